@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Sets up, builds and starts the application.
+#   scripts/run.sh          start it on this computer's network
+#   scripts/run.sh --demo   start the device simulator and the application together
+#                           inside a private network namespace (no processor needed)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+demo=0
+if [ "${1:-}" = "--demo" ]; then demo=1; fi
+
+bash scripts/setup.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSORELLAN_BUILD_TESTS=OFF >/dev/null
+cmake --build build -j "$(nproc)"
+
+if [ "$demo" -eq 0 ]; then
+    exec ./build/sources/sorellan24
+fi
+
+# The demo: one simulated processor at 10.77.0.10, the application beside it.
+# Without a display the window is drawn off screen.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    export QT_QPA_PLATFORM=offscreen
+fi
+exec tools/netns-run bash -c '
+    set -e
+    ./build/tools/simulator/sorellan-sim --address 10.77.0.10 --broadcast 10.77.0.255 --name "Demo Room" &
+    sim=$!
+    trap "kill $sim 2>/dev/null || true" EXIT
+    sleep 0.5
+    ./build/sources/sorellan24
+'

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs the whole test suite: the unit, session and page tests
+# under AddressSanitizer and UndefinedBehaviorSanitizer, each in its own private
+# network namespace; then the decoder fuzz target for a bounded time and a short
+# benchmark run. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+jobs=$(nproc)
+
+bash scripts/setup.sh
+
+echo "== build (sanitizers)"
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSORELLAN_SANITIZE=ON -DSORELLAN_BUILD_TESTS=ON >/dev/null
+cmake --build build-test -j "$jobs"
+
+echo "== tests"
+(cd build-test && ctest --output-on-failure -j "$jobs" --timeout 300)
+
+echo "== fuzz (decoder)"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DSORELLAN_BUILD_FUZZ=ON >/dev/null
+cmake --build build-fuzz -j "$jobs"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+./build-fuzz/fuzz/fuzz_framedecoder -max_total_time="${SORELLAN_FUZZ_SECONDS:-60}" -print_final_stats=1 \
+    "$scratch" fuzz/corpus 2>&1 | tail -n 12
+
+echo "== benchmarks"
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSORELLAN_BUILD_BENCH=ON -DSORELLAN_BUILD_TESTS=OFF >/dev/null
+cmake --build build-bench -j "$jobs"
+for b in build-bench/bench/bench_*; do
+    [ -f "$b" ] && [ -x "$b" ] || continue
+    "$b" --benchmark_min_time=0.2
+done
+
+echo "== all tests passed"

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "datafromdevice.h"
+#include "epasswordstate.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <QThread>
+
+// Codec of the processor's line protocol. Encoding is stateless and runs on the
+// caller's thread; decoding runs in this object's own thread, one chunk at a time.
+class FrameDecoder : public QThread
+{
+    Q_OBJECT
+public:
+    // Longest partial line kept while waiting for its line feed.
+    static constexpr int MaxBufferedBytes = 4 * 1024 * 1024;
+
+    explicit FrameDecoder(QObject* parent = nullptr);
+    ~FrameDecoder() override;
+
+    // The request line: verb "path" ["value"] LF, UTF-8, nothing escaped.
+    static QByteArray encodeMessage(const DataFromDevice& request);
+
+    // Queues a received chunk to the decoder thread.
+    void parseMessage(const QByteArray& message);
+
+    // Queues a reset of the receive buffer and the enumeration state; chunks
+    // queued after it belong to a new connection.
+    void resetState();
+
+signals:
+    void enqueeForParsing(const QByteArray& message);
+    void authentication(bool status);
+    void poSvData(DataFromDevice* data);
+    void enumsReceived(const QStringList& enums, const QString& svPath);
+    void passwordState(EPasswordState eState);
+    void minMaxValue(const DataFromDevice& data);
+    void resetRequested();
+
+public slots:
+    // Decodes one chunk synchronously; runs in the decoder thread when queued.
+    void onTransportMsgReceived(const QByteArray& message);
+    void onResetState();
+
+protected slots:
+    void onStarted();
+    void onFinished();
+
+private:
+    void handleLine(const char* begin, int length);
+    void emitRecord(DataFromDevice&& record);
+
+    QByteArray m_buffer;
+    int m_bufferStart = 0; // first unconsumed byte of m_buffer
+    bool m_discardingLine = false; // an overlong line is being skipped up to its LF
+    bool m_enumerationMode = false;
+    QString m_enumerationPath;
+    QStringList m_enumerationList;
+};

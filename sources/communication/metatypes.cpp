@@ -1,0 +1,14 @@
+#include "metatypes.h"
+
+#include "datafromdevice.h"
+#include "deviceinfo.h"
+#include "epasswordstate.h"
+
+void registerDeviceLinkMetaTypes()
+{
+    qRegisterMetaType<DataFromDevice>("DataFromDevice");
+    qRegisterMetaType<DataFromDevice*>("DataFromDevice*");
+    qRegisterMetaType<DeviceInfo>("DeviceInfo");
+    qRegisterMetaType<DeviceInfoMap>("QMap<QString,DeviceInfo>");
+    qRegisterMetaType<EPasswordState>("EPasswordState");
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QTimer;
+
+// Watches the processor session: polls an authenticated session every 5 s so the
+// connection always carries traffic, and reports its loss once.
+class RemoteConnectionWatchDog : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool connectionAvailable READ connectionAvailable)
+public:
+    static constexpr int DefaultPollIntervalMs = 5000;
+
+    static RemoteConnectionWatchDog* instance();
+
+    bool connectionAvailable() const;
+    void setPollInterval(int ms);
+
+signals:
+    void connectionLost();
+
+public slots:
+    void sendDataRequest();
+    void onDevConnected(bool status);
+    void onConnectionLost();
+    void onDisconnected();
+    void onClientConnectionLost();
+    void onRepollTimeout();
+
+private:
+    RemoteConnectionWatchDog();
+    ~RemoteConnectionWatchDog() override;
+    static void destroyInstance();
+
+    QTimer* m_repollTimer = nullptr;
+    const QString m_pollPath;
+    bool m_connectionAvailable = false;
+};

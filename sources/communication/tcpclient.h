@@ -1,0 +1,70 @@
+#pragma once
+
+#include "datafromdevice.h"
+#include "epasswordstate.h"
+
+#include <QObject>
+#include <QStringList>
+
+class FrameDecoder;
+class QTimer;
+class TCPClientThread;
+
+// The one TCP session with the processor: login, requests out, decoded replies in.
+// Lives in the main thread; socket work and decoding run in their own threads.
+class TCPClient : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int DefaultConnectTimeoutMs = 5000;
+
+    static TCPClient* instance();
+
+    void doConnect();
+    void doDisconnect();
+    // Refuses (with a debug line) a request whose sent fields hold CR, LF or a
+    // double quote: the protocol has no escaping.
+    void sendRequest(const DataFromDevice& request);
+    bool isConnected() const;
+    QString hostAddress() const;
+    bool isAuthenticated() const;
+
+    // The time allowed from doConnect to an authenticated session.
+    void setConnectTimeout(int ms);
+
+    static bool isSafeRequest(const DataFromDevice& request);
+
+signals:
+    void disconnected();
+    void dataAvailable(const DataFromDevice& data);
+    void timeOutError();
+    void incorrectPassword();
+    void enumsAvailable(const QStringList& enums, const QString& svPath);
+    void connectionLost();
+    void authenticated(bool status);
+
+protected slots:
+    void onDisconnected();
+    void onAuthentication(bool status);
+    void onError(const QString& errorString);
+    void onPoSvData(DataFromDevice* data);
+    void onPoMinMaxData(const DataFromDevice& data);
+    void onPasswrodState(EPasswordState eState);
+    void onMessageReceived(const QByteArray& message);
+    void onTimeOut();
+    void onConnectStarted();
+
+private:
+    TCPClient();
+    ~TCPClient() override;
+    static void destroyInstance();
+
+    TCPClientThread* m_networkThread = nullptr;
+    FrameDecoder* m_decoder = nullptr;
+    bool m_authenticated = false;
+    QTimer* m_connectTimer = nullptr;
+    // Connect requests not yet taken up by the network thread; what arrives
+    // meanwhile belongs to the connection being replaced and is ignored.
+    int m_pendingConnects = 0;
+    bool m_closing = false; // in the destructor
+};

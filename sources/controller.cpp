@@ -1,0 +1,442 @@
+#include "controller.h"
+
+#include "basecontroller.h"
+#include "constants.h"
+#include "dcfirmwareupdater.h"
+#include "firmwareupdater.h"
+#include "applicationupdater.h"
+#include "led.h"
+#include "persistency.h"
+#include "svdetail.h"
+#include "tcpclient.h"
+
+#include <QDebug>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <atomic>
+
+namespace {
+std::atomic<Controller*> m_pViewController{nullptr};
+}
+
+Controller* Controller::instance()
+{
+    if (Controller* existing = m_pViewController.load())
+        return existing;
+    static QMutex locker;
+    QMutexLocker lock(&locker);
+    if (!m_pViewController.load())
+        m_pViewController.store(new Controller());
+    return m_pViewController.load();
+}
+
+Controller::Controller()
+{
+}
+
+float Controller::presetId() const
+{
+    qDebug() << Q_FUNC_INFO << m_presetId;
+    return m_presetId;
+}
+
+bool Controller::isAuthenticated() const
+{
+    return TCPClient::instance()->isAuthenticated();
+}
+
+void Controller::connect(const QString& className, const QString& ip, const QString& swVersion)
+{
+    qDebug() << Q_FUNC_INFO << className << ip << swVersion;
+    Persistency().setValue(IPADDRESS, ip);
+    TCPClient* session = TCPClient::instance();
+    if (session->isConnected()) {
+        qDebug() << Q_FUNC_INFO << "CONNECT WHILE CONNECTED !!!";
+        session->doDisconnect();
+    }
+    // The network thread closes any old connection before it opens the new one.
+    session->doConnect();
+}
+
+void Controller::connectManually(const QString& ip)
+{
+    connect(QString(), ip, QString());
+}
+
+void Controller::disconnect()
+{
+    qDebug() << Q_FUNC_INFO;
+    TCPClient::instance()->doDisconnect();
+    clearPreviousHistory();
+    m_deviceBackup.stopThread();
+}
+
+void Controller::clearPreviousHistory()
+{
+    setPassword(QString());
+    setMasterPassword(QString());
+    setDeviceName(QString());
+    setFwVersion(QString());
+    m_config = -1;
+    emit configChanged(m_config);
+    m_reconfigInProgress = 0;
+    emit reconfigInProgressChanged(false);
+    m_aesClockState = -1;
+    emit aesClockStateChanged(m_aesClockState);
+    setDeviceBusy(0);
+    m_sceneId = -1;
+    emit currSceneId(m_sceneId);
+    setPresetId(-1);
+    m_clipboard.reset();
+    deleteInstances();
+    DCFirmwareUpdater::instance()->resetAll();
+    FirmwareUpdater::instance()->resetAll();
+    ApplicationUpdater::instance()->resetAll();
+    setControlerSupport(true);
+    // Nothing may stay bound to the previous processor's node address or level.
+    setNodeAddress(QString());
+    setEstSPLMeter(QString());
+}
+
+template<typename Reader>
+void Controller::dropReader(Reader*& reader)
+{
+    if (!reader)
+        return;
+    // Later, not now: this may run inside the reader's own signal.
+    reader->disconnect();
+    reader->deleteLater();
+    reader = nullptr;
+}
+
+void Controller::deleteInstances()
+{
+    dropReader(m_deviceNameReader);
+    dropReader(m_fwVersionReader);
+    dropReader(m_nodeAddressReader);
+    dropReader(m_masterPasswordReader);
+    dropReader(m_passwordReader);
+    dropReader(m_reconfigReader);
+    resetInstansesBasedOnConfig();
+}
+
+void Controller::resetInstansesBasedOnConfig()
+{
+    // The pollers stop at once; their deletion follows.
+    for (LED* poller : {m_clockReader, m_splReader}) {
+        if (poller)
+            poller->getSVDetail(QString(), QString());
+    }
+    dropReader(m_clockReader);
+    dropReader(m_splReader);
+    dropReader(m_busyReader);
+    dropReader(m_sceneChangedReader);
+    dropReader(m_presetChangedReader);
+    dropReader(m_presetIdReader);
+    dropReader(m_sceneIdReader);
+    dropReader(m_presetNameReader);
+    dropReader(m_sceneNameReader);
+}
+
+int Controller::readerCount() const
+{
+    const QObject* readers[] = {m_deviceNameReader, m_fwVersionReader, m_nodeAddressReader, m_masterPasswordReader,
+                                m_passwordReader, m_reconfigReader, m_clockReader, m_splReader, m_busyReader,
+                                m_sceneChangedReader, m_presetChangedReader, m_presetIdReader, m_sceneIdReader,
+                                m_presetNameReader, m_sceneNameReader};
+    int count = 0;
+    for (const QObject* reader : readers)
+        count += reader ? 1 : 0;
+    return count;
+}
+
+void Controller::readDeviceDetails()
+{
+    qDebug() << Q_FUNC_INFO;
+    if (!m_masterPasswordReader) {
+        m_masterPasswordReader = new SVDetail();
+        QObject::connect(m_masterPasswordReader, &SVDetail::strDataAvailable, this, &Controller::setMasterPassword);
+    }
+    m_masterPasswordReader->getSVDetail(QStringLiteral(R"(\\this\Node\SV\MasterPassword)"), GET);
+
+    if (!m_reconfigReader) {
+        m_reconfigReader = new BaseController();
+        QObject::connect(m_reconfigReader, &BaseController::svFloatValueChanged, this,
+                         &Controller::setReconfigInProgress);
+    }
+    m_reconfigReader->setSvPath(QStringLiteral(R"(\this\Node\SV\ReconfigInProcess\f)"));
+
+    if (!m_deviceNameReader) {
+        m_deviceNameReader = new SVDetail();
+        QObject::connect(m_deviceNameReader, &SVDetail::strDataAvailable, this, &Controller::setDeviceName);
+    }
+    m_deviceNameReader->getSVDetail(QStringLiteral(R"(\\this\Node\AT\Instance_Name)"), GET);
+
+    if (!m_nodeAddressReader) {
+        m_nodeAddressReader = new SVDetail();
+        QObject::connect(m_nodeAddressReader, &SVDetail::strDataAvailable, this, &Controller::setNodeAddress);
+    }
+    m_nodeAddressReader->getSVDetail(QStringLiteral(R"(\\this\Node\AT\NodeAddress)"), GET);
+
+    if (!m_passwordReader) {
+        m_passwordReader = new SVDetail();
+        QObject::connect(m_passwordReader, &SVDetail::strDataAvailable, this, &Controller::setPassword);
+    }
+    m_passwordReader->getSVDetail(QStringLiteral(R"(\\this\Node\SV\Password)"), GET);
+
+    m_deviceBackup.startThread();
+}
+
+void Controller::getSoftwareVersion()
+{
+    qDebug() << Q_FUNC_INFO;
+    if (!m_fwVersionReader) {
+        m_fwVersionReader = new SVDetail();
+        QObject::connect(m_fwVersionReader, &SVDetail::strDataAvailable, this, &Controller::setFwVersion);
+    }
+    m_fwVersionReader->getSVDetail(QStringLiteral(R"(\\this\Node\AT\Software_Version)"), GET);
+}
+
+void Controller::readGlobalSVs()
+{
+    qDebug() << Q_FUNC_INFO;
+    fecthSceneAndPreset();
+
+    if (!m_clockReader) {
+        m_clockReader = new LED();
+        QObject::connect(m_clockReader, &SVDetail::strDataAvailable, this, &Controller::clockState);
+    }
+    m_clockReader->getSVDetail(QStringLiteral(R"(\this\Config\IOManager\SV\ClockLocked)"), ASYNCGET);
+
+    if (!m_splReader) {
+        m_splReader = new LED();
+        QObject::connect(m_splReader, &SVDetail::strDataAvailable, this, &Controller::setEstSPLMeter);
+    }
+    m_splReader->getSVDetail(QStringLiteral(R"(\this\Config\BassManager\SV\EstimatedSPLMeter)"), ASYNCGET);
+
+    if (!m_busyReader) {
+        m_busyReader = new BaseController();
+        QObject::connect(m_busyReader, &BaseController::svFloatValueChanged, this, &Controller::setDeviceBusy);
+    }
+    m_busyReader->setSvPath(QStringLiteral(R"(\this\Node\SV\DeviceBusy\f)"));
+}
+
+void Controller::fecthSceneAndPreset()
+{
+    const auto bind = [this](BaseController*& reader, const QString& path, void (Controller::*slot)(float)) {
+        if (!reader) {
+            reader = new BaseController();
+            QObject::connect(reader, &BaseController::svFloatValueChanged, this, slot);
+        }
+        reader->setSvPath(path);
+    };
+    bind(m_presetIdReader, CURR_PRESET_SV_PATH, &Controller::onCurrPresetId);
+    bind(m_sceneIdReader, CURRENT_SCENE_ID_SV_PATH, &Controller::onCurrSceneId);
+    bind(m_sceneChangedReader, CURRENT_SCENE_CHANGE_STATUS_SV_PATH, &Controller::onSceneChangeState);
+    bind(m_presetChangedReader, CURRENT_PRESET_CHANGE_STATUS_SV_PATH, &Controller::onPresetChangeState);
+}
+
+bool Controller::hasMasterPassword() const
+{
+    return !m_masterPassword.isEmpty() && m_masterPassword != QLatin1String("0");
+}
+
+bool Controller::checkMasterPassword(const QString& typed) const
+{
+    if (m_masterPassword.isEmpty())
+        return false;
+    const QByteArray a = typed.toUtf8();
+    const QByteArray b = m_masterPassword.toUtf8();
+    // Every byte of the longer text is looked at, whatever matches.
+    const int length = qMax(a.size(), b.size());
+    unsigned difference = unsigned(a.size() ^ b.size());
+    for (int i = 0; i < length; ++i) {
+        const unsigned char x = i < a.size() ? uchar(a.at(i)) : 0;
+        const unsigned char y = i < b.size() ? uchar(b.at(i)) : 0;
+        difference |= unsigned(x ^ y);
+    }
+    return difference == 0;
+}
+
+bool Controller::checkIfFWSupportController(const QString& version)
+{
+    qDebug() << Q_FUNC_INFO << version;
+    const QStringList a = version.split(QLatin1Char('.'));
+    const QStringList b = QStringLiteral("1.0.9").split(QLatin1Char('.'));
+    setControlerSupport(true);
+    const auto number = [](const QString& part) {
+        bool ok = false;
+        const int value = part.toInt(&ok, 10);
+        return ok ? value : 0;
+    };
+    int i = 0;
+    for (; i < a.size() && i < b.size(); ++i) {
+        const int x = number(a.at(i));
+        const int y = number(b.at(i));
+        if (x > y) {
+            setControlerSupport(true);
+            return true;
+        }
+        if (x < y) {
+            setControlerSupport(false);
+            return false;
+        }
+    }
+    for (int j = i; j < a.size(); ++j) {
+        if (number(a.at(j)) > 0) {
+            setControlerSupport(true);
+            return true;
+        }
+    }
+    for (int j = i; j < b.size(); ++j) {
+        if (number(b.at(j)) > 0) {
+            setControlerSupport(false);
+            return false;
+        }
+    }
+    return m_controlerSupport;
+}
+
+void Controller::setConfig(int config)
+{
+    const int previous = m_config;
+    m_config = config;
+    emit configChanged(m_config);
+    if (config < 1)
+        return;
+    readGlobalSVs();
+    // A repeated report of the same layout keeps the clipboard and its watchers.
+    if (config != previous) {
+        m_clipboard.setConfiguration(config);
+        m_clipboard.reset();
+    }
+}
+
+void Controller::setPassword(const QString& password)
+{
+    if (password == m_password)
+        return;
+    m_password = password;
+    emit passwordChanged(m_password);
+}
+
+void Controller::setMasterPassword(const QString& masterPassword)
+{
+    if (masterPassword == m_masterPassword)
+        return;
+    m_masterPassword = masterPassword;
+    emit masterPasswordChanged(m_masterPassword);
+}
+
+void Controller::setDeviceName(const QString& deviceName)
+{
+    if (deviceName == m_deviceName)
+        return;
+    m_deviceName = deviceName;
+    emit deviceNameChanged(m_deviceName);
+}
+
+void Controller::setFwVersion(const QString& fwVersion)
+{
+    const bool supported = checkIfFWSupportController(fwVersion);
+    qDebug() << "Is controller support - " << (supported ? "true" : "false");
+    if (fwVersion == m_fwVersion)
+        return;
+    m_fwVersion = fwVersion;
+    emit fwVersionChanged(m_fwVersion);
+}
+
+void Controller::setNodeAddress(const QString& node)
+{
+    m_nodeAddress = node;
+    emit nodeAddressChanged(m_nodeAddress);
+}
+
+void Controller::setReconfigInProgress(float reconfigInProgress)
+{
+    // NaN counts as non-zero and as changed.
+    if (reconfigInProgress != 0.0f && !(reconfigInProgress == m_reconfigInProgress))
+        resetInstansesBasedOnConfig();
+    m_reconfigInProgress = reconfigInProgress;
+    emit reconfigInProgressChanged(reconfigInProgress != 0.0f);
+}
+
+void Controller::setAesClockState(int aesClockState)
+{
+    m_aesClockState = aesClockState;
+    emit aesClockStateChanged(m_aesClockState);
+}
+
+void Controller::clockState(const QString& state)
+{
+    setAesClockState(state == QLatin1String("Off") ? 0 : 1);
+}
+
+void Controller::setDeviceBusy(float deviceBusy)
+{
+    qDebug() << Q_FUNC_INFO << deviceBusy;
+    m_deviceBusy = deviceBusy;
+    emit deviceBusyChanged(m_deviceBusy);
+}
+
+void Controller::onCurrSceneName(const QString& name)
+{
+    emit currSceneName(name);
+}
+
+void Controller::onCurrPresetName(const QString& name)
+{
+    emit currPresetName(name);
+}
+
+void Controller::onCurrSceneId(float id)
+{
+    m_sceneId = id;
+    emit currSceneId(id);
+    if (!m_sceneNameReader) {
+        m_sceneNameReader = new BaseController();
+        QObject::connect(m_sceneNameReader, &BaseController::svStringValueChanged, this, &Controller::onCurrSceneName);
+    }
+    m_sceneNameReader->setSvPath(CURRENT_SCENE_NAME_SV_PATH.arg(double(id), 0, 'g'));
+}
+
+void Controller::onCurrPresetId(float id)
+{
+    setPresetId(id);
+    if (!m_presetNameReader) {
+        m_presetNameReader = new BaseController();
+        QObject::connect(m_presetNameReader, &BaseController::svStringValueChanged, this,
+                         &Controller::onCurrPresetName);
+    }
+    m_presetNameReader->setSvPath(PRESET_SV_PATH_FORMAT.arg(double(id), 0, 'g'));
+}
+
+void Controller::onSceneChangeState(float state)
+{
+    emit sceneChangeState(state);
+}
+
+void Controller::onPresetChangeState(float state)
+{
+    emit presetChangeState(state);
+}
+
+void Controller::setPresetId(float id)
+{
+    qDebug() << Q_FUNC_INFO << id;
+    m_presetId = id;
+    emit currPresetId(id);
+}
+
+void Controller::setEstSPLMeter(const QString& estSPLMeter)
+{
+    m_estSPLMeter = estSPLMeter;
+    emit estSPLMeterChanged(m_estSPLMeter);
+}
+
+void Controller::setControlerSupport(bool controlerSupport)
+{
+    m_controlerSupport = controlerSupport;
+    emit controlerSupportChanged(m_controlerSupport);
+}

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "clipboard.h"
+#include "devicebackup.h"
+
+#include <QObject>
+#include <QString>
+
+class BaseController;
+class LED;
+class SVDetail;
+
+// The connection state and the processor-wide values every page needs (QML ctrl).
+class Controller : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString deviceName READ deviceName WRITE setDeviceName NOTIFY deviceNameChanged)
+    Q_PROPERTY(QString fwVersion READ fwVersion WRITE setFwVersion NOTIFY fwVersionChanged)
+    Q_PROPERTY(bool controlerSupport READ controlerSupport WRITE setControlerSupport NOTIFY controlerSupportChanged)
+    Q_PROPERTY(QString nodeAddress READ nodeAddress WRITE setNodeAddress NOTIFY nodeAddressChanged)
+    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
+    Q_PROPERTY(QString masterPassword READ masterPassword WRITE setMasterPassword NOTIFY masterPasswordChanged)
+    Q_PROPERTY(float reconfigInProgress READ reconfigInProgress WRITE setReconfigInProgress NOTIFY reconfigInProgressChanged)
+    Q_PROPERTY(float deviceBusy READ deviceBusy WRITE setDeviceBusy NOTIFY deviceBusyChanged)
+    Q_PROPERTY(float sceneId READ sceneId NOTIFY currSceneId)
+    Q_PROPERTY(float presetId READ presetId NOTIFY currPresetId)
+    Q_PROPERTY(int config READ config WRITE setConfig NOTIFY configChanged)
+    Q_PROPERTY(int aesClockState READ aesClockState WRITE setAesClockState NOTIFY aesClockStateChanged)
+    Q_PROPERTY(QString estSPLMeter READ estSPLMeter WRITE setEstSPLMeter NOTIFY estSPLMeterChanged)
+public:
+    static Controller* instance();
+
+    QString deviceName() const { return m_deviceName; }
+    QString fwVersion() const { return m_fwVersion; }
+    bool controlerSupport() const { return m_controlerSupport; }
+    QString nodeAddress() const { return m_nodeAddress; }
+    QString password() const { return m_password; }
+    QString masterPassword() const { return m_masterPassword; }
+    float reconfigInProgress() const { return m_reconfigInProgress; }
+    float deviceBusy() const { return m_deviceBusy; }
+    float sceneId() const { return m_sceneId; }
+    float presetId() const;
+    int config() const { return m_config; }
+    int aesClockState() const { return m_aesClockState; }
+    QString estSPLMeter() const { return m_estSPLMeter; }
+
+    ClipBoard* clipboard() { return &m_clipboard; }
+    DeviceBackup* deviceBackup() { return &m_deviceBackup; }
+
+    Q_INVOKABLE bool isAuthenticated() const;
+    Q_INVOKABLE void connect(const QString& className, const QString& ip, const QString& swVersion);
+    Q_INVOKABLE void connectManually(const QString& ip);
+    Q_INVOKABLE void disconnect();
+    Q_INVOKABLE void readDeviceDetails();
+    Q_INVOKABLE void getSoftwareVersion();
+    Q_INVOKABLE void readGlobalSVs();
+    // Whether the processor has a master password ("0" means none).
+    Q_INVOKABLE bool hasMasterPassword() const;
+    // Constant-time comparison with the master password read from the processor;
+    // false while none has been read.
+    Q_INVOKABLE bool checkMasterPassword(const QString& typed) const;
+
+    void clearPreviousHistory();
+    void deleteInstances();
+    void resetInstansesBasedOnConfig();
+    void fecthSceneAndPreset();
+    bool checkIfFWSupportController(const QString& version);
+    void setPresetId(float id);
+    // Number of live readers (for tests and diagnostics).
+    int readerCount() const;
+
+signals:
+    void configChanged(int config);
+    void passwordChanged(const QString& password);
+    void masterPasswordChanged(const QString& masterPassword);
+    void deviceNameChanged(const QString& deviceName);
+    void fwVersionChanged(const QString& fwVersion);
+    void nodeAddressChanged(const QString& node);
+    void reconfigInProgressChanged(bool reconfigInProgress);
+    void aesClockStateChanged(int aesClockState);
+    void deviceBusyChanged(float deviceBusy);
+    void estSPLMeterChanged(const QString& estSPLMeter);
+    void currSceneName(const QString& name);
+    void currPresetName(const QString& name);
+    void currSceneId(float id);
+    void currPresetId(float id);
+    void sceneChangeState(float state);
+    void presetChangeState(float state);
+    void controlerSupportChanged(bool controlerSupport);
+
+public slots:
+    void setConfig(int config);
+    void setPassword(const QString& password);
+    void setMasterPassword(const QString& masterPassword);
+    void setDeviceName(const QString& deviceName);
+    void setFwVersion(const QString& fwVersion);
+    void setNodeAddress(const QString& node);
+    void setReconfigInProgress(float reconfigInProgress);
+    void setAesClockState(int aesClockState);
+    void clockState(const QString& state);
+    void setDeviceBusy(float deviceBusy);
+    void onCurrSceneName(const QString& name);
+    void onCurrPresetName(const QString& name);
+    void onCurrSceneId(float id);
+    void onCurrPresetId(float id);
+    void onSceneChangeState(float state);
+    void onPresetChangeState(float state);
+    void setEstSPLMeter(const QString& estSPLMeter);
+    void setControlerSupport(bool controlerSupport);
+
+private:
+    Controller();
+
+    template<typename Reader>
+    static void dropReader(Reader*& reader);
+
+    int m_config = -1;
+    ClipBoard m_clipboard;
+    SVDetail* m_deviceNameReader = nullptr;      // 1
+    SVDetail* m_fwVersionReader = nullptr;       // 2
+    SVDetail* m_nodeAddressReader = nullptr;     // 3
+    SVDetail* m_masterPasswordReader = nullptr;  // 4
+    SVDetail* m_passwordReader = nullptr;        // 5
+    BaseController* m_reconfigReader = nullptr;  // 6
+    LED* m_clockReader = nullptr;                // 7
+    LED* m_splReader = nullptr;                  // 8
+    BaseController* m_busyReader = nullptr;      // 9
+    BaseController* m_sceneChangedReader = nullptr;   // 10
+    BaseController* m_presetChangedReader = nullptr;  // 11
+    BaseController* m_presetIdReader = nullptr;  // 12
+    BaseController* m_sceneIdReader = nullptr;   // 13
+    BaseController* m_presetNameReader = nullptr; // 14
+    BaseController* m_sceneNameReader = nullptr; // 15
+    DeviceBackup m_deviceBackup;
+    QString m_password;
+    QString m_masterPassword;
+    QString m_deviceName;
+    QString m_fwVersion;
+    QString m_nodeAddress;
+    float m_reconfigInProgress = 0;
+    int m_aesClockState = -1;
+    float m_deviceBusy = 0;
+    QString m_estSPLMeter;
+    float m_sceneId = -1;
+    float m_presetId = -1;
+    bool m_controlerSupport = true;
+};

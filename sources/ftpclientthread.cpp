@@ -1,0 +1,24 @@
+#include "ftpclientthread.h"
+
+FtpClientThread::FtpClientThread(QObject* parent)
+    : QThread(parent)
+{
+    moveToThread(this);
+    connect(this, &FtpClientThread::closeRequested, this, &FtpClientThread::onCloseRequested, Qt::QueuedConnection);
+}
+
+FtpClientThread::~FtpClientThread()
+{
+    quit();
+    wait();
+}
+
+void FtpClientThread::closeConnection()
+{
+    emit closeRequested();
+}
+
+void FtpClientThread::onCloseRequested()
+{
+    emit connectionClosed();
+}

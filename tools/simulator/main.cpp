@@ -1,0 +1,267 @@
+// sorellan-sim: one simulated device on one address, steered from standard input.
+
+#include "devicesimulator.h"
+
+#include "constants.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTextStream>
+
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const commandHelp =
+    "Commands on standard input, one per line:\n"
+    "  set <path> <value>     store a value and push it (quote a path or value with spaces)\n"
+    "  load <json>            load SVs from a file\n"
+    "  silent on|off          accept connections but send nothing\n"
+    "  udp-silent on|off      ignore discovery queries\n"
+    "  refuse on|off          refuse every login\n"
+    "  password <pw>          require this password (\"password\" alone: take any)\n"
+    "  delay <ms>             delay every reply\n"
+    "  drop                   reset every connection now\n"
+    "  close                  close every connection cleanly\n"
+    "  drop-in-lc             reset the connection inside the next enumeration list\n"
+    "  listen on|off          accept or refuse new connections\n"
+    "  line-ending lf|crlf|cr end of the reply lines\n"
+    "  quit                   exit (so does closing a pipe or terminal on standard input)\n"
+    "Each command is answered on standard output with \"ok <command>\" or \"error <reason>\".\n";
+
+// Splits a command line into words; double quotes group words.
+QStringList words(const QString& line)
+{
+    QStringList result;
+    QString current;
+    bool inQuotes = false;
+    bool hasWord = false;
+    for (const QChar c : line) {
+        if (c == QLatin1Char('"')) {
+            inQuotes = !inQuotes;
+            hasWord = true;
+        } else if (c.isSpace() && !inQuotes) {
+            if (hasWord)
+                result << current;
+            current.clear();
+            hasWord = false;
+        } else {
+            current += c;
+            hasWord = true;
+        }
+    }
+    if (hasWord)
+        result << current;
+    return result;
+}
+
+class CommandReader : public QObject
+{
+public:
+    explicit CommandReader(DeviceSimulator* simulator)
+        : m_simulator(simulator)
+        , m_notifier(STDIN_FILENO, QSocketNotifier::Read)
+        , m_out(stdout)
+    {
+        connect(&m_notifier, &QSocketNotifier::activated, this, [this] { readInput(); });
+    }
+
+private:
+    void readInput()
+    {
+        char chunk[4096];
+        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (n <= 0) {
+            m_notifier.setEnabled(false);
+            // A closed pipe or terminal means the controlling side is gone;
+            // the end of a command file or /dev/null does not.
+            struct stat status;
+            if (isatty(STDIN_FILENO) || (fstat(STDIN_FILENO, &status) == 0 && S_ISFIFO(status.st_mode)))
+                QCoreApplication::quit();
+            return;
+        }
+        m_buffer.append(chunk, int(n));
+        int end;
+        while ((end = m_buffer.indexOf('\n')) >= 0) {
+            const QString line = QString::fromUtf8(m_buffer.left(end)).trimmed();
+            m_buffer.remove(0, end + 1);
+            if (!line.isEmpty())
+                execute(line);
+        }
+    }
+
+    void reply(const QString& text)
+    {
+        m_out << text << '\n';
+        m_out.flush();
+    }
+
+    void execute(const QString& line)
+    {
+        const QStringList w = words(line);
+        const QString command = w.value(0);
+        const QString arg = w.value(1);
+        const bool on = arg == QLatin1String("on");
+        const bool onOff = on || arg == QLatin1String("off");
+        QString error;
+
+        if (command == QLatin1String("set") && w.size() >= 3) {
+            if (!m_simulator->setValue(arg, w.mid(2).join(QLatin1Char(' '))))
+                error = QStringLiteral("no such SV or value does not fit: ") + arg;
+        } else if (command == QLatin1String("load") && w.size() == 2) {
+            m_simulator->loadSvs(arg, &error);
+        } else if (command == QLatin1String("silent") && onOff) {
+            m_simulator->setSilent(on);
+        } else if (command == QLatin1String("udp-silent") && onOff) {
+            m_simulator->setUdpSilent(on);
+        } else if (command == QLatin1String("refuse") && onOff) {
+            m_simulator->setRefuseLogin(on);
+        } else if (command == QLatin1String("password")) {
+            if (w.size() >= 2)
+                m_simulator->setPassword(arg);
+            else
+                m_simulator->clearPassword();
+        } else if (command == QLatin1String("delay") && w.size() == 2) {
+            bool ok = false;
+            const int ms = arg.toInt(&ok);
+            if (ok && ms >= 0)
+                m_simulator->setReplyDelay(ms);
+            else
+                error = QStringLiteral("delay needs milliseconds");
+        } else if (command == QLatin1String("drop") && w.size() == 1) {
+            m_simulator->dropConnections();
+        } else if (command == QLatin1String("close") && w.size() == 1) {
+            m_simulator->closeConnections();
+        } else if (command == QLatin1String("drop-in-lc") && w.size() == 1) {
+            m_simulator->setDropInNextEnumeration(true);
+        } else if (command == QLatin1String("listen") && onOff) {
+            m_simulator->setListening(on, &error);
+        } else if (command == QLatin1String("line-ending") && w.size() == 2) {
+            if (arg == QLatin1String("lf"))
+                m_simulator->setLineEnding("\n");
+            else if (arg == QLatin1String("crlf"))
+                m_simulator->setLineEnding("\r\n");
+            else if (arg == QLatin1String("cr"))
+                m_simulator->setLineEnding("\r");
+            else
+                error = QStringLiteral("line-ending takes lf, crlf or cr");
+        } else if (command == QLatin1String("quit") && w.size() == 1) {
+            reply(QStringLiteral("ok quit"));
+            QCoreApplication::quit();
+            return;
+        } else {
+            error = QStringLiteral("unknown command: ") + line;
+        }
+        reply(error.isEmpty() ? QStringLiteral("ok ") + line : QStringLiteral("error ") + error);
+    }
+
+    DeviceSimulator* m_simulator;
+    QSocketNotifier m_notifier;
+    QTextStream m_out;
+    QByteArray m_buffer;
+};
+
+int fail(const QString& message)
+{
+    QTextStream(stderr) << "sorellan-sim: " << message << '\n';
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("sorellan-sim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Simulated %1 device.\n\n").arg(TARGET_HARDWARE_CLASS_NAME)
+                                     + QLatin1String(commandHelp));
+    parser.addHelpOption();
+    const QCommandLineOption address(QStringLiteral("address"), QStringLiteral("IPv4 address to serve on (required)."),
+                                     QStringLiteral("ip"));
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("TCP and UDP port."), QStringLiteral("port"),
+                                  QString::number(DEVICE_PORT));
+    const QCommandLineOption broadcast(QStringLiteral("broadcast"),
+                                       QStringLiteral("Also receive discovery broadcasts sent to this address."),
+                                       QStringLiteral("ip"));
+    const QCommandLineOption svs(QStringLiteral("svs"), QStringLiteral("JSON file of SVs to load."),
+                                 QStringLiteral("json"));
+    const QCommandLineOption className(QStringLiteral("class-name"),
+                                       QStringLiteral("Class name reported (default %1; %2 for a desktop controller).")
+                                           .arg(TARGET_HARDWARE_CLASS_NAME, TARGET_CONTROLLER_CLASS_NAME),
+                                       QStringLiteral("name"));
+    const QCommandLineOption name(QStringLiteral("name"), QStringLiteral("Instance name."), QStringLiteral("name"));
+    const QCommandLineOption nodeAddress(QStringLiteral("node-address"), QStringLiteral("Node address."),
+                                         QStringLiteral("number"));
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Software version reported."),
+                                     QStringLiteral("version"));
+    const QCommandLineOption password(QStringLiteral("password"),
+                                      QStringLiteral("Password the login must carry (default: any)."),
+                                      QStringLiteral("password"));
+    const QCommandLineOption silent(QStringLiteral("silent"), QStringLiteral("Accept connections but send nothing."));
+    const QCommandLineOption udpSilent(QStringLiteral("udp-silent"), QStringLiteral("Ignore discovery queries."));
+    const QCommandLineOption refuseLogin(QStringLiteral("refuse-login"), QStringLiteral("Refuse every login."));
+    const QCommandLineOption delay(QStringLiteral("delay"), QStringLiteral("Delay every reply."), QStringLiteral("ms"),
+                                   QStringLiteral("0"));
+    const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("Append every received line to this file."),
+                                 QStringLiteral("file"));
+    parser.addOptions({ address, port, broadcast, svs, className, name, nodeAddress, version, password, silent,
+                        udpSilent, refuseLogin, delay, log });
+    parser.process(app);
+
+    if (qEnvironmentVariableIsEmpty("SORELLAN_NETNS"))
+        return fail(QStringLiteral("refusing to start outside a private network namespace; "
+                                   "run it through tools/netns-run (SORELLAN_NETNS is not set)"));
+
+    const QHostAddress hostAddress(parser.value(address));
+    if (!parser.isSet(address) || hostAddress.protocol() != QAbstractSocket::IPv4Protocol)
+        return fail(QStringLiteral("--address needs an IPv4 address"));
+    bool ok = false;
+    const uint portNumber = parser.value(port).toUInt(&ok);
+    if (!ok || portNumber > 65535)
+        return fail(QStringLiteral("--port needs a port number"));
+    const int delayMs = parser.value(delay).toInt(&ok);
+    if (!ok || delayMs < 0)
+        return fail(QStringLiteral("--delay needs milliseconds"));
+
+    DeviceSimulator simulator(hostAddress);
+    simulator.setPort(quint16(portNumber));
+    if (parser.isSet(broadcast)) {
+        const QHostAddress broadcastAddress(parser.value(broadcast));
+        if (broadcastAddress.protocol() != QAbstractSocket::IPv4Protocol)
+            return fail(QStringLiteral("--broadcast needs an IPv4 address"));
+        simulator.setBroadcastAddress(broadcastAddress);
+    }
+    QString error;
+    if (parser.isSet(svs) && !simulator.loadSvs(parser.value(svs), &error))
+        return fail(error);
+    const QPair<const QCommandLineOption*, const char*> attributes[] = {
+        { &className, R"(\\this\Node\AT\Class_Name)" },
+        { &name, R"(\\this\Node\AT\Instance_Name)" },
+        { &nodeAddress, R"(\\this\Node\AT\NodeAddress)" },
+        { &version, R"(\\this\Node\AT\Software_Version)" },
+    };
+    for (const auto& attribute : attributes) {
+        if (parser.isSet(*attribute.first))
+            simulator.svTable().defineString(QLatin1String(attribute.second), parser.value(*attribute.first));
+    }
+    if (parser.isSet(password))
+        simulator.setPassword(parser.value(password));
+    simulator.setSilent(parser.isSet(silent));
+    simulator.setUdpSilent(parser.isSet(udpSilent));
+    simulator.setRefuseLogin(parser.isSet(refuseLogin));
+    simulator.setReplyDelay(delayMs);
+    if (parser.isSet(log) && !simulator.setLogFile(parser.value(log), &error))
+        return fail(error);
+
+    if (!simulator.start(&error))
+        return fail(error);
+
+    CommandReader commands(&simulator);
+    QTextStream(stdout) << "listening on " << hostAddress.toString() << ':' << simulator.port() << Qt::endl;
+    return app.exec();
+}

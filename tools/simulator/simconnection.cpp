@@ -1,0 +1,135 @@
+#include "simconnection.h"
+
+#include <QTcpSocket>
+
+#include <sys/socket.h>
+
+namespace {
+// Longest line kept while waiting for its line feed.
+constexpr int maxLineLength = 1 << 20;
+} // namespace
+
+SimConnection::SimConnection(QTcpSocket* socket, QObject* parent)
+    : QObject(parent)
+    , m_socket(socket)
+{
+    m_socket->setParent(this);
+    m_clock.start();
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &SimConnection::flushDue);
+    connect(m_socket, &QTcpSocket::readyRead, this, &SimConnection::onReadyRead);
+    connect(m_socket, &QTcpSocket::disconnected, this, [this] {
+        if (!m_finished) {
+            m_finished = true;
+            m_timer.stop();
+            m_queue.clear();
+            emit finished();
+        }
+    });
+}
+
+SimConnection::~SimConnection()
+{
+    m_socket->disconnect(this);
+}
+
+void SimConnection::onReadyRead()
+{
+    m_buffer.append(m_socket->readAll());
+    int start = 0;
+    for (;;) {
+        const int end = m_buffer.indexOf('\n', start);
+        if (end < 0)
+            break;
+        QByteArray line = m_buffer.mid(start, end - start);
+        start = end + 1;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        emit lineReceived(QString::fromUtf8(line));
+        if (m_finished)
+            return;
+    }
+    m_buffer.remove(0, start);
+    if (m_buffer.size() > maxLineLength)
+        m_buffer.clear();
+}
+
+void SimConnection::send(const QByteArray& bytes, int delayMs)
+{
+    enqueue({ 0, bytes, false }, delayMs);
+}
+
+void SimConnection::abortAfterQueued(int delayMs)
+{
+    enqueue({ 0, QByteArray(), true }, delayMs);
+}
+
+void SimConnection::enqueue(Pending pending, int delayMs)
+{
+    if (m_finished)
+        return;
+    const qint64 now = m_clock.elapsed();
+    pending.due = now + qMax(0, delayMs);
+    if (!m_queue.isEmpty())
+        pending.due = qMax(pending.due, m_queue.last().due);
+    m_queue.enqueue(pending);
+    if (pending.due <= now && m_queue.size() == 1)
+        flushDue();
+    else if (!m_timer.isActive())
+        m_timer.start(int(qMax<qint64>(0, m_queue.head().due - now)));
+}
+
+void SimConnection::flushDue()
+{
+    const qint64 now = m_clock.elapsed();
+    while (!m_finished && !m_queue.isEmpty() && m_queue.head().due <= now) {
+        const Pending pending = m_queue.dequeue();
+        if (pending.abort) {
+            resetConnection();
+            return;
+        }
+        m_socket->write(pending.bytes);
+    }
+    if (!m_finished && !m_queue.isEmpty())
+        m_timer.start(int(qMax<qint64>(0, m_queue.head().due - now)));
+}
+
+void SimConnection::discardQueued()
+{
+    m_queue.clear();
+    m_timer.stop();
+}
+
+void SimConnection::abortNow()
+{
+    discardQueued();
+    resetConnection();
+}
+
+void SimConnection::closeNow()
+{
+    discardQueued();
+    if (!m_finished)
+        m_socket->disconnectFromHost();
+}
+
+void SimConnection::resetConnection()
+{
+    if (m_finished)
+        return;
+    m_timer.stop();
+    m_queue.clear();
+    // Hand what was written to the kernel, then close with a reset rather
+    // than an orderly shutdown, as a device that drops the link would.
+    m_socket->flush();
+    const qintptr fd = m_socket->socketDescriptor();
+    if (fd >= 0) {
+        const struct linger reset = { 1, 0 };
+        ::setsockopt(int(fd), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
+    m_socket->abort();
+    if (!m_finished) {
+        m_finished = true;
+        emit finished();
+    }
+}

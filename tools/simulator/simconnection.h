@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QMap>
+#include <QObject>
+#include <QQueue>
+#include <QTimer>
+
+class QTcpSocket;
+
+// One client connection of the simulator: cuts the received bytes into lines,
+// keeps the connection's subscriptions and writes the replies, each after the
+// delay in force when it was queued and never out of order.
+class SimConnection : public QObject
+{
+    Q_OBJECT
+public:
+    // Takes ownership of the connected socket.
+    SimConnection(QTcpSocket* socket, QObject* parent = nullptr);
+    ~SimConnection() override;
+
+    // Queues bytes to be written after delayMs.
+    void send(const QByteArray& bytes, int delayMs);
+    // Queues an abort (connection reset) behind what is queued.
+    void abortAfterQueued(int delayMs);
+    // Drops what is queued and resets the connection now.
+    void abortNow();
+    // Drops what is queued, writes out what the socket holds and closes.
+    void closeNow();
+    // Forgets what is queued and not yet written.
+    void discardQueued();
+
+    bool loggedIn() const { return m_loggedIn; }
+    void setLoggedIn(bool loggedIn) { m_loggedIn = loggedIn; }
+
+    // SV key -> path as the client sent it in its "sub" request.
+    QMap<QString, QString>& subscriptions() { return m_subscriptions; }
+    const QMap<QString, QString>& subscriptions() const { return m_subscriptions; }
+
+signals:
+    void lineReceived(const QString& line);
+    // The connection is gone; the owner deletes the object.
+    void finished();
+
+private:
+    struct Pending
+    {
+        qint64 due; // on m_clock
+        QByteArray bytes;
+        bool abort;
+    };
+
+    void onReadyRead();
+    void enqueue(Pending pending, int delayMs);
+    void flushDue();
+    void resetConnection();
+
+    QTcpSocket* m_socket;
+    QByteArray m_buffer;
+    bool m_loggedIn = false;
+    bool m_finished = false;
+    QMap<QString, QString> m_subscriptions;
+    QQueue<Pending> m_queue;
+    QElapsedTimer m_clock;
+    QTimer m_timer;
+};
