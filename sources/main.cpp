@@ -1,14 +1,14 @@
 #include "communication/clientconnectionwatchdog.h"
-#include "communication/metatypes.h"
 #include "communication/remoteconnectionwatchdog.h"
 #include "communication/tcpclient.h"
+#include "qmlregistration.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    registerDeviceLinkMetaTypes();
+    registerQmlTypes();
 
     TCPClient::instance();
     ClientConnectionWatchDog::instance();

@@ -62,7 +62,7 @@ void ControllerProxy::subscribe(const QString& path, BaseController* binding)
     if (key.isEmpty())
         return;
     ++subscriptionCounts[key];
-    QList<QPointer<BaseController>>& list = subscribers[key];
+    QList<QPointer<BaseController>>& list = subscribers[key.chopped(AllAspects.size())];
     if (!list.contains(binding))
         list.append(binding);
     send(SUB, key);
@@ -78,7 +78,7 @@ void ControllerProxy::unsubscribe(const QString& path, BaseController* binding)
         send(UNSUB, key);
         subscriptionCounts.erase(count);
     }
-    subscribers[key].removeAll(binding);
+    subscribers[key.chopped(AllAspects.size())].removeAll(binding);
 }
 
 void ControllerProxy::shutdown()
@@ -118,10 +118,10 @@ void ControllerProxy::fanOut(const QString& key, Call call)
 
 void ControllerProxy::onDataAvailable(const DataFromDevice& data)
 {
-    fanOut(data.path + AllAspects, [&data](BaseController* binding) { binding->onDataAvailable(data); });
+    fanOut(data.path, [&data](BaseController* binding) { binding->onDataAvailable(data); });
 }
 
 void ControllerProxy::onEnumsAvailable(const QStringList& enums, const QString& svPath)
 {
-    fanOut(svPath + AllAspects, [&](BaseController* binding) { binding->onEnumsAvailable(enums, svPath); });
+    fanOut(svPath, [&](BaseController* binding) { binding->onEnumsAvailable(enums, svPath); });
 }

@@ -41,6 +41,8 @@ private:
     template<typename Call>
     void fanOut(const QString& key, Call call);
 
+    // Keyed by the subscription key (path and "\*"), in key order for the exit.
     QMap<QString, int> subscriptionCounts;
+    // Keyed by the cleaned path, so a reply's path finds its bindings as it is.
     QHash<QString, QList<QPointer<BaseController>>> subscribers;
 };

@@ -1,0 +1,23 @@
+#include "qmlregistration.h"
+
+#include "applicationupdater.h"
+#include "basecontroller.h"
+#include "controllaw.h"
+#include "dcfirmwareupdater.h"
+#include "firmwareupdater.h"
+#include "metatypes.h"
+
+#include <QtQml>
+
+void registerQmlTypes()
+{
+    qmlRegisterType<BaseController>("SVController", 1, 0, "SVController");
+    qmlRegisterUncreatableType<ApplicationUpdater>("ApplicationUpdater", 1, 0, "ApplicationUpdater",
+                                                   QStringLiteral("use the context property applicationUpdater"));
+    qmlRegisterType<ControlLaw>("ControlLaw", 1, 0, "ControlLaw");
+    qmlRegisterUncreatableType<FirmwareUpdater>("FirmwareUpdater", 1, 0, "FirmwareUpdater",
+                                                QStringLiteral("use the context property firmwareUpdater"));
+    qmlRegisterUncreatableType<DCFirmwareUpdater>("DCFirmwareUpdater", 1, 0, "DCFirmwareUpdater",
+                                                  QStringLiteral("use the context property dcfirmwareUpdater"));
+    registerDeviceLinkMetaTypes();
+}
