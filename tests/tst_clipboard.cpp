@@ -62,8 +62,7 @@ private slots:
     }
     void init()
     {
-        QTest::qWait(50);
-        sim->clearReceivedLines();
+        settleAndClear(*sim);
     }
 
     // Copies once every watched value has arrived.

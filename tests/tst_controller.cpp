@@ -20,8 +20,7 @@ private slots:
     }
     void init()
     {
-        QTest::qWait(50);
-        sim->clearReceivedLines();
+        settleAndClear(*sim);
     }
     void cleanup()
     {

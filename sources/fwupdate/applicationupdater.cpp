@@ -11,12 +11,6 @@ ApplicationUpdater::ApplicationUpdater(QObject* parent)
 {
 }
 
-void ApplicationUpdater::setUpdateState(UpdateState state)
-{
-    m_updateState = state;
-    emit updateStateChanged(state);
-}
-
 void ApplicationUpdater::resetAll()
 {
     resetEngine(false);

@@ -11,12 +11,6 @@ DCFirmwareUpdater::DCFirmwareUpdater(QObject* parent)
 {
 }
 
-void DCFirmwareUpdater::setUpdateState(UpdateState state)
-{
-    m_updateState = state;
-    emit updateStateChanged(state);
-}
-
 void DCFirmwareUpdater::resetAll()
 {
     resetEngine(true);

@@ -11,12 +11,6 @@ FirmwareUpdater::FirmwareUpdater(QObject* parent)
 {
 }
 
-void FirmwareUpdater::setUpdateState(UpdateState state)
-{
-    m_updateState = state;
-    emit updateStateChanged(state);
-}
-
 void FirmwareUpdater::resetAll()
 {
     resetEngine(true);

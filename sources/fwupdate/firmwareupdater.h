@@ -6,29 +6,11 @@
 class FirmwareUpdater : public UpdateEngine
 {
     Q_OBJECT
-    Q_PROPERTY(UpdateState updateState READ updateState WRITE setUpdateState NOTIFY updateStateChanged)
 public:
-    enum UpdateState
-    {
-        CheckForUpdate = 0,
-        CheckingForUpdate = 1,
-        DownloadUpdate = 2,
-        UploadUpdate = 3
-    };
-    Q_ENUM(UpdateState)
-
     static FirmwareUpdater* instance();
 
-    UpdateState updateState() const { return UpdateState(m_updateState); }
-    void setUpdateState(UpdateState state);
-
+    // Back to the idle start.
     Q_INVOKABLE void resetAll();
-
-signals:
-    void updateStateChanged(UpdateState state);
-
-protected:
-    void setState(int state) override { setUpdateState(UpdateState(state)); }
 
 private:
     explicit FirmwareUpdater(QObject* parent = nullptr);

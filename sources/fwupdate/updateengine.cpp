@@ -37,5 +37,11 @@ void UpdateEngine::resetEngine(bool announce)
     emit latestVersionWithUrl(m_latestVersion, m_imageUrl);
     emit downloadInProgressChanged(false);
     emit progressChanged(0);
-    setState(0);
+    setUpdateState(CheckForUpdate);
+}
+
+void UpdateEngine::setUpdateState(UpdateState state)
+{
+    m_updateState = state;
+    emit updateStateChanged(state);
 }

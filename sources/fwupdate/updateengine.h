@@ -18,7 +18,20 @@ class UpdateEngine : public QObject
     Q_PROPERTY(float progress READ progress NOTIFY progressChanged)
     Q_PROPERTY(bool isIdle READ isIdle NOTIFY isIdleChanged)
     Q_PROPERTY(QString installerInfo READ installerInfo CONSTANT)
+    Q_PROPERTY(UpdateState updateState READ updateState WRITE setUpdateState NOTIFY updateStateChanged)
 public:
+    // The firmware engines load an image (UploadUpdate), the application engine
+    // installs one (InstallUpdate); both are step 3.
+    enum UpdateState
+    {
+        CheckForUpdate = 0,
+        CheckingForUpdate = 1,
+        DownloadUpdate = 2,
+        UploadUpdate = 3,
+        InstallUpdate = 3
+    };
+    Q_ENUM(UpdateState)
+
     static constexpr int NoProgressTimeoutMs = 30000;
 
     QString latestVersion() const { return m_latestVersion; }
@@ -26,7 +39,9 @@ public:
     float progress() const { return m_progress; }
     bool isIdle() const { return m_isIdle; }
     QString installerInfo() const { return m_installerInfo; }
-    int updateStateValue() const { return m_updateState; }
+    UpdateState updateState() const { return m_updateState; }
+    // Stores and always announces.
+    void setUpdateState(UpdateState state);
 
 signals:
     void isIdleChanged(bool isIdle);
@@ -35,15 +50,15 @@ signals:
     void downloadInProgressChanged(bool downloadInProgress);
     void progressChanged(float progress);
     void error(const QString& errorString);
+    void updateStateChanged(UpdateState state);
 
 protected:
     explicit UpdateEngine(QObject* parent = nullptr);
 
     // Back to the idle start: timer stopped, request abandoned, texts emptied,
     // no download. With announce the changes are signalled and the state goes
-    // back to 0 (through setState).
+    // back to CheckForUpdate.
     void resetEngine(bool announce);
-    virtual void setState(int state) = 0;
 
     QTimer* m_noProgressTimer = nullptr;
     QPointer<QNetworkReply> m_reply;
@@ -53,5 +68,5 @@ protected:
     bool m_downloadInProgress = false;
     float m_progress = 0;
     bool m_isIdle = true;
-    int m_updateState = 0;
+    UpdateState m_updateState = CheckForUpdate;
 };

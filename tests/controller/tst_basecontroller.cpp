@@ -24,8 +24,7 @@ private slots:
     }
     void init()
     {
-        QTest::qWait(50); // what the previous case sent on its way out
-        sim->clearReceivedLines();
+        settleAndClear(*sim);
     }
 
     void bindingAPathSubscribesAndShowsTheValue()

@@ -42,9 +42,8 @@ private slots:
     }
     void init()
     {
-        QTest::qWait(50);
         sim->setSilent(false);
-        sim->clearReceivedLines();
+        settleAndClear(*sim);
     }
 
     void oneShotRead()

@@ -63,6 +63,13 @@ inline bool waitForLine(const DeviceSimulator& sim, const QString& line, int tim
     return true;
 }
 
+// Lets what the previous case sent on its way out arrive, then forgets it all.
+inline void settleAndClear(DeviceSimulator& sim)
+{
+    QTest::qWait(50);
+    sim.clearReceivedLines();
+}
+
 inline int countLines(const DeviceSimulator& sim, const QString& line)
 {
     return sim.receivedLines().count(line);
