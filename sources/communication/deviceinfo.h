@@ -16,6 +16,18 @@ struct DeviceInfo
     QString IsFWUploaded;
 };
 
+inline bool operator==(const DeviceInfo& a, const DeviceInfo& b)
+{
+    return a.IPAddress == b.IPAddress && a.ClassName == b.ClassName && a.InstanceName == b.InstanceName
+        && a.SoftwareVersion == b.SoftwareVersion && a.HardwareVersion == b.HardwareVersion
+        && a.NodeAddress == b.NodeAddress && a.IsFWUploaded == b.IsFWUploaded;
+}
+
+inline bool operator!=(const DeviceInfo& a, const DeviceInfo& b)
+{
+    return !(a == b);
+}
+
 using DeviceInfoMap = QMap<QString, DeviceInfo>;
 
 Q_DECLARE_METATYPE(DeviceInfo)

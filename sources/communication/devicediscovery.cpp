@@ -1,0 +1,322 @@
+#include "devicediscovery.h"
+
+#include "constants.h"
+#include "tcpclient.h"
+
+#include <QDebug>
+#include <QNetworkDatagram>
+#include <QNetworkInterface>
+#include <QSignalMapper>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include <algorithm>
+
+namespace {
+
+// The query, in this order; every line but the first is answered by one line.
+const char* const queryLines[] = {
+    "delay 100",
+    R"(get \\Node\AT\Class_Name)",
+    R"(get \\Node\AT\Instance_Name)",
+    R"(get \\Node\AT\Software_Version)",
+    R"(get \\Node\AT\NodeAddress)",
+};
+
+} // namespace
+
+DeviceDiscovery::DeviceDiscovery(QObject* parent)
+    : DeviceDiscovery(TARGET_HARDWARE_CLASS_NAME, parent)
+{
+}
+
+DeviceDiscovery::DeviceDiscovery(const QString& className, QObject* parent)
+    : QObject(parent)
+    , m_className(className)
+{
+    for (const char* line : queryLines) {
+        m_discoveryCommand += QByteArray(line) + '\n';
+        if (line != queryLines[0])
+            m_answerCommands.append(QString::fromLatin1(line));
+    }
+
+    m_scanTimer = new QTimer(this);
+    m_scanTimer->setSingleShot(true);
+    m_scanTimer->setTimerType(Qt::PreciseTimer);
+    m_mapper = new QSignalMapper(this);
+}
+
+DeviceDiscovery::~DeviceDiscovery()
+{
+    stopBroadcasting();
+    if (m_setSocket) {
+        m_setSocket->disconnect();
+        delete m_setSocket;
+        m_setSocket = nullptr;
+    }
+}
+
+void DeviceDiscovery::startScanning()
+{
+    connect(m_scanTimer, &QTimer::timeout, this, &DeviceDiscovery::onTimeout, Qt::UniqueConnection);
+    m_scanning = true;
+    startBroadcasting();
+}
+
+void DeviceDiscovery::stopScanning()
+{
+    m_scanning = false;
+    disconnect(m_scanTimer, &QTimer::timeout, nullptr, nullptr);
+    m_scanTimer->stop();
+}
+
+void DeviceDiscovery::closeBroadcastSockets()
+{
+    for (const auto& pair : qAsConst(m_broadcastSockets)) {
+        QUdpSocket* socket = pair.first;
+        socket->disconnect();
+        socket->close();
+        m_mapper->removeMappings(socket);
+        // Teardown may run inside one of this socket's own signals.
+        socket->deleteLater();
+    }
+    m_broadcastSockets.clear();
+    disconnect(m_mapper, nullptr, nullptr, nullptr);
+}
+
+void DeviceDiscovery::startBroadcasting()
+{
+    closeBroadcastSockets();
+
+    const auto interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface& iface : interfaces) {
+        const auto flags = iface.flags();
+        if (!iface.isValid() || !flags.testFlag(QNetworkInterface::IsUp)
+            || !flags.testFlag(QNetworkInterface::IsRunning) || !flags.testFlag(QNetworkInterface::CanBroadcast)
+            || flags.testFlag(QNetworkInterface::IsLoopBack) || flags.testFlag(QNetworkInterface::IsPointToPoint))
+            continue;
+
+        const auto entries = iface.addressEntries();
+        for (const QNetworkAddressEntry& entry : entries) {
+            const QHostAddress broadcast = entry.broadcast();
+            const bool known = std::any_of(m_broadcastSockets.cbegin(), m_broadcastSockets.cend(),
+                                           [&](const auto& pair) { return pair.second == broadcast; });
+            if (known)
+                continue;
+            const QHostAddress ip = entry.ip();
+            if (ip.isNull() || ip.isLoopback() || ip.protocol() != QAbstractSocket::IPv4Protocol
+                || broadcast.isNull())
+                continue;
+
+            auto* socket = new QUdpSocket(this);
+            if (!socket->bind(ip, 0))
+                qDebug() << Q_FUNC_INFO << "bind to" << ip.toString() << "failed:" << socket->errorString();
+            socket->setMulticastInterface(iface);
+            socket->open(QIODevice::ReadWrite);
+            connect(socket, &QUdpSocket::readyRead, m_mapper, qOverload<>(&QSignalMapper::map));
+            m_mapper->setMapping(socket, socket);
+            m_broadcastSockets.append(qMakePair(socket, broadcast));
+        }
+    }
+
+    connect(m_mapper, &QSignalMapper::mappedObject, this, &DeviceDiscovery::onReadyRead, Qt::UniqueConnection);
+    m_waitForPassword = false;
+    broadcastDatagram();
+    m_scanTimer->start(m_scanWindowMs);
+}
+
+void DeviceDiscovery::stopBroadcasting()
+{
+    m_scanning = false;
+    disconnect(m_scanTimer, &QTimer::timeout, nullptr, nullptr);
+    m_scanTimer->stop();
+    closeBroadcastSockets();
+}
+
+void DeviceDiscovery::broadcastDatagram()
+{
+    m_waitForPassword = false;
+    m_foundDevices.clear();
+    for (const auto& pair : qAsConst(m_broadcastSockets)) {
+        qDebug().noquote() << Q_FUNC_INFO << pair.first->localAddress().toString() << "->" << pair.second.toString()
+                           << m_discoveryCommand.size() << "bytes";
+        pair.first->writeDatagram(m_discoveryCommand, pair.second, DEVICE_PORT);
+    }
+}
+
+void DeviceDiscovery::onReadyRead(QObject* sender)
+{
+    auto* socket = qobject_cast<QUdpSocket*>(sender);
+    if (!socket)
+        return;
+
+    m_scanTimer->stop();
+    while (socket->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = socket->receiveDatagram();
+        const QHostAddress from = datagram.senderAddress();
+        if (from.isNull() || from.protocol() != QAbstractSocket::IPv4Protocol)
+            continue;
+        QByteArray bytes = datagram.data();
+        const int nul = bytes.indexOf('\0');
+        if (nul >= 0)
+            bytes.truncate(nul);
+        const QString text = QString::fromUtf8(bytes);
+        const QString key = from.toString();
+
+        DeviceInfo record;
+        record.IPAddress = key;
+        const auto found = m_foundDevices.find(key);
+        if (found == m_foundDevices.end()) {
+            if (parseDatagram(text, record))
+                m_foundDevices.insert(key, record);
+        } else if (parseDatagram(text, record)) {
+            found->InstanceName = record.InstanceName;
+            found->NodeAddress = record.NodeAddress;
+        }
+    }
+    m_scanTimer->start(m_scanWindowMs);
+}
+
+bool DeviceDiscovery::parseDatagram(const QString& text, DeviceInfo& record) const
+{
+    const QStringList parts = text.split(QLatin1Char('\n'));
+    if (parts.size() < m_answerCommands.size()) {
+        qDebug() << Q_FUNC_INFO << "Incomplete response received.";
+        return false;
+    }
+
+    QString* const fields[] = { &record.ClassName, &record.InstanceName, &record.SoftwareVersion,
+                                &record.NodeAddress };
+    for (int i = 0; i < m_answerCommands.size(); ++i) {
+        QString line = parts.at(i);
+        line.remove(QLatin1Char('"'));
+        const QString& command = m_answerCommands.at(i);
+        const int at = line.indexOf(command);
+        if (at >= 0)
+            *fields[i] = line.mid(at + command.size()).trimmed();
+    }
+    return record.ClassName == m_className;
+}
+
+void DeviceDiscovery::onTimeout()
+{
+    emit deviceList(m_foundDevices);
+    if (m_foundDevices.isEmpty())
+        emit noDeviceFound();
+    // A receiver may have stopped scanning or started a probe meanwhile.
+    if (m_scanning)
+        startBroadcasting();
+}
+
+void DeviceDiscovery::getDeviceDetailsForIP(const QString& ip)
+{
+    m_waitForPassword = false;
+    stopBroadcasting();
+
+    if (!m_probeSocket) {
+        m_probeSocket = new QUdpSocket(this);
+        m_probeSocket->bind(QHostAddress(QHostAddress::AnyIPv4), 0);
+        m_probeTimer = new QTimer(this);
+        m_probeTimer->setSingleShot(true);
+        m_probeTimer->setTimerType(Qt::PreciseTimer);
+    }
+    // Late answers to an earlier probe must not count for this one.
+    while (m_probeSocket->hasPendingDatagrams())
+        m_probeSocket->receiveDatagram();
+
+    connect(m_probeSocket, &QUdpSocket::readyRead, this, &DeviceDiscovery::onReadyReadForManual,
+            Qt::UniqueConnection);
+    connect(m_probeTimer, &QTimer::timeout, this, &DeviceDiscovery::cancelDeviceDetailsRequest,
+            Qt::UniqueConnection);
+
+    m_probeAddress = QHostAddress(ip);
+    m_probePending = true;
+    if (m_probeAddress.isNull()) {
+        qDebug().noquote() << Q_FUNC_INFO << "not an address:" << ip;
+    } else {
+        qDebug().noquote() << Q_FUNC_INFO << "probe" << m_probeAddress.toString() << m_discoveryCommand.size()
+                           << "bytes";
+        m_probeSocket->writeDatagram(m_discoveryCommand, m_probeAddress, DEVICE_PORT);
+    }
+    m_probeTimer->start(m_probeTimeoutMs);
+}
+
+void DeviceDiscovery::onReadyReadForManual()
+{
+    while (m_probeSocket->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = m_probeSocket->receiveDatagram();
+        if (!m_probePending)
+            continue;
+        if (!datagram.senderAddress().isEqual(m_probeAddress, QHostAddress::ConvertV4MappedToIPv4)) {
+            qDebug().noquote() << Q_FUNC_INFO << "ignored answer from" << datagram.senderAddress().toString();
+            continue;
+        }
+
+        endProbe();
+        QByteArray bytes = datagram.data();
+        const int nul = bytes.indexOf('\0');
+        if (nul >= 0)
+            bytes.truncate(nul);
+        DeviceInfo record;
+        record.IPAddress = m_probeAddress.toString();
+        if (parseDatagram(QString::fromUtf8(bytes), record))
+            emit deviceConfirmed(record.SoftwareVersion);
+        else
+            emit invalidIP();
+    }
+}
+
+void DeviceDiscovery::endProbe()
+{
+    m_probePending = false;
+    if (m_probeTimer) {
+        disconnect(m_probeTimer, &QTimer::timeout, nullptr, nullptr);
+        m_probeTimer->stop();
+    }
+    // The socket stays connected: reading drains what still comes, so a later
+    // probe is told of its own answers.
+}
+
+void DeviceDiscovery::cancelDeviceDetailsRequest()
+{
+    endProbe();
+    if (m_probeSocket)
+        disconnect(m_probeSocket, &QUdpSocket::readyRead, nullptr, nullptr);
+    if (!m_waitForPassword)
+        emit invalidIP();
+}
+
+void DeviceDiscovery::ignoreDeviceDetailsResponse()
+{
+    endProbe();
+    if (m_probeSocket)
+        disconnect(m_probeSocket, &QUdpSocket::readyRead, nullptr, nullptr);
+}
+
+void DeviceDiscovery::waitForPassword(bool wait)
+{
+    m_waitForPassword = wait;
+}
+
+void DeviceDiscovery::sendUDPMessge(const QString& path, const QString& ip, const QString& value)
+{
+    // The same rule as for the session's requests.
+    DataFromDevice request;
+    request.command = SET;
+    request.path = path;
+    request.stringValue = value;
+    if (!TCPClient::isSafeRequest(request)) {
+        qDebug() << Q_FUNC_INFO << "refused: path or value holds CR, LF or a double quote";
+        return;
+    }
+    const QHostAddress target(ip);
+    const QByteArray line = QStringLiteral("%1 \"%2\" \"%3\"\n").arg(SET, path, value).toUtf8();
+    qDebug().noquote() << Q_FUNC_INFO << ip << line.trimmed();
+    if (target.isNull())
+        return;
+    if (!m_setSocket) {
+        m_setSocket = new QUdpSocket(this);
+        m_setSocket->bind(QHostAddress(QHostAddress::AnyIPv4), 0);
+    }
+    m_setSocket->writeDatagram(line, target, DEVICE_PORT);
+}

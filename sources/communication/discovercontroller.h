@@ -1,0 +1,11 @@
+#pragma once
+
+#include "devicediscovery.h"
+
+// The discovery engine for desktop controllers.
+class DesktopControllerDiscovery : public DeviceDiscovery
+{
+    Q_OBJECT
+public:
+    explicit DesktopControllerDiscovery(QObject* parent = nullptr);
+};
