@@ -19,7 +19,7 @@ PACKAGES=(
   python3 python3-pyftpdlib
   iproute2 util-linux procps
   xvfb xauth imagemagick
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-roboto
 )
 
 missing=()

@@ -1,18 +1,29 @@
-#include "communication/clientconnectionwatchdog.h"
-#include "communication/remoteconnectionwatchdog.h"
-#include "communication/tcpclient.h"
-#include "qmlregistration.h"
+#include "applicationsetup.h"
+#include "persistency.h"
+#include "runguard.h"
 
 #include <QApplication>
+#include <QQuickView>
 
 int main(int argc, char* argv[])
 {
+    RunGuard guard(RunGuard::userKey(ApplicationSetup::applicationKey()));
+    if (!guard.tryToRun())
+        return 0;
+
     QApplication app(argc, argv);
-    registerQmlTypes();
+    ApplicationSetup::initResources();
+    ApplicationSetup::prepareUserPath();
 
-    TCPClient::instance();
-    ClientConnectionWatchDog::instance();
-    RemoteConnectionWatchDog::instance();
-
-    return app.exec();
+    // The settings outlive the view, so no page torn down at exit reads a freed object.
+    Persistency settings;
+    int result = 0;
+    {
+        QQuickView view;
+        ApplicationSetup::setupEngine(view, settings);
+        ApplicationSetup::loadMainWindow(view);
+        view.show();
+        result = app.exec();
+    }
+    return result;
 }

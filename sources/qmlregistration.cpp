@@ -4,6 +4,7 @@
 #include "basecontroller.h"
 #include "controllaw.h"
 #include "dcfirmwareupdater.h"
+#include "devicediscoveredlistmodel.h"
 #include "firmwareupdater.h"
 #include "metatypes.h"
 
@@ -19,5 +20,6 @@ void registerQmlTypes()
                                                 QStringLiteral("use the context property firmwareUpdater"));
     qmlRegisterUncreatableType<DCFirmwareUpdater>("DCFirmwareUpdater", 1, 0, "DCFirmwareUpdater",
                                                   QStringLiteral("use the context property dcfirmwareUpdater"));
+    qmlRegisterType<DeviceDiscoveredListModel>("DeviceDiscoveredListModel", 1, 0, "DeviceDiscoveredListModel");
     registerDeviceLinkMetaTypes();
 }

@@ -1,5 +1,9 @@
 #include "applicationupdater.h"
 
+#include "constants.h"
+
+#include <QDebug>
+
 ApplicationUpdater* ApplicationUpdater::instance()
 {
     static ApplicationUpdater updater;
@@ -14,4 +18,26 @@ ApplicationUpdater::ApplicationUpdater(QObject* parent)
 void ApplicationUpdater::resetAll()
 {
     resetEngine(false);
+}
+
+QString ApplicationUpdater::applicationVersion() const
+{
+    return CURRENT_APP_VERSION;
+}
+
+void ApplicationUpdater::downLoadUpdate()
+{
+    qDebug() << Q_FUNC_INFO << "no installer to download";
+    emit error(QStringLiteral("No update server is configured."));
+}
+
+void ApplicationUpdater::installUpdate()
+{
+    qDebug() << Q_FUNC_INFO << "no downloaded installer";
+    emit error(QStringLiteral("No downloaded installer."));
+}
+
+void ApplicationUpdater::cancelDownload()
+{
+    resetEngine(true);
 }

@@ -1,5 +1,6 @@
 #include "updateengine.h"
 
+#include <QMetaObject>
 #include <QNetworkReply>
 #include <QTimer>
 
@@ -44,4 +45,12 @@ void UpdateEngine::setUpdateState(UpdateState state)
 {
     m_updateState = state;
     emit updateStateChanged(state);
+}
+
+void UpdateEngine::checkForUpdate()
+{
+    // No update server is set up in this build: the check ends at once, as a
+    // failed check does, after the caller has returned.
+    QMetaObject::invokeMethod(
+        this, [this] { emit error(QStringLiteral("No update server is configured.")); }, Qt::QueuedConnection);
 }

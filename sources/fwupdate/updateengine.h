@@ -43,6 +43,10 @@ public:
     // Stores and always announces.
     void setUpdateState(UpdateState state);
 
+    // Asks the update server for its catalogue; ends with error() or with the
+    // engine's answer signal.
+    Q_INVOKABLE void checkForUpdate();
+
 signals:
     void isIdleChanged(bool isIdle);
     void latestVersionChanged(const QString& version);
@@ -51,6 +55,8 @@ signals:
     void progressChanged(float progress);
     void error(const QString& errorString);
     void updateStateChanged(UpdateState state);
+    void updateDownloaded();
+    void showCachedInfo();
 
 protected:
     explicit UpdateEngine(QObject* parent = nullptr);

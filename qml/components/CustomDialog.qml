@@ -1,0 +1,352 @@
+import QtQuick 2.12
+import QtQuick.Controls 2.12
+import "../../other/CorvaneConst.js" as PR
+
+// Modal dialog. Its buttons only emit signals: the owner closes it.
+// With the loading animation on, show() keeps it up for at least minimumTimer ms.
+Item {
+    id: dialog
+
+    anchors.fill: parent
+    visible: false
+    z: 100
+
+    property string headingText: "Sorellan"
+    property string titleText: ""
+    property string messageText: ""
+    property string errorText: ""
+    property string nickname: ""
+    property string okText: "OK"
+    property string continueText: "Continue"
+    property string cancelText: "Cancel"
+    property string yesText: "Yes"
+    property string noText: "No"
+    property int messageTextAlign: Text.AlignHCenter
+
+    property bool showOK: false
+    property bool showContinue: false
+    property bool showYes: false
+    property bool showCancel: false
+    property bool showNo: false
+    property bool showTextField: false
+    property bool showLoadingAnimation: false
+    property bool showWarningImage: false
+    property bool passwordMode: false
+
+    property string textFieldText: ""
+    property alias userInput: textField.text
+    property int maxLength: 50
+    property QtObject textFieldValidator: null
+    property int inputMethodHints: Qt.ImhNone
+    property real boxWidth: width * 0.5
+    property color boxColor: "#26262c"
+
+    // Stored for the owner.
+    property var hint
+    property var action
+    property real dialogTopMargin: 0
+    property real dialogLeftMargin: 0
+
+    property int minimumTimer: 0
+    property bool closeOnTimerExpire: false
+    readonly property bool isMinTimerRunning: closeTimer.running
+
+    signal okButtonPressed()
+    signal yesButtonPressed()
+    signal cancelButtonPressed()
+    signal noButtonPressed()
+    signal noDataProvidedOnEnter()
+
+    onTextFieldTextChanged: textField.text = textFieldText
+    Component.onCompleted: textField.text = textFieldText
+
+    readonly property bool _leftShown: showOK || showYes || showContinue
+    readonly property bool _rightShown: showCancel || showNo
+
+    function show() {
+        visible = true
+        if (showLoadingAnimation) {
+            closeTimer.stop()
+            closeOnTimerExpire = false
+            closeTimer.interval = minimumTimer
+            closeTimer.start()
+        }
+    }
+
+    function close() {
+        if (closeTimer.running) {
+            closeOnTimerExpire = true
+        } else {
+            closeOnTimerExpire = false
+            visible = false
+        }
+    }
+
+    function forceClose() {
+        closeOnTimerExpire = false
+        visible = false
+        closeTimer.stop()
+    }
+
+    function _closeAfter(ms) {
+        closeTimer.stop()
+        closeTimer.interval = ms
+        closeOnTimerExpire = true
+        closeTimer.start()
+    }
+
+    function closeAfter1Sec() { _closeAfter(1000) }
+    function closeAfter2Sec() { _closeAfter(2000) }
+    function closeAfter3Sec() { _closeAfter(3000) }
+    function closeAfter5Sec() { _closeAfter(5000) }
+    function closeAfter15Sec() { _closeAfter(25000) }
+
+    function nottoCloseAfterTimer() {
+        closeTimer.stop()
+        closeOnTimerExpire = false
+    }
+
+    function _accept() {
+        if (textField.visible && !textField.acceptableInput) {
+            noDataProvidedOnEnter()
+            return
+        }
+        errorText = ""
+        okButtonPressed()
+        yesButtonPressed()
+    }
+
+    function _reject() {
+        errorText = ""
+        cancelButtonPressed()
+        noButtonPressed()
+    }
+
+    Timer {
+        id: closeTimer
+        repeat: false
+        onTriggered: {
+            if (dialog.closeOnTimerExpire)
+                dialog.visible = false
+        }
+    }
+
+    // Dims the window and the status bar and takes every pointer event.
+    Rectangle {
+        objectName: "dialogDimLayer"
+        y: -rootQML.dpY(PR.const_CV_COMMON_STATUS_BAR_HEIGHT)
+        width: dialog.width
+        height: dialog.height + rootQML.dpY(PR.const_CV_COMMON_STATUS_BAR_HEIGHT)
+        color: "#A8101010"
+        MouseArea {
+            anchors.fill: parent
+            hoverEnabled: true
+            acceptedButtons: Qt.AllButtons
+            onWheel: wheel.accepted = true
+        }
+    }
+
+    Rectangle {
+        id: box
+        objectName: "dialogBox"
+        width: dialog.boxWidth
+        height: content.y + content.height + rootQML.dpY(16)
+        x: (dialog.width - width) / 2
+        y: (rootQML.dpY(PR.const_CV_MAIN_SCREEN_HEIGHT) - height) / 2
+        color: dialog.boxColor
+
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+        }
+
+        Column {
+            id: content
+            y: dialog.headingText !== "" ? 0 : rootQML.dpY(16)
+            width: parent.width
+            spacing: rootQML.dpY(12)
+
+            Rectangle {
+                objectName: "dialogHeading"
+                visible: dialog.headingText !== ""
+                width: parent.width
+                height: headingLabel.height + rootQML.dpY(16)
+                color: "#3e3e41"
+                Text {
+                    id: headingLabel
+                    anchors.centerIn: parent
+                    width: parent.width - rootQML.dpX(24)
+                    text: dialog.headingText
+                    textFormat: Text.PlainText
+                    color: PR.const_HEADING_FONT_COLOR
+                    font.pixelSize: rootQML.dpY(17)
+                    font.weight: Font.DemiBold
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                }
+            }
+
+            Text {
+                objectName: "dialogTitle"
+                visible: dialog.titleText !== ""
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: parent.width - rootQML.dpX(32)
+                text: dialog.titleText
+                textFormat: Text.PlainText
+                color: PR.const_HIGHLIGHT
+                font.pixelSize: rootQML.dpY(16)
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+            }
+
+            TextField {
+                id: textField
+                objectName: "dialogTextField"
+                visible: dialog.showTextField
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: parent.width * 0.8
+                height: rootQML.dpY(36)
+                maximumLength: dialog.maxLength
+                validator: dialog.textFieldValidator
+                inputMethodHints: dialog.inputMethodHints
+                echoMode: dialog.passwordMode ? TextInput.Password : TextInput.Normal
+                selectByMouse: true
+                color: "#202020"
+                font.pixelSize: rootQML.dpY(15)
+                verticalAlignment: TextInput.AlignVCenter
+                leftPadding: rootQML.dpX(8)
+                rightPadding: rootQML.dpX(8)
+                topPadding: 0
+                bottomPadding: 0
+                background: Rectangle {
+                    color: PR.const_OFFWHITE
+                    border.color: textField.activeFocus ? PR.const_HIGHLIGHT : "#8a8a8a"
+                    border.width: 2
+                    radius: 3
+                }
+                onVisibleChanged: {
+                    if (visible)
+                        forceActiveFocus()
+                }
+                Keys.onReturnPressed: dialog._accept()
+                Keys.onEnterPressed: dialog._accept()
+            }
+
+            Item {
+                visible: dialog.showLoadingAnimation || dialog.showWarningImage
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: rootQML.dpY(56)
+                height: rootQML.dpY(56)
+
+                Image {
+                    id: loadingImage
+                    objectName: "dialogLoadingImage"
+                    anchors.fill: parent
+                    visible: dialog.showLoadingAnimation
+                    source: "../../images/ActivityIndicatorLight.png"
+                    fillMode: Image.PreserveAspectFit
+                    smooth: true
+                    RotationAnimation on rotation {
+                        from: 0
+                        to: 360
+                        duration: 2000
+                        loops: Animation.Infinite
+                        running: loadingImage.visible
+                    }
+                }
+
+                Image {
+                    objectName: "dialogWarningImage"
+                    anchors.fill: parent
+                    visible: dialog.showWarningImage && !dialog.showLoadingAnimation
+                    source: "../../images/Warning.png"
+                    fillMode: Image.PreserveAspectFit
+                    smooth: true
+                }
+            }
+
+            Text {
+                objectName: "dialogError"
+                visible: dialog.errorText !== ""
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: parent.width - rootQML.dpX(32)
+                text: dialog.errorText
+                textFormat: Text.PlainText
+                color: "#ff6b6b"
+                font.pixelSize: rootQML.dpY(14)
+                horizontalAlignment: Text.AlignHCenter
+                maximumLineCount: 1
+                elide: Text.ElideRight
+            }
+
+            Text {
+                objectName: "dialogMessage"
+                visible: dialog.messageText !== ""
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: parent.width - rootQML.dpX(32)
+                text: dialog.messageText
+                textFormat: Text.PlainText
+                color: PR.const_OFFWHITE
+                font.pixelSize: rootQML.dpY(15)
+                horizontalAlignment: dialog.messageTextAlign
+                wrapMode: Text.WordWrap
+                maximumLineCount: 9
+                elide: Text.ElideRight
+            }
+
+            Row {
+                id: buttonRow
+                visible: dialog._leftShown || dialog._rightShown
+                anchors.horizontalCenter: parent.horizontalCenter
+                height: rootQML.dpY(44)
+
+                readonly property bool both: dialog._leftShown && dialog._rightShown
+                readonly property real cellWidth: content.width * (both ? 0.35 : 0.7)
+                readonly property real buttonShare: both ? 0.8 : 0.4
+
+                Item {
+                    visible: dialog._leftShown
+                    width: buttonRow.cellWidth
+                    height: buttonRow.height
+                    CustomButton {
+                        objectName: "dialogOkButton"
+                        anchors.centerIn: parent
+                        width: parent.width * buttonRow.buttonShare
+                        height: parent.height
+                        size_percentage: 100
+                        setStateOnClick: false
+                        uncheckedText: dialog.showOK ? dialog.okText
+                                                     : (dialog.showYes ? dialog.yesText : dialog.continueText)
+                        uncheckedBGColor: "#6CAB1F"
+                        pressedBGColor: "#5a911a"
+                        radius: 3
+                        pixelSize: rootQML.dpY(15)
+                        onButtonClicked: dialog._accept()
+                    }
+                }
+
+                Item {
+                    visible: dialog._rightShown
+                    width: buttonRow.cellWidth
+                    height: buttonRow.height
+                    CustomButton {
+                        objectName: "dialogCancelButton"
+                        anchors.centerIn: parent
+                        width: parent.width * buttonRow.buttonShare
+                        height: parent.height
+                        size_percentage: 100
+                        setStateOnClick: false
+                        uncheckedText: dialog.showCancel ? dialog.cancelText : dialog.noText
+                        uncheckedBGColor: "#DF002A"
+                        pressedBGColor: "#b80023"
+                        radius: 3
+                        pixelSize: rootQML.dpY(15)
+                        onButtonClicked: dialog._reject()
+                    }
+                }
+            }
+        }
+    }
+}

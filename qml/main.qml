@@ -1,0 +1,550 @@
+import QtQuick 2.12
+import QtQuick.Controls 2.12
+import SVController 1.0
+import ApplicationUpdater 1.0
+import Sorellan24.sceeenid 1.0
+import Sorellan24.appstate 1.0
+import Sorellan24.roletype 1.0
+import "components"
+import "common"
+import "../other/CorvaneConst.js" as PR
+import "../other/CorvaneSVPath.js" as SVPATH
+
+Item {
+    id: rootQML
+    objectName: "rootQML"
+    width: 1024
+    height: 768
+
+    property int config: -1
+    property int role: -1
+    property int appState: -1
+    property int appBusyState: 0
+    property real sceneChange: -1
+    property real presetChange: -1
+    property real sceneId: -1
+    property string currentScene: ""
+    property string currentProfile: ""
+    property real currentProfileid: -1
+    property bool initialLaunch: true
+    property bool devConnected: false
+    property bool checkAppUpdate: false
+
+    property var specialCharacterValidator: RegExpValidator { regExp: /^[A-Za-z0-9 !#$%&'()+,\-.=@\[\]^_\\{}~]*$/ }
+    property var validatorForFileNaming: RegExpValidator { regExp: /^[^\\\/?%*:|"<>.]+$/ }
+
+    signal currentConfig(int id)
+    signal currentProfileIndex(int id)
+    signal currentSceneIndex(int id)
+    signal currentProfileRecalled()
+    signal remoteConnectionLost()
+    signal clientConnectionLost()
+    signal overlayOpened(bool state)
+    signal systemPopupVisible(bool state)
+    signal downloadFWFromCloud()
+    signal changeStateOfdeviceSearching(string command)
+
+    function dpX(v) { return v * screenDpiX }
+    function dpY(v) { return v * screenDpiY }
+    function outputConfig() { return config }
+    function profileIndex() { return currentProfileid }
+    function profileName() { return "Profile: " + currentProfile + (presetChange !== 0 ? " *" : "") }
+    function sceneName() { return "Scene: " + currentScene + (sceneChange !== 0 ? " *" : "") }
+
+    // Pages an engineer may see; every other page needs the administrator.
+    function pageAllowed(id) {
+        if (role !== RoleType.user)
+            return true
+        return id === ScreenIds.deviceDiscovery || id === ScreenIds.controls || id === ScreenIds.initialSetup
+    }
+
+    readonly property var pages: ({
+        1: { file: "DeviceDiscoverView.qml", name: "Device Discovery", wait: false, panel: false },
+        2: { file: "Sessions.qml", name: "Controls", wait: true, panel: false },
+        3: { file: "SessionPreset.qml", name: "Store/Recall", wait: false, panel: true },
+        4: { file: "EditSettings.qml", name: "Edit settings", wait: true, panel: true },
+        5: { file: "Scene.qml", name: "Scene Builder", wait: true, panel: true },
+        6: { file: "Config.qml", name: "Speaker Layout", wait: false, panel: true },
+        7: { file: "SystemTuningSwipeView.qml", name: "SystemTuning", wait: true, panel: true },
+        8: { file: "FERROLinkSettings.qml", name: "FERRO link Outputs", wait: true, panel: true },
+        9: { file: "SorellanDCSwipeView.qml", name: "Desktop Controler", wait: true, panel: true },
+        10: { file: "Settings.qml", name: "Settings", wait: true, panel: true },
+        15: { file: "InitialSetUpView.qml", name: "Initial Speaker Layout", wait: false, panel: false }
+    })
+
+    function viewTransition(id) {
+        masterPanel.expanded = false
+        masterPanel.visible = false
+        var page = pages[id]
+        if (page === undefined) {
+            cvViewLoader.screenId = -1
+            return
+        }
+        if (!pageAllowed(id)) {
+            console.log("viewTransition: page " + id + " needs the administrator role")
+            return
+        }
+        console.log("viewTransition start: " + page.name + " " + Qt.formatTime(new Date(), "hh:mm:ss.zzz"))
+        var samePage = cvViewLoader.screenId === id && cvViewLoader.status === Loader.Ready
+        cvViewLoader.screenId = id
+        cvViewLoader.screenName = page.name
+        if (id === ScreenIds.deviceDiscovery && role > 0)
+            deviceConnected(false, role)
+        if (id === ScreenIds.setting) {
+            initialLaunch = false
+            applicationUpdater.resetAll()
+            firmwareUpdater.resetAll()
+        }
+        var rebuild = id === ScreenIds.deviceDiscovery || id === ScreenIds.controls
+        if (page.wait && (rebuild || !samePage))
+            screenLoader("viewTransition", "", "Please wait...", false)
+        if (rebuild)
+            cvViewLoader.source = ""
+        cvViewLoader.source = page.file
+        masterControlVisibility(page.panel)
+        console.log("viewTransition end: " + page.name + " " + Qt.formatTime(new Date(), "hh:mm:ss.zzz"))
+    }
+
+    function masterControlVisibility(status) {
+        var id = cvViewLoader.screenId
+        if (id === ScreenIds.deviceDiscovery || id === ScreenIds.controls || id === ScreenIds.initialSetup)
+            masterPanel.visible = false
+        else
+            masterPanel.visible = status
+        if (!masterPanel.visible)
+            masterPanel.expanded = false
+    }
+
+    function bindConfiguration() {
+        svCurrConfig.setSvPath(SVPATH.OUTPUT_CONFIG_SV_PATH)
+    }
+
+    function deviceConnected(state, rolevalue) {
+        role = rolevalue
+        if (state) {
+            if (config === -1) {
+                if (appState !== AppState.readingConfig) {
+                    appState = AppState.readingConfig
+                    bindConfiguration()
+                }
+            } else {
+                viewTransition(ScreenIds.controls)
+            }
+            return
+        }
+        role = -1
+        appState = 0
+        config = -1
+        sceneChange = -1
+        presetChange = -1
+        sceneId = -1
+        currentScene = ""
+        currentProfile = ""
+        currentProfileid = -1
+        initialLaunch = false
+        svCurrConfig.reset()
+        ctrl.disconnect()
+        deviceBackup.disconnectFTP()
+        desktopController.processorDisconnected()
+    }
+
+    function restartDevice() {
+        deviceConnected(false, RoleType.noRole)
+        viewTransition(ScreenIds.deviceDiscovery)
+    }
+
+    function screenLoader(nickname, title, message, showWarningImage) {
+        showLoading(nickname, title, message, false, false, false, false, false, "", "", true, showWarningImage)
+    }
+
+    function showLoading(nickname, title, message, showOK, showCancel, showYes, showNo, showTextField,
+                         textFieldText, hint, showLoadingAnimation, showWarningImage) {
+        bgLoading.nickname = nickname
+        bgLoading.titleText = title
+        bgLoading.messageText = message
+        bgLoading.showOK = showOK
+        bgLoading.showCancel = showCancel
+        bgLoading.showYes = showYes
+        bgLoading.showNo = showNo
+        bgLoading.showTextField = showTextField
+        bgLoading.textFieldText = textFieldText
+        bgLoading.hint = hint
+        bgLoading.showLoadingAnimation = showLoadingAnimation
+        bgLoading.showWarningImage = showWarningImage
+        bgLoading.show()
+    }
+
+    function closeLoading() { bgLoading.close() }
+
+    function loadAutoEq() {
+        if (autoEqLoader.source.toString() === "")
+            autoEqLoader.source = "./autoeq/AutoEqStart.qml"
+    }
+
+    function unLoadAutoEq() { autoEqLoader.source = "" }
+
+    function closeAppUpdate() {
+        appUpdateRect.visible = false
+        checkAppUpdate = false
+    }
+
+    function applyConfiguration(v) {
+        config = v
+        ctrl.config = v
+        currentConfig(v)
+        if (appState !== AppState.readingConfig)
+            return
+        appState = role === RoleType.user ? AppState.userState : AppState.adminState
+        viewTransition(v === 0 ? ScreenIds.initialSetup : ScreenIds.controls)
+    }
+
+    function onConnectionLostByWatchdog() {
+        viewTransition(ScreenIds.deviceDiscovery)
+        deviceConnected(false, RoleType.noRole)
+        unLoadAutoEq()
+    }
+
+    SVController {
+        id: svCurrConfig
+        objectName: "svCurrConfig"
+        onSvFloatValueChanged: rootQML.applyConfiguration(Math.round(svFloatValue))
+    }
+
+    // Clicks anywhere reach the pages and close open lists.
+    MouseArea {
+        anchors.fill: parent
+        propagateComposedEvents: true
+        onPressed: {
+            cvViewLoader.mainAreaMouseClicked()
+            mouse.accepted = false
+        }
+    }
+
+    Loader {
+        id: cvViewLoader
+        objectName: "cvViewLoader"
+        anchors.fill: parent
+        asynchronous: false
+        property int screenId: -1
+        property string screenName: ""
+        signal mainAreaMouseClicked()
+    }
+
+    MasterControlOverlay {
+        id: masterPanel
+        objectName: "masterPanel"
+        height: parent.height
+        anchors.right: parent.right
+        visible: false
+        onExpandedChanged: rootQML.overlayOpened(expanded)
+    }
+
+    Loader {
+        id: autoEqLoader
+        objectName: "autoEqLoader"
+        anchors.fill: parent
+        asynchronous: true
+        visible: status === Loader.Ready
+    }
+
+    Image {
+        id: splash
+        objectName: "splash"
+        anchors.fill: parent
+        source: "../images/SplashScreen.png"
+        fillMode: Image.PreserveAspectCrop
+        z: 200
+    }
+
+    Timer {
+        id: splashTimer
+        interval: 2000
+        running: true
+        onTriggered: {
+            splash.visible = false
+            rootQML.viewTransition(ScreenIds.deviceDiscovery)
+            var check = Persistency.value(PR.const_CHECK_APP_UPDATES_ONSTART)
+            if (rootQML.initialLaunch && (check === true || check === "true"))
+                applicationUpdater.checkForUpdate()
+            else
+                rootQML.initialLaunch = false
+        }
+    }
+
+    CustomDialog {
+        id: bgLoading
+        objectName: "bgLoading"
+        minimumTimer: 3000
+        z: 150
+    }
+
+    CustomDialog {
+        id: notificationDialog
+        objectName: "notificationDialog"
+        showOK: false
+        showYes: true
+        yesText: "Update"
+        showNo: true
+        noText: "Later"
+        z: 140
+        onYesButtonPressed: {
+            if (nickname === "AppVersion") {
+                appUpdateRect.visible = true
+                rootQML.checkAppUpdate = true
+                applicationUpdater.checkForUpdate()
+            } else if (nickname === "FWVersionPopup") {
+                rootQML.viewTransition(ScreenIds.setting)
+                rootQML.downloadFWFromCloud()
+            }
+            forceClose()
+        }
+        onNoButtonPressed: {
+            if (nickname === "AppVersion")
+                rootQML.changeStateOfdeviceSearching("start")
+            forceClose()
+        }
+    }
+
+    CustomDialog {
+        id: devBusy
+        objectName: "devBusy"
+        messageText: "Device busy ..."
+        showLoadingAnimation: true
+        z: 130
+        onVisibleChanged: {
+            rootQML.masterControlVisibility(!visible && rootQML.pages[cvViewLoader.screenId] !== undefined
+                                            && rootQML.pages[cvViewLoader.screenId].panel)
+            rootQML.systemPopupVisible(visible)
+        }
+    }
+
+    CustomDialog {
+        id: reconfigDailog
+        objectName: "reconfigDailog"
+        headingText: "Speaker Layout Change - Reconfiguration"
+        messageText: "Sorellan is being reconfigured for new speaker layout \n Please wait..."
+        showLoadingAnimation: true
+        z: 131
+        onVisibleChanged: {
+            rootQML.masterControlVisibility(!visible && rootQML.pages[cvViewLoader.screenId] !== undefined
+                                            && rootQML.pages[cvViewLoader.screenId].panel)
+            rootQML.systemPopupVisible(visible)
+        }
+    }
+
+    Rectangle {
+        id: appUpdateRect
+        objectName: "appUpdateRect"
+        anchors.fill: parent
+        visible: false
+        color: "black"
+        z: 160
+        Image {
+            anchors.fill: parent
+            source: "../images/BG.png"
+            fillMode: Image.PreserveAspectCrop
+        }
+        MouseArea { anchors.fill: parent }
+
+        Column {
+            id: progressArea
+            objectName: "updateProgressArea"
+            visible: applicationUpdater.downloadInProgress
+            anchors.centerIn: parent
+            width: parent.width * 0.4
+            height: parent.height * 0.1
+            spacing: rootQML.dpY(6)
+            Text {
+                text: applicationUpdater.progress.toFixed(2) + "%"
+                color: "white"
+                font.pixelSize: rootQML.dpY(14)
+                anchors.horizontalCenter: parent.horizontalCenter
+            }
+            ProgressBar {
+                id: updateProgressBar
+                width: parent.width
+                from: 0
+                to: 100
+                value: applicationUpdater.progress
+                background: Rectangle { implicitHeight: rootQML.dpY(10); color: "#313030"; radius: 3 }
+                contentItem: Item {
+                    implicitHeight: rootQML.dpY(10)
+                    Rectangle {
+                        width: updateProgressBar.visualPosition * parent.width
+                        height: parent.height
+                        radius: 3
+                        color: "#81AB2F"
+                    }
+                }
+            }
+            Text {
+                text: "Downloading Update"
+                color: "white"
+                font.pixelSize: rootQML.dpY(14)
+                anchors.horizontalCenter: parent.horizontalCenter
+            }
+        }
+        Image {
+            objectName: "updateCloseButton"
+            visible: applicationUpdater.downloadInProgress
+            source: "../images/Close.png"
+            width: rootQML.dpX(30)
+            height: width
+            anchors.right: progressArea.right
+            anchors.bottom: progressArea.top
+            MouseArea {
+                anchors.fill: parent
+                onClicked: {
+                    applicationUpdater.cancelDownload()
+                    rootQML.closeAppUpdate()
+                }
+            }
+        }
+    }
+
+    Connections {
+        target: ctrl
+        function onReconfigInProgressChanged(reconfigInProgress) {
+            if (reconfigInProgress) {
+                if (rootQML.appState === AppState.userState || rootQML.role === RoleType.user) {
+                    rootQML.appState = AppState.readingConfig
+                    rootQML.role = RoleType.user
+                } else if (rootQML.appState === AppState.adminState
+                           && cvViewLoader.screenId !== ScreenIds.speakerLayout
+                           && cvViewLoader.screenId !== ScreenIds.initialSetup) {
+                    rootQML.viewTransition(ScreenIds.speakerLayout)
+                }
+                if (rootQML.config !== -1) {
+                    rootQML.config = -1
+                    rootQML.sceneChange = -1
+                    rootQML.presetChange = -1
+                    rootQML.sceneId = -1
+                    rootQML.currentProfileid = -1
+                    rootQML.currentScene = ""
+                    rootQML.currentProfile = ""
+                    svCurrConfig.reset()
+                    rootQML.bindConfiguration()
+                }
+            }
+            if (reconfigInProgress)
+                reconfigDailog.show()
+            else
+                reconfigDailog.forceClose()
+            rootQML.currentConfig(rootQML.config)
+        }
+        function onDeviceBusyChanged(deviceBusy) {
+            if (rootQML.appBusyState === 0) {
+                if (deviceBusy !== 0 && !ctrl.reconfigInProgress) {
+                    devBusy.show()
+                } else if (deviceBusy === 0 && devBusy.visible) {
+                    devBusy.closeAfter1Sec()
+                }
+            } else if (deviceBusy === 0) {
+                if (devBusy.visible)
+                    devBusy.closeAfter1Sec()
+                rootQML.appBusyState = 0
+            }
+        }
+        function onCurrPresetName(name) {
+            rootQML.currentProfile = name
+            rootQML.currentProfileRecalled()
+        }
+        function onCurrSceneName(name) { rootQML.currentScene = name }
+        function onCurrSceneId(id) {
+            rootQML.sceneId = id
+            rootQML.currentSceneIndex(id)
+        }
+        function onCurrPresetId(id) {
+            rootQML.currentProfileid = id
+            rootQML.currentProfileIndex(id)
+        }
+        function onSceneChangeState(state) { rootQML.sceneChange = state }
+        function onPresetChangeState(state) { rootQML.presetChange = state }
+        function onFwVersionChanged(fwVersion) {
+            var check = Persistency.value(PR.const_CHECK_FW_UPDATES_ONSTART)
+            if (ctrl.fwVersion !== "" && (check === true || check === "true")) {
+                rootQML.devConnected = true
+                firmwareUpdater.firmwareVersion = ctrl.fwVersion
+                firmwareUpdater.checkForUpdate()
+            } else {
+                rootQML.devConnected = false
+            }
+        }
+    }
+
+    Connections {
+        target: remoteConnectionWatchdog
+        function onConnectionLost() {
+            rootQML.onConnectionLostByWatchdog()
+            rootQML.remoteConnectionLost()
+        }
+    }
+
+    Connections {
+        target: clientConnectionWatchdog
+        function onConnectionLost() {
+            rootQML.onConnectionLostByWatchdog()
+            rootQML.clientConnectionLost()
+        }
+    }
+
+    // The start-up application check; listens only while that check is pending.
+    Connections {
+        target: applicationUpdater
+        enabled: rootQML.initialLaunch
+        function onError(errorString) {
+            console.log("application update check: " + errorString)
+            rootQML.initialLaunch = false
+        }
+        function onLatestVersionWithUrl(version, imageUrl) {
+            rootQML.initialLaunch = false
+            if (version !== "" && version !== applicationUpdater.applicationVersion) {
+                rootQML.changeStateOfdeviceSearching("stop")
+                notificationDialog.nickname = "AppVersion"
+                notificationDialog.headingText = "Application Update Available"
+                notificationDialog.messageText = applicationUpdater.installerInfo
+                notificationDialog.show()
+            }
+            applicationUpdater.resetAll()
+        }
+    }
+
+    // The update the user accepted; detached when that flow ends.
+    Connections {
+        target: applicationUpdater
+        enabled: rootQML.checkAppUpdate
+        function onUpdateStateChanged(state) {
+            if (state === ApplicationUpdater.DownloadUpdate) {
+                applicationUpdater.downLoadUpdate()
+            } else if (state === ApplicationUpdater.InstallUpdate) {
+                rootQML.checkAppUpdate = false
+                applicationUpdater.installUpdate()
+            }
+        }
+        function onError(errorString) {
+            console.log("application update: " + errorString)
+            rootQML.closeAppUpdate()
+        }
+        function onLatestVersionWithUrl(version, imageUrl) {
+            if (applicationUpdater.updateState === ApplicationUpdater.CheckForUpdate)
+                rootQML.closeAppUpdate()
+        }
+        function onShowCachedInfo() { console.log("application update: a newer installer is in the cache") }
+    }
+
+    Connections {
+        target: firmwareUpdater
+        enabled: rootQML.devConnected
+        function onError(errorString) { rootQML.devConnected = false }
+        function onLatestVersionChanged(version) {
+            rootQML.devConnected = false
+            if (version !== "" && version !== firmwareUpdater.firmwareVersion) {
+                notificationDialog.nickname = "FWVersionPopup"
+                notificationDialog.headingText = "Firmware Update Available"
+                notificationDialog.messageText = firmwareUpdater.installerInfo
+                notificationDialog.show()
+            }
+            firmwareUpdater.resetAll()
+        }
+    }
+}

@@ -1,0 +1,136 @@
+#include "applicationsetup.h"
+
+#include "applicationupdater.h"
+#include "clientconnectionwatchdog.h"
+#include "connectedcontroller.h"
+#include "constants.h"
+#include "controller.h"
+#include "dcfirmwareupdater.h"
+#include "desktopcontrollerlistmodel.h"
+#include "firmwareupdater.h"
+#include "persistency.h"
+#include "qmlregistration.h"
+#include "remoteconnectionwatchdog.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QtQml>
+
+// Q_INIT_RESOURCE must stand outside any namespace.
+static void initBundles()
+{
+    Q_INIT_RESOURCE(qml);
+    Q_INIT_RESOURCE(imageresources);
+}
+
+namespace {
+// Lives for the whole process, like the Controller.
+DesktopControllerListModel* s_desktopController = nullptr;
+}
+
+QString USER_PATH;
+QString LOG_PATH;
+QString strLogPath;
+
+namespace ApplicationSetup {
+
+QString applicationKey()
+{
+    return QStringLiteral("com.ostrel.sorellan24");
+}
+
+void prepareUserPath()
+{
+    USER_PATH = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    LOG_PATH = USER_PATH + QStringLiteral("/LOG");
+    strLogPath = LOG_PATH;
+    QDir().mkpath(USER_PATH);
+    QDir().mkpath(LOG_PATH);
+    qDebug() << "USER_PATH - " << USER_PATH;
+    qDebug() << "LOG_PATH - " << LOG_PATH;
+    qInfo() << "Sorellan started";
+}
+
+void initResources()
+{
+    initBundles();
+}
+
+DesktopControllerListModel* setupEngine(QQuickView& view, Persistency& settings)
+{
+    QQmlContext* context = view.rootContext();
+    Controller* ctrl = Controller::instance();
+    if (!s_desktopController)
+        s_desktopController = new DesktopControllerListModel();
+    DesktopControllerListModel* desktopController = s_desktopController;
+
+    context->setContextProperty(QStringLiteral("ctrl"), ctrl);
+    context->setContextProperty(QStringLiteral("clipboard"), ctrl->clipboard());
+    context->setContextProperty(QStringLiteral("desktopController"), desktopController);
+    context->setContextProperty(QStringLiteral("connectedController"), desktopController->connectedController());
+
+    registerQmlTypes();
+
+    context->setContextProperty(QStringLiteral("deviceBackup"), ctrl->deviceBackup());
+    context->setContextProperty(QStringLiteral("remoteConnectionWatchdog"), RemoteConnectionWatchDog::instance());
+    context->setContextProperty(QStringLiteral("clientConnectionWatchdog"), ClientConnectionWatchDog::instance());
+    context->setContextProperty(QStringLiteral("applicationUpdater"), ApplicationUpdater::instance());
+    context->setContextProperty(QStringLiteral("firmwareUpdater"), FirmwareUpdater::instance());
+    context->setContextProperty(QStringLiteral("dcfirmwareUpdater"), DCFirmwareUpdater::instance());
+
+    const struct
+    {
+        const char* url;
+        const char* uri;
+        const char* name;
+    } singletons[] = {
+        {"qrc:/qml/common/ScreenIDs.qml", "Sorellan24.sceeenid", "ScreenIds"},
+        {"qrc:/qml/common/AppState.qml", "Sorellan24.appstate", "AppState"},
+        {"qrc:/qml/common/RoleType.qml", "Sorellan24.roletype", "RoleType"},
+    };
+    for (const auto& s : singletons) {
+        const QUrl url(QString::fromLatin1(s.url));
+        if (url.isRelative()) {
+            qWarning() << "qmlRegisterSingletonType requires absolute URLs.";
+            continue;
+        }
+        qmlRegisterSingletonType(url, s.uri, 1, 0, s.name);
+    }
+
+    context->setContextProperty(QStringLiteral("Persistency"), &settings);
+    if (!settings.contains(CHECK_APP_UPDATES_ONSTART))
+        settings.setValue(CHECK_APP_UPDATES_ONSTART, true);
+    if (!settings.contains(CHECK_FW_UPDATES_ONSTART))
+        settings.setValue(CHECK_FW_UPDATES_ONSTART, true);
+
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpiX = screen ? screen->physicalDotsPerInchX() : 96.0;
+    const double dpiY = screen ? screen->physicalDotsPerInchY() : 96.0;
+    context->setContextProperty(QStringLiteral("appVersion"), CURRENT_APP_VERSION);
+    context->setContextProperty(QStringLiteral("screenDpiX"), dpiX / 96.0);
+    context->setContextProperty(QStringLiteral("screenDpiY"), dpiY / 96.0);
+    return desktopController;
+}
+
+void setApplicationNames()
+{
+    QCoreApplication::setOrganizationName(SETTINGS_ORGANISATION);
+    QCoreApplication::setOrganizationDomain(QStringLiteral("ostrel.com"));
+    QCoreApplication::setApplicationName(QStringLiteral(" Velmor Sorellan"));
+}
+
+void loadMainWindow(QQuickView& view)
+{
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.setSource(QUrl(QStringLiteral("qrc:/qml/main.qml")));
+    setApplicationNames();
+    view.setMinimumSize(QSize(1024, 768));
+}
+
+} // namespace ApplicationSetup

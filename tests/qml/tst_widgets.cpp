@@ -1,0 +1,760 @@
+#include "applicationsetup.h"
+#include "quicktestsupport.h"
+
+#include <QElapsedTimer>
+#include <QQmlComponent>
+#include <QQuickWindow>
+#include <QtTest>
+
+#include <memory>
+
+using namespace testsupport;
+
+namespace {
+
+// Searches the visual tree: pop-up contents and list delegates are not
+// QObject children of the items that show them.
+QQuickItem* findVisual(QQuickItem* item, const QString& name, bool visibleOnly = false)
+{
+    if (!item || (visibleOnly && !item->isVisible()))
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children) {
+        if (QQuickItem* found = findVisual(child, name, visibleOnly))
+            return found;
+    }
+    return nullptr;
+}
+
+QPoint centreOf(QQuickItem* item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+QVariant call(QObject* object, const char* function, const QVariant& arg)
+{
+    QVariant result;
+    const bool ok = QMetaObject::invokeMethod(object, function, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, arg));
+    if (!ok)
+        qWarning("cannot call %s", function);
+    return result;
+}
+
+void call(QObject* object, const char* function)
+{
+    if (!QMetaObject::invokeMethod(object, function))
+        qWarning("cannot call %s", function);
+}
+
+// A page-like document: the root `rootQML` with dpX/dpY and the page host
+// `cvViewLoader`, as the components expect to find them by scope.
+class Harness
+{
+public:
+    explicit Harness(const QByteArray& body, const QSize& size = QSize(800, 600),
+                     const QByteArray& imports = QByteArray())
+        : warnings(&engine)
+    {
+        const QByteArray document = "import QtQuick 2.12\n"
+                                    "import \"qrc:/qml/components\"\n"
+                                    + imports
+                                    + "\nItem {\n"
+                                      "    id: rootQML\n"
+                                      "    function dpX(v) { return v }\n"
+                                      "    function dpY(v) { return v }\n"
+                                      "    Item { id: cvViewLoader; objectName: \"cvViewLoader\";"
+                                      " signal mainAreaMouseClicked() }\n"
+                                    + body + "\n}\n";
+        QQmlComponent component(&engine);
+        component.setData(document, QUrl(QStringLiteral("qrc:/harness/Harness.qml")));
+        root.reset(qobject_cast<QQuickItem*>(component.create()));
+        if (!root) {
+            qWarning("%s", qPrintable(component.errorString()));
+            return;
+        }
+        window.resize(size);
+        root->setSize(size);
+        root->setParentItem(window.contentItem());
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            qWarning("window not exposed");
+    }
+
+    ~Harness() { root.reset(); }
+
+    QQuickItem* item(const QString& name) const { return findVisual(window.contentItem(), name); }
+    QObject* object(const QString& name) const { return root->findChild<QObject*>(name); }
+    void click(QQuickItem* target) { QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, centreOf(target)); }
+    void click(const QPoint& at) { QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, at); }
+
+    QQmlEngine engine;
+    QmlWarnings warnings;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> root;
+};
+
+#define VERIFY_HARNESS(h)                                                                                             \
+    do {                                                                                                               \
+        QVERIFY((h).root);                                                                                             \
+        QVERIFY2((h).warnings.messages.isEmpty(), qPrintable((h).warnings.text()));                                    \
+    } while (false)
+
+#define VERIFY_NO_WARNINGS(h) QVERIFY2((h).warnings.messages.isEmpty(), qPrintable((h).warnings.text()))
+
+// A vertical fader over the master table whose travel is exactly 1000 pixels
+// (grip 20): position p lies at y = 10 + (100 - p) * 10.
+const QByteArray MasterFader = R"(
+    CustomSlider {
+        id: fader
+        objectName: "fader"
+        x: 100
+        width: 120
+        height: 1020
+        verticleOrientation: true
+        linerVisible: false
+        labelVisible: true
+        svValue: -120
+        linearLabellist: MasterFaderTable {}
+    }
+)";
+const QSize FaderWindow(400, 1040);
+
+int faderY(double percent)
+{
+    return qRound(10 + (100 - percent) * 10);
+}
+
+} // namespace
+
+class TestWidgets : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ApplicationSetup::initResources(); }
+
+    void everyComponentLoadsQuietly();
+
+    void faderPositionToValue_data();
+    void faderPositionToValue();
+    void faderValueText_data();
+    void faderValueText();
+    void faderFollowsValue_data();
+    void faderFollowsValue();
+    void faderSettlesOnceAfterABurst();
+    void faderDragSendsOncePerTick();
+    void faderTextField();
+
+    void dialogMinimumTimeWithAnimation();
+    void dialogCloseRules_data();
+    void dialogCloseRules();
+    void dialogButtons_data();
+    void dialogButtons();
+    void dialogButtonLabels_data();
+    void dialogButtonLabels();
+
+    void comboShowsOnlyTheOwnersIndex();
+    void comboListPlacementAndClosing();
+
+    void buttonToggleBeforeClick_data();
+    void buttonToggleBeforeClick();
+    void buttonExclusiveGroupAndDisabled();
+};
+
+void TestWidgets::everyComponentLoadsQuietly()
+{
+    Harness h(R"(
+        CustomButton { width: 80; height: 40; checkedText: "On"; uncheckedText: "Off" }
+        CustomButton { y: 50; width: 80; height: 40; uncheckedImage: "../../images/mute_icon.png"
+                       checkedImage: "../../images/unmute_icon.png"; imageStretchable: false }
+        CustomDialog { objectName: "dialog"; showOK: true; showCancel: true; showTextField: true
+                       showWarningImage: true; titleText: "Title"; messageText: "Message" }
+        CustomComboBox { y: 100; width: 100; height: 30; rootQML: rootQML; comboBoxModel: ["a", "b"]; index: 0 }
+        CustomSlider { x: 200; width: 60; height: 300; linerVisible: false; labelVisible: true
+                       buttonVisible: true; textInputVisible: true; linearLabellist: MasterFaderTable {} }
+        CustomSlider { x: 300; y: 20; width: 300; height: 80; verticleOrientation: false; linerVisible: false
+                       labelVisible: true; buttonVisible: true; linearLabellist: MasterFaderTable {} }
+        CustomListView {
+            y: 400; width: 200; height: 100
+            model: 20
+            delegate: Text { text: "row " + index }
+            section.property: "modelData"
+            header: Rectangle { width: 200; height: 20 }
+        }
+        CustomText { y: 520; width: 100; height: 30; label: "fits" }
+        Spinner { objectName: "spinner"; label: "Searching for devices" }
+        CustomPopup { objectName: "popup"; content: Rectangle { color: "black" } }
+    )");
+    VERIFY_HARNESS(h);
+
+    h.item(QStringLiteral("spinner"))->setVisible(true);
+    QTest::qWait(200); // the grips settle
+    saveScreenshot(&h.window, QStringLiteral("widgets-all"));
+    QObject* dialog = h.object(QStringLiteral("dialog"));
+    call(dialog, "show");
+    QObject* popup = h.object(QStringLiteral("popup"));
+    QSignalSpy closed(popup, SIGNAL(popupClosed()));
+    call(popup, "open");
+    QTRY_VERIFY(popup->property("opened").toBool());
+    call(popup, "close");
+    QTRY_COMPARE(closed.count(), 1);
+    saveScreenshot(&h.window, QStringLiteral("widgets-dialog"));
+    VERIFY_NO_WARNINGS(h);
+}
+
+// Master table: the value sent for a click on the groove at a position.
+void TestWidgets::faderPositionToValue_data()
+{
+    QTest::addColumn<double>("percent");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("50 %") << 50.0 << "-25.0";
+    QTest::newRow("25 %") << 25.0 << "-45.0";
+    QTest::newRow("5 %") << 5.0 << "-95.0";
+    QTest::newRow("100 %") << 100.0 << "0.00";
+    QTest::newRow("60 % (break point)") << 60.0 << "-20.0";
+    QTest::newRow("10 % (break point)") << 10.0 << "-70.0";
+    QTest::newRow("33.3 %") << 33.3 << "-36.7";
+}
+
+void TestWidgets::faderPositionToValue()
+{
+    QFETCH(double, percent);
+    QFETCH(QString, sent);
+    Harness h(MasterFader, FaderWindow);
+    VERIFY_HARNESS(h);
+    QQuickItem* fader = h.item(QStringLiteral("fader"));
+    QQuickItem* groove = h.item(QStringLiteral("controlLawGroove"));
+    QSignalSpy updates(fader, SIGNAL(updateToDevice(QVariant)));
+
+    h.click(QPoint(qRound(groove->mapToScene(QPointF(groove->width() / 2, 0)).x()), faderY(percent)));
+    QCOMPARE(updates.count(), 1);
+    QCOMPARE(updates.at(0).at(0).toString(), sent);
+    // The grip stays where it was clicked.
+    QTRY_COMPARE(h.item(QStringLiteral("sliderControlLaw"))->property("percentValue").toDouble(), percent);
+    VERIFY_NO_WARNINGS(h);
+}
+
+void TestWidgets::faderValueText_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("-20") << -20.0 << "-20.0";
+    QTest::newRow("0") << 0.0 << "0.00";
+    QTest::newRow("0.5") << 0.5 << "0.500";
+    QTest::newRow("-120") << -120.0 << "-120";
+    QTest::newRow("-25.04") << -25.04 << "-25.0";
+    QTest::newRow("999.6 rounds up") << 999.6 << "1.00e+3";
+    QTest::newRow("1234") << 1234.0 << "1.23e+3";
+    QTest::newRow("5000") << 5000.0 << "5.00e+3";
+    QTest::newRow("20000") << 20000.0 << "2.00e+4";
+}
+
+void TestWidgets::faderValueText()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    Harness h(MasterFader, FaderWindow);
+    VERIFY_HARNESS(h);
+    QCOMPARE(call(h.item(QStringLiteral("fader")), "valueText", value).toString(), text);
+}
+
+// The grip follows the processor's value; a value outside the table leaves it.
+void TestWidgets::faderFollowsValue_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("percent");
+    QTest::newRow("-25 dB") << -25.0 << 50.0;
+    QTest::newRow("-120 dB") << -120.0 << 0.0;
+    QTest::newRow("0 dB") << 0.0 << 100.0;
+    QTest::newRow("-60 dB") << -60.0 << 15.0;
+    QTest::newRow("+3 dB stays") << 3.0 << 20.0;
+    QTest::newRow("-121 dB stays") << -121.0 << 20.0;
+}
+
+void TestWidgets::faderFollowsValue()
+{
+    QFETCH(double, value);
+    QFETCH(double, percent);
+    Harness h(MasterFader, FaderWindow);
+    VERIFY_HARNESS(h);
+    QQuickItem* fader = h.item(QStringLiteral("fader"));
+    QQuickItem* law = h.item(QStringLiteral("sliderControlLaw"));
+    QQuickItem* grip = h.item(QStringLiteral("controlLawGrip"));
+    QSignalSpy updates(fader, SIGNAL(updateToDevice(QVariant)));
+
+    fader->setProperty("svValue", -50.0);
+    QTRY_COMPARE(law->property("percentValue").toDouble(), 20.0);
+    fader->setProperty("svValue", value);
+    QTest::qWait(250);
+    QCOMPARE(law->property("percentValue").toDouble(), percent);
+    QCOMPARE(grip->mapToScene(QPointF(0, grip->height() / 2)).y(), double(faderY(percent)));
+    QCOMPARE(updates.count(), 0);
+    VERIFY_NO_WARNINGS(h);
+}
+
+void TestWidgets::faderSettlesOnceAfterABurst()
+{
+    Harness h(MasterFader, FaderWindow);
+    VERIFY_HARNESS(h);
+    QQuickItem* fader = h.item(QStringLiteral("fader"));
+    QQuickItem* law = h.item(QStringLiteral("sliderControlLaw"));
+    QSignalSpy moves(law, SIGNAL(percentValueChanged()));
+
+    for (double v : {-45.0, -40.0, -30.0, -25.0}) {
+        fader->setProperty("svValue", v);
+        QTest::qWait(40);
+    }
+    QCOMPARE(moves.count(), 0);
+    QTRY_COMPARE(law->property("percentValue").toDouble(), 50.0);
+    QTest::qWait(150);
+    QCOMPARE(moves.count(), 1);
+}
+
+void TestWidgets::faderDragSendsOncePerTick()
+{
+    Harness h(MasterFader, FaderWindow);
+    VERIFY_HARNESS(h);
+    QQuickItem* fader = h.item(QStringLiteral("fader"));
+    QQuickItem* law = h.item(QStringLiteral("sliderControlLaw"));
+    QQuickItem* grip = h.item(QStringLiteral("controlLawGrip"));
+    fader->setProperty("svValue", -50.0);
+    QTRY_COMPARE(law->property("percentValue").toDouble(), 20.0);
+
+    QElapsedTimer clock;
+    QList<qint64> sentAt;
+    QStringList sent;
+    QSignalSpy updates(fader, SIGNAL(updateToDevice(QVariant)));
+    auto record = [&] {
+        while (sentAt.size() < updates.size()) {
+            sentAt.append(clock.elapsed());
+            sent.append(updates.at(sentAt.size() - 1).at(0).toString());
+        }
+    };
+
+    QPoint at = centreOf(grip);
+    clock.start();
+    QTest::mousePress(&h.window, Qt::LeftButton, Qt::NoModifier, at);
+    QVERIFY(fader->property("isTimerRunning").toBool());
+    // Move up 3 pixels every 10 ms for about 600 ms.
+    for (int i = 0; i < 60; ++i) {
+        at.ry() -= 3;
+        QTest::mouseMove(&h.window, at);
+        QTest::qWait(10);
+        record();
+        if (i == 20)
+            fader->setProperty("svValue", -120.0); // an echo during the drag does not move the grip
+    }
+    record();
+    QVERIFY2(sent.size() >= 3, qPrintable(sent.join(QLatin1Char(' '))));
+    for (int i = 1; i < sentAt.size(); ++i)
+        QVERIFY2(sentAt[i] - sentAt[i - 1] >= 80, qPrintable(QStringLiteral("sends %1 ms apart").arg(sentAt[i] - sentAt[i - 1])));
+    // 180 pixels up from 20 %: 38 %.
+    QCOMPARE(law->property("percentValue").toDouble(), 38.0);
+    QTest::qWait(150);
+    QCOMPARE(law->property("percentValue").toDouble(), 38.0);
+
+    // The processor echoes the grip's value: a grip held still sends nothing more.
+    QTRY_COMPARE(updates.last().at(0).toString(), QStringLiteral("-32.0"));
+    fader->setProperty("svValue", -32.0);
+    const int before = updates.count();
+    QTest::qWait(350);
+    QCOMPARE(updates.count(), before);
+
+    // Releasing where the processor's value already is sends nothing either.
+    QTest::mouseRelease(&h.window, Qt::LeftButton, Qt::NoModifier, at);
+    QVERIFY(!fader->property("isTimerRunning").toBool());
+    QTest::qWait(150);
+    QCOMPARE(updates.count(), before);
+    QCOMPARE(law->property("percentValue").toDouble(), 38.0);
+    VERIFY_NO_WARNINGS(h);
+}
+
+void TestWidgets::faderTextField()
+{
+    Harness h(R"(
+        CustomSlider {
+            id: fader
+            objectName: "fader"
+            x: 100
+            width: 120
+            height: 400
+            linerVisible: false
+            textInputVisible: true
+            svValue: -50
+            spinboxMin: -120
+            linearLabellist: MasterFaderTable {}
+        }
+        TextInput { objectName: "elsewhere"; y: 500; width: 50; height: 20 }
+    )");
+    VERIFY_HARNESS(h);
+    QQuickItem* fader = h.item(QStringLiteral("fader"));
+    QQuickItem* field = h.item(QStringLiteral("sliderTextField"));
+    QQuickItem* law = h.item(QStringLiteral("sliderControlLaw"));
+    QSignalSpy updates(fader, SIGNAL(updateToDevice(QVariant)));
+    QCOMPARE(field->property("text").toString(), QStringLiteral("-50.0"));
+
+    auto retype = [&](const QString& text) {
+        h.click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(&h.window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&h.window, Qt::Key_Backspace);
+        typeText(&h.window, text);
+    };
+
+    // Enter sends the typed number and moves the grip.
+    retype(QStringLiteral("-25"));
+    QTest::keyClick(&h.window, Qt::Key_Return);
+    QCOMPARE(updates.count(), 1);
+    QCOMPARE(updates.at(0).at(0).toString(), QStringLiteral("-25"));
+    QTRY_COMPARE(law->property("percentValue").toDouble(), 50.0);
+
+    // Text the field refuses never reaches the processor.
+    retype(QStringLiteral("7"));
+    QCOMPARE(field->property("text").toString(), QString());
+    // Enter on an empty field sends nothing; leaving it sends the lower limit.
+    QTest::keyClick(&h.window, Qt::Key_Return);
+    QCOMPARE(updates.count(), 1);
+    h.click(h.item(QStringLiteral("elsewhere")));
+    QCOMPARE(updates.count(), 2);
+    QCOMPARE(updates.at(1).at(0).toString(), QStringLiteral("-120.0"));
+    QTRY_COMPARE(law->property("percentValue").toDouble(), 0.0);
+    VERIFY_NO_WARNINGS(h);
+}
+
+void TestWidgets::dialogMinimumTimeWithAnimation()
+{
+    Harness h(R"(CustomDialog { objectName: "dialog"; minimumTimer: 3000; showLoadingAnimation: true })");
+    VERIFY_HARNESS(h);
+    QQuickItem* dialog = h.item(QStringLiteral("dialog"));
+    QElapsedTimer clock;
+    clock.start();
+    call(dialog, "show");
+    QVERIFY(dialog->isVisible());
+    QTest::qWait(1000);
+    call(dialog, "close");
+    QVERIFY(dialog->isVisible());
+    QTest::qWait(int(2900 - clock.elapsed()));
+    QVERIFY(dialog->isVisible());
+    QTest::qWait(int(3100 - clock.elapsed()));
+    QVERIFY(!dialog->isVisible());
+}
+
+// Steps "<ms> <action>" run at their time after the start; the actions are the
+// dialog's functions, "visible"/"hidden" (checks) and "setVisible".
+void TestWidgets::dialogCloseRules_data()
+{
+    QTest::addColumn<bool>("animation");
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("close after the minimum time hides at once")
+        << true << QStringList{"0 show", "400 visible", "400 close", "400 hidden"};
+    QTest::newRow("close during the minimum time waits for it")
+        << true << QStringList{"0 show", "100 close", "250 visible", "400 hidden"};
+    QTest::newRow("without the animation close hides at once")
+        << false << QStringList{"0 show", "0 close", "0 hidden"};
+    QTest::newRow("show again restarts the minimum time")
+        << true << QStringList{"0 show", "200 show", "250 close", "400 visible", "600 hidden"};
+    QTest::newRow("forceClose stops the timer")
+        << true << QStringList{"0 show", "100 forceClose", "100 hidden", "150 setVisible", "500 visible"};
+    QTest::newRow("closeAfter1Sec hides a second later")
+        << false << QStringList{"0 show", "0 closeAfter1Sec", "850 visible", "1150 hidden"};
+    QTest::newRow("nottoCloseAfterTimer cancels closeAfter1Sec")
+        << false << QStringList{"0 show", "0 closeAfter1Sec", "300 nottoCloseAfterTimer", "1300 visible"};
+    QTest::newRow("nottoCloseAfterTimer cancels a pending close")
+        << true << QStringList{"0 show", "100 close", "150 nottoCloseAfterTimer", "500 visible"};
+}
+
+void TestWidgets::dialogCloseRules()
+{
+    QFETCH(bool, animation);
+    QFETCH(QStringList, steps);
+    Harness h(R"(CustomDialog { objectName: "dialog"; minimumTimer: 300 })");
+    VERIFY_HARNESS(h);
+    QQuickItem* dialog = h.item(QStringLiteral("dialog"));
+    dialog->setProperty("showLoadingAnimation", animation);
+
+    QElapsedTimer clock;
+    clock.start();
+    for (const QString& step : qAsConst(steps)) {
+        const int at = step.section(QLatin1Char(' '), 0, 0).toInt();
+        const QString action = step.section(QLatin1Char(' '), 1);
+        if (clock.elapsed() < at)
+            QTest::qWait(int(at - clock.elapsed()));
+        if (action == QLatin1String("visible"))
+            QVERIFY2(dialog->isVisible(), qPrintable(step));
+        else if (action == QLatin1String("hidden"))
+            QVERIFY2(!dialog->isVisible(), qPrintable(step));
+        else if (action == QLatin1String("setVisible"))
+            dialog->setVisible(true);
+        else
+            call(dialog, qPrintable(action));
+    }
+    VERIFY_NO_WARNINGS(h);
+}
+
+void TestWidgets::dialogButtons_data()
+{
+    QTest::addColumn<bool>("textField");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("press"); // "ok", "enter" or "cancel"
+    QTest::addColumn<QStringList>("emitted");
+    const QStringList accepted{"okButtonPressed", "yesButtonPressed"};
+    QTest::newRow("OK without a text field") << false << QString() << "ok" << accepted;
+    QTest::newRow("OK with accepted text") << true << "abc" << "ok" << accepted;
+    QTest::newRow("Enter with accepted text") << true << "abc" << "enter" << accepted;
+    QTest::newRow("OK with an empty field") << true << "" << "ok" << QStringList{"noDataProvidedOnEnter"};
+    QTest::newRow("OK with unfinished text") << true << "ab" << "ok" << QStringList{"noDataProvidedOnEnter"};
+    QTest::newRow("Enter with unfinished text") << true << "ab" << "enter" << QStringList{"noDataProvidedOnEnter"};
+    QTest::newRow("Cancel") << true << "" << "cancel" << QStringList{"cancelButtonPressed", "noButtonPressed"};
+}
+
+void TestWidgets::dialogButtons()
+{
+    QFETCH(bool, textField);
+    QFETCH(QString, typed);
+    QFETCH(QString, press);
+    QFETCH(QStringList, emitted);
+    Harness h(R"(
+        CustomDialog {
+            objectName: "dialog"
+            property var log: []
+            showOK: true
+            showCancel: true
+            errorText: "previous error"
+            textFieldValidator: RegExpValidator { regExp: /[a-z]{3,}/ }
+            onOkButtonPressed: log.push("okButtonPressed")
+            onYesButtonPressed: log.push("yesButtonPressed")
+            onCancelButtonPressed: log.push("cancelButtonPressed")
+            onNoButtonPressed: log.push("noButtonPressed")
+            onNoDataProvidedOnEnter: log.push("noDataProvidedOnEnter")
+        }
+    )");
+    VERIFY_HARNESS(h);
+    QQuickItem* dialog = h.item(QStringLiteral("dialog"));
+    dialog->setProperty("showTextField", textField);
+    call(dialog, "show");
+    if (textField) {
+        // The field has the keyboard as soon as it shows.
+        QTRY_VERIFY(h.item(QStringLiteral("dialogTextField"))->hasActiveFocus());
+        typeText(&h.window, typed + QStringLiteral("1")); // the digit is refused
+        QCOMPARE(dialog->property("userInput").toString(), typed);
+    }
+    if (press == QLatin1String("ok"))
+        h.click(h.item(QStringLiteral("dialogOkButton")));
+    else if (press == QLatin1String("cancel"))
+        h.click(h.item(QStringLiteral("dialogCancelButton")));
+    else
+        QTest::keyClick(&h.window, Qt::Key_Return);
+
+    QCOMPARE(dialog->property("log").toStringList(), emitted);
+    QCOMPARE(dialog->property("errorText").toString(),
+             emitted.contains(QStringLiteral("noDataProvidedOnEnter")) ? QStringLiteral("previous error") : QString());
+    // No button closes the dialog by itself.
+    QVERIFY(dialog->isVisible());
+    VERIFY_NO_WARNINGS(h);
+}
+
+void TestWidgets::dialogButtonLabels_data()
+{
+    QTest::addColumn<QString>("switches");
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("right");
+    QTest::newRow("OK wins") << "showOK showYes showContinue showCancel showNo" << "OK" << "Cancel";
+    QTest::newRow("Yes before Continue") << "showYes showContinue showNo" << "Yes" << "No";
+    QTest::newRow("Continue alone") << "showContinue" << "Continue" << "";
+    QTest::newRow("No alone") << "showNo" << "" << "No";
+}
+
+void TestWidgets::dialogButtonLabels()
+{
+    QFETCH(QString, switches);
+    QFETCH(QString, left);
+    QFETCH(QString, right);
+    Harness h(R"(CustomDialog { objectName: "dialog" })");
+    VERIFY_HARNESS(h);
+    QQuickItem* dialog = h.item(QStringLiteral("dialog"));
+    const QStringList names = switches.split(QLatin1Char(' '));
+    for (const QString& name : names)
+        dialog->setProperty(qPrintable(name), true);
+    call(dialog, "show");
+
+    const auto label = [&](const char* button) {
+        QQuickItem* b = h.item(QLatin1String(button));
+        return b->isVisible() ? findVisual(b, QStringLiteral("buttonText"))->property("text").toString() : QString();
+    };
+    QCOMPARE(label("dialogOkButton"), left);
+    QCOMPARE(label("dialogCancelButton"), right);
+    saveScreenshot(&h.window, QStringLiteral("dialog-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+}
+
+void TestWidgets::comboShowsOnlyTheOwnersIndex()
+{
+    Harness h(R"(
+        Item {
+            id: page
+            anchors.fill: parent
+            CustomComboBox {
+                objectName: "combo"
+                x: 40; y: 40; width: 120; height: 30
+                rootQML: page
+                comboBoxModel: ["--", "1", "2", "3"]
+                index: -1
+            }
+        }
+    )");
+    VERIFY_HARNESS(h);
+    QQuickItem* combo = h.item(QStringLiteral("combo"));
+    QQuickItem* text = h.item(QStringLiteral("comboText"));
+    QSignalSpy selected(combo, SIGNAL(selectedIndex(int)));
+    QCOMPARE(text->property("text").toString(), QString());
+    combo->setProperty("index", 4);
+    QCOMPARE(text->property("text").toString(), QString());
+    combo->setProperty("index", 1);
+    QCOMPARE(text->property("text").toString(), QStringLiteral("1"));
+
+    h.click(combo);
+    QTRY_VERIFY(combo->property("listOpen").toBool());
+    QQuickItem* current = h.item(QStringLiteral("comboRow1"));
+    QVERIFY(current);
+    QCOMPARE(current->property("color").value<QColor>(), QColor(QStringLiteral("#b7d77e")));
+    saveScreenshot(&h.window, QStringLiteral("combo-open"));
+    h.click(h.item(QStringLiteral("comboRow2")));
+    QCOMPARE(selected.count(), 1);
+    QCOMPARE(selected.at(0).at(0).toInt(), 2);
+    QTRY_VERIFY(!combo->property("listOpen").toBool());
+    QCOMPARE(text->property("text").toString(), QStringLiteral("1"));
+    combo->setProperty("index", 2);
+    QCOMPARE(text->property("text").toString(), QStringLiteral("2"));
+
+    // A box that is not selectable opens nothing.
+    combo->setProperty("isSelectable", false);
+    h.click(combo);
+    QTest::qWait(50);
+    QVERIFY(!combo->property("listOpen").toBool());
+    VERIFY_NO_WARNINGS(h);
+}
+
+void TestWidgets::comboListPlacementAndClosing()
+{
+    Harness h(R"(
+        Item {
+            id: page
+            objectName: "page"
+            anchors.fill: parent
+            CustomComboBox {
+                objectName: "top"
+                x: 40; y: 40; width: 120; height: 30
+                rootQML: page
+                comboBoxModel: ["a", "b", "c"]
+            }
+            CustomComboBox {
+                objectName: "bottom"
+                x: 40; y: 540; width: 120; height: 30
+                rootQML: page
+                comboBoxModel: ["a", "b", "c"]
+            }
+        }
+    )");
+    VERIFY_HARNESS(h);
+    QQuickItem* top = h.item(QStringLiteral("top"));
+    QQuickItem* bottom = h.item(QStringLiteral("bottom"));
+
+    auto openList = [&](QQuickItem* combo) {
+        h.click(combo);
+        QTRY_VERIFY(combo->property("listOpen").toBool());
+    };
+    auto listRect = [&]() {
+        QQuickItem* list = findVisual(h.window.contentItem(), QStringLiteral("comboList"), true);
+        return QRectF(list->mapToScene(QPointF(0, 0)), list->size());
+    };
+
+    // Below the box when it fits, otherwise above it; rows as high as the box.
+    openList(top);
+    QCOMPARE(listRect().top(), 70.0);
+    QCOMPARE(listRect().height(), 90.0);
+    QMetaObject::invokeMethod(h.item(QStringLiteral("cvViewLoader")), "mainAreaMouseClicked");
+    QTRY_VERIFY(!top->property("listOpen").toBool());
+
+    openList(bottom);
+    QCOMPARE(listRect().bottom(), 540.0);
+    h.root->setHeight(h.root->height() - 1);
+    QTRY_VERIFY(!bottom->property("listOpen").toBool());
+
+    // A press outside the list closes it without choosing.
+    QSignalSpy selected(top, SIGNAL(selectedIndex(int)));
+    openList(top);
+    h.click(QPoint(700, 300));
+    QTRY_VERIFY(!top->property("listOpen").toBool());
+    QCOMPARE(selected.count(), 0);
+    VERIFY_NO_WARNINGS(h);
+}
+
+void TestWidgets::buttonToggleBeforeClick_data()
+{
+    QTest::addColumn<bool>("setStateOnClick");
+    QTest::addColumn<bool>("seenInHandler");
+    QTest::newRow("toggles, then reports") << true << true;
+    QTest::newRow("keeps the owner's state") << false << false;
+}
+
+void TestWidgets::buttonToggleBeforeClick()
+{
+    QFETCH(bool, setStateOnClick);
+    QFETCH(bool, seenInHandler);
+    Harness h(R"(
+        CustomButton {
+            objectName: "button"
+            width: 100; height: 50
+            checkedText: "Muted"; uncheckedText: "Mute"
+            property var seen
+            property var pressLog: []
+            onButtonClicked: seen = checked
+            onButtonPressChanged: pressLog.push(state)
+        }
+    )");
+    VERIFY_HARNESS(h);
+    QQuickItem* button = h.item(QStringLiteral("button"));
+    QQuickItem* text = h.item(QStringLiteral("buttonText"));
+    button->setProperty("setStateOnClick", setStateOnClick);
+    QCOMPARE(text->property("text").toString(), QStringLiteral("Mute"));
+    h.click(button);
+    QCOMPARE(button->property("seen").toBool(), seenInHandler);
+    QCOMPARE(button->property("checked").toBool(), seenInHandler);
+    QCOMPARE(text->property("text").toString(), seenInHandler ? QStringLiteral("Muted") : QStringLiteral("Mute"));
+    QCOMPARE(button->property("pressLog").toList(), (QVariantList{true, false}));
+    VERIFY_NO_WARNINGS(h);
+}
+
+void TestWidgets::buttonExclusiveGroupAndDisabled()
+{
+    Harness h(R"(
+        C1.ExclusiveGroup { id: group }
+        CustomButton { objectName: "a"; width: 100; height: 50; exclusiveGroup: group; checked: true
+                       uncheckedText: "A"; checkedText: "A" }
+        CustomButton { objectName: "b"; y: 60; width: 100; height: 50; exclusiveGroup: group
+                       uncheckedText: "B"; checkedText: "B"; disbledfontColor: "#123456" }
+    )", QSize(800, 600), "import QtQuick.Controls 1.4 as C1\n");
+    VERIFY_HARNESS(h);
+    QQuickItem* a = h.item(QStringLiteral("a"));
+    QQuickItem* b = h.item(QStringLiteral("b"));
+    QSignalSpy clicked(b, SIGNAL(buttonClicked()));
+
+    h.click(b);
+    QVERIFY(b->property("checked").toBool());
+    QVERIFY(!a->property("checked").toBool());
+    // Inside a group a click on the checked button keeps it checked.
+    h.click(b);
+    QVERIFY(b->property("checked").toBool());
+    QCOMPARE(clicked.count(), 2);
+
+    b->setEnabled(false);
+    h.click(b);
+    QCOMPARE(clicked.count(), 2);
+    QCOMPARE(findVisual(b, QStringLiteral("buttonText"))->property("color").value<QColor>(), QColor(0x12, 0x34, 0x56));
+    QVERIFY(findVisual(b, QStringLiteral("buttonDisabledVeil"))->isVisible());
+    VERIFY_NO_WARNINGS(h);
+}
+
+QTEST_MAIN(TestWidgets)
+#include "tst_widgets.moc"

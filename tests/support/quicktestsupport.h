@@ -1,0 +1,125 @@
+#pragma once
+
+// Helpers for the tests that load the real QML pages offscreen.
+
+#include "applicationsetup.h"
+#include "persistency.h"
+
+#include <QDir>
+#include <QQmlEngine>
+#include <QQmlError>
+#include <QQuickItem>
+#include <QQuickItemGrabResult>
+#include <QQuickView>
+#include <QTest>
+
+#include <memory>
+
+namespace testsupport {
+
+// Collects every warning the QML engine reports; a test fails on any.
+class QmlWarnings : public QObject
+{
+public:
+    explicit QmlWarnings(QQmlEngine* engine)
+    {
+        connect(engine, &QQmlEngine::warnings, this, [this](const QList<QQmlError>& warnings) {
+            for (const QQmlError& w : warnings)
+                messages.append(w.toString());
+        });
+    }
+    QStringList messages;
+    QString text() const { return messages.join(QLatin1Char('\n')); }
+};
+
+// Saves a picture of the window when SORELLAN_SCREENSHOTS names a folder.
+inline void saveScreenshot(QQuickWindow* window, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("SORELLAN_SCREENSHOTS");
+    if (folder.isEmpty() || !window)
+        return;
+    QDir().mkpath(folder);
+    QTest::qWaitForWindowExposed(window);
+    window->update();
+    QTest::qWait(50);
+    QImage picture = window->grabWindow();
+    if (picture.isNull()) {
+        // The software scene graph grabs only through the item layer.
+        auto result = window->contentItem()->grabToImage();
+        if (result)
+            QTest::qWaitFor([&] { return !result->image().isNull(); }, 2000);
+        if (result)
+            picture = result->image();
+    }
+    const QString file = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+    if (picture.isNull() || !picture.save(file))
+        qWarning("screenshot %s could not be saved (%dx%d, exposed %d)", qPrintable(file), picture.width(),
+                 picture.height(), int(window->isExposed()));
+}
+
+// Searches the visual tree (view delegates have no object parent) and the
+// object tree.
+inline QQuickItem* findItem(QQuickItem* root, const QString& objectName)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == objectName)
+        return root;
+    const auto children = root->childItems();
+    for (QQuickItem* child : children) {
+        if (QQuickItem* found = findItem(child, objectName))
+            return found;
+    }
+    return root->findChild<QQuickItem*>(objectName);
+}
+
+inline void typeText(QWindow* window, const QString& text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
+inline void clickItem(QWindow* window, QQuickItem* item)
+{
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+}
+
+// The main window as main() builds it, in a view of the design size.
+struct Shell
+{
+    Shell()
+    {
+        ApplicationSetup::initResources();
+        ApplicationSetup::prepareUserPath();
+        view = std::make_unique<QQuickView>();
+        warnings = std::make_unique<QmlWarnings>(view->engine());
+        ApplicationSetup::setupEngine(*view, settings);
+        ApplicationSetup::loadMainWindow(*view);
+        view->resize(1024, 768);
+        view->show();
+    }
+    ~Shell()
+    {
+        view.reset();
+    }
+    QQuickItem* root() const { return view->rootObject(); }
+    QQuickItem* item(const QString& objectName) const { return findItem(root(), objectName); }
+    QVariant call(const char* function, const QVariantList& args = {}) const
+    {
+        QVariant result;
+        QGenericArgument a[4];
+        QList<QVariant> copies = args;
+        for (int i = 0; i < copies.size() && i < 4; ++i)
+            a[i] = Q_ARG(QVariant, copies[i]);
+        QMetaObject::invokeMethod(root(), function, Q_RETURN_ARG(QVariant, result), a[0], a[1], a[2], a[3]);
+        return result;
+    }
+    int screenId() const { return item(QStringLiteral("cvViewLoader"))->property("screenId").toInt(); }
+
+    Persistency settings;
+    std::unique_ptr<QQuickView> view;
+    std::unique_ptr<QmlWarnings> warnings;
+};
+
+} // namespace testsupport

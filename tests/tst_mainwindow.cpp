@@ -1,0 +1,272 @@
+#include "clientconnectionwatchdog.h"
+#include "controller.h"
+#include "quicktestsupport.h"
+#include "sessionfixture.h"
+
+#include <QProcess>
+#include <QtTest>
+
+using namespace testsupport;
+
+namespace {
+const QString ConfigSub = QStringLiteral(R"(sub "\\this\Node\SV\Configuration\*")");
+
+void runIp(const QStringList& args)
+{
+    QCOMPARE(QProcess::execute(QStringLiteral("ip"), args), 0);
+}
+}
+
+// The main window against the simulated processor: connection flow, navigation,
+// busy and reconfiguration handling, losses, the bars and the master panel.
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        Persistency().setValue(CHECK_APP_UPDATES_ONSTART, false);
+        Persistency().setValue(CHECK_FW_UPDATES_ONSTART, false);
+        sim = startSimulator();
+        shell = std::make_unique<Shell>();
+        QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 1, 5000);
+    }
+
+    void init()
+    {
+        sim->setValue(R"(\\this\Node\SV\Configuration)", "3");
+        sim->setValue(R"(\\this\Node\SV\ReconfigInProcess)", "0");
+        sim->setValue(R"(\\this\Node\SV\DeviceBusy)", "0");
+        settleAndClear(*sim);
+    }
+
+    void cleanup()
+    {
+        shell->call("viewTransition", {1});
+        shell->call("deviceConnected", {false, 0});
+        QTRY_VERIFY(!TCPClient::instance()->isConnected());
+        QVERIFY2(shell->warnings->messages.isEmpty(), qPrintable(shell->warnings->text()));
+    }
+
+    // Logs in as the discovery page does and enters with the given role.
+    void enter(int role)
+    {
+        Controller* ctrl = Controller::instance();
+        QSignalSpy authenticated(TCPClient::instance(), &TCPClient::authenticated);
+        ctrl->connect(QStringLiteral("Sorellan24"), DeviceAddress, QString());
+        QVERIFY(authenticated.wait(3000));
+        QSignalSpy master(ctrl, &Controller::masterPasswordChanged);
+        ctrl->readDeviceDetails();
+        QVERIFY(master.wait(3000));
+        shell->call("deviceConnected", {true, role});
+    }
+
+    QVariant rootProperty(const char* name) const { return shell->root()->property(name); }
+    bool dialogVisible(const char* name) const { return shell->item(name)->isVisible(); }
+
+    void administratorReachesTheControls()
+    {
+        enter(2);
+        QVERIFY(waitForLine(*sim, ConfigSub));
+        QTRY_COMPARE(shell->screenId(), 2);
+        QCOMPARE(rootProperty("role").toInt(), 2);
+        QCOMPARE(rootProperty("appState").toInt(), 2);
+        QCOMPARE(rootProperty("config").toInt(), 3);
+        QCOMPARE(Controller::instance()->config(), 3);
+        QVERIFY(waitForLine(*sim, R"(get "\\this\Node\SV\MasterPassword")"));
+        // "Please wait..." stays up for its minimum time, then goes.
+        QVERIFY(dialogVisible("bgLoading"));
+        QTest::qWait(2500);
+        QVERIFY(dialogVisible("bgLoading"));
+        QTRY_VERIFY_WITH_TIMEOUT(!dialogVisible("bgLoading"), 2000);
+        saveScreenshot(shell->view.get(), "controls_admin");
+    }
+
+    void unconfiguredProcessorLandsOnInitialSetup()
+    {
+        sim->setValue(R"(\\this\Node\SV\Configuration)", "0");
+        enter(2);
+        QTRY_COMPARE(shell->screenId(), 15);
+        QCOMPARE(rootProperty("config").toInt(), 0);
+    }
+
+    void engineerSeesTwoPages()
+    {
+        enter(1);
+        QTRY_COMPARE(shell->screenId(), 2);
+        QCOMPARE(rootProperty("appState").toInt(), 3);
+        QCOMPARE(rootProperty("role").toInt(), 1);
+        // Administrator pages are refused, whatever asks for them.
+        shell->call("viewTransition", {4});
+        QCOMPARE(shell->screenId(), 2);
+
+        QQuickItem* page = shell->item("page_2");
+        QVERIFY(page);
+        QMetaObject::invokeMethod(shell->item("toolBar"), "showMenuPressed");
+        QQuickItem* menu = shell->item("cvMenuBar");
+        QTRY_VERIFY(menu->isVisible());
+        QTRY_VERIFY(shell->item("menuRow_2"));
+        QVERIFY(shell->item("menuRow_1"));
+        QVERIFY(!shell->item("menuRow_3"));
+        QCOMPARE(menu->property("highlighted").toInt(), 1);
+        saveScreenshot(shell->view.get(), "menu_engineer");
+    }
+
+    void samePageAgainShowsNoWaitDialog()
+    {
+        enter(2);
+        QTRY_COMPARE(shell->screenId(), 2);
+        shell->call("viewTransition", {4});
+        QTRY_VERIFY_WITH_TIMEOUT(!dialogVisible("bgLoading"), 5000);
+        shell->call("viewTransition", {4});
+        QVERIFY(!dialogVisible("bgLoading"));
+        QCOMPARE(shell->screenId(), 4);
+    }
+
+    void droppedConnectionReturnsToDiscovery()
+    {
+        enter(2);
+        QTRY_COMPARE(shell->screenId(), 2);
+        sim->dropConnections();
+        QTRY_COMPARE(shell->screenId(), 1);
+        QCOMPARE(rootProperty("role").toInt(), -1);
+        QCOMPARE(rootProperty("appState").toInt(), 0);
+        QCOMPARE(Controller::instance()->config(), -1);
+    }
+
+    void lostNetworkReturnsToDiscovery()
+    {
+        enter(2);
+        QTRY_COMPARE(shell->screenId(), 2);
+        QSignalSpy lost(shell->root(), SIGNAL(clientConnectionLost()));
+        ClientConnectionWatchDog::instance()->setPollInterval(200);
+        runIp({"link", "set", "sor0", "down"});
+        runIp({"link", "set", "sor1", "down"});
+        QTRY_VERIFY_WITH_TIMEOUT(lost.count() >= 1, 3000);
+        QTRY_COMPARE(shell->screenId(), 1);
+        QCOMPARE(rootProperty("role").toInt(), -1);
+        runIp({"link", "set", "sor0", "up"});
+        runIp({"link", "set", "sor1", "up"});
+        QTRY_VERIFY_WITH_TIMEOUT(ClientConnectionWatchDog::instance()->networkAvailable(), 3000);
+        ClientConnectionWatchDog::instance()->setPollInterval(ClientConnectionWatchDog::DefaultPollIntervalMs);
+    }
+
+    void reconfigurationMovesTheAdministratorToTheLayoutPage()
+    {
+        enter(2);
+        QTRY_COMPARE(shell->screenId(), 2);
+        shell->call("viewTransition", {4});
+        QTRY_COMPARE(shell->screenId(), 4);
+        const int subsBefore = countLines(*sim, ConfigSub);
+        sim->setValue(R"(\\this\Node\SV\ReconfigInProcess)", "1");
+        QTRY_COMPARE(shell->screenId(), 6);
+        QTRY_VERIFY(dialogVisible("reconfigDailog"));
+        QTRY_COMPARE(countLines(*sim, ConfigSub), subsBefore + 1);
+        saveScreenshot(shell->view.get(), "reconfiguration");
+        sim->setValue(R"(\\this\Node\SV\ReconfigInProcess)", "0");
+        QTRY_VERIFY(!dialogVisible("reconfigDailog"));
+        QCOMPARE(rootProperty("appState").toInt(), 2);
+    }
+
+    void busyProcessor()
+    {
+        enter(2);
+        QTRY_COMPARE(shell->screenId(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialogVisible("bgLoading"), 5000);
+        sim->setValue(R"(\\this\Node\SV\DeviceBusy)", "1");
+        QTRY_VERIFY(dialogVisible("devBusy"));
+        sim->setValue(R"(\\this\Node\SV\DeviceBusy)", "0");
+        QTest::qWait(500);
+        QVERIFY(dialogVisible("devBusy"));
+        QTRY_VERIFY_WITH_TIMEOUT(!dialogVisible("devBusy"), 1500);
+
+        // A page that started the operation shows its own progress.
+        shell->root()->setProperty("appBusyState", 1);
+        sim->setValue(R"(\\this\Node\SV\DeviceBusy)", "1");
+        QTest::qWait(300);
+        QVERIFY(!dialogVisible("devBusy"));
+        sim->setValue(R"(\\this\Node\SV\DeviceBusy)", "0");
+        QTRY_COMPARE(rootProperty("appBusyState").toInt(), 0);
+    }
+
+    void muteAllFollowsTheProcessor()
+    {
+        enter(2);
+        QTRY_COMPARE(shell->screenId(), 2);
+        QQuickItem* mute = shell->item("muteAllButton");
+        QVERIFY(mute);
+        QTRY_VERIFY(mute->isVisible());
+        sim->setValue(R"(\\this\Config\BassManager\SV\MasterMute)", "1");
+        QTRY_VERIFY(mute->property("checked").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialogVisible("bgLoading"), 5000);
+        clickItem(shell->view.get(), mute);
+        QVERIFY(waitForLine(*sim, R"(set "\\this\Config\BassManager\SV\MasterMute\f" "0")"));
+        QTRY_VERIFY(!mute->property("checked").toBool());
+    }
+
+    void masterPanelWritesTheMasterValues()
+    {
+        enter(2);
+        QTRY_COMPARE(shell->screenId(), 2);
+        shell->call("viewTransition", {4});
+        QTRY_COMPARE(shell->screenId(), 4);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialogVisible("bgLoading"), 5000);
+        QQuickItem* panel = shell->item("masterPanel");
+        QVERIFY(panel->isVisible());
+        sim->clearReceivedLines();
+        panel->setProperty("expanded", true);
+        const QStringList keys{R"(\\this\Config\BassManager\SV\MasterGain\*)",
+                               R"(\\this\Config\BassManager\SV\IsBassManagementEnabled\*)",
+                               R"(\\this\Config\BassManager\SV\SetMasterGainToCalibratedLevel\*)",
+                               R"(\\this\Config\BassManager\SV\MasterDim\*)"};
+        for (const QString& key : keys)
+            QVERIFY2(waitForLine(*sim, QStringLiteral("sub \"%1\"").arg(key)), qPrintable(key));
+        QTest::qWait(400); // the slide-in
+        saveScreenshot(shell->view.get(), "master_panel");
+
+        QQuickItem* field = shell->item("masterGainField");
+        QVERIFY(field);
+        field->forceActiveFocus();
+        field->setProperty("text", "");
+        typeText(shell->view.get(), "-45.5");
+        shell->root()->forceActiveFocus();
+        QVERIFY(waitForLine(*sim, R"(set "\\this\Config\BassManager\SV\MasterGain\f" "-45.5")"));
+        field->forceActiveFocus();
+        field->setProperty("text", "");
+        shell->root()->forceActiveFocus();
+        QVERIFY(waitForLine(*sim, R"(set "\\this\Config\BassManager\SV\MasterGain\f" "-120.0")"));
+        // A half-typed number is never sent.
+        field->forceActiveFocus();
+        field->setProperty("text", "");
+        typeText(shell->view.get(), "-");
+        shell->root()->forceActiveFocus();
+        QTest::qWait(200);
+        QVERIFY(!sim->receivedLines().contains(R"(set "\\this\Config\BassManager\SV\MasterGain\f" "-")"));
+
+        QQuickItem* reset = shell->item("resetButton");
+        clickItem(shell->view.get(), reset);
+        clickItem(shell->view.get(), reset);
+        const QString resetLine = R"(set "\\this\Config\BassManager\SV\SetMasterGainToCalibratedLevel\f" "1")";
+        QTRY_COMPARE(countLines(*sim, resetLine), 2);
+
+        clickItem(shell->view.get(), shell->item("dimButton"));
+        QVERIFY(waitForLine(*sim, R"(set "\\this\Config\BassManager\SV\MasterDim\f" "1")"));
+
+        panel->setProperty("expanded", false);
+        for (const QString& key : keys)
+            QVERIFY2(waitForLine(*sim, QStringLiteral("unsub \"%1\"").arg(key)), qPrintable(key));
+        QVERIFY(!sim->receivedLines().contains(R"(unsub "\\this\Config\BassManager\SV\MasterMute\*")"));
+
+        // Never on the controls page.
+        shell->call("viewTransition", {2});
+        QTRY_COMPARE(shell->screenId(), 2);
+        QVERIFY(!panel->isVisible());
+    }
+
+private:
+    std::unique_ptr<DeviceSimulator> sim;
+    std::unique_ptr<Shell> shell;
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
