@@ -16,7 +16,7 @@ PACKAGES=(
   qt5-qmltooling-plugins
   libcurl4-openssl-dev
   libbenchmark-dev
-  python3 python3-pyftpdlib
+  python3 python3-pyftpdlib python3-pil
   iproute2 util-linux procps
   xvfb xauth imagemagick
   fonts-dejavu-core fonts-roboto

@@ -1,0 +1,248 @@
+#include "controller.h"
+#include "devicediscoveredlistmodel.h"
+#include "devicediscovery.h"
+#include "quicktestsupport.h"
+#include "sessionfixture.h"
+#include "svpath.h"
+
+#include <QtTest>
+
+using namespace testsupport;
+
+// The discovery page against simulated processors, with real broadcasts in the
+// private namespace: listing, connecting, the role choice, manual entry and the
+// failure dialogs.
+class TestDeviceDiscoverView : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        Persistency().setValue(CHECK_APP_UPDATES_ONSTART, false);
+        Persistency().setValue(CHECK_FW_UPDATES_ONSTART, false);
+        open = startDevice(DeviceAddress, "Room A", "0");
+        locked = startDevice(SecondDeviceAddress, "Room B", "pw");
+        shell = std::make_unique<Shell>();
+        QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 1, 5000);
+        TCPClient::instance()->setConnectTimeout(1500);
+    }
+
+    void init()
+    {
+        open->setSilent(false);
+        settleAndClear(*open);
+        settleAndClear(*locked);
+        QTRY_VERIFY(page());
+        // The wait dialog of the page left last time takes every click until it goes.
+        QTRY_VERIFY_WITH_TIMEOUT(!shell->item("bgLoading")->isVisible(), 5000);
+        fastScans();
+    }
+
+    void cleanup()
+    {
+        shell->call("viewTransition", {1});
+        shell->call("deviceConnected", {false, 0});
+        QTRY_VERIFY(!TCPClient::instance()->isConnected());
+        QVERIFY2(shell->warnings->messages.isEmpty(), qPrintable(shell->warnings->text()));
+    }
+
+    void listsTheProcessors()
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(model()->rowCount(), 2, 5000);
+        QCOMPARE(model()->data(model()->index(0), DeviceDiscoveredListModel::IPAddress).toString(), DeviceAddress);
+        QCOMPARE(model()->data(model()->index(1), DeviceDiscoveredListModel::InstanceName).toString(),
+                 QStringLiteral("Room B"));
+        QTRY_VERIFY(findItem(page(), "deviceRow_10.77.0.11"));
+        QVERIFY(!findItem(page(), "searchingSpinner")->isVisible());
+        QVERIFY(!findItem(page(), "noDeviceWarning")->isVisible());
+        saveScreenshot(shell->view.get(), "discovery_list");
+    }
+
+    void noMasterPasswordEntersAsAdministrator()
+    {
+        QQuickItem* row = waitForRow(DeviceAddress);
+        clickItem(shell->view.get(), findItem(row, "connectButton"));
+        QTRY_COMPARE(shell->screenId(), 2);
+        QCOMPARE(shell->root()->property("role").toInt(), 2);
+        QCOMPARE(Persistency().value(IPADDRESS).toString(), DeviceAddress);
+        QVERIFY(waitForLine(*open, R"(get "\\this\Node\SV\MasterPassword")"));
+        QVERIFY(waitForLine(*open, R"(get "\\this\Node\AT\Software_Version")"));
+    }
+
+    void masterPasswordGatesTheAdministrator()
+    {
+        QQuickItem* row = waitForRow(SecondDeviceAddress);
+        clickItem(shell->view.get(), findItem(row, "connectButton"));
+        QQuickItem* roles = findItem(page(), "roleSelection");
+        QTRY_VERIFY(roles->isVisible());
+        saveScreenshot(shell->view.get(), "role_selection");
+        clickItem(shell->view.get(), findItem(page(), "adminChoice"));
+        QQuickItem* dialog = page()->findChild<QQuickItem*>("notificationDialog");
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->property("titleText").toString(), QStringLiteral("Please Enter Password"));
+        QVERIFY(dialog->property("passwordMode").toBool());
+
+        answerPassword(dialog, "PW");
+        QTRY_COMPARE(dialog->property("titleText").toString(),
+                     QStringLiteral("Password Incorrect - Please enter valid Password"));
+        QCOMPARE(shell->screenId(), 1);
+        answerPassword(dialog, "pw");
+        QTRY_COMPARE(shell->screenId(), 2);
+        QCOMPARE(shell->root()->property("role").toInt(), 2);
+    }
+
+    void engineerNeedsNoPassword()
+    {
+        QQuickItem* row = waitForRow(SecondDeviceAddress);
+        clickItem(shell->view.get(), findItem(row, "connectButton"));
+        QTRY_VERIFY(findItem(page(), "roleSelection")->isVisible());
+        clickItem(shell->view.get(), findItem(page(), "engineerChoice"));
+        QTRY_COMPARE(shell->screenId(), 2);
+        QCOMPARE(shell->root()->property("role").toInt(), 1);
+        QCOMPARE(shell->root()->property("appState").toInt(), 3);
+    }
+
+    void manualEntry_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("processor") << "10.77.0.10" << "";
+        QTest::newRow("nobody there") << "10.77.0.12" << "No Sorellan device found at 10.77.0.12";
+        QTest::newRow("empty") << "" << "Please enter a valid IP Address";
+        QTest::newRow("leading zero") << "10.77.0.010" << "Please enter a valid IP Address";
+    }
+
+    void manualEntry()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        model()->discovery()->setProbeTimeout(500);
+        clickItem(shell->view.get(), findItem(page(), "manualEntryButton"));
+        QQuickItem* entry = page()->findChild<QQuickItem*>("manualEntryDialog");
+        QTRY_VERIFY(entry->isVisible());
+        QCOMPARE(entry->property("userInput").toString(), Persistency().value(IPADDRESS).toString());
+        entry->setProperty("userInput", typed);
+        clickItem(shell->view.get(), findItem(entry, "dialogOkButton"));
+        QQuickItem* dialog = page()->findChild<QQuickItem*>("notificationDialog");
+        if (message.isEmpty()) {
+            QTRY_COMPARE(shell->screenId(), 2);
+            return;
+        }
+        QTRY_COMPARE(dialog->property("messageText").toString(), message);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(shell->screenId(), 1);
+        QVERIFY(!TCPClient::instance()->isAuthenticated());
+    }
+
+    void silentProcessorFailsTheConnection()
+    {
+        QQuickItem* row = waitForRow(DeviceAddress);
+        open->setSilent(true);
+        clickItem(shell->view.get(), findItem(row, "connectButton"));
+        QQuickItem* dialog = page()->findChild<QQuickItem*>("notificationDialog");
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->property("messageText").toString(),
+                                  QStringLiteral("Could not establish connection to Sorellan"), 4000);
+        QCOMPARE(shell->root()->property("role").toInt(), -1);
+        saveScreenshot(shell->view.get(), "connection_failed");
+    }
+
+    void cancelWhileConnecting()
+    {
+        QQuickItem* row = waitForRow(DeviceAddress);
+        open->setSilent(true);
+        clickItem(shell->view.get(), findItem(row, "connectButton"));
+        QQuickItem* dialog = page()->findChild<QQuickItem*>("notificationDialog");
+        QTRY_COMPARE(dialog->property("nickname").toString(), QStringLiteral("connectingToCorvane"));
+        clickItem(shell->view.get(), findItem(dialog, "dialogCancelButton"));
+        QTRY_VERIFY(!dialog->isVisible());
+        QTRY_VERIFY(!TCPClient::instance()->isConnected());
+        // Nothing comes back once cancelled.
+        QTest::qWait(2000);
+        QCOMPARE(shell->screenId(), 1);
+        QVERIFY(!dialog->isVisible());
+    }
+
+    void lostConnectionIsReported()
+    {
+        QQuickItem* row = waitForRow(DeviceAddress);
+        clickItem(shell->view.get(), findItem(row, "connectButton"));
+        QTRY_COMPARE(shell->screenId(), 2);
+        open->dropConnections();
+        QTRY_COMPARE(shell->screenId(), 1);
+        QTRY_VERIFY(page());
+        QQuickItem* dialog = page()->findChild<QQuickItem*>("notificationDialog");
+        QTRY_COMPARE(dialog->property("messageText").toString(), QStringLiteral("Connection to Sorellan was lost!"));
+    }
+
+    void renameSendsTheName()
+    {
+        QQuickItem* row = waitForRow(DeviceAddress);
+        QQuickItem* name = findItem(row, "nameField");
+        name->forceActiveFocus();
+        name->setProperty("text", "Stage 2");
+        QTest::keyClick(shell->view.get(), Qt::Key_Return);
+        QTRY_VERIFY(open->receivedDatagramLines().contains(R"(set "\\Node\AT\Instance_Name" "Stage 2")"));
+        QTRY_COMPARE(open->value(R"(\\this\Node\AT\Instance_Name)"), QStringLiteral("Stage 2"));
+        open->setValue(R"(\\this\Node\AT\Instance_Name)", "Room A");
+    }
+
+    void nothingFoundShowsTheWarning()
+    {
+        open->setUdpSilent(true);
+        locked->setUdpSilent(true);
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(page(), "noDeviceWarning")->isVisible(), 5000);
+        QVERIFY(!findItem(page(), "searchingSpinner")->isVisible());
+        saveScreenshot(shell->view.get(), "no_device");
+        open->setUdpSilent(false);
+        locked->setUdpSilent(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!findItem(page(), "noDeviceWarning")->isVisible(), 5000);
+    }
+
+private:
+    std::unique_ptr<DeviceSimulator> startDevice(const QString& address, const QString& name, const QString& password)
+    {
+        auto sim = std::make_unique<DeviceSimulator>(QHostAddress(address));
+        sim->setBroadcastAddress(QHostAddress(QStringLiteral("10.77.0.255")));
+        sim->svTable().defineString(SvPath::parse(R"(\\this\Node\AT\Instance_Name)").key, name);
+        sim->svTable().defineString(SvPath::parse(R"(\\this\Node\SV\MasterPassword)").key, password);
+        sim->svTable().defineString(SvPath::parse(R"(\\this\Node\AT\NodeAddress)").key, address.section('.', 3));
+        QString error;
+        if (!sim->start(&error))
+            qFatal("simulator: %s", qPrintable(error));
+        return sim;
+    }
+
+    // The page the loader holds now (a replaced one may linger until deleted).
+    QQuickItem* page() const
+    {
+        auto* current = shell->item("cvViewLoader")->property("item").value<QQuickItem*>();
+        return current && current->objectName() == "page_1" ? current : nullptr;
+    }
+    DeviceDiscoveredListModel* model() const
+    {
+        return page()->findChild<DeviceDiscoveredListModel*>("searchListModel");
+    }
+    void fastScans()
+    {
+        model()->discovery()->setScanWindow(300);
+        model()->startScanning();
+    }
+    QQuickItem* waitForRow(const QString& address)
+    {
+        QQuickItem* row = nullptr;
+        QTest::qWaitFor([&] { return (row = findItem(page(), "deviceRow_" + address)) != nullptr; }, 5000);
+        return row;
+    }
+    void answerPassword(QQuickItem* dialog, const QString& text)
+    {
+        dialog->setProperty("userInput", text);
+        clickItem(shell->view.get(), findItem(dialog, "dialogOkButton"));
+    }
+
+    std::unique_ptr<DeviceSimulator> open;
+    std::unique_ptr<DeviceSimulator> locked;
+    std::unique_ptr<Shell> shell;
+};
+
+QTEST_MAIN(TestDeviceDiscoverView)
+#include "tst_devicediscoverview.moc"
