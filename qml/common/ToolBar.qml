@@ -83,8 +83,8 @@ Rectangle {
     Item {
         id: statusArea
         anchors.right: helpCell.left
-        anchors.rightMargin: toolBar.width * 0.08 - helpCell.width - muteCell.width
-        width: toolBar.pillWidth
+        anchors.rightMargin: Math.max(rootQML.dpX(10), toolBar.width * 0.08 - helpCell.width - muteCell.width)
+        width: Math.max(toolBar.pillWidth, firmwareText.implicitWidth)
         height: parent.height
         Rectangle {
             anchors.top: parent.top
@@ -103,6 +103,7 @@ Rectangle {
             }
         }
         Text {
+            id: firmwareText
             objectName: "firmwareVersionText"
             anchors.centerIn: parent
             text: toolBar.firmwareVersion

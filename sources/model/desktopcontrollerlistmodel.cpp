@@ -2,6 +2,7 @@
 
 #include "clientconnectionwatchdog.h"
 #include "connectedcontroller.h"
+#include "discovercontroller.h"
 #include "tcpclient.h"
 
 #include <QDebug>
@@ -9,6 +10,7 @@
 DesktopControllerListModel::DesktopControllerListModel(QObject* parent)
     : QAbstractListModel(parent)
 {
+    m_discovery = new DesktopControllerDiscovery(this);
     m_connected = new ConnectedController(this);
     TCPClient* session = TCPClient::instance();
     connect(session, &TCPClient::authenticated, this, &DesktopControllerListModel::authenticated);
@@ -48,6 +50,7 @@ QHash<int, QByteArray> DesktopControllerListModel::roleNames() const
 void DesktopControllerListModel::processorDisconnected()
 {
     qDebug() << Q_FUNC_INFO;
+    m_discovery->stopScanning();
     for (int row = m_rows.size() - 1; row >= 0; --row) {
         beginRemoveRows(QModelIndex(), row, row);
         m_rows.removeAt(row);

@@ -6,6 +6,7 @@
 #include <QList>
 
 class ConnectedController;
+class DesktopControllerDiscovery;
 
 // The desktop controllers found on the network (QML desktopController). It is the
 // first user of the processor session and the network watchdog, and relays their
@@ -31,6 +32,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     ConnectedController* connectedController() const { return m_connected; }
+    DesktopControllerDiscovery* discovery() const { return m_discovery; }
 
     // Ends everything that belongs to the processor connection; harmless to repeat.
     Q_INVOKABLE void processorDisconnected();
@@ -43,4 +45,5 @@ signals:
 private:
     QList<DeviceInfo> m_rows;
     ConnectedController* m_connected = nullptr;
+    DesktopControllerDiscovery* m_discovery = nullptr;
 };
