@@ -201,14 +201,8 @@ private slots:
 private:
     std::unique_ptr<DeviceSimulator> startDevice(const QString& address, const QString& name, const QString& password)
     {
-        auto sim = std::make_unique<DeviceSimulator>(QHostAddress(address));
-        sim->setBroadcastAddress(QHostAddress(QStringLiteral("10.77.0.255")));
-        sim->svTable().defineString(SvPath::parse(R"(\\this\Node\AT\Instance_Name)").key, name);
-        sim->svTable().defineString(SvPath::parse(R"(\\this\Node\SV\MasterPassword)").key, password);
-        sim->svTable().defineString(SvPath::parse(R"(\\this\Node\AT\NodeAddress)").key, address.section('.', 3));
-        QString error;
-        if (!sim->start(&error))
-            qFatal("simulator: %s", qPrintable(error));
+        auto sim = startBroadcastingDevice(address, TARGET_HARDWARE_CLASS_NAME, name, address.section('.', 3));
+        sim->setValue(R"(\\this\Node\SV\MasterPassword)", password);
         return sim;
     }
 

@@ -1,32 +1,11 @@
 #pragma once
 
-#include "deviceinfo.h"
-
-#include <QAbstractListModel>
-#include <QList>
+#include "deviceinfolistmodel.h"
 
 // The desktop controllers with an open session.
-class ConnectedController : public QAbstractListModel
+class ConnectedController : public DeviceInfoListModel
 {
     Q_OBJECT
 public:
-    enum Roles
-    {
-        ClassName = Qt::UserRole + 1,
-        InstanceName,
-        IPAddress,
-        SoftwareVersion,
-        IsFWUploaded
-    };
-
     explicit ConnectedController(QObject* parent = nullptr);
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-
-    void clear();
-
-private:
-    QList<DeviceInfo> m_rows;
 };

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "deviceinfo.h"
-
-#include <QAbstractListModel>
-#include <QList>
+#include "deviceinfolistmodel.h"
 
 class ConnectedController;
 class DesktopControllerDiscovery;
@@ -11,25 +8,11 @@ class DesktopControllerDiscovery;
 // The desktop controllers found on the network (QML desktopController). It is the
 // first user of the processor session and the network watchdog, and relays their
 // state to its pages.
-class DesktopControllerListModel : public QAbstractListModel
+class DesktopControllerListModel : public DeviceInfoListModel
 {
     Q_OBJECT
 public:
-    enum Roles
-    {
-        ClassName = Qt::UserRole + 1,
-        InstanceName,
-        IPAddress,
-        SoftwareVersion,
-        NodeAddress,
-        IsFWUploaded
-    };
-
     explicit DesktopControllerListModel(QObject* parent = nullptr);
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
 
     ConnectedController* connectedController() const { return m_connected; }
     DesktopControllerDiscovery* discovery() const { return m_discovery; }
@@ -43,7 +26,6 @@ signals:
     void networkAvailableChanged(bool available);
 
 private:
-    QList<DeviceInfo> m_rows;
     ConnectedController* m_connected = nullptr;
     DesktopControllerDiscovery* m_discovery = nullptr;
 };

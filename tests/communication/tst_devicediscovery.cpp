@@ -1,3 +1,4 @@
+#include "sessionfixture.h"
 #include "devicediscovery.h"
 #include "discovercontroller.h"
 
@@ -101,15 +102,7 @@ std::unique_ptr<DeviceSimulator> startDevice(const QString& address, const QStri
                                              const QString& name = QStringLiteral("Stage"),
                                              const QString& node = QStringLiteral("5"))
 {
-    auto sim = std::make_unique<DeviceSimulator>(QHostAddress(address));
-    sim->setBroadcastAddress(broadcastAddress);
-    sim->setClassName(className);
-    sim->setValue(instanceNameKey, name);
-    sim->setValue(nodeKey, node);
-    QString error;
-    if (!sim->start(&error))
-        qFatal("simulator on %s did not start: %s", qPrintable(address), qPrintable(error));
-    return sim;
+    return testsupport::startBroadcastingDevice(address, className, name, node);
 }
 
 DeviceInfoMap firstList(QSignalSpy& spy, int timeoutMs = 3000)

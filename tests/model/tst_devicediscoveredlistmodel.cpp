@@ -1,3 +1,4 @@
+#include "sessionfixture.h"
 #include "devicediscoveredlistmodel.h"
 
 #include "clientconnectionwatchdog.h"
@@ -110,18 +111,11 @@ private:
     bool m_ok = false;
 };
 
-std::unique_ptr<DeviceSimulator> startDevice(const QString& address, const QString& className, const QString& name,
-                                             const QString& node)
+std::unique_ptr<DeviceSimulator> startDevice(const QString& address, const QString& className,
+                                             const QString& name = QStringLiteral("Stage"),
+                                             const QString& node = QStringLiteral("5"))
 {
-    auto sim = std::make_unique<DeviceSimulator>(QHostAddress(address));
-    sim->setBroadcastAddress(broadcastAddress);
-    sim->setClassName(className);
-    sim->setValue(instanceNameKey, name);
-    sim->setValue(nodeKey, node);
-    QString error;
-    if (!sim->start(&error))
-        qFatal("simulator on %s did not start: %s", qPrintable(address), qPrintable(error));
-    return sim;
+    return testsupport::startBroadcastingDevice(address, className, name, node);
 }
 
 } // namespace

@@ -28,6 +28,21 @@ inline std::unique_ptr<DeviceSimulator> startSimulator(const QString& address = 
     return sim;
 }
 
+// A device that answers discovery broadcasts too, with the given identity.
+inline std::unique_ptr<DeviceSimulator> startBroadcastingDevice(const QString& address, const QString& className,
+                                                                const QString& name, const QString& node)
+{
+    auto sim = std::make_unique<DeviceSimulator>(QHostAddress(address));
+    sim->setBroadcastAddress(QHostAddress(QStringLiteral("10.77.0.255")));
+    sim->setClassName(className);
+    sim->setValue(QStringLiteral(R"(\\this\Node\AT\Instance_Name)"), name);
+    sim->setValue(QStringLiteral(R"(\\this\Node\AT\NodeAddress)"), node);
+    QString error;
+    if (!sim->start(&error))
+        qFatal("simulator on %s did not start: %s", qPrintable(address), qPrintable(error));
+    return sim;
+}
+
 // Connects the one session to address and waits for the login.
 inline bool connectSession(const QString& address = DeviceAddress, int timeoutMs = 5000)
 {

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "deviceinfo.h"
+
+#include <QAbstractListModel>
+#include <QList>
+
+// A list of device records with one role per field; rows come and go one by one.
+class DeviceInfoListModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    enum Roles
+    {
+        ClassName = Qt::UserRole + 1,
+        InstanceName,
+        IPAddress,
+        SoftwareVersion,
+        HardwareVersion,
+        NodeAddress,
+        IsFWUploaded
+    };
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    void clear();
+
+protected:
+    explicit DeviceInfoListModel(QObject* parent = nullptr);
+
+    QList<DeviceInfo> m_rows;
+};
