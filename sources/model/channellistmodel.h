@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QList>
+
+// Base of the channel list models: stores one field of a row the way every
+// column slot does (a value for a row past the end appends one default row).
+class ChannelListModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+protected:
+    template<typename Record, typename Apply>
+    void updateRow(QList<Record>& rows, int row, Apply apply)
+    {
+        if (row < 0)
+            return;
+        if (row >= rows.size()) {
+            const int at = rows.size();
+            beginInsertRows(QModelIndex(), at, at);
+            Record record;
+            apply(record);
+            rows.append(record);
+            endInsertRows();
+            return;
+        }
+        Record record = rows.at(row);
+        apply(record);
+        rows[row] = record;
+        emit dataChanged(index(row), index(row), {});
+    }
+
+    // The value written by a bound row as a group number 0..12 (others are 0).
+    static int groupNumber(const QString& text);
+};
