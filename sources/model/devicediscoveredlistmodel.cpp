@@ -3,6 +3,7 @@
 #include "clientconnectionwatchdog.h"
 #include "constants.h"
 #include "devicediscovery.h"
+#include "deviceinfolistmodel.h"
 #include "tcpclient.h"
 
 #include <QDebug>
@@ -37,37 +38,16 @@ QVariant DeviceDiscoveredListModel::data(const QModelIndex& index, int role) con
     if (index.row() < 0 || index.row() >= m_rows.size())
         return QVariant();
     const DeviceInfo& record = *std::next(m_rows.cbegin(), index.row());
-    switch (role) {
-    case ClassName:
-        return record.ClassName;
-    case InstanceName:
-        return record.InstanceName;
-    case IPAddress:
-        return record.IPAddress;
-    case SoftwareVersion:
-        return record.SoftwareVersion;
-    case HardwareVersion:
-        return record.HardwareVersion;
-    case NodeAddress:
-        return record.NodeAddress;
-    case IsConflict:
+    if (role == IsConflict)
         return int(m_conflicts.value(record.NodeAddress, 0) == 1 ? 1 : 0);
-    default:
-        return QVariant();
-    }
+    return DeviceInfoListModel::field(record, role);
 }
 
 QHash<int, QByteArray> DeviceDiscoveredListModel::roleNames() const
 {
-    return {
-        { ClassName, "ClassName" },
-        { InstanceName, "InstanceName" },
-        { IPAddress, "IPAddress" },
-        { SoftwareVersion, "SoftwareVersion" },
-        { HardwareVersion, "HardwareVersion" },
-        { NodeAddress, "NodeAddress" },
-        { IsConflict, "IsConflict" },
-    };
+    QHash<int, QByteArray> names = DeviceInfoListModel::fieldRoleNames();
+    names.insert(IsConflict, "IsConflict");
+    return names;
 }
 
 int DeviceDiscoveredListModel::rowOf(const QString& key) const

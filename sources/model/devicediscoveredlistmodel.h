@@ -15,6 +15,8 @@ class DeviceDiscoveredListModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
+    // The record roles of DeviceInfoListModel, then the conflict flag in place
+    // of the upload result.
     enum Roles
     {
         ClassName = Qt::UserRole + 1,

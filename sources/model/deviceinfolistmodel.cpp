@@ -14,7 +14,11 @@ QVariant DeviceInfoListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size())
         return QVariant();
-    const DeviceInfo& row = m_rows.at(index.row());
+    return field(m_rows.at(index.row()), role);
+}
+
+QVariant DeviceInfoListModel::field(const DeviceInfo& row, int role)
+{
     switch (role) {
     case ClassName: return row.ClassName;
     case InstanceName: return row.InstanceName;
@@ -28,6 +32,11 @@ QVariant DeviceInfoListModel::data(const QModelIndex& index, int role) const
 }
 
 QHash<int, QByteArray> DeviceInfoListModel::roleNames() const
+{
+    return fieldRoleNames();
+}
+
+QHash<int, QByteArray> DeviceInfoListModel::fieldRoleNames()
 {
     return {{ClassName, "ClassName"},         {InstanceName, "InstanceName"},
             {IPAddress, "IPAddress"},         {SoftwareVersion, "SoftwareVersion"},

@@ -27,6 +27,10 @@ public:
 
     void clear();
 
+    // A record's field for one of the roles above, and the role names.
+    static QVariant field(const DeviceInfo& record, int role);
+    static QHash<int, QByteArray> fieldRoleNames();
+
 protected:
     explicit DeviceInfoListModel(QObject* parent = nullptr);
 
