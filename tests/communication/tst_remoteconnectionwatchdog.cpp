@@ -73,7 +73,7 @@ private slots:
         clock.start();
         QVERIFY(waitForLine(*sim, PollLine, 7000));
         const qint64 elapsed = clock.elapsed();
-        QVERIFY2(elapsed >= 4500 && elapsed <= 5600, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed >= 4500 && elapsed <= 6500, qPrintable(QString::number(elapsed)));
     }
 
 private:

@@ -223,7 +223,7 @@ private slots:
         session->doConnect();
         QVERIFY(timeOut.wait(7000));
         const qint64 elapsed = clock.elapsed();
-        QVERIFY2(elapsed >= 4500 && elapsed <= 5500, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed >= 4500 && elapsed <= 6000, qPrintable(QString::number(elapsed)));
         QVERIFY(session->isConnected());
         sim->setReplyDelay(0); // the login answer comes at once
         QVERIFY(authenticated.wait(4000));

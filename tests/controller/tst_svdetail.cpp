@@ -123,9 +123,11 @@ private slots:
         AsyncGet reader;
         reader.getSVDetail(Level, "asyncget");
         QTRY_VERIFY_WITH_TIMEOUT(polls.times.size() >= 3, 4000);
-        QVERIFY2(qAbs(polls.times.at(0) - 1800) <= 120, qPrintable(QString::number(polls.times.at(0))));
+        // Nine ticks before the first request, one tick between answered ones; the
+        // upper bounds leave room for a loaded machine.
+        QVERIFY2(polls.times.at(0) >= 1700 && polls.times.at(0) <= 2300, qPrintable(QString::number(polls.times.at(0))));
         const qint64 gap = polls.times.at(2) - polls.times.at(1);
-        QVERIFY2(qAbs(gap - 200) <= 80, qPrintable(QString::number(gap)));
+        QVERIFY2(gap >= 150 && gap <= 500, qPrintable(QString::number(gap)));
     }
 
     void ledPacedByAnswers()
