@@ -6,7 +6,9 @@
 #include "dcfirmwareupdater.h"
 #include "devicediscoveredlistmodel.h"
 #include "firmwareupdater.h"
+#include "inputsetupmodel.h"
 #include "metatypes.h"
+#include "outputsetupmodel.h"
 
 #include <QtQml>
 
@@ -21,5 +23,7 @@ void registerQmlTypes()
     qmlRegisterUncreatableType<DCFirmwareUpdater>("DCFirmwareUpdater", 1, 0, "DCFirmwareUpdater",
                                                   QStringLiteral("use the context property dcfirmwareUpdater"));
     qmlRegisterType<DeviceDiscoveredListModel>("DeviceDiscoveredListModel", 1, 0, "DeviceDiscoveredListModel");
+    qmlRegisterType<OutputSetupModel>("OutputSetupModel", 1, 0, "OutputSetupModel");
+    qmlRegisterType<InputSetupModel>("InputSetupModel", 1, 0, "InputSetupModel");
     registerDeviceLinkMetaTypes();
 }

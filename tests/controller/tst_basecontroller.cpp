@@ -37,7 +37,7 @@ private slots:
         QCOMPARE(binding.svAspect(), QStringLiteral("f"));
         QCOMPARE(pathChanged.count(), 1);
         QVERIFY(waitForLine(*sim, R"(sub "\\this\Config\BassManager\SV\Input_1_Gain\*")"));
-        QVERIFY(floatChanged.wait(2000));
+        QTRY_VERIFY(floatChanged.count() >= 1);
         QCOMPARE(binding.svFloatValue(), 0.0f);
         QCOMPARE(binding.svAspectValue(), QStringLiteral("0.000000"));
 
@@ -187,7 +187,7 @@ private slots:
         QSignalSpy enums(&binding, &BaseController::svEnumValuesChanged);
         binding.executeCommand("lc");
         QVERIFY(waitForLine(*sim, R"(lc "\\this\Config\Mono_Strip_1\SV\SpeakerTuning\EN")"));
-        QVERIFY(enums.wait(2000));
+        QTRY_COMPARE(enums.count(), 1);
         QCOMPARE(binding.svEnumValues(),
                  (QStringList{"Flat", "Near Field", "Mid Field", "Far Field"}));
         binding.executeCommand("lc");

@@ -313,7 +313,9 @@ void DeviceSimulator::handleRequest(SimConnection* connection, const QString& ve
     }
 
     if (verb == UNSUB) {
-        connection->subscriptions().remove(p.key);
+        // A limit is read once; ending its read leaves the value subscribed.
+        if (p.aspect != SvPath::Aspect::Min && p.aspect != SvPath::Aspect::Max)
+            connection->subscriptions().remove(p.key);
         return;
     }
 

@@ -60,14 +60,38 @@ SvTable SvTable::processorDefaults(const QString& className)
     t.defineNumber(QStringLiteral(R"(\\this\Config\BassManager\SV\MasterDim)"), 0, 0, 1);
     t.defineNumber(QStringLiteral(R"(\\this\Config\BassManager\SV\IsBassManagementEnabled)"), 1, 0, 1);
 
-    for (int i = 1; i <= 16; ++i) {
+    // Input n starts on analogue input n (banks A, B, C) with no group.
+    for (int i = 1; i <= 24; ++i) {
         const QString n = QString::number(i);
+        t.defineNumber(SvPath::parse(INPUT_CONNECTOR_SV_PATH_FORMAT.arg(n)).key, i, 0, 304);
         t.defineNumber(SvPath::parse(INPUT_TRIM_SV_PATH_FORMAT.arg(n)).key, 0, -20, 20);
         t.defineString(SvPath::parse(INPUT_LEVEL_SV_PATH_FORMAT.arg(n)).key, QStringLiteral("-60"));
         t.defineNumber(SvPath::parse(INPUT_LFE_SV_PATH_FORMAT.arg(n)).key, 0, 0, 1);
         t.defineString(SvPath::parse(INPUT_CHANNELNAME_SV_PATH_FORMAT.arg(n)).key, QStringLiteral("Input %1").arg(n));
-        t.defineString(SvPath::parse(INPUT_GROUP_SV_PATH_FORMAT.arg(n)).key, QString());
+        t.defineString(SvPath::parse(INPUT_GROUP_SV_PATH_FORMAT.arg(n)).key, QStringLiteral("0"));
     }
+
+    // Processor-wide audio settings. Delay times are held in seconds.
+    const QString io = QStringLiteral(R"(\\this\Config\IOManager\SV\)");
+    const QString bass = QStringLiteral(R"(\\this\Config\BassManager\SV\)");
+    const QStringList sensitivities = { QStringLiteral("+4 dBu"), QStringLiteral("-10 dBV") };
+    for (const char* bank : { "A", "B", "C" })
+        t.defineEnumeration(io + QStringLiteral("InputSensitivity_") + QLatin1String(bank), sensitivities);
+    t.defineEnumeration(io + QStringLiteral("ClockSource"),
+                        { QStringLiteral("Internal"), QStringLiteral("AES A"), QStringLiteral("AES B"),
+                          QStringLiteral("AES C"), QStringLiteral("Ferrolink") });
+    t.defineEnumeration(io + QStringLiteral("SampleRate"),
+                        { QStringLiteral("44100"), QStringLiteral("48000"), QStringLiteral("88200"),
+                          QStringLiteral("96000") }, 1);
+    t.defineEnumeration(io + QStringLiteral("SRC"), { QStringLiteral("Off"), QStringLiteral("On") });
+    const QStringList filters = { QStringLiteral("Butterworth 12 dB/oct"), QStringLiteral("Butterworth 24 dB/oct"),
+                                  QStringLiteral("Linkwitz-Riley 24 dB/oct") };
+    t.defineEnumeration(bass + QStringLiteral("CrossoverFilterType"), filters, 2);
+    t.defineEnumeration(bass + QStringLiteral("LfeCrossoverFilterType"), filters, 2);
+    t.defineNumber(bass + QStringLiteral("CrossoverFrequency"), 80, 15.9, 20000);
+    t.defineNumber(bass + QStringLiteral("LfeCrossoverFrequency"), 120, 15.9, 20000);
+    t.defineNumber(QStringLiteral(R"(\\this\Config\FrameDelay\SV\FrameDelayTime)"), 0, 0, 170, 0.1);
+    t.defineNumber(QStringLiteral(R"(\\this\Config\TalentStrip_23_24\SV\Output_1_DelayTime)"), 0, 0, 0.17, 0.0001);
 
     const QStringList tunings = { QStringLiteral("Flat"), QStringLiteral("Near Field"),
                                   QStringLiteral("Mid Field"), QStringLiteral("Far Field") };
@@ -83,6 +107,7 @@ SvTable SvTable::processorDefaults(const QString& className)
             t.defineNumber(keyOf(QStringLiteral(R"(\this\Config\%1\SV\IsMuted)").arg(block)), 0, 0, 1);
             t.defineNumber(keyOf(QStringLiteral(R"(\this\Config\%1\SV\IsSoloed)").arg(block)), 0, 0, 1);
             t.defineEnumeration(SvPath::parse(OUTPUT_SPEAKER_PROFILE_SV_PATH_FORMAT.arg(block)).key, tunings);
+            t.defineNumber(SvPath::parse(OUTPUT_IS_BASSMGMT_SV_PATH_FORMAT.arg(block)).key, 0, 0, 1);
         }
     }
     for (int i = 1; i <= 4; ++i) {
@@ -93,7 +118,7 @@ SvTable SvTable::processorDefaults(const QString& className)
         t.defineNumber(SvPath::parse(OUTPUT_SUB_CHANNEL_SOLO_SV_PATH_FORMAT.arg(n)).key, 0, 0, 1);
         t.defineEnumeration(SvPath::parse(OUTPUT_SPEAKER_PROFILE_SV_PATH_FORMAT.arg(block)).key, subTunings);
         for (int main = 1; main <= 24; ++main)
-            t.defineNumber(SvPath::parse(OUTPUT_BASS_MGMT_SUB_SV_PATH_FORMAT.arg(n).arg(main)).key, 0, -80, 10);
+            t.defineNumber(SvPath::parse(OUTPUT_BASS_MGMT_SUB_SV_PATH_FORMAT.arg(n).arg(main)).key, -120, -120, 10);
     }
     return t;
 }
@@ -169,6 +194,9 @@ SvTable::Change SvTable::set(const QString& key, const QString& value, SvPath::A
     } else {
         const int entry = sv.enumeration.indexOf(value);
         number = entry >= 0 ? std::optional<double>(entry) : leadingNumber(value);
+        // A time given in milliseconds ("12.5ms") is stored in seconds.
+        if (entry < 0 && number && value.trimmed().endsWith(QLatin1String("ms")))
+            number = *number / 1000.0;
     }
     if (!number)
         return Change::Invalid;

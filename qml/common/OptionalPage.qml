@@ -1,0 +1,40 @@
+import QtQuick 2.12
+import "../../other/CorvaneConst.js" as PR
+
+// One page of a swipe view whose file may not be there yet: shows the file's
+// page once it exists and a plain title until then.
+Item {
+    id: optional
+
+    // Absolute URL of the page file.
+    property url source
+    property string placeholderTitle: ""
+    property Item parentArea: null
+    readonly property Item page: loader.item
+
+    Loader {
+        id: loader
+        anchors.fill: parent
+        onLoaded: {
+            if (item.hasOwnProperty("parentArea"))
+                item.parentArea = Qt.binding(function() { return optional.parentArea })
+        }
+    }
+
+    Text {
+        objectName: "placeholderTitle"
+        anchors.centerIn: parent
+        visible: loader.status !== Loader.Ready
+        text: optional.placeholderTitle
+        color: PR.const_OFFWHITE
+        font.pixelSize: rootQML.dpY(24)
+    }
+
+    Component.onCompleted: {
+        var component = Qt.createComponent(source)
+        if (component.status === Component.Ready)
+            loader.sourceComponent = component
+        else
+            console.log("page not available yet: " + source)
+    }
+}

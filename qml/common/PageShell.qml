@@ -1,0 +1,78 @@
+import QtQuick 2.12
+import "../../other/CorvaneConst.js" as PR
+
+// The frame of a page: the status bar, the navigation menu and the help
+// picture over the page's own content.
+Rectangle {
+    id: page
+    color: "#1e1e22"
+
+    property int screenId: -1
+    property string title: ""
+    // File name under images/help; empty hides the help icon.
+    property string helpPicture: ""
+    property bool showProfileAndScene: true
+    property bool muteVisible: true
+    property bool menuEnabled: true
+    // The master-control panel gives way to the help picture.
+    property bool helpHidesMasterPanel: true
+    property bool closesWaitDialog: false
+    readonly property real contentTop: toolBar.height
+    readonly property bool helpShown: help.visible
+
+    default property alias content: contentArea.data
+
+    function hideHelp() {
+        toolBar.helpIconChecked = true
+        help.visible = false
+    }
+
+    Item {
+        id: contentArea
+        objectName: "pageContent"
+        anchors.fill: parent
+        anchors.topMargin: toolBar.height
+    }
+
+    ToolBar {
+        id: toolBar
+        screenName: page.title
+        profile: page.showProfileAndScene ? rootQML.profileName() : ""
+        scene: page.showProfileAndScene ? rootQML.sceneName() : ""
+        firmwareVersion: ctrl.fwVersion
+        helpIconVisible: page.helpPicture !== ""
+        muteVisible: page.muteVisible
+        onShowMenu: {
+            if (!page.menuEnabled)
+                return
+            menu.screenId = page.screenId
+            menu.role = rootQML.role
+            menu.visible = true
+        }
+        onShowHelpScreen: {
+            help.visible = state
+            if (page.helpHidesMasterPanel)
+                rootQML.masterControlVisibility(!state)
+        }
+    }
+
+    Image {
+        id: help
+        objectName: "helpPicture"
+        anchors.fill: parent
+        anchors.topMargin: toolBar.height
+        visible: false
+        source: page.helpPicture !== "" ? "../../images/help/" + page.helpPicture : ""
+        fillMode: Image.PreserveAspectFit
+        MouseArea { anchors.fill: parent }
+    }
+
+    CVMenuBar {
+        id: menu
+    }
+
+    Component.onCompleted: {
+        if (closesWaitDialog)
+            rootQML.closeLoading()
+    }
+}

@@ -1,0 +1,214 @@
+#include "outputsetupmodel.h"
+
+#include "constants.h"
+#include "controller.h"
+#include "outputconfiguration.h"
+
+#include <QDebug>
+#include <cmath>
+
+OutputSetupModel::OutputSetupModel(QObject* parent)
+    : ChannelListModel(parent)
+{
+    connect(&m_groups, &BindingColumn::changed, this, &OutputSetupModel::groupIdForIndex);
+    connect(&m_names, &BindingColumn::changed, this, &OutputSetupModel::speakerNameForIndex);
+    connect(&m_profiles, &BindingColumn::changed, this, &OutputSetupModel::speakerProfileForIndex);
+    connect(&m_subSends, &BindingColumn::changed, this, &OutputSetupModel::bassmgmtForIndex);
+    connect(&m_masterControls, &BindingColumn::changed, this, &OutputSetupModel::masterControlForIndex);
+    m_config = Controller::instance()->config();
+    populateSVPath();
+}
+
+void OutputSetupModel::populateSVPath()
+{
+    const OutputConfiguration::Counts counts = OutputConfiguration::counts(m_config);
+    m_subCount = counts.sub;
+    for (int i = 0; i < counts.rows(); ++i) {
+        const OutputConfiguration::Row row = OutputConfiguration::row(m_config, i);
+        const QString r = QString::number(row.number);
+        OutputChannel record;
+        record.speakerConfiguration = row.label;
+        record.outputConnector = row.connectors();
+
+        if (row.kind == OutputConfiguration::BiAmpRow || row.kind == OutputConfiguration::FullRangeRow) {
+            m_names.bind(i, OUTPUT_CHANNELNAME_SV_PATH_FORMAT.arg(row.mainChannel),
+                         &BaseController::svStringValueChanged);
+        } else if (row.kind == OutputConfiguration::SubRow) {
+            m_names.bind(i, OUTPUT_SUB_CHANNELNAME_SV_PATH_FORMAT.arg(row.numberInKind),
+                         &BaseController::svStringValueChanged);
+            record.isThisSubChannel = 1;
+        } else {
+            record.valid = 0;
+        }
+
+        m_groups.bind(i, OUTPUT_GROUP_SV_PATH_FORMAT.arg(r), &BaseController::svStringValueChanged);
+
+        if (row.kind != OutputConfiguration::AuxRow) {
+            BaseController* profile = m_profiles.bind(i, OUTPUT_SPEAKER_PROFILE_SV_PATH_FORMAT.arg(row.strip),
+                                                      &BaseController::svEnumValuesChanged);
+            m_profiles.watch(profile, &BaseController::svFloatValueChanged);
+            profile->executeCommand(LC, QString());
+        }
+
+        if (row.mainChannel > 0) {
+            for (int s = 1; s <= m_subCount; ++s)
+                m_subSends.bind(i, OUTPUT_BASS_MGMT_SUB_SV_PATH_FORMAT.arg(s).arg(row.mainChannel),
+                                &BaseController::svFloatValueChanged);
+        }
+
+        m_masterControls.bind(i, OUTPUT_MASTER_LEVEL_CONTROL_SV_PATH_FORMAT.arg(r),
+                              &BaseController::svFloatValueChanged);
+
+        if (row.kind == OutputConfiguration::BiAmpRow)
+            record.rowCount = 2;
+        m_rows.append(record);
+    }
+}
+
+int OutputSetupModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rows.size();
+}
+
+QVariant OutputSetupModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
+        return QVariant();
+    const OutputChannel& c = m_rows.at(index.row());
+    switch (role) {
+    case RowCount: return c.rowCount;
+    case ColCount: return c.colCount;
+    case Valid: return c.valid;
+    case SpeakerConfiguration: return c.speakerConfiguration;
+    case OutputConnector: return c.outputConnector;
+    case SpeakerGroup: return c.speakerGroup;
+    case SpeakerName: return c.speakerName;
+    case SpeakerProfile: return c.speakerProfile;
+    case SpeakerProfileIndex: return c.speakerProfileIndex;
+    case Sub: return c.sub;
+    case IsControlByMasterVolume: return c.isControlByMasterVolume;
+    case IsThisSubChannel: return c.isThisSubChannel;
+    default: return QVariant();
+    }
+}
+
+QHash<int, QByteArray> OutputSetupModel::roleNames() const
+{
+    return {
+        { RowCount, "RowCount" },
+        { ColCount, "ColCount" },
+        { Valid, "Valid" },
+        { SpeakerConfiguration, "SpeakerConfiguration" },
+        { OutputConnector, "OutputConnector" },
+        { SpeakerGroup, "SpeakerGroup" },
+        { SpeakerName, "SpeakerName" },
+        { SpeakerProfile, "SpeakerProfile" },
+        { SpeakerProfileIndex, "SpeakerProfileIndex" },
+        { Sub, "Sub" },
+        { IsControlByMasterVolume, "IsControlByMasterVolume" },
+        { IsThisSubChannel, "IsThisSubChannel" },
+    };
+}
+
+void OutputSetupModel::setGroup(int channel, int group)
+{
+    m_groups.set(channel, QString::number(group));
+}
+
+void OutputSetupModel::setSpeakerName(int channel, const QString& name)
+{
+    m_names.set(channel, name);
+}
+
+void OutputSetupModel::setSpeakerProfile(int channel, int listIndex)
+{
+    BaseController* profile = m_profiles.at(channel);
+    if (!profile)
+        return;
+    profile->setSvAspect(ASPECT_FLOAT);
+    profile->executeCommand(SET, QString::number(listIndex));
+}
+
+void OutputSetupModel::setmasterVolumeControl(int channel, uint state)
+{
+    m_masterControls.set(channel, QString::number(state));
+}
+
+void OutputSetupModel::writeOnce(const QString& path, const QString& value)
+{
+    BaseController writer;
+    writer.setSVPathToSetData(path, value);
+}
+
+void OutputSetupModel::setSubValue(int channel, int subIndex, float value)
+{
+    const QString path = OUTPUT_BASS_MGMT_SUB_SV_PATH_FORMAT.arg(subIndex + 1).arg(channel + 1);
+    qDebug() << Q_FUNC_INFO << channel << subIndex << value << path;
+    writeOnce(path, QString::number(double(value), 'g', 6));
+}
+
+QString OutputSetupModel::getBassMgmtPath(int row) const
+{
+    const OutputConfiguration::Row r = OutputConfiguration::row(m_config, row);
+    if (r.mainChannel == 0)
+        return QString();
+    return OUTPUT_IS_BASSMGMT_SV_PATH_FORMAT.arg(r.strip);
+}
+
+void OutputSetupModel::setBassMgmt(int channel, int value)
+{
+    const QString path = getBassMgmtPath(channel);
+    if (path.isEmpty())
+        return;
+    writeOnce(path, QString::number(value));
+}
+
+void OutputSetupModel::groupIdForIndex(int row)
+{
+    const BaseController* binding = m_groups.at(row);
+    if (!binding)
+        return;
+    const int group = groupNumber(binding->svStringValue());
+    updateRow(m_rows, row, [group](OutputChannel& c) { c.speakerGroup = group; });
+}
+
+void OutputSetupModel::speakerNameForIndex(int row)
+{
+    const BaseController* binding = m_names.at(row);
+    if (!binding)
+        return;
+    const QString name = binding->svStringValue();
+    updateRow(m_rows, row, [&name](OutputChannel& c) { c.speakerName = name; });
+}
+
+void OutputSetupModel::speakerProfileForIndex(int row)
+{
+    const BaseController* binding = m_profiles.at(row);
+    if (!binding)
+        return;
+    const QStringList choices = binding->svEnumValues();
+    const int current = int(std::trunc(binding->svFloatValue()));
+    updateRow(m_rows, row, [&choices, current](OutputChannel& c) {
+        c.speakerProfile = choices;
+        c.speakerProfileIndex = current;
+    });
+}
+
+void OutputSetupModel::bassmgmtForIndex(int row)
+{
+    QVariantList sends;
+    for (int s = 0; s < m_subCount; ++s) {
+        if (const BaseController* binding = m_subSends.at(row * m_subCount + s))
+            sends.append(binding->svFloatValue());
+    }
+    updateRow(m_rows, row, [&sends](OutputChannel& c) { c.sub = sends; });
+}
+
+void OutputSetupModel::masterControlForIndex(int row)
+{
+    const BaseController* binding = m_masterControls.at(row);
+    if (!binding)
+        return;
+    const int state = int(std::trunc(binding->svFloatValue()));
+    updateRow(m_rows, row, [state](OutputChannel& c) { c.isControlByMasterVolume = state; });
+}

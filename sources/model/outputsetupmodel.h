@@ -1,0 +1,86 @@
+#pragma once
+
+#include "bindingcolumn.h"
+#include "channellistmodel.h"
+
+#include <QStringList>
+#include <QVariantList>
+
+// The rows of the output setup grid: per output row of the current speaker
+// layout its group, speaker name, tuning profile, subwoofer sends and master
+// volume flag, each bound live to the processor.
+class OutputSetupModel : public ChannelListModel
+{
+    Q_OBJECT
+public:
+    enum Roles
+    {
+        RowCount = Qt::UserRole + 1,
+        ColCount,
+        Valid,
+        SpeakerConfiguration,
+        OutputConnector,
+        SpeakerGroup,
+        SpeakerName,
+        SpeakerProfile,
+        SpeakerProfileIndex,
+        Sub,
+        IsControlByMasterVolume,
+        IsThisSubChannel
+    };
+    Q_ENUM(Roles)
+
+    struct OutputChannel
+    {
+        int rowCount = 1;
+        int colCount = 1;
+        int valid = 1;
+        QString speakerConfiguration;
+        QStringList outputConnector;
+        int speakerGroup = 0;
+        QString speakerName;
+        QStringList speakerProfile;
+        int speakerProfileIndex = -1;
+        QVariantList sub;
+        int isControlByMasterVolume = 0;
+        int isThisSubChannel = 0;
+    };
+
+    explicit OutputSetupModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    Q_INVOKABLE void setGroup(int channel, int group);
+    Q_INVOKABLE void setSpeakerName(int channel, const QString& name);
+    Q_INVOKABLE void setSpeakerProfile(int channel, int listIndex);
+    Q_INVOKABLE void setmasterVolumeControl(int channel, uint state);
+    // Send level of main channel channel+1 into subwoofer subIndex+1.
+    Q_INVOKABLE void setSubValue(int channel, int subIndex, float value);
+    Q_INVOKABLE void setBassMgmt(int channel, int value);
+
+    // The bass-management flag of a main row; empty for other rows.
+    QString getBassMgmtPath(int row) const;
+
+public slots:
+    void groupIdForIndex(int row);
+    void speakerNameForIndex(int row);
+    void speakerProfileForIndex(int row);
+    void bassmgmtForIndex(int row);
+    void masterControlForIndex(int row);
+
+private:
+    void populateSVPath();
+    static void writeOnce(const QString& path, const QString& value);
+
+    int m_config = -1;
+    int m_subCount = 0;
+    QList<OutputChannel> m_rows;
+    BindingColumn m_groups;
+    BindingColumn m_names;
+    BindingColumn m_profiles;
+    BindingColumn m_masterControls;
+    // Main row r holds positions r*m_subCount .. r*m_subCount+m_subCount-1.
+    BindingColumn m_subSends;
+};

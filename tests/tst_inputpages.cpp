@@ -1,0 +1,322 @@
+#include "controller.h"
+#include "quicktestsupport.h"
+#include "sessionfixture.h"
+
+#include <QtTest>
+
+using namespace testsupport;
+
+namespace {
+
+const QString ConfigurationSv = QStringLiteral("\\\\this\\Node\\SV\\Configuration");
+const QString IoSv = QStringLiteral("\\\\this\\Config\\IOManager\\SV\\%1");
+const QString BassSv = QStringLiteral("\\\\this\\Config\\BassManager\\SV\\%1");
+const QString AuxDelaySv = QStringLiteral("\\\\this\\Config\\TalentStrip_23_24\\SV\\Output_1_DelayTime");
+const QString AvDelaySv = QStringLiteral("\\\\this\\Config\\FrameDelay\\SV\\FrameDelayTime");
+
+QString sv(const QString& format, int input)
+{
+    return format.arg(input);
+}
+
+// A request line as the simulator logs it: path with two leading backslashes.
+QString line(const QString& verb, QString path, const QString& value)
+{
+    if (!path.startsWith(QLatin1String("\\\\")))
+        path.prepend(QLatin1Char('\\'));
+    return QStringLiteral("%1 \"%2\" \"%3\"").arg(verb, path, value);
+}
+
+QString set(const QString& path, const QString& value)
+{
+    return line(QStringLiteral("set"), path, value);
+}
+
+} // namespace
+
+// The inputs and system setup pages in the real main window, driven like a
+// user against the simulated processor.
+class TestInputPages : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        Persistency().setValue(CHECK_APP_UPDATES_ONSTART, false);
+        Persistency().setValue(CHECK_FW_UPDATES_ONSTART, false);
+        sim = startSimulator();
+        sim->setValue(sv(INPUT_CHANNELNAME_SV_PATH_FORMAT, 1), "Lead Vox");
+        sim->setValue(sv(INPUT_GROUP_SV_PATH_FORMAT, 2), "5");
+        sim->setValue(sv(INPUT_CONNECTOR_SV_PATH_FORMAT, 3), "60");
+        sim->setValue(sv(INPUT_TRIM_SV_PATH_FORMAT, 4), "-2.5");
+        shell = std::make_unique<Shell>();
+        QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 1, 5000);
+    }
+
+    void cleanup()
+    {
+        item("cvViewLoader")->setProperty("source", QUrl());
+        shell->call("viewTransition", {1});
+        shell->call("deviceConnected", {false, 0});
+        QTRY_VERIFY(!TCPClient::instance()->isConnected());
+        QVERIFY2(shell->warnings->messages.isEmpty(), qPrintable(shell->warnings->text()));
+    }
+
+    void inputPageShowsTheProcessorsInputs_data()
+    {
+        QTest::addColumn<int>("configuration");
+        QTest::newRow("layout 3") << 3;
+        QTest::newRow("layout 4") << 4;
+    }
+    void inputPageShowsTheProcessorsInputs()
+    {
+        QFETCH(int, configuration);
+        const bool talkback = configuration == 4;
+        open(configuration, "InputSetup.qml");
+        QTRY_COMPARE(text("nameField0"), QStringLiteral("Lead Vox"));
+        QTRY_COMPARE(text("connectorButton2"), QStringLiteral("Ferrolink - 12"));
+        QTRY_COMPARE(text("connectorButton0"), QStringLiteral("Analog A - 1"));
+        QTRY_COMPARE(text("connectorButton17"), QStringLiteral("Analog C - 2"));
+        QTRY_COMPARE(text("trimField3"), QStringLiteral("-2.5"));
+        QTRY_COMPARE(item("groupStrip1")->property("color").value<QColor>(), QColor("#9a4f38"));
+        QTRY_VERIFY(item("groupCombo1"));
+        QCOMPARE(item("groupCombo1")->property("index").toInt(), 5);
+
+        // The talkback row shows only its label and does not open a menu.
+        QTRY_COMPARE(text("connectorButton23"), talkback ? QStringLiteral("Talkback Mic") : QStringLiteral("Analog C - 8"));
+        QCOMPARE(item("nameField23")->isVisible(), !talkback);
+        QCOMPARE(item("levelText23")->isVisible(), !talkback);
+        clickItem(shell->view.get(), item("connectorButton23"));
+        QCOMPARE(item("sourceMenu23")->isVisible(), !talkback);
+        if (!talkback)
+            clickItem(shell->view.get(), item("sourceMenu23"));
+        QTRY_VERIFY(!item("sourceMenu23")->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(text("levelText0"), QStringLiteral("-60 dBFS"), 5000);
+        saveScreenshot(shell->view.get(), QStringLiteral("input_setup_layout%1").arg(configuration));
+    }
+
+    void userEditsReachTheProcessor()
+    {
+        open(4, "InputSetup.qml");
+        QTRY_COMPARE(text("nameField0"), QStringLiteral("Lead Vox"));
+        QWindow* window = shell->view.get();
+
+        // Rename: a double quote cannot be typed.
+        clickItem(window, item("nameField0"));
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        typeText(window, "Pod\"ium");
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(waitForLine(*sim, set(sv(INPUT_CHANNELNAME_SV_PATH_FORMAT, 1), "Podium")));
+        QCOMPARE(sim->value(sv(INPUT_CHANNELNAME_SV_PATH_FORMAT, 1)), QStringLiteral("Podium"));
+        QTRY_COMPARE(text("nameField0"), QStringLiteral("Podium"));
+
+        // Route input 1 to AES A channel 1, then to the bus.
+        clickItem(window, item("connectorButton0"));
+        QQuickItem* menu = item("sourceMenu0");
+        QTRY_VERIFY(menu->isVisible());
+        QVERIFY(item("connectorButton0")->property("checked").toBool());
+        clickItem(window, findItem(menu, "menuEntry3"));
+        QTRY_VERIFY(findItem(menu, "menuChannels")->isVisible());
+        saveScreenshot(shell->view.get(), "input_setup_source_menu");
+        clickItem(window, findItem(menu, "menuChannel0"));
+        QVERIFY(waitForLine(*sim, set(sv(INPUT_CONNECTOR_SV_PATH_FORMAT, 1), "25")));
+        QTRY_COMPARE(text("connectorButton0"), QStringLiteral("AES A - 1"));
+        QVERIFY(menu->isVisible());
+        clickItem(window, findItem(menu, "menuEntry6"));
+        QVERIFY(waitForLine(*sim, set(sv(INPUT_CONNECTOR_SV_PATH_FORMAT, 1), "49")));
+        QTRY_VERIFY(findItem(menu, "menuSpinBox")->isVisible());
+        clickItem(window, findItem(menu, "spinUp"));
+        QVERIFY(waitForLine(*sim, set(sv(INPUT_CONNECTOR_SV_PATH_FORMAT, 1), "50")));
+        QTRY_COMPARE(text("connectorButton0"), QStringLiteral("Ferrolink - 2"));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(40, 700));
+        QTRY_VERIFY(!menu->isVisible());
+        QVERIFY(!item("connectorButton0")->property("checked").toBool());
+
+        // Group 3 colours the row.
+        clickItem(window, item("groupCombo0"));
+        QTRY_VERIFY(item("comboRow3"));
+        clickItem(window, item("comboRow3"));
+        QVERIFY(waitForLine(*sim, set(sv(INPUT_GROUP_SV_PATH_FORMAT, 1), "3")));
+        QTRY_COMPARE(item("groupStrip0")->property("color").value<QColor>(), QColor("#485e44"));
+
+        // The LFE box follows the processor, not the click.
+        clickItem(window, item("lfeBox0"));
+        QVERIFY(!item("lfeBox0")->property("checked").toBool());
+        QVERIFY(waitForLine(*sim, set(sv(INPUT_LFE_SV_PATH_FORMAT, 1), "1")));
+        QTRY_VERIFY(item("lfeBox0")->property("checked").toBool());
+
+        // A half-typed trim is never sent; a complete one is.
+        settleAndClear(*sim);
+        clickItem(window, item("trimField0"));
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        typeText(window, "-");
+        QTest::keyClick(window, Qt::Key_Return);
+        clickItem(window, item("nameField1"));
+        QTRY_COMPARE(text("trimField0"), QStringLiteral("0.0"));
+        clickItem(window, item("trimField0"));
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        typeText(window, "-6.5");
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(waitForLine(*sim, set(sv(INPUT_TRIM_SV_PATH_FORMAT, 1), "-6.5")));
+        QTRY_COMPARE(text("trimField0"), QStringLiteral("-6.5"));
+        for (const QString& l : sim->receivedLines())
+            QVERIFY2(!l.startsWith(set(sv(INPUT_TRIM_SV_PATH_FORMAT, 1), "-")), qPrintable(l));
+        QCOMPARE(countLines(*sim, set(sv(INPUT_TRIM_SV_PATH_FORMAT, 1), "-6.5")), 1);
+
+        // The level follows the processor's meter.
+        sim->setValue(sv(INPUT_LEVEL_SV_PATH_FORMAT, 3), "-12.0");
+        QTRY_COMPARE_WITH_TIMEOUT(text("levelText2"), QStringLiteral("-12.0 dBFS"), 5000);
+        sim->setValue(sv(INPUT_LEVEL_SV_PATH_FORMAT, 3), "-85.3");
+        QTRY_COMPARE_WITH_TIMEOUT(text("levelText2"), QStringLiteral("-"), 5000);
+        sim->setValue(sv(INPUT_LEVEL_SV_PATH_FORMAT, 3), "-80.5");
+        QTRY_COMPARE_WITH_TIMEOUT(text("levelText2"), QStringLiteral("-80.5 dBFS"), 5000);
+    }
+
+    void systemPageShowsTheProcessorsSettings_data()
+    {
+        QTest::addColumn<int>("configuration");
+        QTest::newRow("layout 3") << 3;
+        QTest::newRow("layout 6") << 6;
+    }
+    void systemPageShowsTheProcessorsSettings()
+    {
+        QFETCH(int, configuration);
+        open(configuration, "SessionSetup.qml");
+        QTRY_COMPARE(comboText("sampleRate"), QStringLiteral("48000"));
+        QTRY_COMPARE(comboText("bmFilterType"), QStringLiteral("Linkwitz-Riley 24 dB/oct"));
+        QTRY_COMPARE(comboText("sensitivityC"), QStringLiteral("+4 dBu"));
+        QTRY_COMPARE(text("bmCrossoverField"), QStringLiteral("80.0"));
+        QTRY_COMPARE(text("lfeCrossoverField"), QStringLiteral("120.0"));
+        QCOMPARE(item("auxAvDelay")->isVisible(), configuration % 2 == 0);
+        QCOMPARE(item("clockLockState")->property("text").toString(), QStringLiteral("Locked"));
+        saveScreenshot(shell->view.get(), QStringLiteral("system_setup_layout%1").arg(configuration));
+    }
+
+    void systemPageWritesExactLines()
+    {
+        open(4, "SessionSetup.qml");
+        QWindow* window = shell->view.get();
+        QTRY_COMPARE(text("bmCrossoverField"), QStringLiteral("80.0"));
+        QTRY_COMPARE(comboText("sensitivityA"), QStringLiteral("+4 dBu"));
+
+        // An enumerated setting is chosen by index on the float aspect.
+        clickItem(window, item("sensitivityACombo"));
+        QTRY_VERIFY(item("comboRow1"));
+        clickItem(window, item("comboRow1"));
+        QVERIFY(waitForLine(*sim, set(IoSv.arg("InputSensitivity_A\\f"), "1")));
+        QTRY_COMPARE(comboText("sensitivityA"), QStringLiteral("-10 dBV"));
+
+        // The sample rate is fixed while the clock comes from outside.
+        sim->setValue(IoSv.arg("ClockSource"), "1");
+        QTRY_VERIFY(!item("sampleRateCombo")->property("isSelectable").toBool());
+        clickItem(window, item("sampleRateCombo"));
+        QTest::qWait(100);
+        QVERIFY(!item("sampleRateCombo")->property("listOpen").toBool());
+        sim->setValue(IoSv.arg("ClockSource"), "0");
+        QTRY_VERIFY(item("sampleRateCombo")->property("isSelectable").toBool());
+
+        // Too low a crossover gives the lowest frequency; half-typed text is not sent.
+        settleAndClear(*sim);
+        typeInto("bmCrossoverField", "8");
+        clickItem(window, item("lfeCrossoverField"));
+        QVERIFY(waitForLine(*sim, set(BassSv.arg("CrossoverFrequency\\f"), "15.9")));
+        QTRY_COMPARE(text("bmCrossoverField"), QStringLiteral("15.9"));
+        typeInto("bmCrossoverField", "250");
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(waitForLine(*sim, set(BassSv.arg("CrossoverFrequency\\f"), "250")));
+        typeInto("avDelayField", ".");
+        clickItem(window, item("bmCrossoverField"));
+        QTRY_COMPARE(text("avDelayField"), QStringLiteral("0.0"));
+
+        // The fader at 75 % asks for 5 kHz with three significant digits.
+        QQuickItem* law = findItem(item("bmCrossoverFader"), "sliderControlLaw");
+        QVERIFY(law);
+        QMetaObject::invokeMethod(law, "clickedValue", Q_ARG(QVariant, 75));
+        QVERIFY(waitForLine(*sim, set(BassSv.arg("CrossoverFrequency\\f"), "5.00e+3")));
+        QTRY_COMPARE(text("bmCrossoverField"), QStringLiteral("5000.0"));
+
+        // Arrows bump the step aspect; a held arrow speeds up.
+        clickItem(window, item("bmCrossoverUp"));
+        QVERIFY(waitForLine(*sim, line("bump", BassSv.arg("CrossoverFrequency\\step"), "+1")));
+        clickItem(window, item("lfeCrossoverDown"));
+        QVERIFY(waitForLine(*sim, line("bump", BassSv.arg("LfeCrossoverFrequency\\step"), "-1")));
+        QQuickItem* up = item("lfeCrossoverUp");
+        const QPoint centre = up->mapToScene(QPointF(up->width() / 2, up->height() / 2)).toPoint();
+        settleAndClear(*sim);
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::qWait(2950);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, centre);
+        QStringList bumps;
+        for (const QString& l : sim->receivedLines()) {
+            if (l.startsWith("bump "))
+                bumps << l;
+        }
+        const QString step = BassSv.arg("LfeCrossoverFrequency\\step");
+        QCOMPARE(bumps, (QStringList{ line("bump", step, "1"), line("bump", step, "2") }));
+
+        // The aux delay is written in milliseconds and shown from seconds.
+        typeInto("auxAvDelayField", "12.5");
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(waitForLine(*sim, set(AuxDelaySv + "\\$", "12.5ms")));
+        QCOMPARE(sim->value(AuxDelaySv), QStringLiteral("0.0125"));
+        QTRY_COMPARE(text("auxAvDelayField"), QStringLiteral("12.5"));
+        typeInto("avDelayField", "40");
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(waitForLine(*sim, set(AvDelaySv + "\\$", "40")));
+        QTRY_COMPARE(text("avDelayField"), QStringLiteral("40.0"));
+        for (const QString& l : sim->receivedLines())
+            QVERIFY2(!l.startsWith(set(AvDelaySv + "\\$", ".")), qPrintable(l));
+    }
+
+private:
+    // Logs in as the administrator in the given layout and shows a page.
+    void open(int configuration, const char* page)
+    {
+        sim->setValue(ConfigurationSv, QString::number(configuration));
+        settleAndClear(*sim);
+        Controller* ctrl = Controller::instance();
+        QSignalSpy authenticated(TCPClient::instance(), &TCPClient::authenticated);
+        ctrl->connect(QStringLiteral("Sorellan24"), DeviceAddress, QString());
+        QVERIFY(authenticated.wait(3000));
+        QSignalSpy master(ctrl, &Controller::masterPasswordChanged);
+        ctrl->readDeviceDetails();
+        QVERIFY(master.wait(3000));
+        shell->call("deviceConnected", {true, 2});
+        QTRY_COMPARE(shell->screenId(), 2);
+        QTRY_COMPARE(Controller::instance()->config(), configuration);
+        QTRY_VERIFY_WITH_TIMEOUT(!item("bgLoading")->isVisible(), 5000);
+        item("cvViewLoader")->setProperty("source", QUrl(QStringLiteral("qrc:/qml/") + page));
+        QTRY_VERIFY(item("cvViewLoader")->property("status").toInt() == 1);
+    }
+
+    // Pop-ups live in the window's overlay, beside the main window item.
+    QQuickItem* item(const QString& name) const { return findItem(shell->view->contentItem(), name); }
+
+    QString text(const char* name) const
+    {
+        QQuickItem* found = item(name);
+        if (!found)
+            return QStringLiteral("<no %1>").arg(name);
+        QQuickItem* label = findItem(found, "buttonText");
+        return (label ? label : found)->property("text").toString();
+    }
+
+    QString comboText(const QString& setting) const
+    {
+        QQuickItem* combo = item(setting + "Combo");
+        return combo ? findItem(combo, "comboText")->property("text").toString() : QString();
+    }
+
+    void typeInto(const char* field, const QString& typed)
+    {
+        clickItem(shell->view.get(), item(field));
+        QTest::keyClick(shell->view.get(), Qt::Key_A, Qt::ControlModifier);
+        typeText(shell->view.get(), typed);
+    }
+
+    std::unique_ptr<DeviceSimulator> sim;
+    std::unique_ptr<Shell> shell;
+};
+
+QTEST_MAIN(TestInputPages)
+#include "tst_inputpages.moc"

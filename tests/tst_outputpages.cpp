@@ -1,0 +1,439 @@
+#include "controller.h"
+#include "quicktestsupport.h"
+#include "sessionfixture.h"
+
+#include <QtTest>
+
+using namespace testsupport;
+
+namespace {
+const QString ConfigurationSv = QStringLiteral(R"(\\this\Node\SV\Configuration)");
+const QString ReconfigSv = QStringLiteral(R"(\\this\Node\SV\ReconfigInProcess)");
+const QString BusySv = QStringLiteral(R"(\\this\Node\SV\DeviceBusy)");
+
+QString setLine(const QString& path, const QString& value)
+{
+    return QStringLiteral("set \"%1\" \"%2\"").arg(path, value);
+}
+QString flagLine(int strip, const char* value)
+{
+    return setLine(QStringLiteral("\\\\this\\Config\\Mono_Strip_%1\\SV\\IsBassManaged\\f").arg(strip), value);
+}
+QString sendLine(int sub, int main, const char* value)
+{
+    return setLine(QStringLiteral("\\\\this\\Config\\Sub_Strip_%1\\SV\\Main_%2_MixLevel\\f").arg(sub).arg(main), value);
+}
+} // namespace
+
+// The speaker-layout, initial-setup and edit-settings pages driven like a user
+// against the simulated processor.
+class TestOutputPages : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        Persistency().setValue(CHECK_APP_UPDATES_ONSTART, false);
+        Persistency().setValue(CHECK_FW_UPDATES_ONSTART, false);
+        sim = startSimulator();
+        shell = std::make_unique<Shell>();
+        QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 1, 5000);
+    }
+
+    void init()
+    {
+        sim->setValue(ConfigurationSv, "2");
+        sim->setValue(ReconfigSv, "0");
+        sim->setValue(BusySv, "0");
+        shell->root()->setProperty("appBusyState", 0);
+        settleAndClear(*sim);
+    }
+
+    void cleanup()
+    {
+        shell->call("viewTransition", {1});
+        shell->call("deviceConnected", {false, 0});
+        QTRY_VERIFY(!TCPClient::instance()->isConnected());
+        QVERIFY2(shell->warnings->messages.isEmpty(), qPrintable(shell->warnings->text()));
+    }
+
+    void firstConnectionChoosesALayout_data()
+    {
+        QTest::addColumn<int>("role");
+        QTest::newRow("administrator") << 2;
+        QTest::newRow("engineer") << 1;
+    }
+
+    void firstConnectionChoosesALayout()
+    {
+        QFETCH(int, role);
+        sim->setValue(ConfigurationSv, "0");
+        enter(role);
+        QTRY_COMPARE(shell->screenId(), 15);
+        QQuickItem* page = currentPage("page_15");
+        QVERIFY(page);
+        QQuickItem* apply = findItem(page, "applyChangesButton");
+        QQuickItem* cancel = findItem(page, "cancelChangesButton");
+        QVERIFY(!apply->isEnabled());
+        QVERIFY(!cancel->isEnabled());
+        QCOMPARE(findItem(page, "configurationList")->property("currentIndex").toInt(), -1);
+        saveScreenshot(shell->view.get(), "initial_setup");
+
+        click(findItem(page, "layoutCell_4"));
+        QTRY_VERIFY(apply->isEnabled());
+        QVERIFY(cancel->isEnabled());
+        click(cancel);
+        QTRY_VERIFY(!apply->isEnabled());
+        click(findItem(page, "layoutCell_2"));
+        QTRY_VERIFY(apply->isEnabled());
+        click(apply);
+        QQuickItem* dialog = findItem(page, "layoutConfirmDialog");
+        QTRY_VERIFY(dialog->isVisible());
+        saveScreenshot(shell->view.get(), "initial_setup_confirm");
+        click(findItem(dialog, "dialogOkButton"));
+        QVERIFY(waitForLine(*sim, setLine(R"(\\this\Node\SV\Configuration\f)", "2")));
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(shell->root()->property("appBusyState").toInt(), 1);
+
+        // The processor reconfigures; the page moves on only at the end.
+        sim->setValue(ReconfigSv, "1");
+        QTRY_VERIFY(shell->item("reconfigDailog")->isVisible());
+        sim->setValue(ConfigurationSv, "2");
+        QTest::qWait(200);
+        if (role == 2)
+            QCOMPARE(shell->screenId(), 15);
+        sim->setValue(ReconfigSv, "0");
+        QTRY_COMPARE(shell->screenId(), 2);
+        QCOMPARE(shell->root()->property("role").toInt(), role);
+        QCOMPARE(shell->root()->property("config").toInt(), 2);
+        QCOMPARE(Controller::instance()->config(), 2);
+
+        if (role == 2) {
+            // The edit-settings grid now follows the new layout.
+            QQuickItem* rows = openOutputs();
+            QTRY_COMPARE(rows->property("count").toInt(), 24);
+        }
+    }
+
+    void layoutPageChangesTheLayout()
+    {
+        enter(2);
+        QTRY_COMPARE(shell->screenId(), 2);
+        waitForIdle();
+        shell->call("viewTransition", {6});
+        QTRY_COMPARE(shell->screenId(), 6);
+        QQuickItem* page = currentPage("page_6");
+        QQuickItem* list = findItem(page, "configurationList");
+        QQuickItem* apply = findItem(page, "applyChangesButton");
+        QQuickItem* cancel = findItem(page, "cancelChangesButton");
+        QQuickItem* dialog = findItem(page, "layoutConfirmDialog");
+        QCOMPARE(list->property("currentIndex").toInt(), 1);
+        QVERIFY(!apply->isEnabled());
+        QVERIFY(!cancel->isEnabled());
+        saveScreenshot(shell->view.get(), "speaker_layout_config2");
+
+        // Cancel and the dialog's Cancel both return to the current layout.
+        click(findItem(page, "layoutCell_5"));
+        QTRY_VERIFY(apply->isEnabled());
+        click(cancel);
+        QTRY_COMPARE(list->property("currentIndex").toInt(), 1);
+        click(findItem(page, "layoutCell_5"));
+        click(apply);
+        QTRY_VERIFY(dialog->isVisible());
+        click(findItem(dialog, "dialogCancelButton"));
+        QTRY_VERIFY(!dialog->isVisible());
+        QCOMPARE(list->property("currentIndex").toInt(), 1);
+        QCOMPARE(sim->receivedLines().filter(QStringLiteral("Configuration\\f")), QStringList());
+
+        click(findItem(page, "layoutCell_5"));
+        click(apply);
+        QTRY_VERIFY(dialog->isVisible());
+        click(findItem(dialog, "dialogOkButton"));
+        QVERIFY(waitForLine(*sim, setLine(R"(\\this\Node\SV\Configuration\f)", "5")));
+        QCOMPARE(shell->root()->property("appBusyState").toInt(), 1);
+
+        // The processor's busy report during the change shows no busy dialog.
+        sim->setValue(BusySv, "1");
+        sim->setValue(ReconfigSv, "1");
+        QTRY_VERIFY(shell->item("reconfigDailog")->isVisible());
+        QTRY_VERIFY(!apply->isEnabled());
+        sim->setValue(ReconfigSv, "0");
+        sim->setValue(BusySv, "0");
+        QTRY_COMPARE(shell->root()->property("appBusyState").toInt(), 0);
+        QVERIFY(!shell->item("devBusy")->isVisible());
+        QCOMPARE(shell->screenId(), 6);
+        QTRY_COMPARE(shell->root()->property("config").toInt(), 5);
+        QTRY_COMPARE(list->property("currentIndex").toInt(), 4);
+        QVERIFY(!apply->isEnabled());
+        QTRY_VERIFY(!shell->item("reconfigDailog")->isVisible());
+        saveScreenshot(shell->view.get(), "speaker_layout_config5");
+
+        // Another client changes the layout: the selection follows.
+        sim->setValue(ConfigurationSv, "3");
+        QTRY_COMPARE(list->property("currentIndex").toInt(), 2);
+        QVERIFY(!apply->isEnabled());
+
+        QQuickItem* rows = openOutputs();
+        QTRY_COMPARE(rows->property("count").toInt(), 21);
+        QCOMPARE(findItem(pageItem(), "outputConfigurationTitle")->property("text").toString(),
+                 QStringLiteral("Configuration 3"));
+        QTRY_VERIFY(findItem(rows, "subBox_0_3"));
+        QQuickItem* biAmp = findItem(rows, "outputRow_0");
+        QQuickItem* fullRange = findItem(rows, "outputRow_3");
+        QCOMPARE(biAmp->height(), 2 * fullRange->height());
+    }
+
+    void gridEditsReachTheProcessor()
+    {
+        sim->setValue(R"(\\this\Config\IOManager\SV\OutputGroup_2)", "13");
+        sim->setValue(R"(\\this\Config\IOManager\SV\OutputGroup_3)", "4");
+        enter(2);
+        QTRY_COMPARE(shell->screenId(), 2);
+        QQuickItem* rows = openOutputs();
+        QTRY_COMPARE(rows->property("count").toInt(), 24);
+        QQuickItem* name = nullptr;
+        QTRY_VERIFY((name = findItem(rows, "speakerName_0")));
+        QTRY_COMPARE(name->property("text").toString(), QStringLiteral("Out 1"));
+        QTRY_VERIFY(findItem(rows, "tuningCombo_23") == nullptr);
+        QTRY_VERIFY(findItem(rows, "groupCombo_1"));
+        QCOMPARE(findItem(findItem(rows, "groupCombo_1"), "comboText")->property("text").toString(), QStringLiteral("--"));
+        QTRY_COMPARE(findItem(findItem(rows, "groupCombo_2"), "comboText")->property("text").toString(), QStringLiteral("4"));
+        QCOMPARE(findItem(rows, "outputRow_2")->property("color").value<QColor>(), QColor("#4f4f53"));
+        QCOMPARE(findItem(rows, "outputRow_1")->property("color").value<QColor>(), QColor(Qt::transparent));
+        // Aux rows show label and connector only; sub rows have no sends.
+        QCOMPARE(findItem(rows, "speakerConfiguration_22")->property("text").toString(), QStringLiteral("Aux Left"));
+        QVERIFY(!findItem(rows, "speakerName_22")->isVisible());
+        QVERIFY(!findItem(rows, "masterBox_23")->isVisible());
+        QVERIFY(!findItem(rows, "subBox_20_0")->isVisible());
+        QVERIFY(findItem(rows, "masterBox_20")->isVisible());
+        QCOMPARE(findItem(rows, "masterBox_20")->x(), findItem(rows, "masterBox_0")->x());
+        saveScreenshot(shell->view.get(), "edit_settings_outputs_config2");
+        settleAndClear(*sim);
+
+        // Rename; a double quote never gets into the field.
+        click(name);
+        QTRY_VERIFY(name->hasActiveFocus());
+        QTest::keyClick(shell->view.get(), Qt::Key_A, Qt::ControlModifier);
+        typeText(shell->view.get(), QStringLiteral("Front \"L"));
+        QTest::keyClick(shell->view.get(), Qt::Key_Return);
+        QVERIFY(waitForLine(*sim, setLine(R"(\\this\Config\IOManager\SV\Channel_1_Name\$)", "Front L")));
+        QVERIFY(!name->hasActiveFocus());
+        QTRY_COMPARE(name->property("text").toString(), QStringLiteral("Front L"));
+
+        // Leaving the field sends the name as well.
+        QQuickItem* second = findItem(rows, "speakerName_1");
+        click(second);
+        QTRY_VERIFY(second->hasActiveFocus());
+        QTest::keyClick(shell->view.get(), Qt::Key_A, Qt::ControlModifier);
+        typeText(shell->view.get(), QStringLiteral("Centre"));
+        click(findItem(rows, "outputRow_5"));
+        click(findItem(rows, "speakerName_2"));
+        QVERIFY(waitForLine(*sim, setLine(R"(\\this\Config\IOManager\SV\Channel_2_Name\$)", "Centre")));
+
+        // Group and tuning through their lists.
+        click(findItem(rows, "groupCombo_0"));
+        QQuickItem* entry = nullptr;
+        QTRY_VERIFY((entry = findItem(shell->view->contentItem(), "comboRow3")));
+        click(entry);
+        QVERIFY(waitForLine(*sim, setLine(R"(\\this\Config\IOManager\SV\OutputGroup_1\$)", "3")));
+        QTRY_COMPARE(findItem(rows, "outputRow_0")->property("color").value<QColor>(), QColor("#504d4b"));
+        QTRY_VERIFY(!findItem(shell->view->contentItem(), "comboRow3"));
+        click(findItem(rows, "tuningCombo_0"));
+        QTRY_VERIFY((entry = findItem(shell->view->contentItem(), "comboRow2")));
+        click(entry);
+        QVERIFY(waitForLine(*sim, setLine(R"(\\this\Config\Mono_Strip_1\SV\SpeakerTuning\f)", "2")));
+
+        // The master-volume box asks for the opposite of what it shows.
+        QQuickItem* master = findItem(rows, "masterBox_0");
+        QTRY_VERIFY(master->property("checked").toBool());
+        click(master);
+        QVERIFY(waitForLine(*sim, setLine(R"(\\this\Config\BassManager\SV\Channel_1_MasterLevelEnable\f)", "0")));
+        QTRY_VERIFY(!master->property("checked").toBool());
+        click(master);
+        QVERIFY(waitForLine(*sim, setLine(R"(\\this\Config\BassManager\SV\Channel_1_MasterLevelEnable\f)", "1")));
+        QTRY_VERIFY(master->property("checked").toBool());
+
+        // Bass management: the flag before the sends when a box is on, after them when none is.
+        QQuickItem* sub1 = findItem(rows, "subBox_0_0");
+        QQuickItem* sub2 = findItem(rows, "subBox_0_1");
+        QVERIFY(!sub1->property("checked").toBool());
+        expectSets([&] { click(sub1); }, { flagLine(1, "1"), sendLine(1, 1, "0"), sendLine(2, 1, "-120") });
+        QTRY_VERIFY(sub1->property("checked").toBool());
+        QVERIFY(!sub2->property("checked").toBool());
+        expectSets([&] { click(sub2); }, { flagLine(1, "1"), sendLine(1, 1, "-3"), sendLine(2, 1, "-3") });
+        QTRY_VERIFY(sub2->property("checked").toBool());
+        saveScreenshot(shell->view.get(), "edit_settings_outputs_bass");
+        expectSets([&] { click(sub1); }, { flagLine(1, "1"), sendLine(1, 1, "-120"), sendLine(2, 1, "0") });
+        QTRY_VERIFY(!sub1->property("checked").toBool());
+        expectSets([&] { click(sub2); }, { sendLine(1, 1, "-120"), sendLine(2, 1, "-120"), flagLine(1, "0") });
+        QTRY_VERIFY(!sub2->property("checked").toBool());
+
+        sim->setValue(R"(\\this\Config\IOManager\SV\OutputGroup_1)", "");
+        sim->setValue(R"(\\this\Config\IOManager\SV\OutputGroup_2)", "");
+        sim->setValue(R"(\\this\Config\IOManager\SV\OutputGroup_3)", "");
+        sim->setValue(R"(\\this\Config\IOManager\SV\Channel_1_Name)", "Out 1");
+        sim->setValue(R"(\\this\Config\IOManager\SV\Channel_2_Name)", "Out 2");
+        sim->setValue(R"(\\this\Config\Mono_Strip_1\SV\SpeakerTuning)", "0");
+    }
+
+    void fourSubwooferSends()
+    {
+        sim->setValue(ConfigurationSv, "1");
+        enter(2);
+        QTRY_COMPARE(shell->screenId(), 2);
+        QQuickItem* rows = openOutputs();
+        QTRY_COMPARE(rows->property("count").toInt(), 24);
+        QQuickItem* box = nullptr;
+        QTRY_VERIFY((box = findItem(rows, "subBox_4_3")));
+        QTRY_VERIFY(findItem(rows, "tuningCombo_23"));
+        saveScreenshot(shell->view.get(), "edit_settings_outputs_config1");
+        const QList<QStringList> expected = {
+            { flagLine(5, "1"), sendLine(1, 5, "0"), sendLine(2, 5, "-120"), sendLine(3, 5, "-120"), sendLine(4, 5, "-120") },
+            { flagLine(5, "1"), sendLine(1, 5, "-3"), sendLine(2, 5, "-3"), sendLine(3, 5, "-120"), sendLine(4, 5, "-120") },
+            { flagLine(5, "1"), sendLine(1, 5, "-6"), sendLine(2, 5, "-6"), sendLine(3, 5, "-6"), sendLine(4, 5, "-120") },
+            { flagLine(5, "1"), sendLine(1, 5, "-12"), sendLine(2, 5, "-12"), sendLine(3, 5, "-12"), sendLine(4, 5, "-12") },
+        };
+        for (int i = 0; i < 4; ++i) {
+            QQuickItem* b = findItem(rows, QStringLiteral("subBox_4_%1").arg(i));
+            expectSets([&] { click(b); }, expected.at(i));
+            QTRY_VERIFY(b->property("checked").toBool());
+        }
+        for (int i = 1; i <= 4; ++i)
+            sim->setValue(QStringLiteral("\\\\this\\Config\\Sub_Strip_%1\\SV\\Main_5_MixLevel").arg(i), "-120");
+        sim->setValue(R"(\\this\Config\Mono_Strip_5\SV\IsBassManaged)", "0");
+    }
+
+    void unconfiguredProcessorShowsNoGrid()
+    {
+        sim->setValue(ConfigurationSv, "0");
+        enter(2);
+        QTRY_COMPARE(shell->screenId(), 15);
+        shell->call("viewTransition", {4});
+        QTRY_COMPARE(shell->screenId(), 4);
+        waitForIdle();
+        pageItem()->setProperty("currentIndex", 1);
+        QQuickItem* title = nullptr;
+        QTRY_VERIFY((title = findItem(pageItem(), "outputConfigurationTitle")));
+        QCOMPARE(title->property("text").toString(), QStringLiteral("Configuration 0"));
+        QVERIFY(!findItem(pageItem(), "outputGrid"));
+        QVERIFY(!findItem(pageItem(), "outputSpinner")->isVisible());
+    }
+
+    void editSettingsPages_data()
+    {
+        QTest::addColumn<int>("configuration");
+        QTest::newRow("configuration 4") << 4;
+        QTest::newRow("configuration 5") << 5;
+    }
+
+    void editSettingsPages()
+    {
+        QFETCH(int, configuration);
+        sim->setValue(ConfigurationSv, QString::number(configuration));
+        enter(2);
+        QTRY_COMPARE(shell->screenId(), 2);
+        shell->call("viewTransition", {4});
+        QTRY_COMPARE(shell->screenId(), 4);
+        waitForIdle();
+        QQuickItem* page = pageItem();
+        const QStringList subtitles = { "Inputs", "Outputs", "User EQ", "Utility" };
+        for (int i = 0; i < 4; ++i) {
+            page->setProperty("currentIndex", i);
+            QTRY_COMPARE(findItem(page, "screenNameText")->property("text").toString(),
+                         QStringLiteral("Edit Settings\n ") + subtitles.at(i));
+            QTest::qWait(400);
+            saveScreenshot(shell->view.get(), QStringLiteral("edit_settings_%1_config%2").arg(i).arg(configuration));
+        }
+        // The arrow keys do not turn the page; the dots do.
+        QTest::keyClick(shell->view.get(), Qt::Key_Left);
+        QCOMPARE(page->property("currentIndex").toInt(), 3);
+        click(findItem(page, "pageDot_1"));
+        QTRY_COMPARE(page->property("currentIndex").toInt(), 1);
+        QQuickItem* rows = findItem(page, "outputRows");
+        QTRY_VERIFY(rows);
+        QTRY_COMPARE(rows->property("count").toInt(), configuration == 4 ? 21 : 14);
+        // The help picture follows the page.
+        click(findItem(page, "helpButton"));
+        QQuickItem* help = findItem(page, "helpPicture");
+        QTRY_VERIFY(help->isVisible());
+        QVERIFY(help->property("source").toString().endsWith("edit_settings_outputs_help.png"));
+        saveScreenshot(shell->view.get(), QStringLiteral("edit_settings_help_config%1").arg(configuration));
+        click(findItem(page, "helpButton"));
+        QTRY_VERIFY(!help->isVisible());
+    }
+
+private:
+    void enter(int role)
+    {
+        Controller* ctrl = Controller::instance();
+        QSignalSpy authenticated(TCPClient::instance(), &TCPClient::authenticated);
+        ctrl->connect(QStringLiteral("Sorellan24"), DeviceAddress, QString());
+        QVERIFY(authenticated.wait(3000));
+        QSignalSpy master(ctrl, &Controller::masterPasswordChanged);
+        ctrl->readDeviceDetails();
+        QVERIFY(master.wait(3000));
+        shell->call("deviceConnected", {true, role});
+    }
+
+    QQuickItem* pageItem() const
+    {
+        return qvariant_cast<QQuickItem*>(shell->item("cvViewLoader")->property("item"));
+    }
+
+    QQuickItem* currentPage(const char* name) const
+    {
+        QQuickItem* page = pageItem();
+        return page && page->objectName() == QLatin1String(name) ? page : nullptr;
+    }
+
+    void waitForIdle()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!shell->item("bgLoading")->isVisible(), 6000);
+    }
+
+    void click(QQuickItem* item)
+    {
+        QVERIFY(item);
+        clickItem(shell->view.get(), item);
+    }
+
+    // Opens edit settings on its outputs page and returns the grid's list.
+    QQuickItem* openOutputs()
+    {
+        shell->call("viewTransition", {4});
+        if (shell->screenId() != 4)
+            return nullptr;
+        waitForIdle();
+        QQuickItem* page = pageItem();
+        page->setProperty("currentIndex", 1);
+        QQuickItem* rows = nullptr;
+        QTest::qWaitFor([&] { return (rows = findItem(page, "outputRows")) != nullptr; }, 5000);
+        // The swipe view slides the page in; clicks wait until it rests.
+        qreal last = -1;
+        QTest::qWaitFor([&] {
+            const qreal x = rows ? rows->mapToScene(QPointF(0, 0)).x() : -1;
+            const bool still = x >= 0 && x < 100 && qFuzzyCompare(x + 1, last + 1);
+            last = x;
+            QTest::qWait(50);
+            return still;
+        }, 5000);
+        return rows;
+    }
+
+    // Runs action and checks the set lines it puts on the wire, in order.
+    template<typename Action>
+    void expectSets(Action action, const QStringList& lines)
+    {
+        settleAndClear(*sim);
+        action();
+        QVERIFY(waitForLine(*sim, lines.last()));
+        QTest::qWait(50);
+        QCOMPARE(sim->receivedLines().filter(QRegularExpression("^set ")), lines);
+    }
+
+    std::unique_ptr<DeviceSimulator> sim;
+    std::unique_ptr<Shell> shell;
+};
+
+QTEST_MAIN(TestOutputPages)
+#include "tst_outputpages.moc"
