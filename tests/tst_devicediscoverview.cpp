@@ -40,9 +40,7 @@ private slots:
 
     void cleanup()
     {
-        shell->call("viewTransition", {1});
-        shell->call("deviceConnected", {false, 0});
-        QTRY_VERIFY(!TCPClient::instance()->isConnected());
+        QVERIFY(shell->leave());
         QVERIFY2(shell->warnings->messages.isEmpty(), qPrintable(shell->warnings->text()));
     }
 

@@ -274,14 +274,7 @@ private:
     {
         sim->setValue(ConfigurationSv, QString::number(configuration));
         settleAndClear(*sim);
-        Controller* ctrl = Controller::instance();
-        QSignalSpy authenticated(TCPClient::instance(), &TCPClient::authenticated);
-        ctrl->connect(QStringLiteral("Sorellan24"), DeviceAddress, QString());
-        QVERIFY(authenticated.wait(3000));
-        QSignalSpy master(ctrl, &Controller::masterPasswordChanged);
-        ctrl->readDeviceDetails();
-        QVERIFY(master.wait(3000));
-        shell->call("deviceConnected", {true, 2});
+        QVERIFY(shell->enter(2, DeviceAddress));
         QTRY_COMPARE(shell->screenId(), 2);
         QTRY_COMPARE(Controller::instance()->config(), configuration);
         QTRY_VERIFY_WITH_TIMEOUT(!item("bgLoading")->isVisible(), 5000);

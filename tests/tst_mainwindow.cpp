@@ -42,24 +42,12 @@ private slots:
 
     void cleanup()
     {
-        shell->call("viewTransition", {1});
-        shell->call("deviceConnected", {false, 0});
-        QTRY_VERIFY(!TCPClient::instance()->isConnected());
+        QVERIFY(shell->leave());
         QVERIFY2(shell->warnings->messages.isEmpty(), qPrintable(shell->warnings->text()));
     }
 
     // Logs in as the discovery page does and enters with the given role.
-    void enter(int role)
-    {
-        Controller* ctrl = Controller::instance();
-        QSignalSpy authenticated(TCPClient::instance(), &TCPClient::authenticated);
-        ctrl->connect(QStringLiteral("Sorellan24"), DeviceAddress, QString());
-        QVERIFY(authenticated.wait(3000));
-        QSignalSpy master(ctrl, &Controller::masterPasswordChanged);
-        ctrl->readDeviceDetails();
-        QVERIFY(master.wait(3000));
-        shell->call("deviceConnected", {true, role});
-    }
+    void enter(int role) { QVERIFY(shell->enter(role, DeviceAddress)); }
 
     QVariant rootProperty(const char* name) const { return shell->root()->property(name); }
     bool dialogVisible(const char* name) const { return shell->item(name)->isVisible(); }

@@ -51,9 +51,7 @@ private slots:
 
     void cleanup()
     {
-        shell->call("viewTransition", {1});
-        shell->call("deviceConnected", {false, 0});
-        QTRY_VERIFY(!TCPClient::instance()->isConnected());
+        QVERIFY(shell->leave());
         QVERIFY2(shell->warnings->messages.isEmpty(), qPrintable(shell->warnings->text()));
     }
 
@@ -363,33 +361,10 @@ private slots:
     }
 
 private:
-    void enter(int role)
-    {
-        Controller* ctrl = Controller::instance();
-        QSignalSpy authenticated(TCPClient::instance(), &TCPClient::authenticated);
-        ctrl->connect(QStringLiteral("Sorellan24"), DeviceAddress, QString());
-        QVERIFY(authenticated.wait(3000));
-        QSignalSpy master(ctrl, &Controller::masterPasswordChanged);
-        ctrl->readDeviceDetails();
-        QVERIFY(master.wait(3000));
-        shell->call("deviceConnected", {true, role});
-    }
-
-    QQuickItem* pageItem() const
-    {
-        return qvariant_cast<QQuickItem*>(shell->item("cvViewLoader")->property("item"));
-    }
-
-    QQuickItem* currentPage(const char* name) const
-    {
-        QQuickItem* page = pageItem();
-        return page && page->objectName() == QLatin1String(name) ? page : nullptr;
-    }
-
-    void waitForIdle()
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(!shell->item("bgLoading")->isVisible(), 6000);
-    }
+    void enter(int role) { QVERIFY(shell->enter(role, DeviceAddress)); }
+    QQuickItem* currentPage(const char* name) const { return shell->currentPage(QLatin1String(name)); }
+    QQuickItem* pageItem() const { return shell->item("cvViewLoader")->property("item").value<QQuickItem*>(); }
+    void waitForIdle() { QVERIFY(shell->waitForIdle()); }
 
     void click(QQuickItem* item)
     {

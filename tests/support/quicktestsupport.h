@@ -3,6 +3,8 @@
 // Helpers for the tests that load the real QML pages offscreen.
 
 #include "applicationsetup.h"
+#include "controller.h"
+#include "tcpclient.h"
 #include "persistency.h"
 
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <QQuickItem>
 #include <QQuickItemGrabResult>
 #include <QQuickView>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -116,6 +119,46 @@ struct Shell
         return result;
     }
     int screenId() const { return item(QStringLiteral("cvViewLoader"))->property("screenId").toInt(); }
+
+    // The page the loader holds now, if it has that object name (a replaced page
+    // may linger until it is deleted).
+    QQuickItem* currentPage(const QString& objectName) const
+    {
+        auto* page = item(QStringLiteral("cvViewLoader"))->property("item").value<QQuickItem*>();
+        return page && page->objectName() == objectName ? page : nullptr;
+    }
+
+    // Logs in to the processor at address as the discovery page does and enters
+    // with the role.
+    bool enter(int role, const QString& address)
+    {
+        Controller* ctrl = Controller::instance();
+        QSignalSpy authenticated(TCPClient::instance(), &TCPClient::authenticated);
+        ctrl->connect(QStringLiteral("Sorellan24"), address, QString());
+        if (!authenticated.wait(3000))
+            return false;
+        QSignalSpy master(ctrl, &Controller::masterPasswordChanged);
+        ctrl->readDeviceDetails();
+        if (!master.wait(3000))
+            return false;
+        call("deviceConnected", {true, role});
+        return true;
+    }
+
+    // Back to discovery with the connection ended.
+    bool leave()
+    {
+        call("viewTransition", {1});
+        call("deviceConnected", {false, 0});
+        return QTest::qWaitFor([] { return !TCPClient::instance()->isConnected(); }, 5000);
+    }
+
+    // The wait dialog takes every click until it goes.
+    bool waitForIdle(int timeoutMs = 6000) const
+    {
+        QQuickItem* wait = item(QStringLiteral("bgLoading"));
+        return QTest::qWaitFor([wait] { return !wait->isVisible(); }, timeoutMs);
+    }
 
     Persistency settings;
     std::unique_ptr<QQuickView> view;
