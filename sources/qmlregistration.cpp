@@ -3,11 +3,17 @@
 #include "applicationupdater.h"
 #include "basecontroller.h"
 #include "controllaw.h"
+#include "controlsinputmodel.h"
+#include "controlsoutputmodel.h"
 #include "dcfirmwareupdater.h"
 #include "devicediscoveredlistmodel.h"
 #include "firmwareupdater.h"
 #include "inputsetupmodel.h"
+#include "inputlfemodel.h"
+#include "ferrolinkoutputsetupmodel.h"
 #include "metatypes.h"
+#include "outputtable.h"
+#include "outputchannelmodel.h"
 #include "outputsetupmodel.h"
 
 #include <QtQml>
@@ -25,5 +31,12 @@ void registerQmlTypes()
     qmlRegisterType<DeviceDiscoveredListModel>("DeviceDiscoveredListModel", 1, 0, "DeviceDiscoveredListModel");
     qmlRegisterType<OutputSetupModel>("OutputSetupModel", 1, 0, "OutputSetupModel");
     qmlRegisterType<InputSetupModel>("InputSetupModel", 1, 0, "InputSetupModel");
+    qmlRegisterType<OutputChannelModel>("OutputChannelModel", 1, 0, "OutputChannelModel");
+    qmlRegisterType<InputLFEModel>("InputLFEModel", 1, 0, "InputLFEModel");
+    qmlRegisterType<FerroLinkOutputSetupModel>("FerroLinkOutputSetupModel", 1, 0, "FerroLinkOutputSetupModel");
+    qmlRegisterType<ControlsInputModel>("ControlsInputModel", 1, 0, "ControlsInputModel");
+    qmlRegisterType<ControlsOutputModel>("ControlsOutputModel", 1, 0, "ControlsOutputModel");
+    qmlRegisterSingletonType<OutputTable>("OutputTable", 1, 0, "OutputTable",
+                                          [](QQmlEngine*, QJSEngine*) -> QObject* { return new OutputTable(); });
     registerDeviceLinkMetaTypes();
 }

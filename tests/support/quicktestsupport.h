@@ -84,6 +84,9 @@ inline void typeText(QWindow* window, const QString& text)
 
 inline void clickItem(QWindow* window, QQuickItem* item)
 {
+    // Let a pending layout settle first, so the click lands where the item is drawn.
+    QTest::qWaitFor([item] { return item->isVisible() && item->width() > 0 && item->height() > 0; }, 2000);
+    QTest::qWait(30);
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
                       item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
 }

@@ -1,6 +1,9 @@
 #include "svtable.h"
 
 #include "constants.h"
+#include "svdefaults_ferrolink.h"
+#include "svdefaults_controls.h"
+#include "svdefaults_scene.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -120,6 +123,9 @@ SvTable SvTable::processorDefaults(const QString& className)
         for (int main = 1; main <= 24; ++main)
             t.defineNumber(SvPath::parse(OUTPUT_BASS_MGMT_SUB_SV_PATH_FORMAT.arg(n).arg(main)).key, -120, -120, 10);
     }
+    addFerroLinkDefaults(t);
+    addControlsDefaults(t);
+    addSceneDefaults(t);
     return t;
 }
 

@@ -1,0 +1,189 @@
+import QtQuick 2.12
+import QtQuick.Controls 2.12
+import "components"
+import "../other/CorvaneConst.js" as PR
+
+// The modal list of the 30 scene slots, for recall or for store under a name.
+Item {
+    id: dialog
+    objectName: "sceneListDialog"
+    visible: false
+
+    property string mode: "Recall"
+    property var names: []
+    property int currentScene: 1
+    property int selectedRow: 0
+    // Per row: the name to store, empty while the row's name was not edited.
+    property var pendingNames: []
+
+    signal accepted(string mode, int slot, string pendingName)
+
+    function open(newMode) {
+        mode = newMode
+        var pending = []
+        for (var i = 0; i < 30; ++i)
+            pending.push("")
+        pendingNames = pending
+        selectedRow = Math.max(0, Math.min(29, dialog.currentScene - 1))
+        visible = true
+    }
+    function close() {
+        visible = false
+    }
+    function setPending(row, text) {
+        var pending = pendingNames.slice()
+        var trimmed = text.trim()
+        pending[row] = trimmed !== "" ? trimmed : (names[row] || "")
+        pendingNames = pending
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        onWheel: wheel.accepted = true
+    }
+    Rectangle {
+        anchors.fill: parent
+        color: PR.const_BLACK_TRANSPARENT
+    }
+
+    Rectangle {
+        id: box
+        anchors.centerIn: parent
+        width: rootQML.dpX(460)
+        height: Math.min(parent.height - rootQML.dpY(20), rootQML.dpY(560))
+        color: "#323236"
+        border.color: "#acacad"
+
+        Text {
+            id: heading
+            objectName: "sceneListTitle"
+            x: rootQML.dpX(16)
+            height: rootQML.dpY(40)
+            verticalAlignment: Text.AlignVCenter
+            color: PR.const_HEADING_FONT_COLOR
+            font.pixelSize: rootQML.dpY(16)
+            text: dialog.mode + " Scene"
+        }
+        Row {
+            id: columnHeads
+            y: heading.height
+            x: rootQML.dpX(16)
+            height: rootQML.dpY(24)
+            Text { width: rootQML.dpX(60); text: "Slot"; color: PR.const_SUBITEM_FONT_COLOR; font.pixelSize: rootQML.dpY(12) }
+            Text { text: "Scene Name"; color: PR.const_SUBITEM_FONT_COLOR; font.pixelSize: rootQML.dpY(12) }
+        }
+
+        Flickable {
+            id: rows
+            x: rootQML.dpX(16)
+            y: columnHeads.y + columnHeads.height
+            width: box.width - 2 * x
+            height: box.height - y - rootQML.dpY(60)
+            clip: true
+            contentHeight: rowColumn.height
+            boundsBehavior: Flickable.StopAtBounds
+
+            Column {
+                id: rowColumn
+                width: rows.width
+                Repeater {
+                    model: 30
+                    Rectangle {
+                        id: sceneRow
+                        objectName: "sceneRow_" + (index + 1)
+                        width: rowColumn.width
+                        height: rootQML.dpY(30)
+                        color: dialog.selectedRow === index ? PR.const_HIGHLIGHT : "#26262c"
+                        readonly property string slotName: dialog.names[index] || ""
+
+                        MouseArea {
+                            anchors.fill: parent
+                            onPressed: dialog.selectedRow = index
+                            onPositionChanged: {
+                                var p = mapToItem(rowColumn, mouse.x, mouse.y)
+                                var row = Math.floor(p.y / sceneRow.height)
+                                if (row >= 0 && row < 30)
+                                    dialog.selectedRow = row
+                            }
+                        }
+                        Text {
+                            x: rootQML.dpX(8)
+                            width: rootQML.dpX(52)
+                            height: parent.height
+                            verticalAlignment: Text.AlignVCenter
+                            color: PR.const_WHITE
+                            font.pixelSize: rootQML.dpY(13)
+                            text: index + 1
+                        }
+                        Text {
+                            objectName: "sceneLabel_" + (index + 1)
+                            x: rootQML.dpX(60)
+                            height: parent.height
+                            visible: dialog.mode === "Recall"
+                            verticalAlignment: Text.AlignVCenter
+                            color: PR.const_WHITE
+                            font.pixelSize: rootQML.dpY(13)
+                            text: sceneRow.slotName !== "" ? sceneRow.slotName : "Scene Name"
+                        }
+                        TextField {
+                            id: nameField
+                            objectName: "sceneNameField_" + (index + 1)
+                            x: rootQML.dpX(60)
+                            width: parent.width - x - rootQML.dpX(8)
+                            height: parent.height - 4
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: dialog.mode === "Store"
+                            enabled: visible
+                            maximumLength: 24
+                            validator: rootQML.specialCharacterValidator
+                            font.pixelSize: rootQML.dpY(13)
+                            text: sceneRow.slotName
+                            // Editing a row's name selects that row.
+                            onActiveFocusChanged: {
+                                if (activeFocus) {
+                                    dialog.selectedRow = index
+                                } else {
+                                    text = Qt.binding(function() { return sceneRow.slotName })
+                                    var pending = dialog.pendingNames.slice()
+                                    pending[index] = ""
+                                    dialog.pendingNames = pending
+                                }
+                            }
+                            onTextEdited: dialog.setPending(index, text)
+                            onAccepted: {
+                                if (text.trim() !== "")
+                                    dialog.setPending(index, text)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        Row {
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: rootQML.dpX(14)
+            spacing: rootQML.dpX(12)
+            CustomButton {
+                objectName: "sceneListCancel"
+                width: rootQML.dpX(100); height: rootQML.dpY(32)
+                checkedText: "Cancel"; uncheckedText: "Cancel"
+                setStateOnClick: false
+                onButtonClicked: dialog.close()
+            }
+            CustomButton {
+                objectName: "sceneListOk"
+                width: rootQML.dpX(100); height: rootQML.dpY(32)
+                checkedText: "OK"; uncheckedText: "OK"
+                setStateOnClick: false
+                onButtonClicked: {
+                    var row = dialog.selectedRow
+                    var pending = dialog.mode === "Store" ? (dialog.pendingNames[row] || "") : ""
+                    dialog.close()
+                    dialog.accepted(dialog.mode, row + 1, pending)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,23 @@
+import QtQuick 2.12
+import "../components"
+
+// On/Off of one output's bus feed; shows the processor's state and does not
+// toggle by itself.
+CustomButton {
+    id: button
+    property int outputState: 0
+
+    checked: outputState !== 0
+    setStateOnClick: false
+    checkedText: "On"
+    uncheckedText: "Off"
+    size_percentage: 100
+    radius: 17
+    checkedBGColor: "#b7d77e"
+    uncheckedBGColor: "#5f5f62"
+    pressedBGColor: "#747477"
+    fontColor: "#41581a"
+    fontColorOff: buttonPressed ? "#ebebeb" : "#e0e0e0"
+    borderWidth: checked ? 0 : 1
+    borderColor: buttonPressed ? "#afafb0" : "#7d7d7f"
+}

@@ -1,0 +1,86 @@
+#include "controlsinputmodel.h"
+
+#include "constants.h"
+#include "controller.h"
+#include "outputconfiguration.h"
+
+namespace {
+const QString TalkbackName = QStringLiteral("Talkback Microphone");
+} // namespace
+
+ControlsInputModel::ControlsInputModel(QObject* parent)
+    : ChannelListModel(parent)
+{
+    connect(&m_lamps, &LampColumn::changed, this, &ControlsInputModel::signalStrengthForChannelIndex);
+    connect(&m_names, &BindingColumn::changed, this, &ControlsInputModel::channelNameForIndex);
+    connect(&m_groups, &BindingColumn::changed, this, &ControlsInputModel::groupIdForIndex);
+    m_config = Controller::instance()->config();
+    populateSVPath();
+}
+
+void ControlsInputModel::populateSVPath()
+{
+    const bool talkback = OutputConfiguration::isEvenConfiguration(m_config);
+    for (int i = 0; i < Inputs; ++i) {
+        const QString n = QString::number(i + 1);
+        InputChannel record;
+        m_lamps.poll(i, INPUT_CHANNEL_SIGNAL_SV_PATH_FORMAT.arg(n));
+        if (talkback && i == Inputs - 1)
+            record.channelName = TalkbackName;
+        else
+            m_names.bind(i, INPUT_CHANNELNAME_SV_PATH_FORMAT.arg(n), &BaseController::svStringValueChanged);
+        m_groups.bind(i, INPUT_GROUP_SV_PATH_FORMAT.arg(n), &BaseController::svStringValueChanged);
+        m_rows.append(record);
+    }
+}
+
+int ControlsInputModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rows.size();
+}
+
+QVariant ControlsInputModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
+        return QVariant();
+    const InputChannel& c = m_rows.at(index.row());
+    switch (role) {
+    case SignalStrength: return c.signalStrength;
+    case ChannelName: return c.channelName;
+    case InputGroup: return c.groupId;
+    default: return QVariant();
+    }
+}
+
+QHash<int, QByteArray> ControlsInputModel::roleNames() const
+{
+    return {
+        { SignalStrength, "SignalStrength" },
+        { ChannelName, "ChannelName" },
+        { InputGroup, "InputGroup" },
+    };
+}
+
+void ControlsInputModel::signalStrengthForChannelIndex(int row)
+{
+    const int level = lampLevel(m_lamps.text(row));
+    updateRow(m_rows, row, [level](InputChannel& c) { c.signalStrength = level; });
+}
+
+void ControlsInputModel::channelNameForIndex(int row)
+{
+    const BaseController* binding = m_names.at(row);
+    if (!binding)
+        return;
+    const QString name = binding->svStringValue();
+    updateRow(m_rows, row, [&name](InputChannel& c) { c.channelName = name; });
+}
+
+void ControlsInputModel::groupIdForIndex(int row)
+{
+    const BaseController* binding = m_groups.at(row);
+    if (!binding)
+        return;
+    const int group = groupNumber(binding->svStringValue());
+    updateRow(m_rows, row, [group](InputChannel& c) { c.groupId = group; });
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "bindingcolumn.h"
+#include "channellistmodel.h"
+#include "lampcolumn.h"
+
+// The output rows of the current layout on the controls screen: one or two
+// lamps (a bi-amp row has two outputs), name, group, mute and solo. Aux rows
+// have a fixed name and no mute or solo (-1).
+class ControlsOutputModel : public ChannelListModel
+{
+    Q_OBJECT
+public:
+    enum Roles
+    {
+        RowCount = Qt::UserRole + 1,
+        ColCount,
+        SignalStrength,
+        SignalStrength2,
+        ChannelName,
+        OutputGroup,
+        IsMute,
+        IsSolo,
+        Valid
+    };
+    Q_ENUM(Roles)
+
+    struct OutputChannel
+    {
+        int rowCount = 1;
+        int colCount = 1;
+        int signalStrength = 0;
+        int signalStrength2 = 0;
+        QString channelName;
+        int outputGroup = 0;
+        int isMute = 0;
+        int isSolo = 0;
+        int valid = 1;
+    };
+
+    explicit ControlsOutputModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    Q_INVOKABLE void setMute(int channel, int state);
+    Q_INVOKABLE void setSolo(int channel, int state);
+
+    void setLampIntervals(int tickMs, int retryMs) { m_lamps.setIntervals(tickMs, retryMs); }
+
+public slots:
+    void signalStrengthForChannelIndex(int row);
+    void channelNameForIndex(int row);
+    void groupIdForIndex(int row);
+    void muteChannelForIndex(int row);
+    void soloChannelForIndex(int row);
+
+private:
+    void populateSVPath();
+
+    int m_config = -1;
+    QList<OutputChannel> m_rows;
+    // One reader per physical output, in output order.
+    LampColumn m_lamps;
+    BindingColumn m_names;
+    BindingColumn m_groups;
+    BindingColumn m_mutes;
+    BindingColumn m_solos;
+};

@@ -1,0 +1,183 @@
+#include "ferrolinkoutputsetupmodel.h"
+
+#include "constants.h"
+#include "controller.h"
+#include "outputconfiguration.h"
+
+FerroLinkOutputSetupModel::FerroLinkOutputSetupModel(QObject* parent)
+    : ChannelListModel(parent)
+{
+    connect(&m_addresses, &BindingColumn::changed, this, &FerroLinkOutputSetupModel::ferroLinkOnRampAddressForIndex);
+    connect(&m_names, &BindingColumn::changed, this, &FerroLinkOutputSetupModel::channelNameForIndex);
+    connect(&m_groups, &BindingColumn::changed, this, &FerroLinkOutputSetupModel::groupIdForIndex);
+    connect(&m_states, &BindingColumn::changed, this, &FerroLinkOutputSetupModel::enableChannelForIndex);
+    m_config = Controller::instance()->config();
+    populateSVPath();
+}
+
+void FerroLinkOutputSetupModel::populateSVPath()
+{
+    const OutputConfiguration::Counts counts = OutputConfiguration::counts(m_config);
+    m_biAmpRows = counts.biAmp;
+    // Rows come in output order, so each column's positions follow the outputs.
+    for (int r = 0; r < counts.rows(); ++r) {
+        const OutputConfiguration::Row row = OutputConfiguration::row(m_config, r);
+        OutputChannel record;
+        record.speakerConfiguration = row.label;
+
+        if (row.kind == OutputConfiguration::SubRow)
+            m_names.bind(r, OUTPUT_SUB_CHANNELNAME_SV_PATH_FORMAT.arg(row.numberInKind),
+                         &BaseController::svStringValueChanged);
+        else if (row.kind != OutputConfiguration::AuxRow)
+            m_names.bind(r, OUTPUT_CHANNELNAME_SV_PATH_FORMAT.arg(row.number), &BaseController::svStringValueChanged);
+
+        QList<int> outputs{ row.firstOutput };
+        if (row.secondOutput > 0)
+            outputs << row.secondOutput;
+        for (int output : outputs)
+            m_addresses.bind(r, OUTPUT_FERRO_LINK_ONRAMP_ADDRESS_SV_PATH_FORMAT.arg(output),
+                             &BaseController::svFloatValueChanged);
+        for (int output : outputs)
+            m_states.bind(r, OUTPUT_FERRO_LINK_ENABLE_SV_PATH_FORMAT.arg(output), &BaseController::svFloatValueChanged);
+
+        if (row.kind != OutputConfiguration::AuxRow)
+            m_groups.bind(r, OUTPUT_GROUP_SV_PATH_FORMAT.arg(row.number), &BaseController::svStringValueChanged);
+        if (row.kind == OutputConfiguration::BiAmpRow)
+            record.rowCount = 2;
+        m_rows.append(record);
+    }
+}
+
+int FerroLinkOutputSetupModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rows.size();
+}
+
+QVariant FerroLinkOutputSetupModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
+        return QVariant();
+    const OutputChannel& c = m_rows.at(index.row());
+    switch (role) {
+    case RowCount: return c.rowCount;
+    case ColCount: return c.colCount;
+    case OnRampAddress1: return c.onRampAddress1;
+    case OnRampAddress2: return c.onRampAddress2;
+    case SpeakerConfiguration: return c.speakerConfiguration;
+    case SpeakerName: return c.speakerName;
+    case OutputGroup: return c.outputGroup;
+    case IsEnable1: return c.isEnable1;
+    case IsEnable2: return c.isEnable2;
+    default: return QVariant();
+    }
+}
+
+QHash<int, QByteArray> FerroLinkOutputSetupModel::roleNames() const
+{
+    return {
+        { RowCount, "RowCount" },
+        { ColCount, "ColCount" },
+        { OnRampAddress1, "OnRampAddress1" },
+        { OnRampAddress2, "OnRampAddress2" },
+        { SpeakerConfiguration, "SpeakerConfiguration" },
+        { SpeakerName, "SpeakerName" },
+        { OutputGroup, "OutputGroup" },
+        { IsEnable1, "IsEnable1" },
+        { IsEnable2, "IsEnable2" },
+    };
+}
+
+void FerroLinkOutputSetupModel::writeOne(BindingColumn& column, int channel, int value)
+{
+    if (channel < 0)
+        return;
+    column.set(channel + m_biAmpRows, QString::number(value));
+}
+
+void FerroLinkOutputSetupModel::writePair(BindingColumn& column, int channel, int value1, int value2)
+{
+    if (channel < 0 || !column.at(2 * channel + 1))
+        return;
+    column.set(2 * channel, QString::number(value1));
+    column.set(2 * channel + 1, QString::number(value2));
+}
+
+void FerroLinkOutputSetupModel::setFERROLink(int channel, int ferroLinkAddress)
+{
+    writeOne(m_addresses, channel, ferroLinkAddress);
+}
+
+void FerroLinkOutputSetupModel::setFERROLink(int channel, int ferroLinkAddress1, int ferroLinkAddress2)
+{
+    writePair(m_addresses, channel, ferroLinkAddress1, ferroLinkAddress2);
+}
+
+void FerroLinkOutputSetupModel::setEnable(int channel, int state)
+{
+    writeOne(m_states, channel, state);
+}
+
+void FerroLinkOutputSetupModel::setEnable(int channel, int state1, int state2)
+{
+    writePair(m_states, channel, state1, state2);
+}
+
+bool FerroLinkOutputSetupModel::outputValues(const BindingColumn& column, int row, int* first, int* second) const
+{
+    const OutputConfiguration::Row r = OutputConfiguration::row(m_config, row);
+    if (!r.isValid())
+        return false;
+    if (BaseController* b = column.at(r.firstOutput - 1))
+        *first = int(b->svFloatValue());
+    if (r.secondOutput > 0) {
+        if (BaseController* b = column.at(r.secondOutput - 1))
+            *second = int(b->svFloatValue());
+    }
+    return true;
+}
+
+void FerroLinkOutputSetupModel::ferroLinkOnRampAddressForIndex(int row)
+{
+    OutputChannel current;
+    if (row >= 0 && row < m_rows.size())
+        current = m_rows.at(row);
+    int first = current.onRampAddress1;
+    int second = current.onRampAddress2;
+    if (!outputValues(m_addresses, row, &first, &second))
+        return;
+    updateRow(m_rows, row, [&](OutputChannel& c) {
+        c.onRampAddress1 = first;
+        c.onRampAddress2 = second;
+    });
+}
+
+void FerroLinkOutputSetupModel::enableChannelForIndex(int row)
+{
+    OutputChannel current;
+    if (row >= 0 && row < m_rows.size())
+        current = m_rows.at(row);
+    int first = current.isEnable1;
+    int second = current.isEnable2;
+    if (!outputValues(m_states, row, &first, &second))
+        return;
+    updateRow(m_rows, row, [&](OutputChannel& c) {
+        c.isEnable1 = first;
+        c.isEnable2 = second;
+    });
+}
+
+void FerroLinkOutputSetupModel::channelNameForIndex(int row)
+{
+    if (BaseController* b = m_names.at(row)) {
+        const QString name = b->svStringValue();
+        updateRow(m_rows, row, [&](OutputChannel& c) { c.speakerName = name; });
+    }
+}
+
+void FerroLinkOutputSetupModel::groupIdForIndex(int row)
+{
+    if (BaseController* b = m_groups.at(row)) {
+        const int group = groupNumber(b->svStringValue());
+        updateRow(m_rows, row, [&](OutputChannel& c) { c.outputGroup = group; });
+    }
+}

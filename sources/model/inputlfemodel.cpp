@@ -1,0 +1,109 @@
+#include "inputlfemodel.h"
+
+#include "constants.h"
+
+#include <QMetaType>
+
+InputLFEModel::InputLFEModel(QObject* parent)
+    : ChannelListModel(parent)
+{
+    qRegisterMetaType<QList<float>>();
+    connect(&m_lfes, &BindingColumn::changed, this, &InputLFEModel::inputLFE);
+    connect(&m_groups, &BindingColumn::changed, this, &InputLFEModel::inputGroup);
+    populateLFESVPath();
+}
+
+void InputLFEModel::populateLFESVPath()
+{
+    for (int i = 0; i < Inputs; ++i)
+        m_lfeValues.append(0.0f);
+    m_isLFEEnabled = false;
+    for (int i = 0; i < Inputs; ++i) {
+        m_lfes.bind(i, INPUT_LFE_SV_PATH_FORMAT.arg(i + 1), &BaseController::svFloatValueChanged);
+        // The real value only announces a change, so a repeated group is told once.
+        m_groups.bind(i, INPUT_GROUP_SV_PATH_FORMAT.arg(i + 1), &BaseController::svRealValueChanged);
+    }
+}
+
+int InputLFEModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_lfeValues.size();
+}
+
+QVariant InputLFEModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_lfeValues.size() || role != IsLFE)
+        return QVariant();
+    return m_lfeValues.at(index.row());
+}
+
+QHash<int, QByteArray> InputLFEModel::roleNames() const
+{
+    return { { IsLFE, "IsLFE" } };
+}
+
+QVariantList InputLFEModel::lfeValues() const
+{
+    QVariantList values;
+    values.reserve(m_lfeValues.size());
+    for (float v : m_lfeValues)
+        values.append(int(v));
+    return values;
+}
+
+void InputLFEModel::setLFEState(bool isLFEEnabled)
+{
+    if (m_isLFEEnabled == isLFEEnabled)
+        return;
+    m_isLFEEnabled = isLFEEnabled;
+    emit lfeStateChanged(m_isLFEEnabled);
+}
+
+bool InputLFEModel::isAnyInputLFE()
+{
+    bool any = false;
+    for (float v : m_lfeValues) {
+        if (v != 0.0f) { // NaN counts as set
+            any = true;
+            break;
+        }
+    }
+    setLFEState(any);
+    emit lfeValuesChanged(m_lfeValues);
+    return m_isLFEEnabled;
+}
+
+bool InputLFEModel::isChannelLFE(int channelID) const
+{
+    if (channelID < 0 || channelID >= m_lfeValues.size())
+        return false;
+    return m_lfeValues.at(channelID) != 0.0f;
+}
+
+void InputLFEModel::inputLFE(int slot)
+{
+    BaseController* binding = m_lfes.at(slot);
+    if (!binding)
+        return;
+    const float value = binding->svFloatValue();
+    if (slot >= m_lfeValues.size()) {
+        const int at = m_lfeValues.size();
+        beginInsertRows(QModelIndex(), at, at);
+        m_lfeValues.append(value);
+        endInsertRows();
+        return;
+    }
+    m_lfeValues[slot] = value;
+    isAnyInputLFE();
+    emit dataChanged(index(slot), index(slot), {});
+}
+
+void InputLFEModel::inputGroup(int slot)
+{
+    BaseController* binding = m_groups.at(slot);
+    if (!binding)
+        return;
+    const double real = binding->svRealValue();
+    const int group = real > -1.0 && real < 13.0 ? int(real) : 0;
+    emit inputGroupChanged(slot, group);
+}

@@ -1,0 +1,223 @@
+#include "outputchannelmodel.h"
+
+#include "constants.h"
+#include "controller.h"
+#include "outputconfiguration.h"
+
+#include <QDebug>
+#include <cmath>
+
+const QString OutputChannelModel::RoomEqPage = QStringLiteral("Room EQ");
+const QString OutputChannelModel::UserEqPage = QStringLiteral("User EQ");
+
+namespace {
+
+int truncated(const BaseController* binding)
+{
+    return int(std::trunc(binding->svFloatValue()));
+}
+
+} // namespace
+
+OutputChannelModel::OutputChannelModel(QObject* parent)
+    : ChannelListModel(parent)
+{
+    connect(&m_names, &BindingColumn::changed, this, &OutputChannelModel::channelNameForIndex);
+    connect(&m_groups, &BindingColumn::changed, this, &OutputChannelModel::groupIdForIndex);
+    connect(&m_mutes, &BindingColumn::changed, this, &OutputChannelModel::muteChannelForIndex);
+    connect(&m_solos, &BindingColumn::changed, this, &OutputChannelModel::soloChannelForIndex);
+    connect(&m_bypasses, &BindingColumn::changed, this, &OutputChannelModel::byPassChannelForIndex);
+    m_config = Controller::instance()->config();
+}
+
+void OutputChannelModel::setObjectPageName(const QString& objectPageName)
+{
+    if (objectPageName == m_objectPageName)
+        return;
+    if (!m_objectPageName.isEmpty()) {
+        qDebug() << "OutputChannelModel: page name already" << m_objectPageName << "- ignoring" << objectPageName;
+        return;
+    }
+    m_objectPageName = objectPageName;
+    buildRows();
+    emit objectPageNameChanged(m_objectPageName);
+}
+
+QString OutputChannelModel::bypassPath(const QString& strip, int position) const
+{
+    if (m_objectPageName == RoomEqPage)
+        return SYSTEMTUNING_MONO_ROOM_EQ_BYPASS_SV_PATH_FORMAT.arg(strip);
+    if (m_objectPageName == UserEqPage)
+        return OUTPUT_MONO_USER_EQ_BYPASS_SV_PATH_FORMAT.arg(position);
+    return QString();
+}
+
+// Rows are appended without insert notifications: the page names the model
+// while creating it, before any view reads it.
+void OutputChannelModel::buildRows()
+{
+    const OutputConfiguration::Counts counts = OutputConfiguration::counts(m_config);
+    m_bypassRowCount = counts.mainChannels() + counts.sub;
+    for (int i = 0; i < counts.rows(); ++i) {
+        const OutputConfiguration::Row row = OutputConfiguration::row(m_config, i);
+        OutputChannel record;
+        if (row.kind == OutputConfiguration::AuxRow) {
+            record.channelName = row.label;
+            record.valid = 0;
+            record.isMute = -1;
+            record.isSolo = -1;
+            m_rows.append(record);
+            continue;
+        }
+
+        QString mute;
+        QString solo;
+        switch (row.kind) {
+        case OutputConfiguration::BiAmpRow:
+            m_names.bind(i, OUTPUT_CHANNELNAME_SV_PATH_FORMAT.arg(row.mainChannel), &BaseController::svStringValueChanged);
+            mute = OUTPUT_BI_CHANNEL_MUTE_SV_PATH_FORMAT.arg(row.numberInKind);
+            solo = OUTPUT_BI_CHANNEL_SOLO_SV_PATH_FORMAT.arg(row.numberInKind);
+            record.rowCount = 2;
+            break;
+        case OutputConfiguration::FullRangeRow:
+            m_names.bind(i, OUTPUT_CHANNELNAME_SV_PATH_FORMAT.arg(row.mainChannel), &BaseController::svStringValueChanged);
+            mute = OUTPUT_CHANNEL_MUTE_SV_PATH_FORMAT.arg(row.numberInKind);
+            solo = OUTPUT_CHANNEL_SOLO_SV_PATH_FORMAT.arg(row.numberInKind);
+            break;
+        default:
+            m_names.bind(i, OUTPUT_SUB_CHANNELNAME_SV_PATH_FORMAT.arg(row.numberInKind), &BaseController::svStringValueChanged);
+            mute = OUTPUT_SUB_CHANNEL_MUTE_SV_PATH_FORMAT.arg(row.numberInKind);
+            solo = OUTPUT_SUB_CHANNEL_SOLO_SV_PATH_FORMAT.arg(row.numberInKind);
+            break;
+        }
+        m_groups.bind(i, OUTPUT_GROUP_SV_PATH_FORMAT.arg(row.number), &BaseController::svStringValueChanged);
+        m_mutes.bind(i, mute, &BaseController::svFloatValueChanged);
+        m_solos.bind(i, solo, &BaseController::svFloatValueChanged);
+
+        const QString bypass = bypassPath(row.strip, row.number);
+        if (!bypass.isEmpty()) {
+            m_bypasses.bind(i, bypass, &BaseController::svFloatValueChanged);
+            m_bypassAnswered.append(false);
+        }
+        m_rows.append(record);
+    }
+    qDebug() << "OutputChannelModel" << m_objectPageName << "configuration" << m_config << "rows" << m_rows.size()
+             << "bypass bindings" << m_bypasses.size();
+}
+
+int OutputChannelModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rows.size();
+}
+
+QVariant OutputChannelModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
+        return QVariant();
+    const OutputChannel& c = m_rows.at(index.row());
+    switch (role) {
+    case RowCount: return c.rowCount;
+    case ColCount: return c.colCount;
+    case ChannelName: return c.channelName;
+    case OutputGroup: return c.outputGroup;
+    case Valid: return c.valid;
+    case IsMute: return c.isMute;
+    case IsSolo: return c.isSolo;
+    case IsBypass: return c.isBypass;
+    default: return QVariant();
+    }
+}
+
+QHash<int, QByteArray> OutputChannelModel::roleNames() const
+{
+    return {
+        { RowCount, "RowCount" },
+        { ColCount, "ColCount" },
+        { ChannelName, "ChannelName" },
+        { OutputGroup, "OutputGroup" },
+        { Valid, "Valid" },
+        { IsMute, "IsMute" },
+        { IsSolo, "IsSolo" },
+        { IsBypass, "IsBypass" },
+    };
+}
+
+void OutputChannelModel::setMute(int channel, int state)
+{
+    m_mutes.set(channel, QString::number(state));
+}
+
+void OutputChannelModel::setSolo(int channel, int state)
+{
+    m_solos.set(channel, QString::number(state));
+}
+
+void OutputChannelModel::bypassAll(bool isBypassActive)
+{
+    qDebug() << "OutputChannelModel: bypass all" << isBypassActive;
+    const QString value = isBypassActive ? QStringLiteral("1") : QStringLiteral("0");
+    for (int i = 0; i < m_bypasses.size(); ++i)
+        m_bypasses.set(i, value);
+}
+
+void OutputChannelModel::channelNameForIndex(int row)
+{
+    const BaseController* binding = m_names.at(row);
+    if (!binding)
+        return;
+    const QString name = binding->svStringValue();
+    updateRow(m_rows, row, [&name](OutputChannel& c) { c.channelName = name; });
+}
+
+void OutputChannelModel::groupIdForIndex(int row)
+{
+    const BaseController* binding = m_groups.at(row);
+    if (!binding)
+        return;
+    const int group = groupNumber(binding->svStringValue());
+    updateRow(m_rows, row, [group](OutputChannel& c) { c.outputGroup = group; });
+}
+
+void OutputChannelModel::muteChannelForIndex(int row)
+{
+    const BaseController* binding = m_mutes.at(row);
+    if (!binding)
+        return;
+    const int state = truncated(binding);
+    updateRow(m_rows, row, [state](OutputChannel& c) { c.isMute = state; });
+}
+
+void OutputChannelModel::soloChannelForIndex(int row)
+{
+    const BaseController* binding = m_solos.at(row);
+    if (!binding)
+        return;
+    const int state = truncated(binding);
+    updateRow(m_rows, row, [state](OutputChannel& c) { c.isSolo = state; });
+}
+
+void OutputChannelModel::byPassChannelForIndex(int row)
+{
+    const BaseController* binding = m_bypasses.at(row);
+    if (!binding)
+        return;
+    m_bypassAnswered[row] = true;
+    const int state = truncated(binding);
+    updateRow(m_rows, row, [state](OutputChannel& c) { c.isBypass = state; });
+    setIsAllBypassed(true);
+}
+
+// True once every bypass binding has answered with a non-zero value; a
+// binding that has not answered yet counts as not bypassed.
+void OutputChannelModel::setIsAllBypassed(bool)
+{
+    bool all = true;
+    for (int i = 0; i < m_bypasses.size() && i < m_bypassRowCount; ++i) {
+        if (!m_bypassAnswered.at(i) || truncated(m_bypasses.at(i)) == 0) {
+            all = false;
+            break;
+        }
+    }
+    m_isAllBypassed = all;
+    emit isAllBypassedChanged(m_isAllBypassed);
+}

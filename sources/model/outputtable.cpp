@@ -1,0 +1,50 @@
+#include "outputtable.h"
+
+#include "outputconfiguration.h"
+
+OutputTable::OutputTable(QObject* parent)
+    : QObject(parent)
+{
+}
+
+int OutputTable::rowCount(int configuration) const
+{
+    return OutputConfiguration::rowCount(configuration);
+}
+
+bool OutputTable::isEvenConfiguration(int configuration) const
+{
+    return OutputConfiguration::isEvenConfiguration(configuration);
+}
+
+QString OutputTable::rowKind(int configuration, int row) const
+{
+    switch (OutputConfiguration::row(configuration, row).kind) {
+    case OutputConfiguration::BiAmpRow: return QStringLiteral("biamp");
+    case OutputConfiguration::FullRangeRow: return QStringLiteral("fullrange");
+    case OutputConfiguration::SubRow: return QStringLiteral("sub");
+    case OutputConfiguration::AuxRow: return QStringLiteral("aux");
+    case OutputConfiguration::NoRow: break;
+    }
+    return QString();
+}
+
+QString OutputTable::stripName(int configuration, int row) const
+{
+    return OutputConfiguration::stripName(configuration, row);
+}
+
+QString OutputTable::rowLabel(int configuration, int row) const
+{
+    return OutputConfiguration::row(configuration, row).label;
+}
+
+int OutputTable::numberInKind(int configuration, int row) const
+{
+    return OutputConfiguration::row(configuration, row).numberInKind;
+}
+
+QStringList OutputTable::connectors(int configuration, int row) const
+{
+    return OutputConfiguration::row(configuration, row).connectors();
+}

@@ -1,0 +1,236 @@
+#include "controller.h"
+#include "quicktestsupport.h"
+#include "sessionfixture.h"
+
+#include <QtTest>
+
+using namespace testsupport;
+
+namespace {
+const QString ConfigurationSv = QStringLiteral("\\\\this\\Node\\SV\\Configuration");
+const QString BusySv = QStringLiteral("\\\\this\\Node\\SV\\DeviceBusy");
+const QString Scenes = QStringLiteral("\\\\this\\Config\\ScenePresets\\SV\\");
+
+QStringList setLines(const DeviceSimulator& sim)
+{
+    return sim.receivedLines().filter(QRegularExpression(QStringLiteral("^set ")));
+}
+} // namespace
+
+// The scene builder driven like a user against the simulated processor.
+class TestSceneBuilder : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        Persistency().setValue(CHECK_APP_UPDATES_ONSTART, false);
+        Persistency().setValue(CHECK_FW_UPDATES_ONSTART, false);
+        sim = startSimulator();
+        // Input groups answer with a real field, as the processor does.
+        QByteArray groups = "{\"svs\": {";
+        for (int n = 1; n <= 24; ++n)
+            groups += QByteArray(n > 1 ? "," : "") + "\"\\\\this\\\\Config\\\\IOManager\\\\SV\\\\InputGroup_"
+                      + QByteArray::number(n) + "\": {\"value\": 0, \"min\": 0, \"max\": 12}";
+        QVERIFY(sim->loadSvsFromJson(groups + "}}"));
+        shell = std::make_unique<Shell>();
+        QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 1, 5000);
+    }
+
+    void init()
+    {
+        sim->setValue(BusySv, "0");
+        shell->root()->setProperty("appBusyState", 0);
+        settleAndClear(*sim);
+    }
+
+    void cleanup()
+    {
+        QVERIFY(shell->leave());
+        QVERIFY2(shell->warnings->messages.isEmpty(), qPrintable(shell->warnings->text()));
+    }
+
+    void gridShowsTheLayout_data()
+    {
+        QTest::addColumn<int>("configuration");
+        QTest::addColumn<int>("cells");
+        QTest::addColumn<int>("rows");
+        const int cells[] = { 576, 576, 504, 504, 336, 336 };
+        const int rows[] = { 24, 24, 21, 21, 14, 14 };
+        for (int c = 1; c <= 6; ++c)
+            QTest::addRow("configuration %d", c) << c << cells[c - 1] << rows[c - 1];
+    }
+
+    void gridShowsTheLayout()
+    {
+        QFETCH(int, configuration);
+        QFETCH(int, cells);
+        QFETCH(int, rows);
+        const bool even = configuration % 2 == 0;
+        sim->setValue(QStringLiteral("\\\\this\\Config\\IOManager\\SV\\InputGroup_2"), "3");
+        sim->setValue(QStringLiteral("\\\\this\\Config\\IOManager\\SV\\OutputGroup_1"), "4");
+        sim->setValue(QStringLiteral("\\\\this\\Config\\TalentStrip_23_24\\SV\\Output_2_Input_5_MixerGain"), "-119.6");
+        QQuickItem* page = open(configuration);
+        QVERIFY(page);
+        QCOMPARE(page->property("cellCount").toInt(), cells);
+        QTRY_COMPARE_WITH_TIMEOUT(page->property("reportedCells").toInt(), cells, 10000);
+
+        QVERIFY(findItem(page, QStringLiteral("sceneRowHeading_%1").arg(rows - 1)));
+        QVERIFY(!findItem(page, QStringLiteral("sceneRowHeading_%1").arg(rows)));
+        QTRY_COMPARE(findItem(page, "sceneRowName_0")->property("text").toString(), QStringLiteral("Out 1"));
+        QTRY_COMPARE(findItem(page, "sceneColumnName_0")->property("text").toString(), QStringLiteral("Input 1"));
+        QCOMPARE(findItem(page, "sceneColumnName_23")->property("text").toString(),
+                 even ? QStringLiteral("Talkback Mic.") : QStringLiteral("Input 24"));
+        if (configuration == 6) {
+            QCOMPARE(findItem(page, "sceneRowName_12")->property("text").toString(), QStringLiteral("Aux Left"));
+            QCOMPARE(findItem(page, "sceneRowHeading_0")->property("height").toDouble(),
+                     2 * findItem(page, "sceneRowHeading_10")->property("height").toDouble());
+        }
+
+        // Strip n mixes input n at 0 dB; -120 shows nothing.
+        QQuickItem* first = findItem(page, "sceneCell_0");
+        QCOMPARE(first->property("levelText").toString(), QStringLiteral("0.0"));
+        QCOMPARE(findItem(page, "sceneCell_1")->property("levelText").toString(), QString());
+        // Input groups colour their column; output groups their row heading.
+        QTRY_COMPARE(findItem(page, "sceneCell_1")->property("color").value<QColor>(), QColor("#404642"));
+        QTRY_COMPARE(findItem(page, "sceneCell_0")->property("color").value<QColor>(), QColor("#423c45"));
+        QTRY_COMPARE(findItem(page, "sceneRowHeading_0")->property("color").value<QColor>(), QColor("#4f4f53"));
+
+        // Talkback column: invalid on strip rows of the even layouts.
+        for (int row = 0; row < rows; ++row) {
+            QQuickItem* cell = findItem(page, QStringLiteral("sceneCell_%1").arg(row * 24 + 23));
+            const bool aux = even && row >= rows - 2;
+            QCOMPARE(cell->property("cellState").toString(), even && !aux ? QStringLiteral("INVALID") : QStringLiteral("ENABLED"));
+        }
+        if (even) {
+            QQuickItem* aux = findItem(page, QStringLiteral("sceneCell_%1").arg((rows - 1) * 24 + 4));
+            QCOMPARE(aux->property("levelText").toString(), QStringLiteral("-119.6"));
+        }
+        if (configuration == 1 || configuration == 6)
+            saveScreenshot(shell->view.get(), QStringLiteral("scene_builder_config%1").arg(configuration));
+
+        sim->setValue(QStringLiteral("\\\\this\\Config\\IOManager\\SV\\InputGroup_2"), "0");
+        sim->setValue(QStringLiteral("\\\\this\\Config\\IOManager\\SV\\OutputGroup_1"), "");
+        sim->setValue(QStringLiteral("\\\\this\\Config\\TalentStrip_23_24\\SV\\Output_2_Input_5_MixerGain"), "-120");
+    }
+
+    void lfeModeDisablesSubCells()
+    {
+        sim->setValue(QStringLiteral("\\\\this\\Config\\BassManager\\SV\\Input_3_IsLFE"), "1");
+        QQuickItem* page = open(1);
+        QVERIFY(page);
+        for (int row = 20; row < 24; ++row) {
+            for (int col = 0; col < 24; ++col) {
+                QQuickItem* cell = findItem(page, QStringLiteral("sceneCell_%1").arg(row * 24 + col));
+                QTRY_COMPARE(cell->property("cellState").toString(),
+                             col == 2 ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED"));
+            }
+        }
+        QCOMPARE(findItem(page, "sceneCell_3")->property("cellState").toString(), QStringLiteral("ENABLED"));
+        // A click on a disabled cell opens nothing.
+        click(findItem(page, QStringLiteral("sceneCell_%1").arg(20 * 24 + 5)));
+        QTest::qWait(50);
+        QVERIFY(!findItem(page, "mixPopup")->isVisible());
+        sim->setValue(QStringLiteral("\\\\this\\Config\\BassManager\\SV\\Input_3_IsLFE"), "0");
+    }
+
+    void mixCellWritesItsLevel()
+    {
+        QQuickItem* page = open(3);
+        QVERIFY(page);
+        // Row 4 is Mono_Strip_2 after three bi-amp strips; column 3 is input 3.
+        QQuickItem* cell = findItem(page, QStringLiteral("sceneCell_%1").arg(4 * 24 + 2));
+        click(cell);
+        QQuickItem* popup = findItem(page, "mixPopup");
+        QTRY_VERIFY(popup->isVisible());
+        QQuickItem* field = findItem(popup, "sliderTextField");
+        QVERIFY(field);
+        QTRY_COMPARE(field->property("text").toString(), QStringLiteral("-120.0"));
+        settleAndClear(*sim);
+        // The fader reports a new level.
+        QVERIFY(QMetaObject::invokeMethod(findItem(popup, "mixSlider"), "updateToDevice", Q_ARG(QVariant, QVariant("-6"))));
+        const QString line = QStringLiteral("set \"\\\\this\\Config\\Mono_Strip_2\\SV\\Input_3_MixLevel\\f\" \"-6\"");
+        QVERIFY(waitForLine(*sim, line));
+        QCOMPARE(setLines(*sim), QStringList{ line });
+        QTRY_COMPARE(cell->property("levelText").toString(), QStringLiteral("-6.0"));
+
+        // A click on the backdrop closes the popup.
+        QTest::mouseClick(shell->view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 700));
+        QTRY_VERIFY(!popup->isVisible());
+        sim->setValue(QStringLiteral("\\\\this\\Config\\Mono_Strip_2\\SV\\Input_3_MixLevel"), "-120");
+    }
+
+    void storeUnderANewName()
+    {
+        QQuickItem* page = open(3);
+        QVERIFY(page);
+        QTRY_VERIFY(!page->property("sceneNames").toStringList().value(0).isEmpty());
+        click(findItem(page, "storeSceneButton"));
+        QQuickItem* dialog = findItem(page, "sceneListDialog");
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(findItem(dialog, "sceneListTitle")->property("text").toString(), QStringLiteral("Store Scene"));
+        QCOMPARE(dialog->property("selectedRow").toInt(), 0);
+
+        settleAndClear(*sim);
+        click(findItem(dialog, "sceneNameField_7"));
+        QCOMPARE(dialog->property("selectedRow").toInt(), 6);
+        typeText(shell->view.get(), "Night");
+        QTest::keyClick(shell->view.get(), Qt::Key_Return);
+        click(findItem(dialog, "sceneListOk"));
+        const QStringList expected = {
+            QStringLiteral("set \"%1ScenePreset_7\\$\" \"Night\"").arg(Scenes),
+            QStringLiteral("set \"%1StoreScenePreset\\f\" \"7\"").arg(Scenes),
+        };
+        QVERIFY(waitForLine(*sim, expected.last()));
+        QCOMPARE(setLines(*sim), expected);
+        QCOMPARE(shell->root()->property("appBusyState").toInt(), 1);
+        QTRY_VERIFY(!dialog->isVisible());
+        QTRY_COMPARE(page->property("sceneNames").toStringList().value(6), QStringLiteral("Night"));
+
+        // Recall writes the chosen slot only.
+        shell->root()->setProperty("appBusyState", 0);
+        settleAndClear(*sim);
+        click(findItem(page, "recallSceneButton"));
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(findItem(dialog, "sceneLabel_7")->property("text").toString(), QStringLiteral("Night"));
+        QCOMPARE(findItem(dialog, "sceneLabel_9")->property("text").toString(), QStringLiteral("Scene Name"));
+        click(findItem(dialog, "sceneRow_2"));
+        click(findItem(dialog, "sceneListOk"));
+        const QString recall = QStringLiteral("set \"%1RecallScenePreset\\f\" \"2\"").arg(Scenes);
+        QVERIFY(waitForLine(*sim, recall));
+        QCOMPARE(setLines(*sim), QStringList{ recall });
+        sim->setValue(Scenes + QStringLiteral("ScenePreset_7"), "");
+    }
+
+private:
+    QQuickItem* open(int configuration)
+    {
+        sim->setValue(ConfigurationSv, QString::number(configuration));
+        if (!shell->enter(2, DeviceAddress))
+            return nullptr;
+        if (!QTest::qWaitFor([this, configuration] { return Controller::instance()->config() == configuration; }, 5000))
+            return nullptr;
+        shell->call("viewTransition", {5});
+        if (!shell->waitForIdle(10000))
+            return nullptr;
+        QQuickItem* page = shell->item("cvViewLoader")->property("item").value<QQuickItem*>();
+        if (!page || page->objectName() != "page_5")
+            return nullptr;
+        QQuickItem* loader = findItem(page, "sceneContentLoader");
+        if (!QTest::qWaitFor([loader] { return loader->isVisible(); }, 5000))
+            return nullptr;
+        return page;
+    }
+
+    void click(QQuickItem* item)
+    {
+        QVERIFY(item);
+        clickItem(shell->view.get(), item);
+    }
+
+    std::unique_ptr<DeviceSimulator> sim;
+    std::unique_ptr<Shell> shell;
+};
+
+QTEST_MAIN(TestSceneBuilder)
+#include "tst_scenebuilder.moc"

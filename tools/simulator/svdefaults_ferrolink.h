@@ -1,0 +1,6 @@
+#pragma once
+
+class SvTable;
+
+// The digital bus outputs: per physical output its bus channel and on/off state.
+void addFerroLinkDefaults(SvTable& table);
