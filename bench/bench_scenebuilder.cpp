@@ -116,7 +116,7 @@ int main(int argc, char** argv)
     Persistency().setValue(CHECK_FW_UPDATES_ONSTART, false);
     g_sim = testsupport::startSimulator();
     g_shell = std::make_unique<testsupport::Shell>();
-    QTest::qWaitFor([] { return g_shell->screenId() == 1; }, 5000);
+    (void)QTest::qWaitFor([] { return g_shell->screenId() == 1; }, 5000);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import OutputTable 1.0
 import QtQuick.Controls 2.12
 import "common"
 import "popup"
@@ -14,8 +15,7 @@ PageShell {
     muteVisible: true
     helpHidesMasterPanel: false
 
-    readonly property bool evenConfiguration: rootQML.outputConfig() === 2 || rootQML.outputConfig() === 4
-                                              || rootQML.outputConfig() === 6
+    readonly property bool evenConfiguration: OutputTable.isEvenConfiguration(rootQML.outputConfig())
 
     function openSettings() { settingsPopup.open() }
     function openAux() {

@@ -50,8 +50,8 @@ private slots:
         sim = startSimulator();
         for (int c = 1; c <= 2; ++c)
             defineEq(*sim, QStringLiteral("UserEQ"), QStringLiteral("Channel_%1_Band_").arg(c), 8);
-        for (const QString& strip : {"Biamp_Strip_3", "Mono_Strip_1", "Mono_Strip_2", "Sub_Strip_1"})
-            defineEq(*sim, strip, QStringLiteral("RoomEQ_Band_"), 12);
+        for (const char* strip : {"Biamp_Strip_3", "Mono_Strip_1", "Mono_Strip_2", "Sub_Strip_1"})
+            defineEq(*sim, QString::fromLatin1(strip), QStringLiteral("RoomEQ_Band_"), 12);
         const QString band3 = QStringLiteral(R"(\\this\Config\UserEQ\SV\Channel_1_Band_3_)");
         QVERIFY(sim->setValue(band3 + "Frequency", "1000"));
         QVERIFY(sim->setValue(band3 + "Gain", "-3.25"));

@@ -248,7 +248,7 @@ private:
             || !QTest::qWaitFor([&] { return !item("bgLoading")->isVisible(); }, 8000))
             return nullptr;
         QQuickItem* page = nullptr;
-        QTest::qWaitFor([&] { return (page = shell->currentPage("page_2")) != nullptr; }, 5000);
+        (void)QTest::qWaitFor([&] { return (page = shell->currentPage("page_2")) != nullptr; }, 5000);
         return page;
     }
 
@@ -258,7 +258,7 @@ private:
         QQuickItem* scenes = findItem(page, "controlsScenePage");
         // The swipe view slides the page in; clicks wait until it rests.
         qreal last = -1;
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             const qreal x = scenes->mapToScene(QPointF(0, 0)).x();
             const bool still = qAbs(x) < 1 && qFuzzyCompare(x + 1, last + 1);
             last = x;

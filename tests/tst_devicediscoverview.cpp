@@ -222,7 +222,7 @@ private:
     QQuickItem* waitForRow(const QString& address)
     {
         QQuickItem* row = nullptr;
-        QTest::qWaitFor([&] { return (row = findItem(page(), "deviceRow_" + address)) != nullptr; }, 5000);
+        (void)QTest::qWaitFor([&] { return (row = findItem(page(), "deviceRow_" + address)) != nullptr; }, 5000);
         return row;
     }
     void answerPassword(QQuickItem* dialog, const QString& text)

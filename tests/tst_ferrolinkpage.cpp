@@ -156,7 +156,7 @@ private:
         shell->waitForIdle();
         QQuickItem* page = shell->currentPage(QStringLiteral("page_8"));
         const int count = (QList<int>{ 0, 24, 24, 21, 21, 14, 14 }).at(configuration);
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             QQuickItem* rows = findItem(page, "ferroLinkRows");
             return rows && rows->property("count").toInt() == count
                 && findItem(page, "ferroState_" + QString::number(count - 1) + "_0");

@@ -382,10 +382,10 @@ private:
         QQuickItem* page = pageItem();
         page->setProperty("currentIndex", 1);
         QQuickItem* rows = nullptr;
-        QTest::qWaitFor([&] { return (rows = findItem(page, "outputRows")) != nullptr; }, 5000);
+        (void)QTest::qWaitFor([&] { return (rows = findItem(page, "outputRows")) != nullptr; }, 5000);
         // The swipe view slides the page in; clicks wait until it rests.
         qreal last = -1;
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             const qreal x = rows ? rows->mapToScene(QPointF(0, 0)).x() : -1;
             const bool still = x >= 0 && x < 100 && qFuzzyCompare(x + 1, last + 1);
             last = x;

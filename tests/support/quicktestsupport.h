@@ -42,7 +42,7 @@ inline void saveScreenshot(QQuickWindow* window, const QString& name)
     if (folder.isEmpty() || !window)
         return;
     QDir().mkpath(folder);
-    QTest::qWaitForWindowExposed(window);
+    (void)QTest::qWaitForWindowExposed(window);
     window->update();
     QTest::qWait(50);
     QImage picture = window->grabWindow();
@@ -50,7 +50,7 @@ inline void saveScreenshot(QQuickWindow* window, const QString& name)
         // The software scene graph grabs only through the item layer.
         auto result = window->contentItem()->grabToImage();
         if (result)
-            QTest::qWaitFor([&] { return !result->image().isNull(); }, 2000);
+            (void)QTest::qWaitFor([&] { return !result->image().isNull(); }, 2000);
         if (result)
             picture = result->image();
     }
@@ -85,7 +85,7 @@ inline void typeText(QWindow* window, const QString& text)
 inline void clickItem(QWindow* window, QQuickItem* item)
 {
     // Let a pending layout settle first, so the click lands where the item is drawn.
-    QTest::qWaitFor([item] { return item->isVisible() && item->width() > 0 && item->height() > 0; }, 2000);
+    (void)QTest::qWaitFor([item] { return item->isVisible() && item->width() > 0 && item->height() > 0; }, 2000);
     QTest::qWait(30);
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
                       item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
