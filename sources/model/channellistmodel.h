@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bindingcolumn.h"
+
 #include <QAbstractListModel>
 #include <QList>
 
@@ -30,6 +32,17 @@ protected:
         apply(record);
         rows[row] = record;
         emit dataChanged(index(row), index(row), {});
+    }
+
+    // The column slot of a row: reads the row's binding (none: nothing happens)
+    // and stores what apply takes from it.
+    template<typename Record, typename Apply>
+    void storeFrom(QList<Record>& rows, const BindingColumn& column, int row, Apply apply)
+    {
+        const BaseController* binding = column.at(row);
+        if (!binding)
+            return;
+        updateRow(rows, row, [&](Record& record) { apply(record, *binding); });
     }
 
     // The value written by a bound row as a group number 0..12 (others are 0).

@@ -69,18 +69,14 @@ void ControlsInputModel::signalStrengthForChannelIndex(int row)
 
 void ControlsInputModel::channelNameForIndex(int row)
 {
-    const BaseController* binding = m_names.at(row);
-    if (!binding)
-        return;
-    const QString name = binding->svStringValue();
-    updateRow(m_rows, row, [&name](InputChannel& c) { c.channelName = name; });
+    storeFrom(m_rows, m_names, row, [](InputChannel& c, const BaseController& binding) {
+        c.channelName = binding.svStringValue();
+    });
 }
 
 void ControlsInputModel::groupIdForIndex(int row)
 {
-    const BaseController* binding = m_groups.at(row);
-    if (!binding)
-        return;
-    const int group = groupNumber(binding->svStringValue());
-    updateRow(m_rows, row, [group](InputChannel& c) { c.groupId = group; });
+    storeFrom(m_rows, m_groups, row, [](InputChannel& c, const BaseController& binding) {
+        c.groupId = groupNumber(binding.svStringValue());
+    });
 }

@@ -162,38 +162,30 @@ void OutputChannelModel::bypassAll(bool isBypassActive)
 
 void OutputChannelModel::channelNameForIndex(int row)
 {
-    const BaseController* binding = m_names.at(row);
-    if (!binding)
-        return;
-    const QString name = binding->svStringValue();
-    updateRow(m_rows, row, [&name](OutputChannel& c) { c.channelName = name; });
+    storeFrom(m_rows, m_names, row, [](OutputChannel& c, const BaseController& binding) {
+        c.channelName = binding.svStringValue();
+    });
 }
 
 void OutputChannelModel::groupIdForIndex(int row)
 {
-    const BaseController* binding = m_groups.at(row);
-    if (!binding)
-        return;
-    const int group = groupNumber(binding->svStringValue());
-    updateRow(m_rows, row, [group](OutputChannel& c) { c.outputGroup = group; });
+    storeFrom(m_rows, m_groups, row, [](OutputChannel& c, const BaseController& binding) {
+        c.outputGroup = groupNumber(binding.svStringValue());
+    });
 }
 
 void OutputChannelModel::muteChannelForIndex(int row)
 {
-    const BaseController* binding = m_mutes.at(row);
-    if (!binding)
-        return;
-    const int state = truncated(binding);
-    updateRow(m_rows, row, [state](OutputChannel& c) { c.isMute = state; });
+    storeFrom(m_rows, m_mutes, row, [](OutputChannel& c, const BaseController& binding) {
+        c.isMute = truncated(&binding);
+    });
 }
 
 void OutputChannelModel::soloChannelForIndex(int row)
 {
-    const BaseController* binding = m_solos.at(row);
-    if (!binding)
-        return;
-    const int state = truncated(binding);
-    updateRow(m_rows, row, [state](OutputChannel& c) { c.isSolo = state; });
+    storeFrom(m_rows, m_solos, row, [](OutputChannel& c, const BaseController& binding) {
+        c.isSolo = truncated(&binding);
+    });
 }
 
 void OutputChannelModel::byPassChannelForIndex(int row)

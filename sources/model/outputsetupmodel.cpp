@@ -165,20 +165,16 @@ void OutputSetupModel::setBassMgmt(int channel, int value)
 
 void OutputSetupModel::groupIdForIndex(int row)
 {
-    const BaseController* binding = m_groups.at(row);
-    if (!binding)
-        return;
-    const int group = groupNumber(binding->svStringValue());
-    updateRow(m_rows, row, [group](OutputChannel& c) { c.speakerGroup = group; });
+    storeFrom(m_rows, m_groups, row, [](OutputChannel& c, const BaseController& binding) {
+        c.speakerGroup = groupNumber(binding.svStringValue());
+    });
 }
 
 void OutputSetupModel::speakerNameForIndex(int row)
 {
-    const BaseController* binding = m_names.at(row);
-    if (!binding)
-        return;
-    const QString name = binding->svStringValue();
-    updateRow(m_rows, row, [&name](OutputChannel& c) { c.speakerName = name; });
+    storeFrom(m_rows, m_names, row, [](OutputChannel& c, const BaseController& binding) {
+        c.speakerName = binding.svStringValue();
+    });
 }
 
 void OutputSetupModel::speakerProfileForIndex(int row)
@@ -206,9 +202,7 @@ void OutputSetupModel::bassmgmtForIndex(int row)
 
 void OutputSetupModel::masterControlForIndex(int row)
 {
-    const BaseController* binding = m_masterControls.at(row);
-    if (!binding)
-        return;
-    const int state = int(std::trunc(binding->svFloatValue()));
-    updateRow(m_rows, row, [state](OutputChannel& c) { c.isControlByMasterVolume = state; });
+    storeFrom(m_rows, m_masterControls, row, [](OutputChannel& c, const BaseController& binding) {
+        c.isControlByMasterVolume = int(std::trunc(binding.svFloatValue()));
+    });
 }
