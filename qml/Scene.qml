@@ -372,6 +372,7 @@ PageShell {
                     anchors.fill: parent
                     anchors.margins: rootQML.dpX(6)
                     visible: mixPopup.visible
+                    linerVisible: false
                     linearLabellist: mixTable
                     labelVisible: false
                     buttonVisible: true

@@ -147,8 +147,11 @@ private slots:
         QVERIFY(field);
         QTRY_COMPARE(field->property("text").toString(), QStringLiteral("-120.0"));
         settleAndClear(*sim);
-        // The fader reports a new level.
-        QVERIFY(QMetaObject::invokeMethod(findItem(popup, "mixSlider"), "updateToDevice", Q_ARG(QVariant, QVariant("-6"))));
+        // The level typed into the popup's field.
+        field->forceActiveFocus();
+        field->setProperty("text", "");
+        typeText(shell->view.get(), "-6");
+        QTest::keyClick(shell->view.get(), Qt::Key_Return);
         const QString line = QStringLiteral("set \"\\\\this\\Config\\Mono_Strip_2\\SV\\Input_3_MixLevel\\f\" \"-6\"");
         QVERIFY(waitForLine(*sim, line));
         QCOMPARE(setLines(*sim), QStringList{ line });
