@@ -47,25 +47,10 @@ void ControlsOutputModel::populateSVPath()
             continue;
         }
 
-        QString mute;
-        QString solo;
-        if (row.kind == OutputConfiguration::SubRow) {
-            m_names.bind(i, OUTPUT_SUB_CHANNELNAME_SV_PATH_FORMAT.arg(row.numberInKind),
-                         &BaseController::svStringValueChanged);
-            mute = OUTPUT_SUB_CHANNEL_MUTE_SV_PATH_FORMAT.arg(row.numberInKind);
-            solo = OUTPUT_SUB_CHANNEL_SOLO_SV_PATH_FORMAT.arg(row.numberInKind);
-        } else {
-            m_names.bind(i, OUTPUT_CHANNELNAME_SV_PATH_FORMAT.arg(row.mainChannel),
-                         &BaseController::svStringValueChanged);
-            const bool biAmp = row.kind == OutputConfiguration::BiAmpRow;
-            mute = (biAmp ? OUTPUT_BI_CHANNEL_MUTE_SV_PATH_FORMAT : OUTPUT_CHANNEL_MUTE_SV_PATH_FORMAT)
-                       .arg(row.numberInKind);
-            solo = (biAmp ? OUTPUT_BI_CHANNEL_SOLO_SV_PATH_FORMAT : OUTPUT_CHANNEL_SOLO_SV_PATH_FORMAT)
-                       .arg(row.numberInKind);
-        }
+        m_names.bind(i, row.namePath(), &BaseController::svStringValueChanged);
         m_groups.bind(i, OUTPUT_GROUP_SV_PATH_FORMAT.arg(row.number), &BaseController::svStringValueChanged);
-        m_mutes.bind(i, mute, &BaseController::svFloatValueChanged);
-        m_solos.bind(i, solo, &BaseController::svFloatValueChanged);
+        m_mutes.bind(i, row.mutePath(), &BaseController::svFloatValueChanged);
+        m_solos.bind(i, row.soloPath(), &BaseController::svFloatValueChanged);
         m_rows.append(record);
     }
 }

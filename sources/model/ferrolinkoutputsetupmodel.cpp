@@ -25,11 +25,8 @@ void FerroLinkOutputSetupModel::populateSVPath()
         OutputChannel record;
         record.speakerConfiguration = row.label;
 
-        if (row.kind == OutputConfiguration::SubRow)
-            m_names.bind(r, OUTPUT_SUB_CHANNELNAME_SV_PATH_FORMAT.arg(row.numberInKind),
-                         &BaseController::svStringValueChanged);
-        else if (row.kind != OutputConfiguration::AuxRow)
-            m_names.bind(r, OUTPUT_CHANNELNAME_SV_PATH_FORMAT.arg(row.number), &BaseController::svStringValueChanged);
+        if (row.kind != OutputConfiguration::AuxRow)
+            m_names.bind(r, row.namePath(), &BaseController::svStringValueChanged);
 
         QList<int> outputs{ row.firstOutput };
         if (row.secondOutput > 0)

@@ -70,29 +70,12 @@ void OutputChannelModel::buildRows()
             continue;
         }
 
-        QString mute;
-        QString solo;
-        switch (row.kind) {
-        case OutputConfiguration::BiAmpRow:
-            m_names.bind(i, OUTPUT_CHANNELNAME_SV_PATH_FORMAT.arg(row.mainChannel), &BaseController::svStringValueChanged);
-            mute = OUTPUT_BI_CHANNEL_MUTE_SV_PATH_FORMAT.arg(row.numberInKind);
-            solo = OUTPUT_BI_CHANNEL_SOLO_SV_PATH_FORMAT.arg(row.numberInKind);
+        m_names.bind(i, row.namePath(), &BaseController::svStringValueChanged);
+        if (row.kind == OutputConfiguration::BiAmpRow)
             record.rowCount = 2;
-            break;
-        case OutputConfiguration::FullRangeRow:
-            m_names.bind(i, OUTPUT_CHANNELNAME_SV_PATH_FORMAT.arg(row.mainChannel), &BaseController::svStringValueChanged);
-            mute = OUTPUT_CHANNEL_MUTE_SV_PATH_FORMAT.arg(row.numberInKind);
-            solo = OUTPUT_CHANNEL_SOLO_SV_PATH_FORMAT.arg(row.numberInKind);
-            break;
-        default:
-            m_names.bind(i, OUTPUT_SUB_CHANNELNAME_SV_PATH_FORMAT.arg(row.numberInKind), &BaseController::svStringValueChanged);
-            mute = OUTPUT_SUB_CHANNEL_MUTE_SV_PATH_FORMAT.arg(row.numberInKind);
-            solo = OUTPUT_SUB_CHANNEL_SOLO_SV_PATH_FORMAT.arg(row.numberInKind);
-            break;
-        }
         m_groups.bind(i, OUTPUT_GROUP_SV_PATH_FORMAT.arg(row.number), &BaseController::svStringValueChanged);
-        m_mutes.bind(i, mute, &BaseController::svFloatValueChanged);
-        m_solos.bind(i, solo, &BaseController::svFloatValueChanged);
+        m_mutes.bind(i, row.mutePath(), &BaseController::svFloatValueChanged);
+        m_solos.bind(i, row.soloPath(), &BaseController::svFloatValueChanged);
 
         const QString bypass = bypassPath(row.strip, row.number);
         if (!bypass.isEmpty()) {

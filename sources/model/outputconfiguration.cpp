@@ -18,6 +18,36 @@ QStringList OutputConfiguration::Row::connectors() const
     return result;
 }
 
+QString OutputConfiguration::Row::namePath() const
+{
+    switch (kind) {
+    case BiAmpRow:
+    case FullRangeRow: return OUTPUT_CHANNELNAME_SV_PATH_FORMAT.arg(mainChannel);
+    case SubRow: return OUTPUT_SUB_CHANNELNAME_SV_PATH_FORMAT.arg(numberInKind);
+    default: return QString();
+    }
+}
+
+QString OutputConfiguration::Row::mutePath() const
+{
+    switch (kind) {
+    case BiAmpRow: return OUTPUT_BI_CHANNEL_MUTE_SV_PATH_FORMAT.arg(numberInKind);
+    case FullRangeRow: return OUTPUT_CHANNEL_MUTE_SV_PATH_FORMAT.arg(numberInKind);
+    case SubRow: return OUTPUT_SUB_CHANNEL_MUTE_SV_PATH_FORMAT.arg(numberInKind);
+    default: return QString();
+    }
+}
+
+QString OutputConfiguration::Row::soloPath() const
+{
+    switch (kind) {
+    case BiAmpRow: return OUTPUT_BI_CHANNEL_SOLO_SV_PATH_FORMAT.arg(numberInKind);
+    case FullRangeRow: return OUTPUT_CHANNEL_SOLO_SV_PATH_FORMAT.arg(numberInKind);
+    case SubRow: return OUTPUT_SUB_CHANNEL_SOLO_SV_PATH_FORMAT.arg(numberInKind);
+    default: return QString();
+    }
+}
+
 OutputConfiguration::Counts OutputConfiguration::counts(int configuration)
 {
     if (configuration < 1 || configuration > 6)

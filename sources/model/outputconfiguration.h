@@ -43,6 +43,11 @@ public:
         int secondOutput = 0;  // the bi-amp row's second output, else 0
         bool isValid() const { return kind != NoRow; }
         QStringList connectors() const;
+        // The row's name, mute and solo SVs (main rows by main channel and
+        // strip, subwoofers by sub number); empty for aux rows.
+        QString namePath() const;
+        QString mutePath() const;
+        QString soloPath() const;
     };
 
     // Configurations outside 1..6 have no rows.

@@ -31,11 +31,9 @@ void OutputSetupModel::populateSVPath()
         record.outputConnector = row.connectors();
 
         if (row.kind == OutputConfiguration::BiAmpRow || row.kind == OutputConfiguration::FullRangeRow) {
-            m_names.bind(i, OUTPUT_CHANNELNAME_SV_PATH_FORMAT.arg(row.mainChannel),
-                         &BaseController::svStringValueChanged);
+            m_names.bind(i, row.namePath(), &BaseController::svStringValueChanged);
         } else if (row.kind == OutputConfiguration::SubRow) {
-            m_names.bind(i, OUTPUT_SUB_CHANNELNAME_SV_PATH_FORMAT.arg(row.numberInKind),
-                         &BaseController::svStringValueChanged);
+            m_names.bind(i, row.namePath(), &BaseController::svStringValueChanged);
             record.isThisSubChannel = 1;
         } else {
             record.valid = 0;

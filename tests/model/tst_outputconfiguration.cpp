@@ -110,6 +110,21 @@ private slots:
         QCOMPARE(r.connectors(), connectors);
     }
 
+    void rowPaths()
+    {
+        const OC::Row biAmp = OC::row(3, 2);
+        QCOMPARE(biAmp.namePath(), QStringLiteral(R"(\this\Config\IOManager\SV\Channel_3_Name\$)"));
+        QCOMPARE(biAmp.mutePath(), QStringLiteral(R"(\this\Config\Biamp_Strip_3\SV\IsMuted\f)"));
+        const OC::Row fullRange = OC::row(3, 3);
+        QCOMPARE(fullRange.namePath(), QStringLiteral(R"(\this\Config\IOManager\SV\Channel_4_Name\$)"));
+        QCOMPARE(fullRange.soloPath(), QStringLiteral(R"(\this\Config\Mono_Strip_1\SV\IsSoloed\f)"));
+        const OC::Row sub = OC::row(3, 18);
+        QCOMPARE(sub.namePath(), QStringLiteral(R"(\this\Config\IOManager\SV\Sub_2_Name\$)"));
+        QCOMPARE(sub.mutePath(), QStringLiteral(R"(\this\Config\Sub_Strip_2\SV\IsMuted\f)"));
+        const OC::Row aux = OC::row(4, 20);
+        QVERIFY(aux.namePath().isEmpty() && aux.mutePath().isEmpty() && aux.soloPath().isEmpty());
+    }
+
     void connectorLabels()
     {
         QCOMPARE(OC::connectorLabel(1), QStringLiteral("ANALOG A1"));
