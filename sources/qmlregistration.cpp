@@ -15,6 +15,7 @@
 #include "outputtable.h"
 #include "outputchannelmodel.h"
 #include "outputsetupmodel.h"
+#include "peqgraphitem.h"
 
 #include <QtQml>
 
@@ -38,5 +39,7 @@ void registerQmlTypes()
     qmlRegisterType<ControlsOutputModel>("ControlsOutputModel", 1, 0, "ControlsOutputModel");
     qmlRegisterSingletonType<OutputTable>("OutputTable", 1, 0, "OutputTable",
                                           [](QQmlEngine*, QJSEngine*) -> QObject* { return new OutputTable(); });
+    // EQ graph
+    qmlRegisterType<PEQGraphItem>("PEQGraphItem", 1, 0, "PEQGraphItem");
     registerDeviceLinkMetaTypes();
 }

@@ -263,6 +263,21 @@ def make_combo_background():
     save(img.resize((w, h), Image.LANCZOS), "ComboBoxBackground.png")
 
 
+def make_balloon():
+    # The value balloon over a dragged EQ handle: a rounded label with a point
+    # at the bottom centre (the handle turns it over when it sits below).
+    w, h = 60, 36
+    img = Image.new("RGBA", (w * SS, h * SS), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    body = h - 8
+    d.rounded_rectangle([SS, SS, w * SS - SS, body * SS], radius=6 * SS, fill=OFFWHITE + (255,),
+                        outline=(0x80, 0x80, 0x80, 255), width=SS)
+    cx = w * SS / 2
+    d.polygon([(cx - 6 * SS, body * SS - SS), (cx + 6 * SS, body * SS - SS), (cx, h * SS - SS)],
+              fill=OFFWHITE + (255,))
+    save(img.resize((w, h), Image.LANCZOS), "Baloon.png")
+
+
 def person(ic, c):
     ic.circle(0.5, 0.30, 0.15, fill=c)
     ic.d.pieslice(ic.box(0.22, 0.52, 0.78, 1.08), 180, 360, fill=c)
@@ -436,6 +451,7 @@ def main():
     make_menu_icons()
     make_shell_icons()
     make_combo_background()
+    make_balloon()
     make_role_images()
     make_backgrounds()
     make_help()
