@@ -38,6 +38,7 @@ PEQCurvePlotter::PEQCurvePlotter(QObject* parent, int step)
     : QObject(parent)
     , m_step(step)
 {
+    qRegisterMetaType<QList<QMap<float, float>>>("QList<QMap<float,float> >");
     m_settle.setSingleShot(true);
     connect(this, &PEQCurvePlotter::boundRectangleChanged, this, &PEQCurvePlotter::onBoundRectangleChanged);
     connect(&m_settle, &QTimer::timeout, this, &PEQCurvePlotter::timerTick);
