@@ -32,6 +32,21 @@ int pixel(float v)
     return int(std::trunc(std::clamp(v, -1.0e7f, 1.0e7f)));
 }
 
+// Stores pixel values under the keys 0, 1, 2, ...; a map that already holds
+// that many keys is written in place instead of being rebuilt.
+void assignCurve(QMap<float, float>& curve, const QVector<float>& values)
+{
+    if (curve.size() == values.size()) {
+        const float* v = values.constData();
+        for (auto it = curve.begin(); it != curve.end(); ++it)
+            it.value() = *v++;
+        return;
+    }
+    curve.clear();
+    for (int x = 0; x < values.size(); ++x)
+        curve.insert(curve.cend(), float(x), values[x]);
+}
+
 } // namespace
 
 PEQCurvePlotter::PEQCurvePlotter(QObject* parent, int step)
@@ -136,6 +151,7 @@ void PEQCurvePlotter::clearData()
     m_poPath.clear();
     releaseBindings();
     m_curves.clear();
+    m_spare.clear();
     m_bandValues.clear();
     m_bandReported.clear();
 }
@@ -253,12 +269,22 @@ void PEQCurvePlotter::refreshBandPoints(int band)
         }
     }
 
-    QMap<float, float> curve;
-    for (int x = 0; x < values.size(); ++x)
-        curve.insert(curve.cend(), float(x), values[x]);
-    m_curves[band] = curve;
+    storeCurve(band, values);
     rebuildSum();
     emit curvesChanged(m_curves);
+}
+
+void PEQCurvePlotter::storeCurve(int index, const QVector<float>& values)
+{
+    // Two maps per curve take turns: the one emitted last is shared with
+    // the graph until it takes the next list, the other is written in place.
+    while (m_spare.size() < m_curves.size())
+        m_spare.append(QMap<float, float>());
+    QMap<float, float> next;
+    next.swap(m_spare[index]);
+    assignCurve(next, values);
+    m_spare[index] = m_curves[index];
+    m_curves[index].swap(next);
 }
 
 void PEQCurvePlotter::rebuildSum()
@@ -281,13 +307,9 @@ void PEQCurvePlotter::rebuildSum()
     if (count == 0)
         return;
     sum[count - 1] = 0.0f;
-    QMap<float, float> curve;
-    for (int x = 0; x < count; ++x)
-        curve.insert(curve.cend(), float(x), sum[x]);
-    if (m_curves.size() > m_bandCount)
-        m_curves[m_bandCount] = curve;
-    else
-        m_curves.append(curve);
+    if (m_curves.size() <= m_bandCount)
+        m_curves.append(QMap<float, float>());
+    storeCurve(m_bandCount, sum);
 }
 
 QPoint PEQCurvePlotter::controlPoint(int band) const

@@ -71,6 +71,7 @@ private:
     // The pixel grid of the current rectangle and its phase terms.
     void updateGrid();
     void rebuildSum();
+    void storeCurve(int index, const QVector<float>& values);
     BaseController* binding(int band, const QString& name) const;
     QString bandPath(int band, const QString& name) const;
 
@@ -83,6 +84,7 @@ private:
     QRectF m_rect;
     CurveCalculator m_calc;
     QList<QMap<float, float>> m_curves;
+    QList<QMap<float, float>> m_spare;
     QMap<QString, BaseController*> m_bindings;
     QMap<QString, int> m_bandOfPath;
     QMap<QString, QString> m_nameOfPath;
