@@ -81,6 +81,15 @@ double complexSeconds(const Scene& s)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / rounds;
 }
 
+void addUp(const std::vector<std::vector<float>>& curves, std::vector<float>& sum)
+{
+    std::fill(sum.begin(), sum.end(), 0.0f);
+    for (const auto& c : curves) {
+        for (int x = 0; x < Pixels; ++x)
+            sum[size_t(x)] += c[size_t(x)];
+    }
+}
+
 void report(benchmark::State& state, double seconds, double baseline)
 {
     state.counters["us_per_refresh"] = seconds * 1e6;
@@ -112,11 +121,7 @@ void BM_AllBands(benchmark::State& state)
             s.calc.prep(b);
             CurveCalculator::magnitudes(s.calc.coefs, s.phase.data(), Pixels, curves[size_t(b)].data());
         }
-        std::fill(sum.begin(), sum.end(), 0.0f);
-        for (const auto& c : curves) {
-            for (int x = 0; x < Pixels; ++x)
-                sum[size_t(x)] += c[size_t(x)];
-        }
+        addUp(curves, sum);
         benchmark::DoNotOptimize(sum.data());
     }
     const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -137,11 +142,7 @@ void BM_OneBandMoves(benchmark::State& state)
         s.calc.bands[5].gain = float(step++ % 12) - 6.0f + 0.5f;
         s.calc.prep(5);
         CurveCalculator::magnitudes(s.calc.coefs, s.phase.data(), Pixels, curves[5].data());
-        std::fill(sum.begin(), sum.end(), 0.0f);
-        for (const auto& c : curves) {
-            for (int x = 0; x < Pixels; ++x)
-                sum[size_t(x)] += c[size_t(x)];
-        }
+        addUp(curves, sum);
         benchmark::DoNotOptimize(sum.data());
     }
     const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -100,9 +100,15 @@ Rectangle {
 
             Text {
                 anchors.centerIn: parent
+                width: parent.width * 0.9
+                height: parent.height * 0.6
                 rotation: balloon.rotation
                 text: handle.labelText
                 color: "black"
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                fontSizeMode: Text.Fit
+                minimumPixelSize: 6
                 font.pixelSize: Math.max(6, parent.height * 0.35)
             }
         }

@@ -92,10 +92,21 @@ void ktraHighShelf(float w, float gainDb, float slope, sBiquadCoefs* c)
     }
 }
 
-// Second-order shelves with the slope S (the common square-root term β).
-float shelfBeta(float A, float slope)
+// Second-order shelves with the slope S: the high shelf is the low one
+// with the sign of the cosine terms turned (exact in single precision).
+void slopeShelf(bool low, float w, float gainDb, float slope, sBiquadCoefs* c)
 {
-    return std::sqrt((A * A + 1.0f) / slope - (A - 1.0f) * (A - 1.0f));
+    const float sg = low ? 1.0f : -1.0f;
+    const float A = dbToLinear(0.025f * gainDb);
+    const float beta = std::sqrt((A * A + 1.0f) / slope - (A - 1.0f) * (A - 1.0f));
+    const float cw = std::cos(w);
+    const float bn = beta * std::sin(w);
+    const float inv = 1.0f / ((A + 1.0f) + sg * (A - 1.0f) * cw + bn);
+    c->b0 = A * ((A + 1.0f) - sg * (A - 1.0f) * cw + bn) * inv;
+    c->b1 = sg * 2.0f * A * ((A - 1.0f) - sg * (A + 1.0f) * cw) * inv;
+    c->b2 = A * ((A + 1.0f) - sg * (A - 1.0f) * cw - bn) * inv;
+    c->a1 = sg * 2.0f * ((A - 1.0f) + sg * (A + 1.0f) * cw) * inv;
+    c->a2 = -((A + 1.0f) + sg * (A - 1.0f) * cw - bn) * inv;
 }
 
 // The corner shift Z of the TQ+ shelves, with their slope polynomial P.
@@ -257,19 +268,9 @@ void FilterDesign(float freq, float gainDb, float qOrSlope, float sampleRate, eF
         c.a2 = 0.0f;
         break;
     }
-    case LowShelf2: {
-        const float A = dbToLinear(0.025f * g);
-        const float beta = shelfBeta(A, q);
-        const float cw = std::cos(w);
-        const float bn = beta * std::sin(w);
-        const float inv = 1.0f / ((A + 1.0f) + (A - 1.0f) * cw + bn);
-        c.b0 = A * ((A + 1.0f) - (A - 1.0f) * cw + bn) * inv;
-        c.b1 = 2.0f * A * ((A - 1.0f) - (A + 1.0f) * cw) * inv;
-        c.b2 = A * ((A + 1.0f) - (A - 1.0f) * cw - bn) * inv;
-        c.a1 = 2.0f * ((A - 1.0f) + (A + 1.0f) * cw) * inv;
-        c.a2 = -((A + 1.0f) + (A - 1.0f) * cw - bn) * inv;
+    case LowShelf2:
+        slopeShelf(true, w, g, q, &c);
         break;
-    }
     case LowShelfKTRA:
         ktraLowShelf(w, g, q, &c);
         break;
@@ -284,19 +285,9 @@ void FilterDesign(float freq, float gainDb, float qOrSlope, float sampleRate, eF
         c.a2 = 0.0f;
         break;
     }
-    case HighShelf2: {
-        const float A = dbToLinear(0.025f * g);
-        const float beta = shelfBeta(A, q);
-        const float cw = std::cos(w);
-        const float bn = beta * std::sin(w);
-        const float inv = 1.0f / ((A + 1.0f) - (A - 1.0f) * cw + bn);
-        c.b0 = A * ((A + 1.0f) + (A - 1.0f) * cw + bn) * inv;
-        c.b1 = -2.0f * A * ((A - 1.0f) + (A + 1.0f) * cw) * inv;
-        c.b2 = A * ((A + 1.0f) + (A - 1.0f) * cw - bn) * inv;
-        c.a1 = -2.0f * ((A - 1.0f) - (A + 1.0f) * cw) * inv;
-        c.a2 = -((A + 1.0f) - (A - 1.0f) * cw - bn) * inv;
+    case HighShelf2:
+        slopeShelf(false, w, g, q, &c);
         break;
-    }
     case HighShelfKTRA:
         ktraHighShelf(w, g, q, &c);
         break;

@@ -114,6 +114,7 @@ private slots:
     void pageShowsCurvesAndHandles();
     void roomAndTargetCurves();
     void limitsAndShortColourLists();
+    void frequencyTableOfRoomStrings();
 
 private:
     std::unique_ptr<DeviceSimulator> sim;
@@ -193,6 +194,9 @@ void TestPEQGraphItem::pageShowsCurvesAndHandles()
         QTest::qWait(20);
     }
     QTest::qWait(450);
+    auto* balloon = qobject_cast<QQuickItem*>(handle->findChild<QObject*>(QStringLiteral("touchPointBalloon")));
+    QVERIFY(balloon && balloon->isVisible());
+    saveScreenshot(&window, QStringLiteral("peqgraph-dragging"));
     QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, to);
     // Frequency and gain of the wrapper's centre, in the 200 ms rhythm.
     const QString freqPrefix = QStringLiteral(R"(set "\\this\Config\UserEQ\SV\Channel_1_Band_1_Frequency\f" ")");
@@ -288,6 +292,28 @@ void TestPEQGraphItem::limitsAndShortColourLists()
     item.setControlPoint(0, 10, 10, 0);
     QTest::qWait(100);
     QCOMPARE(sim->receivedLines().filter(QStringLiteral("set ")).size(), 0);
+}
+
+void TestPEQGraphItem::frequencyTableOfRoomStrings()
+{
+    const float* hats = PEQGraphItem::hatsFreq();
+    const QList<QPair<int, float>> anchors = {{0, 0.0f},      {77, 7.7f},      {94, 9.9f},    {95, 10.0f},
+                                              {143, 20.0f},   {150, 22.1f},    {191, 40.0f},  {383, 630.0f},
+                                              {415, 1000.0f}, {416, 1015.0f},  {623, 20000.0f}, {671, 40000.0f}};
+    for (const auto& a : anchors)
+        QVERIFY2(std::fabs(hats[a.first] - a.second) <= a.second * 1e-6f,
+                 qPrintable(QStringLiteral("%1: %2").arg(a.first).arg(hats[a.first])));
+    // 48 steps per octave from 10 Hz on, each within 1 % of an even step.
+    for (int i = 96; i < PEQGraphItem::HatsCount; ++i) {
+        QVERIFY(hats[i] > hats[i - 1]);
+        if ((i - 95) % 8 != 0) {
+            const int k = (i - 95) / 8;
+            const float a = hats[95 + 8 * k], b = hats[95 + 8 * (k + 1)];
+            const float even = a + (b - a) * float((i - 95) % 8) / 8.0f;
+            QVERIFY(std::fabs(hats[i] - even) < even * 0.01f);
+        }
+    }
+    QVERIFY(std::fabs(hats[143 + 48] / hats[143] - 2.0f) < 0.01f);
 }
 
 QTEST_MAIN(TestPEQGraphItem)
