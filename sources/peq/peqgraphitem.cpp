@@ -80,9 +80,15 @@ void PEQGraphItem::setBandColors(const QVariant& colors)
         list = list.value<QJSValue>().toVariant();
     m_bandColors = list;
     m_colorNames = list.toStringList();
-    if (m_colorNames.size() < m_bandCount)
-        qWarning() << "PEQGraphItem:" << m_colorNames.size() << "band colours for" << m_bandCount << "bands";
+    checkColours();
     update();
+}
+
+void PEQGraphItem::checkColours() const
+{
+    // Bands without a colour of their own are drawn in a neutral grey.
+    if (m_bandColors.isValid() && m_colorNames.size() < m_bandCount)
+        qWarning() << "PEQGraphItem:" << m_colorNames.size() << "band colours for" << m_bandCount << "bands";
 }
 
 void PEQGraphItem::setBandCount(int count)
@@ -94,6 +100,7 @@ void PEQGraphItem::setBandCount(int count)
     if (count == m_bandCount)
         return;
     m_bandCount = count;
+    checkColours();
     emit bandCountChanged(m_bandCount);
 }
 

@@ -85,6 +85,7 @@ private:
     void updateRectangle();
     void refreshControlPoints();
     QColor bandColor(int band) const;
+    void checkColours() const;
     // The values of a room or target string; empty when it holds too few.
     static QVector<float> parseCurve(const QString& text);
 
