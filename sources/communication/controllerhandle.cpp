@@ -100,12 +100,13 @@ void ControllerHandle::disconnectFromHost()
     m_pollTimer->stop();
     if (m_socket->state() == QAbstractSocket::UnconnectedState)
         return;
-    m_socket->disconnectFromHost();
+    // Cleared first: the socket may report the close from inside the call.
     for (DataFromDevice* reply : { &m_buttonBrightness, &m_controlledNode }) {
         reply->command.clear();
         reply->path.clear();
         reply->stringValue.clear();
     }
+    m_socket->disconnectFromHost();
 }
 
 void ControllerHandle::send(const DataFromDevice& dataFormat)
