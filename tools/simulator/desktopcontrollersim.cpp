@@ -5,6 +5,7 @@
 #include "svdefaults_dc.h"
 
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace {
 
@@ -37,9 +38,15 @@ bool DesktopControllerSim::handleLine(SimConnection* connection, const QString& 
         beginTransfer(connection, match.captured(1).toLongLong());
         return true;
     }
-    if (m_holdControlledNode && line.startsWith(SET + QLatin1Char(' '))
-        && SvPath::parse(line.section(QLatin1Char('"'), 1, 1)).key == controlledNodeKey) {
+    const bool bindRequest = line.startsWith(SET + QLatin1Char(' '))
+        && SvPath::parse(line.section(QLatin1Char('"'), 1, 1)).key == controlledNodeKey;
+    if (bindRequest && m_holdControlledNode) {
         m_device.reply(connection, QStringLiteral("%1 \"%2\" \"%3\"").arg(SET, DC_CONTROLLED_NODE, controlledNode()));
+        return true;
+    }
+    if (bindRequest && m_bindDelayMs > 0) {
+        const QString value = line.section(QLatin1Char('"'), 3, 3);
+        QTimer::singleShot(m_bindDelayMs, this, [this, value] { m_device.setValue(DC_CONTROLLED_NODE, value); });
         return true;
     }
     return false;

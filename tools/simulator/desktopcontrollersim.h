@@ -27,6 +27,9 @@ public:
     // While set, the controller keeps its "Controlled Node": a "set" of it is
     // answered with the value it already has (bound to another processor).
     void setHoldControlledNode(bool hold) { m_holdControlledNode = hold; }
+    // Applies a "set" of its "Controlled Node" only after ms, and then
+    // reports it through the subscriptions alone (0: at once, with the echo).
+    void setBindDelay(int ms) { m_bindDelayMs = ms; }
     // Resets the connection once this many image bytes have arrived (-1: never).
     void setCloseAfterImageBytes(qint64 count) { m_closeAfter = count; }
 
@@ -55,6 +58,7 @@ private:
     DeviceSimulator m_device;
     QHash<SimConnection*, Transfer> m_transfers;
     bool m_holdControlledNode = false;
+    int m_bindDelayMs = 0;
     qint64 m_closeAfter = -1;
     QByteArray m_lastImage;
     int m_imagesReceived = 0;
