@@ -16,18 +16,32 @@ const QString controlledNodeKey = SvPath::parse(DC_CONTROLLED_NODE).key;
 DesktopControllerSim::DesktopControllerSim(const QHostAddress& address, const QString& instanceName,
                                            const QString& nodeAddress, QObject* parent)
     : QObject(parent)
-    , m_device(address)
+    , m_owned(std::make_unique<DeviceSimulator>(address))
+    , m_device(m_owned.get())
 {
-    m_device.svTable() = desktopControllerDefaults(instanceName, nodeAddress);
-    m_device.setGreeting(false);
-    m_device.setLineHook([this](SimConnection* connection, const QString& line) {
+    becomeController(instanceName, nodeAddress);
+}
+
+DesktopControllerSim::DesktopControllerSim(DeviceSimulator& device, const QString& instanceName,
+                                           const QString& nodeAddress, QObject* parent)
+    : QObject(parent)
+    , m_device(&device)
+{
+    becomeController(instanceName, nodeAddress);
+}
+
+void DesktopControllerSim::becomeController(const QString& instanceName, const QString& nodeAddress)
+{
+    m_device->svTable() = desktopControllerDefaults(instanceName, nodeAddress);
+    m_device->setGreeting(false);
+    m_device->setLineHook([this](SimConnection* connection, const QString& line) {
         return handleLine(connection, line);
     });
 }
 
 QString DesktopControllerSim::controlledNode() const
 {
-    return m_device.value(DC_CONTROLLED_NODE);
+    return m_device->value(DC_CONTROLLED_NODE);
 }
 
 bool DesktopControllerSim::handleLine(SimConnection* connection, const QString& line)
@@ -41,12 +55,12 @@ bool DesktopControllerSim::handleLine(SimConnection* connection, const QString& 
     const bool bindRequest = line.startsWith(SET + QLatin1Char(' '))
         && SvPath::parse(line.section(QLatin1Char('"'), 1, 1)).key == controlledNodeKey;
     if (bindRequest && m_holdControlledNode) {
-        m_device.reply(connection, QStringLiteral("%1 \"%2\" \"%3\"").arg(SET, DC_CONTROLLED_NODE, controlledNode()));
+        m_device->reply(connection, QStringLiteral("%1 \"%2\" \"%3\"").arg(SET, DC_CONTROLLED_NODE, controlledNode()));
         return true;
     }
     if (bindRequest && m_bindDelayMs > 0) {
         const QString value = line.section(QLatin1Char('"'), 3, 3);
-        QTimer::singleShot(m_bindDelayMs, this, [this, value] { m_device.setValue(DC_CONTROLLED_NODE, value); });
+        QTimer::singleShot(m_bindDelayMs, this, [this, value] { m_device->setValue(DC_CONTROLLED_NODE, value); });
         return true;
     }
     return false;
@@ -96,6 +110,6 @@ void DesktopControllerSim::finishTransfer(SimConnection* connection)
     transfer.announced = 0;
     transfer.bytes.clear();
     ++m_imagesReceived;
-    m_device.reply(connection, QStringLiteral("writer OK"));
+    m_device->reply(connection, QStringLiteral("writer OK"));
     emit firmwareReceived(m_lastImage);
 }

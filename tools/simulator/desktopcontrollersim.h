@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QObject>
 
+#include <memory>
+
 class SimConnection;
 
 // A simulated desktop controller on one address: the discovery answers and
@@ -18,9 +20,12 @@ class DesktopControllerSim : public QObject
 public:
     DesktopControllerSim(const QHostAddress& address, const QString& instanceName, const QString& nodeAddress,
                          QObject* parent = nullptr);
+    // Makes a device of the caller's a controller.
+    DesktopControllerSim(DeviceSimulator& device, const QString& instanceName, const QString& nodeAddress,
+                         QObject* parent = nullptr);
 
-    DeviceSimulator& device() { return m_device; }
-    bool start(QString* error = nullptr) { return m_device.start(error); }
+    DeviceSimulator& device() { return *m_device; }
+    bool start(QString* error = nullptr) { return m_device->start(error); }
 
     QString controlledNode() const;
 
@@ -50,12 +55,14 @@ private:
         QByteArray bytes;
     };
 
+    void becomeController(const QString& instanceName, const QString& nodeAddress);
     bool handleLine(SimConnection* connection, const QString& line);
     void beginTransfer(SimConnection* connection, qint64 size);
     void takeImageBytes(SimConnection* connection, const QByteArray& bytes);
     void finishTransfer(SimConnection* connection);
 
-    DeviceSimulator m_device;
+    std::unique_ptr<DeviceSimulator> m_owned;
+    DeviceSimulator* m_device;
     QHash<SimConnection*, Transfer> m_transfers;
     bool m_holdControlledNode = false;
     int m_bindDelayMs = 0;
