@@ -3,6 +3,7 @@
 #include "constants.h"
 #include "framedecoder.h"
 #include "metatypes.h"
+#include "socketwrite.h"
 #include "tcpclient.h"
 
 #include <QDebug>
@@ -121,14 +122,9 @@ void ControllerHandle::send(const DataFromDevice& dataFormat)
         return;
 
     const QByteArray bytes = FrameDecoder::encodeMessage(dataFormat);
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        const qint64 n = m_socket->write(bytes.constData() + written, bytes.size() - written);
-        if (n < 0) {
-            emit error(m_socket->errorString());
-            return;
-        }
-        written += n;
+    if (!writeWhole(*m_socket, bytes)) {
+        emit error(m_socket->errorString());
+        return;
     }
     emit messageSent(bytes);
 }

@@ -22,11 +22,9 @@ QVariant ConnectedController::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> ConnectedController::roleNames() const
 {
-    return { { ClassName, "ClassName" },
-             { InstanceName, "InstanceName" },
-             { IPAddress, "IPAddress" },
-             { SoftwareVersion, "SoftwareVersion" },
-             { IsFWUploaded, "IsFWUploaded" } };
+    QHash<int, QByteArray> names = identityRoleNames();
+    names.insert(IsFWUploaded, "IsFWUploaded");
+    return names;
 }
 
 void ConnectedController::deviceAdded(const DeviceInfo& info)

@@ -84,16 +84,14 @@ QVariant DesktopControllerListModel::data(const QModelIndex& index, int role) co
 
 QHash<int, QByteArray> DesktopControllerListModel::roleNames() const
 {
-    return { { ClassName, "ClassName" },
-             { InstanceName, "InstanceName" },
-             { IPAddress, "IPAddress" },
-             { SoftwareVersion, "SoftwareVersion" },
-             { NodeAddress, "NodeAddress" },
-             { Avilability, "Avilability" },
-             { Brightness, "Brightness" },
-             { Connected, "Connected" },
-             { ConnecttedTo, "ConnecttedTo" },
-             { IsConflict, "IsConflict" } };
+    QHash<int, QByteArray> names = identityRoleNames();
+    names.insert(NodeAddress, "NodeAddress");
+    names.insert(Avilability, "Avilability");
+    names.insert(Brightness, "Brightness");
+    names.insert(Connected, "Connected");
+    names.insert(ConnecttedTo, "ConnecttedTo");
+    names.insert(IsConflict, "IsConflict");
+    return names;
 }
 
 DesktopControllerListModel::SorellanDCInfo* DesktopControllerListModel::sessionWithHandle(const QString& host) const

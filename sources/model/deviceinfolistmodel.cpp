@@ -44,12 +44,21 @@ QHash<int, QByteArray> DeviceInfoListModel::roleNames() const
     return fieldRoleNames();
 }
 
+QHash<int, QByteArray> DeviceInfoListModel::identityRoleNames()
+{
+    return { { ClassName, "ClassName" },
+             { InstanceName, "InstanceName" },
+             { IPAddress, "IPAddress" },
+             { SoftwareVersion, "SoftwareVersion" } };
+}
+
 QHash<int, QByteArray> DeviceInfoListModel::fieldRoleNames()
 {
-    return {{ClassName, "ClassName"},         {InstanceName, "InstanceName"},
-            {IPAddress, "IPAddress"},         {SoftwareVersion, "SoftwareVersion"},
-            {HardwareVersion, "HardwareVersion"}, {NodeAddress, "NodeAddress"},
-            {IsFWUploaded, "IsFWUploaded"}};
+    QHash<int, QByteArray> names = identityRoleNames();
+    names.insert(HardwareVersion, "HardwareVersion");
+    names.insert(NodeAddress, "NodeAddress");
+    names.insert(IsFWUploaded, "IsFWUploaded");
+    return names;
 }
 
 int DeviceInfoListModel::rowOf(const QString& ip) const

@@ -34,6 +34,8 @@ public:
     // A record's field for one of the roles above, and the role names.
     static QVariant field(const DeviceInfo& record, int role);
     static QHash<int, QByteArray> fieldRoleNames();
+    // The names of the roles ClassName to SoftwareVersion, which every device list shares.
+    static QHash<int, QByteArray> identityRoleNames();
 
 protected:
     explicit DeviceInfoListModel(QObject* parent = nullptr);
