@@ -1,5 +1,7 @@
 #include "tcpclientthread.h"
 
+#include "socketwrite.h"
+
 #include <QDebug>
 #include <QTcpSocket>
 
@@ -146,14 +148,9 @@ void TCPClientThread::send(const QByteArray& message)
     const auto state = m_socket->state();
     if (state == QAbstractSocket::UnconnectedState || state == QAbstractSocket::ClosingState)
         return;
-    qint64 written = 0;
-    while (written < message.size()) {
-        const qint64 n = m_socket->write(message.constData() + written, message.size() - written);
-        if (n < 0) {
-            emit error(m_socket->errorString());
-            return;
-        }
-        written += n;
+    if (!writeWhole(*m_socket, message)) {
+        emit error(m_socket->errorString());
+        return;
     }
     emit messageSent(message);
 }

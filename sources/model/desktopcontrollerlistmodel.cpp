@@ -2,28 +2,546 @@
 
 #include "clientconnectionwatchdog.h"
 #include "connectedcontroller.h"
+#include "constants.h"
+#include "controller.h"
+#include "controllerhandle.h"
 #include "discovercontroller.h"
+#include "persistency.h"
 #include "tcpclient.h"
 
 #include <QDebug>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+const QString uploadedText = QStringLiteral("Uploaded Successfully!");
+
+} // namespace
+
+DesktopControllerListModel::SorellanDCInfo::~SorellanDCInfo()
+{
+    delete handle;
+}
 
 DesktopControllerListModel::DesktopControllerListModel(QObject* parent)
     : DeviceInfoListModel(parent)
 {
     m_discovery = new DesktopControllerDiscovery(this);
-    m_connected = new ConnectedController(this);
+    m_connectedController = new ConnectedController(this);
+
+    connect(m_discovery, &DeviceDiscovery::deviceList, this, &DesktopControllerListModel::onDeviceList);
+    connect(ClientConnectionWatchDog::instance(), &ClientConnectionWatchDog::networkAvailableChanged, this,
+            &DesktopControllerListModel::onNetworkAvailableChanged);
+    connect(m_discovery, &DeviceDiscovery::noDeviceFound, this, &DesktopControllerListModel::noDeviceFound);
+    connect(m_discovery, &DeviceDiscovery::deviceConfirmed, this, &DesktopControllerListModel::deviceConfirmed);
+    connect(m_discovery, &DeviceDiscovery::invalidIP, this, &DesktopControllerListModel::invalidIP);
     TCPClient* session = TCPClient::instance();
     connect(session, &TCPClient::authenticated, this, &DesktopControllerListModel::authenticated);
     connect(session, &TCPClient::timeOutError, this, &DesktopControllerListModel::connectionTimeOut);
     connect(session, &TCPClient::connectionLost, this, &DesktopControllerListModel::connectionTimeOut);
-    connect(ClientConnectionWatchDog::instance(), &ClientConnectionWatchDog::networkAvailableChanged, this,
-            &DesktopControllerListModel::networkAvailableChanged);
+    // The controllers are bound to the processor: its session's end ends theirs.
+    connect(session, &TCPClient::connectionLost, this, &DesktopControllerListModel::processorDisconnected);
+}
+
+DesktopControllerListModel::~DesktopControllerListModel()
+{
+    qDeleteAll(m_sessions);
+}
+
+QVariant DesktopControllerListModel::data(const QModelIndex& index, int role) const
+{
+    const DeviceInfo* row = recordAt(index);
+    if (!row)
+        return QVariant();
+    const SorellanDCInfo* session = sessionWithHandle(row->IPAddress);
+    switch (role) {
+    case ClassName:
+    case InstanceName:
+    case IPAddress:
+    case SoftwareVersion:
+        return field(*row, role);
+    case NodeAddress:
+        return row->NodeAddress;
+    case Brightness:
+        return session ? session->handle->brightness() : QStringLiteral("-1");
+    case Connected: {
+        if (!session || !session->handle->isConnected())
+            return false;
+        const QString node = session->handle->controlledNode();
+        return !node.isEmpty() && node == Controller::instance()->nodeAddress();
+    }
+    case ConnecttedTo: {
+        const SorellanDCInfo* record = m_sessions.value(row->IPAddress);
+        return record ? record->connectedTo : QString();
+    }
+    case IsConflict:
+        return m_nodeAddressMap.count(row->NodeAddress) >= 2;
+    default:
+        return QVariant();
+    }
+}
+
+QHash<int, QByteArray> DesktopControllerListModel::roleNames() const
+{
+    QHash<int, QByteArray> names = identityRoleNames();
+    names.insert(NodeAddress, "NodeAddress");
+    names.insert(Avilability, "Avilability");
+    names.insert(Brightness, "Brightness");
+    names.insert(Connected, "Connected");
+    names.insert(ConnecttedTo, "ConnecttedTo");
+    names.insert(IsConflict, "IsConflict");
+    return names;
+}
+
+DesktopControllerListModel::SorellanDCInfo* DesktopControllerListModel::sessionWithHandle(const QString& host) const
+{
+    SorellanDCInfo* record = m_sessions.value(host);
+    return record && record->handle ? record : nullptr;
+}
+
+ControllerHandle* DesktopControllerListModel::handleFor(const QString& hostAddress) const
+{
+    const SorellanDCInfo* record = sessionWithHandle(hostAddress);
+    return record ? record->handle : nullptr;
+}
+
+bool DesktopControllerListModel::isSessionHandle(const QPointer<ControllerHandle>& handle, const QString& host) const
+{
+    return handle && handleFor(host) == handle.data();
+}
+
+bool DesktopControllerListModel::hasLiveSession(const QString& host) const
+{
+    const SorellanDCInfo* record = sessionWithHandle(host);
+    return record && record->handle->isConnected();
+}
+
+// Scanning.
+
+void DesktopControllerListModel::startScanning()
+{
+    clear();
+    if (!ClientConnectionWatchDog::instance()->networkAvailable()) {
+        // Nothing will be found: the search ends at once.
+        emit noDeviceFound();
+        return;
+    }
+    emit scanningForDevices();
+    m_discovery->startScanning();
+}
+
+void DesktopControllerListModel::stopScanning()
+{
+    m_discovery->stopScanning();
+}
+
+void DesktopControllerListModel::getDeviceDetailsForIP(const QString& ipAddress)
+{
+    m_discovery->getDeviceDetailsForIP(ipAddress);
+}
+
+void DesktopControllerListModel::ignoreDeviceDetailsResponse()
+{
+    m_discovery->ignoreDeviceDetailsResponse();
+}
+
+void DesktopControllerListModel::clear()
+{
+    qDebug() << Q_FUNC_INFO;
+    const QStringList addresses = m_rows.keys();
+    for (const QString& ip : addresses) {
+        if (!hasLiveSession(ip))
+            removeRecord(ip);
+    }
+}
+
+void DesktopControllerListModel::onDeviceList(const QMap<QString, DeviceInfo>& devices)
+{
+    qDebug() << "onDeviceList" << devices.keys() << " - " << m_rows.keys();
+    const QStringList addresses = m_rows.keys();
+    for (const QString& ip : addresses) {
+        if (!devices.contains(ip) && !hasLiveSession(ip))
+            removeRecord(ip);
+    }
+
+    m_nodeAddressMap.clear();
+    for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
+        m_nodeAddressMap.insert(it->NodeAddress, it.key());
+        const auto row = m_rows.find(it.key());
+        if (row == m_rows.end()) {
+            DeviceInfo record = *it;
+            record.IPAddress = it.key();
+            insertRecord(record);
+        } else if (row->InstanceName != it->InstanceName || row->NodeAddress != it->NodeAddress) {
+            // A renamed or re-addressed controller shows its new values.
+            row->InstanceName = it->InstanceName;
+            row->NodeAddress = it->NodeAddress;
+            emitRowChanged(it.key(), { InstanceName, NodeAddress });
+        }
+        emit controllerDiscovered();
+    }
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0), index(m_rows.size() - 1), { IsConflict });
+}
+
+void DesktopControllerListModel::onNetworkAvailableChanged(bool bAvailable)
+{
+    qDebug() << Q_FUNC_INFO << bAvailable;
+    if (bAvailable) {
+        emit scanningForDevices();
+        m_discovery->startScanning();
+        return;
+    }
+    clear();
+    m_discovery->stopScanning();
+    emit noDeviceFound();
+}
+
+// Sessions and binding.
+
+void DesktopControllerListModel::connectToDC(int index, const QString& hostAddress, const QString& nodeId)
+{
+    Q_UNUSED(index)
+    qDebug().noquote() << " DC  ip - " << hostAddress << ",Connect To - " << nodeId;
+    m_nodeId = nodeId;
+    if (m_sessions.contains(hostAddress))
+        return;
+
+    auto* record = new SorellanDCInfo;
+    record->connectedTo = Persistency().value(IPADDRESS, QString()).toString();
+    record->handle = new ControllerHandle();
+    m_sessions.insert(hostAddress, record);
+
+    ControllerHandle* handle = record->handle;
+    const QPointer<ControllerHandle> guard(handle);
+    // Queued reports may arrive after their session was replaced: each
+    // counts only while its handle is still the host's.
+    connect(handle, &ControllerHandle::connected, this, [this, guard](const QString& host) {
+        if (isSessionHandle(guard, host))
+            onDCConnected(host);
+    }, Qt::QueuedConnection);
+    connect(handle, &ControllerHandle::disconnected, this, [this, guard](const QString& host) {
+        if (isSessionHandle(guard, host))
+            onDCDisconnected(host);
+    }, Qt::QueuedConnection);
+    connect(handle, &ControllerHandle::messageReceived, this, [this, guard](const QString& host) {
+        if (isSessionHandle(guard, host))
+            onMessageReceived(host);
+    }, Qt::QueuedConnection);
+    connect(handle, &ControllerHandle::disableButtonInfo, this,
+            [this, guard](const QString& host, const QString& name, const DataFromDevice& data) {
+                if (isSessionHandle(guard, host))
+                    onDisableButtonInfo(host, name, data);
+            }, Qt::QueuedConnection);
+    // A connection that never comes up ends its record, so Connect works again.
+    const auto failed = [this, guard, hostAddress] {
+        if (isSessionHandle(guard, hostAddress))
+            onConnectFailed(hostAddress);
+    };
+    connect(handle, &ControllerHandle::error, this, failed, Qt::QueuedConnection);
+    connect(handle, &ControllerHandle::timedOut, this, failed, Qt::QueuedConnection);
+    connect(handle, &ControllerHandle::uploadDone, this, &DesktopControllerListModel::onUploadDone);
+    connect(handle, &ControllerHandle::progressChanged, this, &DesktopControllerListModel::onProgressChanged);
+    connect(handle, &ControllerHandle::errorWhileUploading, this, &DesktopControllerListModel::onError);
+
+    handle->connect(hostAddress, qint16(ControllerPort));
+}
+
+void DesktopControllerListModel::onConnectFailed(const QString& host)
+{
+    SorellanDCInfo* record = m_sessions.value(host);
+    if (!record || record->up)
+        return;
+    qDebug().noquote() << Q_FUNC_INFO << "no session with" << host;
+    delete m_sessions.take(host);
+    emitRowChanged(host);
+}
+
+void DesktopControllerListModel::onDCConnected(const QString& host)
+{
+    qDebug().noquote() << Q_FUNC_INFO << host << m_nodeId;
+    SorellanDCInfo* record = m_sessions.value(host);
+    if (!record)
+        return;
+    record->up = true;
+    record->bindPending = true;
+    updateNodeAdress(host, m_nodeId);
+    // A controller may still report its former node for a moment; after the
+    // grace time its report counts.
+    const QPointer<ControllerHandle> guard(record->handle);
+    QTimer::singleShot(m_bindGraceMs, this, [this, guard, host] {
+        if (!isSessionHandle(guard, host))
+            return;
+        m_sessions.value(host)->bindPending = false;
+        updateModel(host);
+    });
+
+    DeviceInfo info = m_rows.value(host);
+    info.IPAddress = host;
+    m_connectedController->deviceAdded(info);
+    qDebug() << "on DCConnected :- " << m_sessions.keys();
+}
+
+void DesktopControllerListModel::updateNodeAdress(const QString& host, const QString& nodeId)
+{
+    qDebug() << "node address updated";
+    sendToController(host, DC_CONTROLLED_NODE, SET, nodeId);
+}
+
+void DesktopControllerListModel::sendToController(const QString& host, const QString& path, const QString& verb,
+                                                  const QString& value)
+{
+    const SorellanDCInfo* record = sessionWithHandle(host);
+    if (!record)
+        return;
+    DataFromDevice request;
+    request.command = verb;
+    request.path = path;
+    request.stringValue = value;
+    record->handle->send(request);
+}
+
+void DesktopControllerListModel::onMessageReceived(const QString& host)
+{
+    updateModel(host);
+}
+
+void DesktopControllerListModel::updateModel(const QString& host)
+{
+    if (!m_rows.contains(host)) {
+        DeviceInfo record;
+        record.IPAddress = host;
+        insertRecord(record);
+        return;
+    }
+
+    SorellanDCInfo* record = sessionWithHandle(host);
+    if (record && record->handle->isConnected()) {
+        const QString reported = record->handle->controlledNode();
+        const QString node = Controller::instance()->nodeAddress();
+        qDebug().noquote() << " DC Connected to - " << reported << ", GUI connected to - " << node;
+        if (!reported.isEmpty() && reported == node) {
+            record->bindPending = false;
+        } else if (!reported.isEmpty() && record->bindPending) {
+            qDebug().noquote() << host << "still reports node" << reported << "; waiting for the binding";
+        } else if (!reported.isEmpty()) {
+            qCritical() << "====>GUI connected processor and Controller controlled node are different";
+            delete m_sessions.take(host);
+            DeviceInfo info;
+            info.IPAddress = host;
+            m_connectedController->deviceRemoved(info);
+        }
+    }
+    emitRowChanged(host, { Brightness, NodeAddress, Connected, ConnecttedTo, IsConflict });
+}
+
+void DesktopControllerListModel::onDCDisconnected(const QString& host)
+{
+    qDebug().noquote() << Q_FUNC_INFO << host;
+    if (m_sessions.contains(host)) {
+        delete m_sessions.take(host);
+        emit dcDisconnected(host);
+    }
+    emitRowChanged(host);
+    DeviceInfo info;
+    info.IPAddress = host;
+    m_connectedController->deviceRemoved(info);
+}
+
+void DesktopControllerListModel::disconnectToDC(int index, const QString& hostAddress)
+{
+    SorellanDCInfo* record = m_sessions.value(hostAddress);
+    if (!record)
+        return;
+    updateNodeAdress(hostAddress, QStringLiteral("0"));
+    if (record->handle) {
+        disconnect(record->handle, &ControllerHandle::connected, this, nullptr);
+        disconnect(record->handle, &ControllerHandle::messageReceived, this, nullptr);
+        record->handle->disconnectFromHost();
+    }
+    record->connectedTo.clear();
+    if (index >= 0 && index < m_rows.size())
+        emit dataChanged(this->index(index), this->index(index));
 }
 
 void DesktopControllerListModel::processorDisconnected()
 {
     qDebug() << Q_FUNC_INFO;
     m_discovery->stopScanning();
-    clear();
-    m_connected->clear();
+    qDeleteAll(m_sessions);
+    m_sessions.clear();
+    DeviceInfoListModel::clear();
+    m_connectedController->clear();
+}
+
+// Settings of a controller.
+
+void DesktopControllerListModel::setBrightness(const QString& hostAddress, const QString& value)
+{
+    sendToController(hostAddress, DC_LABEL_BRIGHTNESS, SET, value);
+    sendToController(hostAddress, DC_BUTTON_BRIGHTNESS, SET, value);
+}
+
+void DesktopControllerListModel::locate(const QString& ipAddress, const QString& on)
+{
+    m_discovery->sendUDPMessge(LOCATE_SORELLANDC, ipAddress, on);
+}
+
+void DesktopControllerListModel::changeDCName(const QString& ipAddress, const QString& name)
+{
+    m_discovery->sendUDPMessge(SET_SORELLANDCNAME, ipAddress, name);
+}
+
+void DesktopControllerListModel::changeNodeAddress(const QString& ipAddress, const QString& address)
+{
+    qDebug().noquote() << Q_FUNC_INFO << ipAddress << address;
+    const auto row = m_rows.find(ipAddress);
+    if (row == m_rows.end() || row->NodeAddress == address)
+        return;
+    row->NodeAddress = address;
+    qDebug().noquote() << "after set - " << row->NodeAddress;
+    m_discovery->sendUDPMessge(NODEADDRESS_SORELLANDC, ipAddress, address);
+    nodeIdCoflictResolve();
+}
+
+void DesktopControllerListModel::nodeIdCoflictResolve()
+{
+    m_nodeAddressMap.clear();
+    for (const DeviceInfo& row : qAsConst(m_rows))
+        m_nodeAddressMap.insert(row.NodeAddress, row.IPAddress);
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0), index(m_rows.size() - 1), { IsConflict });
+}
+
+void DesktopControllerListModel::setBassMgmtToDevice(const QString& index, const QString& value)
+{
+    sendToController(index, DC_DISABLE_BASSMGMT, SET, value);
+}
+
+void DesktopControllerListModel::setSoloToDevice(const QString& index, const QString& value)
+{
+    sendToController(index, DC_DISABLE_SPKR_SOLO, SET, value);
+}
+
+void DesktopControllerListModel::setMuteToDevice(const QString& index, const QString& value)
+{
+    sendToController(index, DC_DISABLE_SPKR_MUTE, SET, value);
+}
+
+void DesktopControllerListModel::setCurrentController(const QString& ipAddress)
+{
+    m_lockController = ipAddress;
+    for (const QString& path : { DC_DISABLE_SPKR_MUTE, DC_DISABLE_BASSMGMT, DC_DISABLE_SPKR_SOLO })
+        sendToController(ipAddress, path, SUB);
+}
+
+void DesktopControllerListModel::onDisableButtonInfo(const QString& host, const QString& name,
+                                                     const DataFromDevice& data)
+{
+    qDebug().noquote() << Q_FUNC_INFO << host << name << data.floatValue << data.stringValue;
+    if (host != m_lockController) {
+        qDebug().noquote() << "lock report of" << host << "ignored: the controller on screen is" << m_lockController;
+        return;
+    }
+    if (name == QLatin1String("DisabelBMButton"))
+        setControllerBassMgmt(data.stringValue);
+    else if (name == QLatin1String("DisabelSpeakerSoloButton"))
+        setControllerSolo(data.stringValue);
+    else if (name == QLatin1String("DisabelSpeakerMuteButton"))
+        setControllerMute(data.stringValue);
+}
+
+void DesktopControllerListModel::setControllerSolo(const QString& value)
+{
+    m_controllerSolo = value;
+    emit controllerSoloChanged(value);
+}
+
+void DesktopControllerListModel::setControllerMute(const QString& value)
+{
+    m_controllerMute = value;
+    emit controllerMuteChanged(value);
+}
+
+void DesktopControllerListModel::setControllerBassMgmt(const QString& value)
+{
+    m_controllerBassMgmt = value;
+    emit controllerBassMgmtChanged(value);
+}
+
+// Firmware queue.
+
+void DesktopControllerListModel::setForFWUpload(const QString& ip, bool isCheck)
+{
+    m_selController.removeAll(ip);
+    if (isCheck)
+        m_selController.append(ip);
+    qDebug() << "m_selController :- " << m_selController;
+}
+
+void DesktopControllerListModel::uploadFWFileToController(const QString& filePath)
+{
+    const QUrl url(filePath);
+    m_fwFilePath = url.isLocalFile() ? url.toLocalFile() : filePath;
+    qDebug() << "upload FW File To Controller :- " << m_fwFilePath << m_selController;
+    uploadToNextController();
+}
+
+void DesktopControllerListModel::uploadToNextController()
+{
+    while (!m_selController.isEmpty()) {
+        m_currentFWUpdatingController = m_selController.takeFirst();
+        qDebug() << "controller IP :- " << m_currentFWUpdatingController << m_selController.size() << m_selController;
+        if (ControllerHandle* handle = handleFor(m_currentFWUpdatingController)) {
+            handle->uploadDirectly(m_fwFilePath);
+            return;
+        }
+        // Without a session nothing would ever answer for this controller.
+        const QString skipped = m_currentFWUpdatingController;
+        m_currentFWUpdatingController.clear();
+        emit error(QStringLiteral("The controller is not connected"), skipped);
+    }
+}
+
+bool DesktopControllerListModel::fromCurrentUpload(const char* what) const
+{
+    const auto* handle = qobject_cast<ControllerHandle*>(sender());
+    if (handle && !m_currentFWUpdatingController.isEmpty() && handleFor(m_currentFWUpdatingController) == handle)
+        return true;
+    qDebug().noquote() << what << "of" << (handle ? handle->hostAddress() : QString())
+                       << "ignored: it is not the controller being updated";
+    return false;
+}
+
+void DesktopControllerListModel::onProgressChanged(float progress)
+{
+    if (!fromCurrentUpload("progress"))
+        return;
+    qDebug() << Q_FUNC_INFO << progress;
+    emit progressReport(progress, m_currentFWUpdatingController);
+}
+
+void DesktopControllerListModel::onUploadDone()
+{
+    if (!fromCurrentUpload("upload end"))
+        return;
+    qDebug() << " onUploadDone :- " << m_fwFilePath;
+    m_connectedController->isFWUploaded(m_currentFWUpdatingController, uploadedText);
+    m_currentFWUpdatingController.clear();
+    if (m_selController.isEmpty())
+        emit allUploadDone();
+    else
+        uploadToNextController();
+}
+
+void DesktopControllerListModel::onError(const QString& errorString)
+{
+    if (!fromCurrentUpload("upload error"))
+        return;
+    qDebug() << Q_FUNC_INFO << errorString;
+    const QString failed = m_currentFWUpdatingController;
+    m_currentFWUpdatingController.clear();
+    emit error(errorString, failed);
+    uploadToNextController();
 }

@@ -1,31 +1,155 @@
 #pragma once
 
+#include "datafromdevice.h"
 #include "deviceinfolistmodel.h"
 
+#include <QMap>
+#include <QMultiMap>
+#include <QPointer>
+#include <QStringList>
+
 class ConnectedController;
+class ControllerHandle;
 class DesktopControllerDiscovery;
 
-// The desktop controllers found on the network (QML desktopController). It is the
-// first user of the processor session and the network watchdog, and relays their
-// state to its pages.
+// The desktop controllers found on the network (QML desktopController): one
+// session per controller the user connects, each bound to the processor the
+// application is connected to, the button locks of the controller on screen
+// and the queue that sends one firmware file to the selected controllers.
 class DesktopControllerListModel : public DeviceInfoListModel
 {
     Q_OBJECT
+    Q_PROPERTY(QString controllerSolo READ controllerSolo WRITE setControllerSolo NOTIFY controllerSoloChanged)
+    Q_PROPERTY(QString controllerMute READ controllerMute WRITE setControllerMute NOTIFY controllerMuteChanged)
+    Q_PROPERTY(QString controllerBassMgmt READ controllerBassMgmt WRITE setControllerBassMgmt
+                   NOTIFY controllerBassMgmtChanged)
 public:
+    enum Roles
+    {
+        ClassName = Qt::UserRole + 1,
+        InstanceName,
+        IPAddress,
+        SoftwareVersion,
+        NodeAddress,
+        Avilability,
+        Brightness,
+        Connected,
+        ConnecttedTo,
+        IsConflict
+    };
+
+    static constexpr quint16 ControllerPort = 19272;
+    // How long after the binding "set" a controller may still report the
+    // node it was bound to before.
+    static constexpr int DefaultBindGraceMs = 3000;
+
+    // One controller session; deleting it deletes the handle.
+    struct SorellanDCInfo
+    {
+        ~SorellanDCInfo();
+        ControllerHandle* handle = nullptr;
+        QString connectedTo;
+        // Set until the controller reports our node or the grace time ends.
+        bool bindPending = true;
+        // The session has come up.
+        bool up = false;
+    };
+
     explicit DesktopControllerListModel(QObject* parent = nullptr);
+    ~DesktopControllerListModel() override;
 
-    ConnectedController* connectedController() const { return m_connected; }
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    ConnectedController* connectedController() const { return m_connectedController; }
     DesktopControllerDiscovery* discovery() const { return m_discovery; }
+    // The session handle of a controller, or null.
+    ControllerHandle* handleFor(const QString& hostAddress) const;
+    void setBindGrace(int ms) { m_bindGraceMs = ms; }
 
+    QString controllerSolo() const { return m_controllerSolo; }
+    QString controllerMute() const { return m_controllerMute; }
+    QString controllerBassMgmt() const { return m_controllerBassMgmt; }
+    void setControllerSolo(const QString& value);
+    void setControllerMute(const QString& value);
+    void setControllerBassMgmt(const QString& value);
+
+    Q_INVOKABLE void startScanning();
+    Q_INVOKABLE void stopScanning();
+    Q_INVOKABLE void getDeviceDetailsForIP(const QString& ipAddress);
+    Q_INVOKABLE void ignoreDeviceDetailsResponse();
+    Q_INVOKABLE void connectToDC(int index, const QString& hostAddress, const QString& nodeId);
+    Q_INVOKABLE void disconnectToDC(int index, const QString& hostAddress);
+    Q_INVOKABLE void setBrightness(const QString& hostAddress, const QString& value);
+    Q_INVOKABLE void locate(const QString& ipAddress, const QString& on);
+    Q_INVOKABLE void changeDCName(const QString& ipAddress, const QString& name);
+    Q_INVOKABLE void changeNodeAddress(const QString& ipAddress, const QString& address);
+    Q_INVOKABLE void setBassMgmtToDevice(const QString& index, const QString& value);
+    Q_INVOKABLE void setSoloToDevice(const QString& index, const QString& value);
+    Q_INVOKABLE void setMuteToDevice(const QString& index, const QString& value);
+    Q_INVOKABLE void setCurrentController(const QString& ipAddress);
+    Q_INVOKABLE void setForFWUpload(const QString& ip, bool isCheck);
+    // Takes a plain path or a file URL.
+    Q_INVOKABLE void uploadFWFileToController(const QString& filePath);
     // Ends everything that belongs to the processor connection; harmless to repeat.
     Q_INVOKABLE void processorDisconnected();
 
+    // Removes the rows of controllers without a live or pending session.
+    void clear();
+
+public slots:
+    void onDeviceList(const QMap<QString, DeviceInfo>& devices);
+    void onNetworkAvailableChanged(bool bAvailable);
+    void onDCConnected(const QString& host);
+    void onDCDisconnected(const QString& host);
+    void onMessageReceived(const QString& host);
+    void onDisableButtonInfo(const QString& host, const QString& name, const DataFromDevice& data);
+    void onUploadDone();
+    void onProgressChanged(float progress);
+    void onError(const QString& errorString);
+
 signals:
+    void noDeviceFound();
+    void invalidIP();
+    void deviceConfirmed(const QString& deviceType);
+    void scanningForDevices();
     void authenticated(bool status);
     void connectionTimeOut();
-    void networkAvailableChanged(bool available);
+    void controllerDiscovered();
+    void dcDisconnected(const QString& host);
+    void controllerSoloChanged(const QString& value);
+    void controllerMuteChanged(const QString& value);
+    void controllerBassMgmtChanged(const QString& value);
+    void progressReport(float progress, const QString& UpdatingControllerIP);
+    void allUploadDone();
+    void error(const QString& errorString, const QString& currentFWUpdatingController);
 
 private:
-    ConnectedController* m_connected = nullptr;
+    SorellanDCInfo* sessionWithHandle(const QString& host) const;
+    bool isSessionHandle(const QPointer<ControllerHandle>& handle, const QString& host) const;
+    bool hasLiveSession(const QString& host) const;
+    void updateModel(const QString& host);
+    void updateNodeAdress(const QString& host, const QString& nodeId);
+    void sendToController(const QString& host, const QString& path, const QString& verb,
+                          const QString& value = QString());
+    void onConnectFailed(const QString& host);
+    void nodeIdCoflictResolve();
+    void uploadToNextController();
+    // Whether an upload signal comes from the controller being updated now.
+    bool fromCurrentUpload(const char* what) const;
+
     DesktopControllerDiscovery* m_discovery = nullptr;
+    ConnectedController* m_connectedController = nullptr;
+    QMap<QString, SorellanDCInfo*> m_sessions;
+    QMultiMap<QString, QString> m_nodeAddressMap;
+    QString m_nodeId;
+    QString m_controllerSolo;
+    QString m_controllerMute;
+    QString m_controllerBassMgmt;
+    // The controller whose lock reports count.
+    QString m_lockController;
+    QStringList m_selController;
+    QString m_fwFilePath;
+    QString m_currentFWUpdatingController;
+    int m_bindGraceMs = DefaultBindGraceMs;
 };

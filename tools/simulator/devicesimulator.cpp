@@ -216,7 +216,7 @@ void DeviceSimulator::onNewConnection()
             connection->deleteLater();
             emit clientDisconnected();
         });
-        if (!m_silent)
+        if (!m_silent && m_greet)
             connection->send((KIVNET_CONSOLE + QLatin1String("\r\n")).toUtf8(), m_delayMs);
         emit clientConnected();
     }
@@ -243,6 +243,8 @@ void DeviceSimulator::handleLine(SimConnection* connection, const QString& line)
     logLine(line, false);
     if (!m_connections.contains(connection))
         return; // dropped by a receiver of lineReceived
+    if (m_lineHook && m_lineHook(connection, line))
+        return;
 
     const QString trimmed = line.trimmed();
     if (trimmed.isEmpty())

@@ -73,6 +73,13 @@ public:
     void setDropInNextEnumeration(bool drop) { m_dropInEnumeration = drop; }
     bool setListening(bool listening, QString* error = nullptr); // off: connections are refused
     bool isListening() const;
+    // Whether a new connection is greeted (a processor is, a controller is not).
+    void setGreeting(bool greet) { m_greet = greet; }
+    // Sees every received line first; a line it returns true for is taken.
+    using LineHook = std::function<bool(SimConnection* connection, const QString& line)>;
+    void setLineHook(LineHook hook) { m_lineHook = std::move(hook); }
+    // Sends one line (with the line ending) on a connection.
+    void reply(SimConnection* connection, const QString& line) { sendLine(connection, line); }
     // End of the lines sent after the greeting ("\n" by default).
     void setLineEnding(const QByteArray& ending) { m_lineEnding = ending; }
 
@@ -120,6 +127,8 @@ private:
     bool m_silent = false;
     bool m_refuseLogin = false;
     bool m_dropInEnumeration = false;
+    bool m_greet = true;
+    LineHook m_lineHook;
     int m_delayMs = 0;
     QByteArray m_lineEnding = "\n";
     QStringList m_receivedLines;

@@ -1,5 +1,6 @@
 // sorellan-sim: one simulated device on one address, steered from standard input.
 
+#include "desktopcontrollersim.h"
 #include "devicesimulator.h"
 
 #include "constants.h"
@@ -209,8 +210,11 @@ int main(int argc, char* argv[])
                                    QStringLiteral("0"));
     const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("Append every received line to this file."),
                                  QStringLiteral("file"));
+    const QCommandLineOption controller(
+        QStringLiteral("desktop-controller"),
+        QStringLiteral("Play a desktop controller: its SVs, no greeting, the firmware receiver."));
     parser.addOptions({ address, port, broadcast, svs, className, name, nodeAddress, version, password, silent,
-                        udpSilent, refuseLogin, delay, log });
+                        udpSilent, refuseLogin, delay, log, controller });
     parser.process(app);
 
     if (qEnvironmentVariableIsEmpty("SORELLAN_NETNS"))
@@ -229,6 +233,10 @@ int main(int argc, char* argv[])
         return fail(QStringLiteral("--delay needs milliseconds"));
 
     DeviceSimulator simulator(hostAddress);
+    std::unique_ptr<DesktopControllerSim> desktopController;
+    if (parser.isSet(controller))
+        desktopController = std::make_unique<DesktopControllerSim>(simulator, QStringLiteral("Desk"),
+                                                                   QStringLiteral("1"));
     simulator.setPort(quint16(portNumber));
     if (parser.isSet(broadcast)) {
         const QHostAddress broadcastAddress(parser.value(broadcast));

@@ -38,6 +38,18 @@ void SimConnection::onReadyRead()
     m_buffer.append(m_socket->readAll());
     int start = 0;
     for (;;) {
+        if (m_rawRemaining > 0) {
+            const qint64 n = qMin<qint64>(m_rawRemaining, m_buffer.size() - start);
+            if (n <= 0)
+                break;
+            const QByteArray chunk = m_buffer.mid(start, int(n));
+            start += int(n);
+            m_rawRemaining -= n;
+            emit rawReceived(chunk);
+            if (m_finished)
+                return;
+            continue;
+        }
         const int end = m_buffer.indexOf('\n', start);
         if (end < 0)
             break;

@@ -30,6 +30,9 @@ public:
     void closeNow();
     // Forgets what is queued and not yet written.
     void discardQueued();
+    // Hands the next count received bytes over as raw data, not as lines.
+    void receiveRaw(qint64 count) { m_rawRemaining = count; }
+    qint64 rawRemaining() const { return m_rawRemaining; }
 
     bool loggedIn() const { return m_loggedIn; }
     void setLoggedIn(bool loggedIn) { m_loggedIn = loggedIn; }
@@ -40,6 +43,7 @@ public:
 
 signals:
     void lineReceived(const QString& line);
+    void rawReceived(const QByteArray& bytes);
     // The connection is gone; the owner deletes the object.
     void finished();
 
@@ -60,6 +64,7 @@ private:
     QByteArray m_buffer;
     bool m_loggedIn = false;
     bool m_finished = false;
+    qint64 m_rawRemaining = 0;
     QMap<QString, QString> m_subscriptions;
     QQueue<Pending> m_queue;
     QElapsedTimer m_clock;

@@ -1,0 +1,364 @@
+#include "controllerhandle.h"
+
+#include "constants.h"
+#include "framedecoder.h"
+#include "metatypes.h"
+#include "socketwrite.h"
+#include "tcpclient.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+
+// Aspect suffixes dropped from a reply's path.
+const char* const aspectSuffixes[] = { "\\$", "\\f", "\\r", "\\%", "\\*" };
+
+const QString buttonBrightnessName = QStringLiteral("Button Brightness");
+const QString controlledNodeName = QStringLiteral("Controlled Node");
+const QString bassMgmtLockName = QStringLiteral("DisabelBMButton");
+const QString soloLockName = QStringLiteral("DisabelSpeakerSoloButton");
+const QString muteLockName = QStringLiteral("DisabelSpeakerMuteButton");
+
+} // namespace
+
+ControllerHandle::ControllerHandle(QObject* parent)
+    : QObject(parent)
+{
+    registerDeviceLinkMetaTypes();
+    m_connectTimer = new QTimer(this);
+    m_connectTimer->setSingleShot(true);
+    m_connectTimer->setInterval(ConnectTimeoutMs);
+    QObject::connect(m_connectTimer, &QTimer::timeout, this, &ControllerHandle::onTimedOut);
+
+    m_receiveBuffer.clear();
+    m_socket = new QTcpSocket(this);
+    const auto unique = Qt::UniqueConnection;
+    QObject::connect(m_socket, &QTcpSocket::connected, this, &ControllerHandle::onConnected, unique);
+    QObject::connect(m_socket, &QTcpSocket::disconnected, this, &ControllerHandle::onDisconnected, unique);
+    QObject::connect(m_socket, &QTcpSocket::readyRead, this, &ControllerHandle::onMessageReceived, unique);
+    QObject::connect(m_socket, &QTcpSocket::errorOccurred, this, &ControllerHandle::onError, unique);
+
+    resetTransfer();
+    // Every step of a transfer runs from the event loop, never inside the
+    // socket's own signal.
+    QObject::connect(this, &ControllerHandle::write, this, &ControllerHandle::onWrite, Qt::QueuedConnection);
+    QObject::connect(m_socket, &QTcpSocket::bytesWritten, this, &ControllerHandle::onBytesWritten,
+                     Qt::QueuedConnection);
+    QObject::connect(this, &ControllerHandle::showProgress, this, &ControllerHandle::onUploadProgress,
+                     Qt::QueuedConnection);
+    QObject::connect(m_socket, &QTcpSocket::readyRead, this, &ControllerHandle::onReadyRead);
+
+    m_pollTimer = new QTimer(this);
+    m_pollPath = QStringLiteral(R"(\\this\Node\AT\Instance_Name)");
+    m_pollTimer->setInterval(PollIntervalMs);
+    QObject::connect(m_pollTimer, &QTimer::timeout, this, &ControllerHandle::onRepollTimeout);
+}
+
+ControllerHandle::~ControllerHandle()
+{
+    // Going away reports nothing.
+    m_socket->disconnect();
+    delete m_socket;
+    m_socket = nullptr;
+}
+
+bool ControllerHandle::isConnected() const
+{
+    return m_socket && m_socket->state() != QAbstractSocket::UnconnectedState;
+}
+
+void ControllerHandle::setPollInterval(int ms)
+{
+    m_pollTimer->setInterval(ms);
+}
+
+void ControllerHandle::connect(const QString& hostAddress, qint16 messagePort)
+{
+    if (m_connectTimer->isActive())
+        return;
+    const auto state = m_socket->state();
+    if (state == QAbstractSocket::ClosingState) {
+        m_socket->waitForDisconnected(CloseWaitMs);
+    } else if (state != QAbstractSocket::UnconnectedState) {
+        m_socket->disconnectFromHost();
+        if (m_socket->state() != QAbstractSocket::UnconnectedState)
+            m_socket->waitForDisconnected(CloseWaitMs);
+    }
+    m_hostAddress = hostAddress;
+    m_port = messagePort;
+    m_connectTimer->start(ConnectTimeoutMs);
+    qDebug().noquote() << QStringLiteral("Connecting to %1: %2").arg(m_hostAddress).arg(quint16(m_port));
+    m_socket->connectToHost(m_hostAddress, quint16(m_port), QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+}
+
+void ControllerHandle::disconnectFromHost()
+{
+    m_connectTimer->stop();
+    m_receiveBuffer.clear();
+    m_pollTimer->stop();
+    if (m_socket->state() == QAbstractSocket::UnconnectedState)
+        return;
+    // Cleared first: the socket may report the close from inside the call.
+    for (DataFromDevice* reply : { &m_buttonBrightness, &m_controlledNode }) {
+        reply->command.clear();
+        reply->path.clear();
+        reply->stringValue.clear();
+    }
+    m_socket->disconnectFromHost();
+}
+
+void ControllerHandle::send(const DataFromDevice& dataFormat)
+{
+    if (!TCPClient::isSafeRequest(dataFormat)) {
+        qDebug() << Q_FUNC_INFO << "request refused: a line break or double quote in" << dataFormat.command
+                 << dataFormat.path;
+        return;
+    }
+    const auto state = m_socket->state();
+    if (state == QAbstractSocket::UnconnectedState || state == QAbstractSocket::ClosingState)
+        return;
+
+    const QByteArray bytes = FrameDecoder::encodeMessage(dataFormat);
+    if (!writeWhole(*m_socket, bytes)) {
+        emit error(m_socket->errorString());
+        return;
+    }
+    emit messageSent(bytes);
+}
+
+void ControllerHandle::onConnected()
+{
+    m_connectTimer->stop();
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    qDebug().noquote() << QStringLiteral("Connected to %1: %2").arg(m_hostAddress).arg(quint16(m_port));
+    for (const QString& path : { DC_CONTROLLED_NODE, DC_LABEL_BRIGHTNESS, DC_BUTTON_BRIGHTNESS, DC_DISABLE_BASSMGMT,
+                                 DC_DISABLE_SPKR_SOLO, DC_DISABLE_SPKR_MUTE }) {
+        DataFromDevice request;
+        request.command = SUB;
+        request.path = path;
+        send(request);
+    }
+    emit connected(m_hostAddress);
+    m_pollTimer->start();
+}
+
+void ControllerHandle::onDisconnected()
+{
+    m_connectTimer->stop();
+    m_pollTimer->stop();
+    qDebug().noquote() << QStringLiteral("Disconnected from %1: %2").arg(m_hostAddress).arg(quint16(m_port));
+    emit disconnected(m_hostAddress);
+}
+
+void ControllerHandle::onError(QAbstractSocket::SocketError socketError)
+{
+    m_connectTimer->stop();
+    m_pollTimer->stop();
+    const QString text = m_socket->errorString();
+    qDebug().noquote() << "Error code: " << int(socketError) << ", Error String: " << text;
+    if (m_inProgress)
+        failTransfer(text);
+    else
+        emit error(text);
+}
+
+void ControllerHandle::onTimedOut()
+{
+    emit timedOut();
+}
+
+void ControllerHandle::onRepollTimeout()
+{
+    if (m_inProgress)
+        return;
+    DataFromDevice request;
+    request.command = GET;
+    request.path = m_pollPath;
+    send(request);
+}
+
+void ControllerHandle::onMessageReceived()
+{
+    m_connectTimer->stop();
+    QByteArray bytes = m_socket->readAll();
+    bytes.replace("\r\n", "\n");
+    bytes.replace('\r', '\n');
+    m_receiveBuffer.append(bytes);
+
+    int start = 0;
+    int end;
+    while ((end = m_receiveBuffer.indexOf('\n', start)) >= 0) {
+        const QByteArray line = m_receiveBuffer.mid(start, end - start);
+        start = end + 1;
+        parseLine(line);
+    }
+    m_receiveBuffer.remove(0, start);
+    if (m_receiveBuffer.size() > MaxPendingBytes) {
+        qDebug() << Q_FUNC_INFO << "dropped" << m_receiveBuffer.size() << "bytes without a line end";
+        m_receiveBuffer.clear();
+    }
+}
+
+void ControllerHandle::parseLine(const QByteArray& line)
+{
+    const QStringList pieces = QString::fromUtf8(line).split(QLatin1Char('"'));
+    QStringList fields { pieces.first().trimmed() };
+    for (int i = 1; i < pieces.size(); i += 2)
+        fields << pieces.at(i);
+    const QString& verb = fields.first();
+    if (fields.size() < 3 || (verb != GET && verb != SUBR && verb != SET))
+        return;
+
+    DataFromDevice record;
+    record.command = verb;
+    record.path = fields.at(1);
+    for (const char* suffix : aspectSuffixes)
+        record.path.remove(QLatin1String(suffix));
+    record.stringValue = fields.at(2);
+    if (fields.size() > 3)
+        record.floatValue = fields.at(3);
+    if (fields.size() > 4)
+        record.percentValue = QString(fields.at(4)).remove(QLatin1Char('%'));
+    if (fields.size() > 5)
+        record.realValue = fields.at(5);
+
+    if (record.path.contains(buttonBrightnessName)) {
+        m_buttonBrightness = record;
+        emit messageReceived(m_hostAddress);
+    } else if (record.path.contains(controlledNodeName)) {
+        m_controlledNode = record;
+        emit messageReceived(m_hostAddress);
+    } else if (record.path.contains(bassMgmtLockName)) {
+        m_bassMgmtLock = record;
+        emit disableButtonInfo(m_hostAddress, bassMgmtLockName, record);
+    } else if (record.path.contains(soloLockName)) {
+        m_soloLock = record;
+        emit disableButtonInfo(m_hostAddress, soloLockName, record);
+    } else if (record.path.contains(muteLockName)) {
+        m_muteLock = record;
+        emit disableButtonInfo(m_hostAddress, muteLockName, record);
+    }
+}
+
+// Firmware transfer.
+
+void ControllerHandle::resetTransfer()
+{
+    m_progress = 0;
+    m_pieceLength = 0;
+    m_imageSize = 0;
+    m_bytesWritten = 0;
+    m_pieceBytesWritten = 0;
+}
+
+void ControllerHandle::uploadDirectly(const QString& path)
+{
+    resetTransfer();
+    qDebug() << Q_FUNC_INFO << path;
+    if (!QFileInfo(path).isFile()) {
+        qWarning() << "Firmware file not found" << path;
+        emit errorWhileUploading(QStringLiteral("Firmware file not found"));
+        return;
+    }
+
+    m_inProgress = true;
+    emit uploadInProgressChanged(true);
+    m_imageFile.close();
+    m_imageFile.setFileName(path);
+    if (!m_imageFile.open(QIODevice::ReadOnly)) {
+        failTransfer(QStringLiteral("Firmware file cannot be read: ") + m_imageFile.errorString());
+        return;
+    }
+    m_imageSize = m_imageFile.size();
+    qInfo() << "Initiating Firmware Transfer total bytes - " << m_imageSize;
+
+    const QByteArray header = "write firmware " + QByteArray::number(m_imageSize) + " \n";
+    qDebug() << "Command: " << header;
+    if (m_socket->write(header) != header.size())
+        failTransfer(QStringLiteral("The controller did not take the firmware header: ") + m_socket->errorString());
+}
+
+void ControllerHandle::onBytesWritten(qint64 bytes)
+{
+    if (!m_inProgress)
+        return;
+    qDebug() << Q_FUNC_INFO << bytes;
+    m_bytesWritten += bytes;
+    m_pieceBytesWritten += bytes;
+    if (quint64(m_pieceBytesWritten) >= quint64(m_pieceLength)) {
+        emit showProgress(m_bytesWritten, m_imageSize);
+        sendFwUpdate(PieceSize);
+    } else {
+        qCritical() << "Initial command or data pending to be transferred";
+    }
+}
+
+void ControllerHandle::sendFwUpdate(qint64 maxLength)
+{
+    const QByteArray piece = m_imageFile.read(maxLength);
+    if (piece.isEmpty() && m_imageFile.error() != QFileDevice::NoError) {
+        // A short read must not pass for the end of the image.
+        failTransfer(QStringLiteral("Firmware file cannot be read: ") + m_imageFile.errorString());
+        return;
+    }
+    m_pieceLength = piece.size();
+    m_pieceBytesWritten = 0;
+    if (!piece.isEmpty()) {
+        emit write(piece);
+        return;
+    }
+    m_imageFile.close();
+    onUploadDone();
+    qInfo() << "File transfer completed";
+}
+
+void ControllerHandle::onWrite(const QByteArray& data)
+{
+    qDebug() << Q_FUNC_INFO << data.size();
+    if (!m_inProgress)
+        return;
+    if (m_socket->write(data) < 0)
+        failTransfer(m_socket->errorString());
+}
+
+void ControllerHandle::onUploadProgress(qint64 bytesReceived, qint64 bytesTotal)
+{
+    // An empty image is complete once its header is out.
+    m_progress = bytesTotal > 0 ? float(double(bytesReceived) / double(bytesTotal)) * 100 : 100.0f;
+    qDebug().noquote() << "progress - " << m_progress << ",Total - " << bytesTotal << ",Rcv - " << bytesReceived;
+    emit progressChanged(m_progress);
+}
+
+void ControllerHandle::onUploadDone()
+{
+    qInfo() << "Upload done";
+    m_inProgress = false;
+    emit uploadInProgressChanged(false);
+    emit uploadDone();
+}
+
+void ControllerHandle::onReadyRead()
+{
+    // The line reader has already taken the input of this signal; the
+    // receiver's answer paces nothing in practice.
+    QByteArray bytes = m_socket->readAll();
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    if (m_inProgress && bytes == "writer OK\n")
+        sendFwUpdate(PieceSize);
+}
+
+void ControllerHandle::failTransfer(const QString& reason)
+{
+    qWarning().noquote() << "Firmware transfer to" << m_hostAddress << "failed:" << reason;
+    m_imageFile.close();
+    m_inProgress = false;
+    resetTransfer();
+    emit uploadInProgressChanged(false);
+    emit errorWhileUploading(reason);
+}

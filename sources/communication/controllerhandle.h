@@ -1,0 +1,109 @@
+#pragma once
+
+#include "datafromdevice.h"
+
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QFile>
+#include <QObject>
+#include <QString>
+
+class QTcpSocket;
+class QTimer;
+
+// One TCP session with one desktop controller: subscribes to its settings,
+// keeps their last replies, polls its name and carries the firmware transfer
+// ("write firmware <size> \n" followed by the raw image) on the same socket.
+class ControllerHandle : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int ConnectTimeoutMs = 5000;
+    static constexpr int PollIntervalMs = 5000;
+    static constexpr int CloseWaitMs = 30000;
+    static constexpr qint64 PieceSize = 8192;
+    // Bytes kept while waiting for a line feed; a longer line is dropped.
+    static constexpr int MaxPendingBytes = 64 * 1024;
+
+    explicit ControllerHandle(QObject* parent = nullptr);
+    ~ControllerHandle() override;
+
+    // True while the socket is anything but unconnected (looking up the
+    // host, connecting, connected, closing).
+    bool isConnected() const;
+    QString hostAddress() const { return m_hostAddress; }
+    QString brightness() const { return m_buttonBrightness.stringValue; }
+    QString controlledNode() const { return m_controlledNode.stringValue; }
+    bool uploadInProgress() const { return m_inProgress; }
+
+    // Sends the local file at path as a firmware image.
+    void uploadDirectly(const QString& path);
+
+    // The poll interval (tests shorten it).
+    void setPollInterval(int ms);
+
+public slots:
+    void connect(const QString& hostAddress, qint16 messagePort);
+    void disconnectFromHost();
+    // Refused (with a debug line) when a sent field holds CR, LF or a double quote.
+    void send(const DataFromDevice& dataFormat);
+
+    void onConnected();
+    void onDisconnected();
+    void onError(QAbstractSocket::SocketError socketError);
+    void onMessageReceived();
+    void onTimedOut();
+    void onRepollTimeout();
+
+    void onBytesWritten(qint64 bytes);
+    void onReadyRead();
+    void onUploadDone();
+
+protected slots:
+    void onWrite(const QByteArray& data);
+    void onUploadProgress(qint64 bytesReceived, qint64 bytesTotal);
+
+signals:
+    void connected(const QString& host);
+    void disconnected(const QString& host);
+    void error(const QString& errorString);
+    void messageSent(const QByteArray& message);
+    void messageReceived(const QString& host);
+    void disableButtonInfo(const QString& host, const QString& name, const DataFromDevice& data);
+    void timedOut();
+
+    void uploadDone();
+    void showProgress(qint64 bytesReceived, qint64 bytesTotal);
+    void uploadInProgressChanged(bool inProgress);
+    void progressChanged(float progress);
+    void write(const QByteArray& data);
+    void errorWhileUploading(const QString& errorString);
+
+private:
+    void parseLine(const QByteArray& line);
+    void sendFwUpdate(qint64 maxLength);
+    void resetTransfer();
+    // Ends a broken transfer: the state is cleared and the failure reported.
+    void failTransfer(const QString& reason);
+
+    QTcpSocket* m_socket = nullptr;
+    QString m_hostAddress;
+    qint16 m_port = 0;
+    QTimer* m_connectTimer = nullptr;
+    QByteArray m_receiveBuffer;
+    DataFromDevice m_buttonBrightness;
+    DataFromDevice m_controlledNode;
+    DataFromDevice m_bassMgmtLock;
+    DataFromDevice m_soloLock;
+    DataFromDevice m_muteLock;
+    QTimer* m_pollTimer = nullptr;
+    QString m_pollPath;
+
+    QFile m_imageFile;
+    bool m_inProgress = false;
+    float m_progress = 0;
+    qint64 m_pieceLength = 0;
+    qint64 m_imageSize = 0;
+    qint64 m_bytesWritten = 0;
+    qint64 m_pieceBytesWritten = 0;
+};

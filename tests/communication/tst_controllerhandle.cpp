@@ -1,0 +1,389 @@
+#include "constants.h"
+#include "controllerhandle.h"
+#include "desktopcontrollersim.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString controllerAddress = QStringLiteral("10.77.0.11");
+const qint16 controllerPort = qint16(DEVICE_PORT);
+
+const QByteArray subscriptions = "sub \"\\\\this\\Node\\SV\\Controlled Node\\$\"\n"
+                                 "sub \"\\\\this\\Node\\SV\\Label Brightness\\$\"\n"
+                                 "sub \"\\\\this\\Node\\SV\\Button Brightness\\$\"\n"
+                                 "sub \"\\\\this\\Node\\SV\\DisabelBMButton\\$\"\n"
+                                 "sub \"\\\\this\\Node\\SV\\DisabelSpeakerSoloButton\\$\"\n"
+                                 "sub \"\\\\this\\Node\\SV\\DisabelSpeakerMuteButton\\$\"\n";
+
+// A controller that records every byte and writes what it is told to.
+class FakeController : public QObject
+{
+public:
+    FakeController()
+    {
+        m_ok = m_server.listen(QHostAddress(controllerAddress), DEVICE_PORT);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            m_peer = m_server.nextPendingConnection();
+            connect(m_peer, &QTcpSocket::readyRead, this, [this] { received += m_peer->readAll(); });
+            connect(m_peer, &QTcpSocket::disconnected, this, [this] { peerClosed = true; });
+        });
+    }
+    bool ok() const { return m_ok; }
+    bool waitForPeer()
+    {
+        return QTest::qWaitFor([this] { return m_peer != nullptr; }, 3000);
+    }
+    bool waitForBytes(int count, int timeoutMs = 3000)
+    {
+        return QTest::qWaitFor([&] { return received.size() >= count; }, timeoutMs);
+    }
+    void sendRaw(const QByteArray& bytes)
+    {
+        m_peer->write(bytes);
+        m_peer->flush();
+    }
+
+    QByteArray received;
+    bool peerClosed = false;
+
+private:
+    QTcpServer m_server;
+    QTcpSocket* m_peer = nullptr;
+    bool m_ok = false;
+};
+
+QString writeImage(const QTemporaryDir& dir, const QByteArray& bytes, const QString& name = QStringLiteral("fw.db"))
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QByteArray patternImage(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 131 + i / 251) & 0xff);
+    return bytes;
+}
+
+DataFromDevice request(const QString& verb, const QString& path, const QString& value = QString())
+{
+    DataFromDevice r;
+    r.command = verb;
+    r.path = path;
+    r.stringValue = value;
+    return r;
+}
+
+} // namespace
+
+class TestControllerHandle : public QObject
+{
+    Q_OBJECT
+
+    // A session connected to the fake, its six subscriptions received.
+    std::unique_ptr<ControllerHandle> connectedHandle(FakeController& fake)
+    {
+        auto handle = std::make_unique<ControllerHandle>();
+        QSignalSpy connected(handle.get(), &ControllerHandle::connected);
+        handle->connect(controllerAddress, controllerPort);
+        if (!connected.wait(3000) || !fake.waitForPeer() || !fake.waitForBytes(subscriptions.size()))
+            return nullptr;
+        fake.received.clear();
+        return handle;
+    }
+
+private slots:
+    void connectSubscribesInOrderThenReports()
+    {
+        FakeController fake;
+        QVERIFY(fake.ok());
+        ControllerHandle handle;
+        QSignalSpy connected(&handle, &ControllerHandle::connected);
+        QSignalSpy sent(&handle, &ControllerHandle::messageSent);
+        int sentAtSignal = -1;
+        connect(&handle, &ControllerHandle::connected, this, [&] { sentAtSignal = sent.count(); });
+
+        QVERIFY(!handle.isConnected());
+        handle.connect(controllerAddress, controllerPort);
+        QVERIFY(handle.isConnected()); // connecting counts
+        // A second attempt while the first is pending changes nothing.
+        handle.connect(QStringLiteral("10.77.0.12"), controllerPort);
+        QVERIFY(connected.wait(3000));
+        QCOMPARE(connected.count(), 1);
+        QCOMPARE(connected.first().first().toString(), controllerAddress);
+        QVERIFY(fake.waitForBytes(subscriptions.size()));
+        QCOMPARE(fake.received, subscriptions);
+        QCOMPARE(sentAtSignal, 6);
+    }
+
+    void reader_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("writes");
+        QTest::addColumn<QString>("brightness");
+        QTest::addColumn<QString>("controlledNode");
+        QTest::addColumn<int>("messages");
+        QTest::addColumn<QStringList>("locks"); // name=string/percent per lock report
+
+        const QByteArray button = "subr \"\\\\this\\Node\\SV\\Button Brightness\\$\" \"3\"";
+        const QByteArray node = "set \"\\\\this\\Node\\SV\\Controlled Node\\$\" \"12\"";
+        QTest::newRow("CR LF split over two reads")
+            << QList<QByteArray>{ button + "\r", "\n" } << "3" << "" << 1 << QStringList();
+        QTest::newRow("lone CR ends a line") << QList<QByteArray>{ node + "\r" } << "" << "12" << 1 << QStringList();
+        QTest::newRow("several lines in one read, in order")
+            << QList<QByteArray>{ button + "\n" + node + "\nget \"\\\\this\\Node\\SV\\Button Brightness\\$\" \"4\"\n" }
+            << "4" << "12" << 3 << QStringList();
+        QTest::newRow("label brightness is dropped")
+            << QList<QByteArray>{ "subr \"\\\\this\\Node\\SV\\Label Brightness\\$\" \"3\"\n" } << "" << "" << 0
+            << QStringList();
+        QTest::newRow("writer OK is dropped") << QList<QByteArray>{ "writer OK\n" } << "" << "" << 0 << QStringList();
+        QTest::newRow("verb and path only")
+            << QList<QByteArray>{ "subr \"\\\\this\\Node\\SV\\Button Brightness\\$\"\n" } << "" << "" << 0
+            << QStringList();
+        QTest::newRow("verbs are exact")
+            << QList<QByteArray>{ "SUBR \"\\\\this\\Node\\SV\\Button Brightness\\$\" \"3\"\nerror \"x\" \"y\"\n" } << ""
+            << "" << 0 << QStringList();
+        QTest::newRow("lock with percent field")
+            << QList<QByteArray>{ "get \"\\\\this\\Node\\SV\\DisabelSpeakerMuteButton\\$\" \"1\" \"1.0\" \"100%\"\n" }
+            << "" << "" << 0 << QStringList{ "DisabelSpeakerMuteButton=1/100" };
+        QTest::newRow("a line beyond the bound is dropped, the next one is read")
+            << QList<QByteArray>{ QByteArray(ControllerHandle::MaxPendingBytes + 10, 'x'), button + "\n" } << "3" << ""
+            << 1 << QStringList();
+    }
+
+    void reader()
+    {
+        QFETCH(QList<QByteArray>, writes);
+        FakeController fake;
+        QVERIFY(fake.ok());
+        auto handle = connectedHandle(fake);
+        QVERIFY(handle);
+        QSignalSpy messages(handle.get(), &ControllerHandle::messageReceived);
+        QStringList locks;
+        connect(handle.get(), &ControllerHandle::disableButtonInfo, this,
+                [&](const QString& host, const QString& name, const DataFromDevice& data) {
+                    QCOMPARE(host, controllerAddress);
+                    QVERIFY(!data.path.contains(QLatin1String("\\$")));
+                    locks << name + '=' + data.stringValue + '/' + data.percentValue;
+                });
+
+        for (const QByteArray& bytes : writes) {
+            fake.sendRaw(bytes);
+            QTest::qWait(30);
+        }
+        // A marker line proves everything before it was read.
+        fake.sendRaw("get \"\\\\this\\Node\\SV\\DisabelBMButton\\$\" \"end\"\n");
+        QTRY_VERIFY(locks.contains(QStringLiteral("DisabelBMButton=end/")));
+        locks.removeAll(QStringLiteral("DisabelBMButton=end/"));
+
+        QTEST(handle->brightness(), "brightness");
+        QTEST(handle->controlledNode(), "controlledNode");
+        QTEST(int(messages.count()), "messages");
+        QTEST(locks, "locks");
+    }
+
+    void requestsAreEncodedAndUnsafeOnesRefused()
+    {
+        FakeController fake;
+        QVERIFY(fake.ok());
+        ControllerHandle idle;
+        QSignalSpy idleSent(&idle, &ControllerHandle::messageSent);
+        idle.send(request(SET, DC_BUTTON_BRIGHTNESS, QStringLiteral("1")));
+        QCOMPARE(idleSent.count(), 0); // unconnected: dropped
+
+        auto handle = connectedHandle(fake);
+        QVERIFY(handle);
+        QSignalSpy sent(handle.get(), &ControllerHandle::messageSent);
+        handle->send(request(SET, DC_BUTTON_BRIGHTNESS, QStringLiteral("3\"\nset \"x\" \"y")));
+        handle->send(request(SET, DC_LABEL_BRIGHTNESS, QStringLiteral("a\rb")));
+        handle->send(request(SET, DC_BUTTON_BRIGHTNESS, QStringLiteral("4")));
+        handle->send(request(GET, DC_CONTROLLED_NODE, QStringLiteral("ignored")));
+        const QByteArray expected = "set \"\\\\this\\Node\\SV\\Button Brightness\\$\" \"4\"\n"
+                                    "get \"\\\\this\\Node\\SV\\Controlled Node\\$\"\n";
+        QVERIFY(fake.waitForBytes(expected.size()));
+        QTest::qWait(50);
+        QCOMPARE(fake.received, expected);
+        QCOMPARE(sent.count(), 2);
+    }
+
+    void closingAndDeleting()
+    {
+        FakeController fake;
+        QVERIFY(fake.ok());
+        auto handle = connectedHandle(fake);
+        QVERIFY(handle);
+        fake.sendRaw("subr \"\\\\this\\Node\\SV\\Button Brightness\\$\" \"2\"\n"
+                     "subr \"\\\\this\\Node\\SV\\Controlled Node\\$\" \"12\"\n");
+        QTRY_COMPARE(handle->controlledNode(), QStringLiteral("12"));
+
+        QSignalSpy disconnected(handle.get(), &ControllerHandle::disconnected);
+        QStringList atClose;
+        connect(handle.get(), &ControllerHandle::disconnected, this,
+                [&] { atClose << handle->brightness() << handle->controlledNode(); });
+        handle->disconnectFromHost();
+        // Cleared at once, before the socket reports the close.
+        QCOMPARE(handle->brightness(), QString());
+        QCOMPARE(handle->controlledNode(), QString());
+        QTRY_COMPARE(disconnected.count(), 1);
+        QCOMPARE(atClose, QStringList({ QString(), QString() }));
+        QCOMPARE(disconnected.first().first().toString(), controllerAddress);
+        QTRY_VERIFY(fake.peerClosed);
+
+        // A deleted session reports nothing.
+        auto other = std::make_unique<ControllerHandle>();
+        QSignalSpy connected(other.get(), &ControllerHandle::connected);
+        other->connect(controllerAddress, controllerPort);
+        QVERIFY(connected.wait(3000));
+        bool reported = false;
+        connect(other.get(), &ControllerHandle::disconnected, this, [&] { reported = true; });
+        other.reset();
+        QTest::qWait(50);
+        QVERIFY(!reported);
+    }
+
+    void pollsNameExceptDuringTransfer()
+    {
+        FakeController fake;
+        QVERIFY(fake.ok());
+        auto handle = connectedHandle(fake);
+        QVERIFY(handle);
+        const QByteArray poll = "get \"\\\\this\\Node\\AT\\Instance_Name\"\n";
+        handle->setPollInterval(20);
+        QTRY_VERIFY(fake.received.count(poll) >= 2);
+
+        // Polls may come before the header, never inside the image.
+        QTemporaryDir dir;
+        const QByteArray image = patternImage(300000);
+        QSignalSpy done(handle.get(), &ControllerHandle::uploadDone);
+        handle->uploadDirectly(writeImage(dir, image));
+        QVERIFY(done.wait(10000));
+        const QByteArray header = "write firmware 300000 \n";
+        QVERIFY(fake.waitForBytes(header.size() + image.size()));
+        const int at = fake.received.indexOf(header);
+        QVERIFY(at >= 0);
+        QCOMPARE(fake.received.mid(at + header.size(), image.size()), image);
+        QTRY_VERIFY(fake.received.mid(at + header.size() + image.size()).count(poll) >= 1);
+    }
+
+    void transfer_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QList<float>>("progress");
+
+        QTest::newRow("10000 bytes: one full piece and one of 1808")
+            << 10000 << QList<float>{ 0.22f, 82.14f, 100.22f };
+        QTest::newRow("16384 bytes: two full pieces, then an empty read")
+            << 16384 << QList<float>{ 22 * 100.0f / 16384, 8214 * 100.0f / 16384, 16406 * 100.0f / 16384 };
+        QTest::newRow("empty image") << 0 << QList<float>{ 100.0f };
+    }
+
+    void transfer()
+    {
+        QFETCH(int, size);
+        QFETCH(QList<float>, progress);
+        FakeController fake;
+        QVERIFY(fake.ok());
+        auto handle = connectedHandle(fake);
+        QVERIFY(handle);
+        QTemporaryDir dir;
+        const QByteArray image = patternImage(size);
+        const QString path = writeImage(dir, image);
+
+        QStringList events;
+        QList<float> values;
+        connect(handle.get(), &ControllerHandle::uploadInProgressChanged, this,
+                [&](bool on) { events << (on ? "in progress" : "not in progress"); });
+        connect(handle.get(), &ControllerHandle::uploadDone, this, [&] { events << "done"; });
+        connect(handle.get(), &ControllerHandle::progressChanged, this, [&](float value) {
+            events << "progress";
+            values << value;
+        });
+        QSignalSpy failed(handle.get(), &ControllerHandle::errorWhileUploading);
+
+        handle->uploadDirectly(path);
+        QTRY_COMPARE(values.size(), progress.size());
+        QTest::qWait(50);
+
+        const QByteArray header = "write firmware " + QByteArray::number(size) + " \n";
+        QCOMPARE(fake.received, header + image);
+        QCOMPARE(values.size(), progress.size());
+        for (int i = 0; i < values.size(); ++i)
+            QVERIFY2(qAbs(values.at(i) - progress.at(i)) < 0.01f,
+                     qPrintable(QStringLiteral("%1: %2 != %3").arg(i).arg(values.at(i)).arg(progress.at(i))));
+        // The last value comes after the end.
+        QCOMPARE(events.first(), QStringLiteral("in progress"));
+        QCOMPARE(events.count(QStringLiteral("done")), 1);
+        QCOMPARE(events.indexOf(QStringLiteral("not in progress")) + 1, events.indexOf(QStringLiteral("done")));
+        QCOMPARE(events.last(), QStringLiteral("progress"));
+        QCOMPARE(failed.count(), 0);
+        QVERIFY(!handle->uploadInProgress());
+    }
+
+    void transferFailures()
+    {
+        FakeController fake;
+        QVERIFY(fake.ok());
+        auto handle = connectedHandle(fake);
+        QVERIFY(handle);
+        QSignalSpy failed(handle.get(), &ControllerHandle::errorWhileUploading);
+        QSignalSpy done(handle.get(), &ControllerHandle::uploadDone);
+
+        // A missing file is reported and sends nothing.
+        handle->uploadDirectly(QStringLiteral("/nonexistent/fw.db"));
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.takeFirst().first().toString(), QStringLiteral("Firmware file not found"));
+        QVERIFY(!handle->uploadInProgress());
+
+        // A file that cannot be read is a failure, not a completed upload.
+        handle->uploadDirectly(QStringLiteral("/proc/self/mem"));
+        QTRY_COMPARE(failed.count(), 1);
+        QTest::qWait(50);
+        QCOMPARE(done.count(), 0);
+        QVERIFY(!handle->uploadInProgress());
+        QVERIFY(fake.received.startsWith("write firmware 0 \n"));
+    }
+
+    void controllerClosingMidTransfer()
+    {
+        DesktopControllerSim controller(QHostAddress(controllerAddress), QStringLiteral("Desk"), QStringLiteral("3"));
+        QVERIFY(controller.start());
+        controller.setCloseAfterImageBytes(4000);
+        ControllerHandle handle;
+        QSignalSpy connected(&handle, &ControllerHandle::connected);
+        handle.connect(controllerAddress, controllerPort);
+        QVERIFY(connected.wait(3000));
+
+        QTemporaryDir dir;
+        QSignalSpy failed(&handle, &ControllerHandle::errorWhileUploading);
+        QSignalSpy errors(&handle, &ControllerHandle::error);
+        QSignalSpy done(&handle, &ControllerHandle::uploadDone);
+        QSignalSpy progress(&handle, &ControllerHandle::uploadInProgressChanged);
+        handle.uploadDirectly(writeImage(dir, patternImage(1 << 20)));
+        QVERIFY(failed.wait(5000));
+        QTRY_COMPARE(controller.incompleteTransfers(), 1);
+        QTest::qWait(100);
+        // Reported once; the state is cleared, so later errors are plain ones.
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(done.count(), 0);
+        QVERIFY(!handle.uploadInProgress());
+        QCOMPARE(progress.count(), 2);
+        QCOMPARE(progress.last().first().toBool(), false);
+        QCOMPARE(controller.imagesReceived(), 0);
+        handle.send(request(GET, DC_CONTROLLED_NODE));
+        QCOMPARE(failed.count(), 1);
+        Q_UNUSED(errors)
+    }
+};
+
+QTEST_GUILESS_MAIN(TestControllerHandle)
+#include "tst_controllerhandle.moc"

@@ -1,0 +1,510 @@
+#include "sessionfixture.h"
+
+#include "clientconnectionwatchdog.h"
+#include "connectedcontroller.h"
+#include "controller.h"
+#include "controllerhandle.h"
+#include "desktopcontrollerlistmodel.h"
+#include "desktopcontrollersim.h"
+#include "discovercontroller.h"
+#include "metatypes.h"
+
+#include <QAbstractItemModelTester>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+#include <memory>
+
+using namespace testsupport;
+using Model = DesktopControllerListModel;
+
+namespace {
+
+const QString processorNode = QStringLiteral("12");
+const QString dc11 = QStringLiteral("10.77.0.11");
+const QString dc12 = QStringLiteral("10.77.0.12");
+const QString dc13 = QStringLiteral("10.77.0.13");
+const char* const droppedLine = "====>GUI connected processor and Controller controlled node are different";
+
+std::unique_ptr<DesktopControllerSim> startController(const QString& address, const QString& name,
+                                                      const QString& node, const QString& controlledNode = QString())
+{
+    auto sim = std::make_unique<DesktopControllerSim>(QHostAddress(address), name, node);
+    sim->device().setBroadcastAddress(QHostAddress(QStringLiteral("10.77.0.255")));
+    sim->device().setValue(DC_CONTROLLED_NODE, controlledNode);
+    QString error;
+    if (!sim->start(&error))
+        qFatal("controller on %s did not start: %s", qPrintable(address), qPrintable(error));
+    return sim;
+}
+
+DeviceInfo device(const QString& ip, const QString& name, const QString& node)
+{
+    DeviceInfo d;
+    d.IPAddress = ip;
+    d.ClassName = TARGET_CONTROLLER_CLASS_NAME;
+    d.InstanceName = name;
+    d.SoftwareVersion = QStringLiteral("2.0.4");
+    d.NodeAddress = node;
+    return d;
+}
+
+DeviceInfoMap scan(std::initializer_list<DeviceInfo> devices)
+{
+    DeviceInfoMap map;
+    for (const DeviceInfo& d : devices)
+        map.insert(d.IPAddress, d);
+    return map;
+}
+
+QVariant roleOf(const QAbstractListModel& model, const QString& ip, int role)
+{
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex at = model.index(row);
+        if (model.data(at, Model::IPAddress).toString() == ip)
+            return model.data(at, role);
+    }
+    return QStringLiteral("no row for %1").arg(ip);
+}
+
+QStringList column(const QAbstractListModel& model, int role)
+{
+    QStringList values;
+    for (int row = 0; row < model.rowCount(); ++row)
+        values << model.data(model.index(row), role).toString();
+    return values;
+}
+
+QString line(const QString& verb, const QString& path, const QString& value = QString())
+{
+    QString text = verb + QStringLiteral(" \"") + path + QLatin1Char('"');
+    if (!value.isNull())
+        text += QStringLiteral(" \"") + value + QLatin1Char('"');
+    return text;
+}
+
+const QStringList sixSubscriptions = {
+    line(SUB, DC_CONTROLLED_NODE),   line(SUB, DC_LABEL_BRIGHTNESS),  line(SUB, DC_BUTTON_BRIGHTNESS),
+    line(SUB, DC_DISABLE_BASSMGMT), line(SUB, DC_DISABLE_SPKR_SOLO), line(SUB, DC_DISABLE_SPKR_MUTE),
+};
+
+// The TCP lines a controller received, without the name polls.
+QStringList requests(DesktopControllerSim& sim)
+{
+    QStringList lines = sim.device().receivedLines();
+    lines.removeAll(QStringLiteral(R"(get "\\this\Node\AT\Instance_Name")"));
+    return lines;
+}
+
+bool waitBound(const Model& model, const QString& ip, int timeoutMs = 5000)
+{
+    return QTest::qWaitFor([&] { return roleOf(model, ip, Model::Connected) == QVariant(true); }, timeoutMs);
+}
+
+} // namespace
+
+class TestDesktopControllerListModel : public QObject
+{
+    Q_OBJECT
+
+    // A model with connected and bound controllers.
+    std::unique_ptr<Model> modelWith(const QList<DesktopControllerSim*>& controllers)
+    {
+        auto model = std::make_unique<Model>();
+        new QAbstractItemModelTester(model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest,
+                                     model.get());
+        model->setBindGrace(300);
+        DeviceInfoMap found;
+        for (DesktopControllerSim* sim : controllers) {
+            const QString ip = sim->device().address().toString();
+            found.insert(ip, device(ip, QStringLiteral("Desk ") + ip.section('.', 3), QStringLiteral("3")));
+        }
+        model->onDeviceList(found);
+        for (DesktopControllerSim* sim : controllers)
+            model->connectToDC(0, sim->device().address().toString(), processorNode);
+        for (DesktopControllerSim* sim : controllers) {
+            if (!waitBound(*model, sim->device().address().toString()))
+                return nullptr;
+        }
+        return model;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        registerDeviceLinkMetaTypes();
+        Controller::instance()->setNodeAddress(processorNode);
+        Persistency().setValue(IPADDRESS, DeviceAddress);
+    }
+
+    void connectedControllerList()
+    {
+        ConnectedController list;
+        QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&list, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
+
+        list.clear(); // empty: nothing announced
+        QCOMPARE(removed.count(), 0);
+        list.deviceAdded(device(QStringLiteral("10.0.0.9"), QStringLiteral("B"), QStringLiteral("1")));
+        list.deviceAdded(device(QStringLiteral("10.0.0.10"), QStringLiteral("A"), QStringLiteral("1")));
+        list.deviceAdded(device(QStringLiteral("10.0.0.2"), QStringLiteral("C"), QStringLiteral("1")));
+        QCOMPARE(inserted.at(1).at(1).toInt(), 0); // 10.0.0.10 sorts before 10.0.0.9
+        QCOMPARE(column(list, ConnectedController::IPAddress),
+                 QStringList({ "10.0.0.10", "10.0.0.2", "10.0.0.9" }));
+
+        list.isFWUploaded(QStringLiteral("10.0.0.2"), QStringLiteral("Uploaded Successfully!"));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
+        QCOMPARE(changed.first().at(2).value<QVector<int>>(), QVector<int>{ ConnectedController::IsFWUploaded });
+        list.isFWUploaded(QStringLiteral("10.0.0.77"), QStringLiteral("x"));
+        QCOMPARE(changed.count(), 1);
+
+        // Adding again keeps the entry and its result.
+        list.deviceAdded(device(QStringLiteral("10.0.0.2"), QStringLiteral("renamed"), QStringLiteral("1")));
+        QCOMPARE(inserted.count(), 3);
+        QCOMPARE(list.data(list.index(1), ConnectedController::InstanceName).toString(), QStringLiteral("C"));
+        QCOMPARE(list.data(list.index(1), ConnectedController::IsFWUploaded).toString(),
+                 QStringLiteral("Uploaded Successfully!"));
+        QCOMPARE(list.roleNames().value(ConnectedController::IsFWUploaded), QByteArray("IsFWUploaded"));
+        QVERIFY(!list.data(list.index(1), ConnectedController::IsFWUploaded + 1).isValid());
+
+        list.deviceRemoved(device(QStringLiteral("10.0.0.77"), QString(), QString()));
+        QCOMPARE(removed.count(), 0);
+        list.clear();
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(removed.first().at(1).toInt(), 0);
+        QCOMPARE(removed.first().at(2).toInt(), 2);
+    }
+
+    void mergingScanResults()
+    {
+        auto live = startController(dc11, QStringLiteral("Live"), QStringLiteral("3"));
+        Model model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy discovered(&model, &Model::controllerDiscovered);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+        const DeviceInfo a = device(QStringLiteral("10.0.0.9"), QStringLiteral("Nine"), QStringLiteral("5"));
+        const DeviceInfo b = device(QStringLiteral("10.0.0.10"), QStringLiteral("Ten"), QStringLiteral("5"));
+        const DeviceInfo c = device(dc11, QStringLiteral("Live"), QStringLiteral("4"));
+        model.onDeviceList(scan({ a, b, c }));
+        QCOMPARE(discovered.count(), 3);
+        QCOMPARE(column(model, Model::IPAddress), QStringList({ "10.0.0.10", "10.0.0.9", dc11 }));
+        QCOMPARE(column(model, Model::IsConflict), QStringList({ "true", "true", "false" }));
+        QCOMPARE(column(model, Model::Brightness), QStringList({ "-1", "-1", "-1" }));
+        QVERIFY(!model.data(model.index(0), Model::Avilability).isValid());
+
+        // Two rows leave the conflict when one is given another address.
+        changed.clear();
+        model.changeNodeAddress(b.IPAddress, QStringLiteral("6"));
+        QCOMPARE(column(model, Model::IsConflict), QStringList({ "false", "false", "false" }));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 0);
+        QCOMPARE(changed.first().at(1).toModelIndex().row(), 2);
+        QCOMPARE(changed.first().at(2).value<QVector<int>>(), QVector<int>{ Model::IsConflict });
+
+        // A renamed controller shows its new name; other fields stay.
+        model.connectToDC(0, dc11, processorNode);
+        QVERIFY(waitBound(model, dc11));
+        changed.clear();
+        DeviceInfo renamed = a;
+        renamed.InstanceName = QStringLiteral("Nine bis");
+        renamed.SoftwareVersion = QStringLiteral("9.9");
+        model.onDeviceList(scan({ renamed }));
+        // 10.0.0.10 had no session and went; the live session keeps its row.
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(column(model, Model::IPAddress), QStringList({ "10.0.0.9", dc11 }));
+        QCOMPARE(column(model, Model::InstanceName), QStringList({ "Nine bis", "Live" }));
+        QCOMPARE(column(model, Model::SoftwareVersion), QStringList({ "2.0.4", "2.0.4" }));
+        const auto renameSignal = std::find_if(changed.cbegin(), changed.cend(), [](const QList<QVariant>& args) {
+            return args.at(2).value<QVector<int>>().contains(Model::InstanceName);
+        });
+        QVERIFY(renameSignal != changed.cend());
+        QCOMPARE(renameSignal->at(0).toModelIndex().row(), 0);
+
+        // clear() keeps the rows of live sessions only.
+        model.clear();
+        QCOMPARE(column(model, Model::IPAddress), QStringList({ dc11 }));
+    }
+
+    void discoverBindAndConfigure()
+    {
+        auto first = startController(dc11, QStringLiteral("Desk A"), QStringLiteral("3"));
+        auto second = startController(dc12, QStringLiteral("Desk B"), QStringLiteral("4"));
+        first->device().setValue(DC_DISABLE_SPKR_MUTE, QStringLiteral("1"));
+        Model model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.discovery()->setScanWindow(300);
+        QSignalSpy discovered(&model, &Model::controllerDiscovered);
+        QSignalSpy scanning(&model, &Model::scanningForDevices);
+
+        model.startScanning();
+        QCOMPARE(scanning.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), 2, 5000);
+        model.stopScanning();
+        QVERIFY(discovered.count() >= 2);
+        QCOMPARE(column(model, Model::InstanceName), QStringList({ "Desk A", "Desk B" }));
+        QCOMPARE(column(model, Model::NodeAddress), QStringList({ "3", "4" }));
+        QCOMPARE(column(model, Model::ClassName).first(), TARGET_CONTROLLER_CLASS_NAME);
+
+        model.connectToDC(0, dc11, processorNode);
+        model.connectToDC(1, dc12, processorNode);
+        model.connectToDC(1, dc12, processorNode); // already has a session
+        QVERIFY(waitBound(model, dc11));
+        QVERIFY(waitBound(model, dc12));
+        for (DesktopControllerSim* sim : { first.get(), second.get() }) {
+            QCOMPARE(sim->device().connectionCount(), 1);
+            QCOMPARE(requests(*sim).mid(0, 7),
+                     sixSubscriptions + QStringList{ line(SET, DC_CONTROLLED_NODE, processorNode) });
+            QCOMPARE(sim->controlledNode(), processorNode);
+        }
+        QCOMPARE(column(model, Model::ConnecttedTo), QStringList({ DeviceAddress, DeviceAddress }));
+        ConnectedController* connected = model.connectedController();
+        QCOMPARE(column(*connected, ConnectedController::IPAddress), QStringList({ dc11, dc12 }));
+        QCOMPARE(column(*connected, ConnectedController::InstanceName), QStringList({ "Desk A", "Desk B" }));
+
+        // Brightness: label, then button; the row follows the reported value.
+        first->device().clearReceivedLines();
+        model.setBrightness(dc11, QStringLiteral("3"));
+        model.setBrightness(QStringLiteral("10.77.0.99"), QStringLiteral("3")); // no session: nothing
+        QTRY_COMPARE(roleOf(model, dc11, Model::Brightness).toString(), QStringLiteral("3"));
+        QCOMPARE(requests(*first),
+                 QStringList({ line(SET, DC_LABEL_BRIGHTNESS, "3"), line(SET, DC_BUTTON_BRIGHTNESS, "3") }));
+        QCOMPARE(roleOf(model, dc12, Model::Brightness).toString(), QStringLiteral("2"));
+
+        // Locks: the controller on screen is subscribed again and its reports count.
+        first->device().clearReceivedLines();
+        QSignalSpy mute(&model, &Model::controllerMuteChanged);
+        model.setCurrentController(dc11);
+        QTRY_COMPARE(model.controllerMute(), QStringLiteral("1"));
+        QCOMPARE(requests(*first),
+                 QStringList({ line(SUB, DC_DISABLE_SPKR_MUTE), line(SUB, DC_DISABLE_BASSMGMT),
+                               line(SUB, DC_DISABLE_SPKR_SOLO) }));
+        first->device().clearReceivedLines();
+        model.setSoloToDevice(dc11, QStringLiteral("1"));
+        model.setBassMgmtToDevice(dc11, QStringLiteral("1"));
+        model.setMuteToDevice(dc11, QStringLiteral("0"));
+        QTRY_COMPARE(model.controllerMute(), QStringLiteral("0"));
+        QCOMPARE(requests(*first),
+                 QStringList({ line(SET, DC_DISABLE_SPKR_SOLO, "1"), line(SET, DC_DISABLE_BASSMGMT, "1"),
+                               line(SET, DC_DISABLE_SPKR_MUTE, "0") }));
+        QCOMPARE(model.controllerSolo(), QStringLiteral("1"));
+        QCOMPARE(model.controllerBassMgmt(), QStringLiteral("1"));
+
+        // A report of another controller does not touch the shown locks.
+        QSignalSpy bassMgmt(&model, &Model::controllerBassMgmtChanged);
+        second->device().setValue(DC_DISABLE_BASSMGMT, QStringLiteral("1"));
+        second->device().setValue(DC_DISABLE_SPKR_MUTE, QStringLiteral("1"));
+        first->device().setValue(DC_DISABLE_SPKR_SOLO, QStringLiteral("0"));
+        QTRY_COMPARE(model.controllerSolo(), QStringLiteral("0"));
+        QCOMPARE(model.controllerBassMgmt(), QStringLiteral("1"));
+        QCOMPARE(model.controllerMute(), QStringLiteral("0"));
+        QCOMPARE(bassMgmt.count(), 0);
+
+        // A name with a double quote or a line break is never sent.
+        second->device().clearReceivedLines();
+        model.changeDCName(dc12, QStringLiteral("Desk\" \"x"));
+        model.changeDCName(dc12, QStringLiteral("Desk\nset"));
+        model.changeDCName(dc12, QStringLiteral("Desk C"));
+        QTRY_COMPARE(second->device().receivedDatagramLines().size(), 1);
+        QCOMPARE(second->device().receivedDatagramLines().first(), line(SET, SET_SORELLANDCNAME, "Desk C"));
+
+        // Unbinding: the controller is told node "0" and its session ends.
+        QSignalSpy gone(&model, &Model::dcDisconnected);
+        model.disconnectToDC(1, dc12);
+        QVERIFY(gone.wait(3000));
+        QCOMPARE(gone.first().first().toString(), dc12);
+        QCOMPARE(second->controlledNode(), QStringLiteral("0"));
+        QCOMPARE(roleOf(model, dc12, Model::Connected), QVariant(false));
+        QCOMPARE(roleOf(model, dc12, Model::Brightness).toString(), QStringLiteral("-1"));
+        QCOMPARE(column(*connected, ConnectedController::IPAddress), QStringList({ dc11 }));
+    }
+
+    void bindingChecks()
+    {
+        // Still reports its former node for a moment after the bind.
+        auto rebound = startController(dc11, QStringLiteral("Rebound"), QStringLiteral("3"), QStringLiteral("7"));
+        rebound->setBindDelay(200);
+        // Bound to another processor and stays so.
+        auto elsewhere = startController(dc13, QStringLiteral("Elsewhere"), QStringLiteral("5"), QStringLiteral("7"));
+        elsewhere->setHoldControlledNode(true);
+
+        Model model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setBindGrace(500);
+        model.onDeviceList(scan({ device(dc11, "Rebound", "3"), device(dc13, "Elsewhere", "5") }));
+        QTest::ignoreMessage(QtCriticalMsg, droppedLine);
+        model.connectToDC(0, dc11, processorNode);
+        model.connectToDC(1, dc13, processorNode);
+
+        QVERIFY(waitBound(model, dc11));
+        QVERIFY(QTest::qWaitFor([&] { return elsewhere->device().connectionCount() == 0; }, 5000));
+        QTest::qWait(600);
+        QVERIFY(model.handleFor(dc11));
+        QCOMPARE(roleOf(model, dc11, Model::Connected), QVariant(true));
+        // The one bound elsewhere keeps its row, unconnected, and Connect works again.
+        QVERIFY(!model.handleFor(dc13));
+        QCOMPARE(roleOf(model, dc13, Model::Connected), QVariant(false));
+        QCOMPARE(column(*model.connectedController(), ConnectedController::IPAddress), QStringList({ dc11 }));
+
+        // Once bound, another processor taking the controller ends the session at once.
+        QTest::ignoreMessage(QtCriticalMsg, droppedLine);
+        rebound->device().setValue(DC_CONTROLLED_NODE, QStringLiteral("9"));
+        QTRY_VERIFY(!model.handleFor(dc11));
+        QCOMPARE(model.connectedController()->rowCount(), 0);
+        QTRY_COMPARE(rebound->device().connectionCount(), 0);
+    }
+
+    void failedConnectLeavesNoRecord()
+    {
+        Model model;
+        model.connectToDC(0, dc12, processorNode); // nothing listens there yet
+        QVERIFY(model.handleFor(dc12));
+        QTRY_VERIFY(!model.handleFor(dc12));
+        QCOMPARE(model.rowCount(), 0);
+
+        auto controller = startController(dc12, QStringLiteral("Late"), QStringLiteral("3"));
+        model.connectToDC(0, dc12, processorNode);
+        QVERIFY(waitBound(model, dc12));
+        // A session's report for an address without a row adds one.
+        QCOMPARE(column(model, Model::IPAddress), QStringList({ dc12 }));
+    }
+
+    void scanWithoutNetworkEndsAtOnce()
+    {
+        ClientConnectionWatchDog::setInterfaceSource([] { return QList<NetworkInterfaceFacts>{}; });
+        ClientConnectionWatchDog::instance()->onPollingTimeout();
+        QVERIFY(!ClientConnectionWatchDog::instance()->networkAvailable());
+        Model model;
+        QSignalSpy none(&model, &Model::noDeviceFound);
+        QSignalSpy scanning(&model, &Model::scanningForDevices);
+        model.startScanning();
+        QCOMPARE(none.count(), 1);
+        QCOMPARE(scanning.count(), 0);
+        ClientConnectionWatchDog::setInterfaceSource({});
+        ClientConnectionWatchDog::instance()->onPollingTimeout();
+        QVERIFY(ClientConnectionWatchDog::instance()->networkAvailable());
+        QCOMPARE(scanning.count(), 1); // the network's return starts a scan
+        model.stopScanning();
+    }
+
+    void processorSessionEndClosesEverything()
+    {
+        auto processor = startSimulator();
+        QVERIFY(connectSession());
+        auto first = startController(dc11, QStringLiteral("A"), QStringLiteral("3"));
+        auto second = startController(dc12, QStringLiteral("B"), QStringLiteral("4"));
+        auto model = modelWith({ first.get(), second.get() });
+        QVERIFY(model);
+        model->onDeviceList(scan({ device(dc11, "A", "3"), device(dc12, "B", "4"), device(dc13, "C", "5") }));
+        QCOMPARE(model->rowCount(), 3);
+        QSignalSpy removed(model.get(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy gone(model.get(), &Model::dcDisconnected);
+
+        processor->dropConnections(); // the processor session is lost
+        QTRY_COMPARE(model->rowCount(), 0);
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(removed.first().at(1).toInt(), 0);
+        QCOMPARE(removed.first().at(2).toInt(), 2);
+        QCOMPARE(model->connectedController()->rowCount(), 0);
+        QVERIFY(!model->handleFor(dc11) && !model->handleFor(dc12));
+        QTRY_COMPARE(first->device().connectionCount(), 0);
+        QTRY_COMPARE(second->device().connectionCount(), 0);
+        QTest::qWait(50);
+        QCOMPARE(gone.count(), 0);
+        model->processorDisconnected(); // harmless again
+        QCOMPARE(removed.count(), 1);
+    }
+
+    void firmwareQueue()
+    {
+        auto first = startController(dc11, QStringLiteral("A"), QStringLiteral("3"));
+        auto second = startController(dc12, QStringLiteral("B"), QStringLiteral("4"));
+        auto third = startController(dc13, QStringLiteral("C"), QStringLiteral("5"));
+        second->setCloseAfterImageBytes(100);
+        auto model = modelWith({ first.get(), second.get(), third.get() });
+        QVERIFY(model);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("controller fw.db"));
+        QByteArray image(10000, Qt::Uninitialized);
+        for (int i = 0; i < image.size(); ++i)
+            image[i] = char(i * 7 + 3);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(image) == image.size());
+        file.close();
+
+        QSignalSpy errors(model.get(), &Model::error);
+        QSignalSpy allDone(model.get(), &Model::allUploadDone);
+        QSignalSpy progress(model.get(), &Model::progressReport);
+        model->setForFWUpload(dc13, true);
+        model->setForFWUpload(dc11, true);
+        model->setForFWUpload(dc12, true);
+        model->setForFWUpload(dc13, true); // moves to the end, once
+        model->uploadFWFileToController(QUrl::fromLocalFile(path).toString());
+
+        QVERIFY(allDone.wait(10000));
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.first().at(1).toString(), dc12);
+        QCOMPARE(first->lastImage(), image);
+        QCOMPARE(third->lastImage(), image);
+        QCOMPARE(second->incompleteTransfers(), 1);
+        QCOMPARE(second->imagesReceived(), 0);
+        QStringList firstProgress;
+        for (const auto& args : qAsConst(progress)) {
+            if (args.at(1).toString() == dc11)
+                firstProgress << QString::number(args.at(0).toFloat(), 'f', 2);
+        }
+        QCOMPARE(firstProgress.mid(0, 2), QStringList({ "0.22", "82.14" }));
+
+        ConnectedController* connected = model->connectedController();
+        QTRY_COMPARE(column(*connected, ConnectedController::IPAddress), QStringList({ dc11, dc13 }));
+        QCOMPARE(column(*connected, ConnectedController::IsFWUploaded),
+                 QStringList({ "Uploaded Successfully!", "Uploaded Successfully!" }));
+        // Nothing of the broken session moves the queue later on.
+        QTest::qWait(200);
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(allDone.count(), 1);
+        QCOMPARE(third->imagesReceived(), 1);
+        QCOMPARE(first->imagesReceived(), 1);
+    }
+
+    void firmwareQueueFailures()
+    {
+        auto first = startController(dc11, QStringLiteral("A"), QStringLiteral("3"));
+        auto model = modelWith({ first.get() });
+        QVERIFY(model);
+        QSignalSpy errors(model.get(), &Model::error);
+        QSignalSpy allDone(model.get(), &Model::allUploadDone);
+
+        // A missing file and a controller without a session are both reported.
+        model->setForFWUpload(dc11, true);
+        model->setForFWUpload(QStringLiteral("10.77.0.99"), true);
+        model->uploadFWFileToController(QStringLiteral("file:///nonexistent/fw.db"));
+        QCOMPARE(errors.count(), 2);
+        QCOMPARE(errors.at(0), QList<QVariant>({ QStringLiteral("Firmware file not found"), dc11 }));
+        QCOMPARE(errors.at(1).at(1).toString(), QStringLiteral("10.77.0.99"));
+        QCOMPARE(allDone.count(), 0);
+
+        // A transfer the queue did not start counts for nobody.
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("fw.db")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(3000, 'x')) == 3000);
+        file.close();
+        QSignalSpy done(model->handleFor(dc11), &ControllerHandle::uploadDone);
+        model->handleFor(dc11)->uploadDirectly(file.fileName());
+        QVERIFY(done.wait(5000));
+        QTest::qWait(50);
+        QCOMPARE(allDone.count(), 0);
+        QCOMPARE(model->connectedController()->data(model->connectedController()->index(0),
+                                                    ConnectedController::IsFWUploaded).toString(),
+                 QString());
+    }
+};
+
+QTEST_MAIN(TestDesktopControllerListModel)
+#include "tst_desktopcontrollerlistmodel.moc"

@@ -1,0 +1,115 @@
+#include "desktopcontrollersim.h"
+
+#include "constants.h"
+#include "simconnection.h"
+#include "svdefaults_dc.h"
+
+#include <QRegularExpression>
+#include <QTimer>
+
+namespace {
+
+const QString controlledNodeKey = SvPath::parse(DC_CONTROLLED_NODE).key;
+
+} // namespace
+
+DesktopControllerSim::DesktopControllerSim(const QHostAddress& address, const QString& instanceName,
+                                           const QString& nodeAddress, QObject* parent)
+    : QObject(parent)
+    , m_owned(std::make_unique<DeviceSimulator>(address))
+    , m_device(m_owned.get())
+{
+    becomeController(instanceName, nodeAddress);
+}
+
+DesktopControllerSim::DesktopControllerSim(DeviceSimulator& device, const QString& instanceName,
+                                           const QString& nodeAddress, QObject* parent)
+    : QObject(parent)
+    , m_device(&device)
+{
+    becomeController(instanceName, nodeAddress);
+}
+
+void DesktopControllerSim::becomeController(const QString& instanceName, const QString& nodeAddress)
+{
+    m_device->svTable() = desktopControllerDefaults(instanceName, nodeAddress);
+    m_device->setGreeting(false);
+    m_device->setLineHook([this](SimConnection* connection, const QString& line) {
+        return handleLine(connection, line);
+    });
+}
+
+QString DesktopControllerSim::controlledNode() const
+{
+    return m_device->value(DC_CONTROLLED_NODE);
+}
+
+bool DesktopControllerSim::handleLine(SimConnection* connection, const QString& line)
+{
+    static const QRegularExpression header(QStringLiteral("^write firmware (\\d{1,12}) $"));
+    const QRegularExpressionMatch match = header.match(line);
+    if (match.hasMatch()) {
+        beginTransfer(connection, match.captured(1).toLongLong());
+        return true;
+    }
+    const bool bindRequest = line.startsWith(SET + QLatin1Char(' '))
+        && SvPath::parse(line.section(QLatin1Char('"'), 1, 1)).key == controlledNodeKey;
+    if (bindRequest && m_holdControlledNode) {
+        m_device->reply(connection, QStringLiteral("%1 \"%2\" \"%3\"").arg(SET, DC_CONTROLLED_NODE, controlledNode()));
+        return true;
+    }
+    if (bindRequest && m_bindDelayMs > 0) {
+        const QString value = line.section(QLatin1Char('"'), 3, 3);
+        QTimer::singleShot(m_bindDelayMs, this, [this, value] { m_device->setValue(DC_CONTROLLED_NODE, value); });
+        return true;
+    }
+    return false;
+}
+
+void DesktopControllerSim::beginTransfer(SimConnection* connection, qint64 size)
+{
+    if (!m_transfers.contains(connection)) {
+        connect(connection, &SimConnection::rawReceived, this, [this, connection](const QByteArray& bytes) {
+            takeImageBytes(connection, bytes);
+        });
+        connect(connection, &SimConnection::finished, this, [this, connection] {
+            const auto it = m_transfers.find(connection);
+            if (it == m_transfers.end())
+                return;
+            if (it->bytes.size() < it->announced) {
+                ++m_incomplete;
+                emit firmwareIncomplete(it->bytes.size(), it->announced);
+            }
+            m_transfers.erase(it);
+        });
+    }
+    Transfer& transfer = m_transfers[connection];
+    transfer.announced = size;
+    transfer.bytes.clear();
+    connection->receiveRaw(size);
+    if (size == 0)
+        finishTransfer(connection);
+}
+
+void DesktopControllerSim::takeImageBytes(SimConnection* connection, const QByteArray& bytes)
+{
+    Transfer& transfer = m_transfers[connection];
+    transfer.bytes.append(bytes);
+    if (m_closeAfter >= 0 && transfer.bytes.size() >= m_closeAfter) {
+        connection->abortNow();
+        return;
+    }
+    if (transfer.bytes.size() >= transfer.announced)
+        finishTransfer(connection);
+}
+
+void DesktopControllerSim::finishTransfer(SimConnection* connection)
+{
+    Transfer& transfer = m_transfers[connection];
+    m_lastImage = transfer.bytes;
+    transfer.announced = 0;
+    transfer.bytes.clear();
+    ++m_imagesReceived;
+    m_device->reply(connection, QStringLiteral("writer OK"));
+    emit firmwareReceived(m_lastImage);
+}

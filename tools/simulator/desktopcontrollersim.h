@@ -1,0 +1,73 @@
+#pragma once
+
+#include "devicesimulator.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+
+#include <memory>
+
+class SimConnection;
+
+// A simulated desktop controller on one address: the discovery answers and
+// session SVs of a controller (no greeting, no login) and its firmware
+// receiver, which takes "write firmware <size> \n" followed by exactly that
+// many raw bytes and answers "writer OK" once they are all in.
+class DesktopControllerSim : public QObject
+{
+    Q_OBJECT
+public:
+    DesktopControllerSim(const QHostAddress& address, const QString& instanceName, const QString& nodeAddress,
+                         QObject* parent = nullptr);
+    // Makes a device of the caller's a controller.
+    DesktopControllerSim(DeviceSimulator& device, const QString& instanceName, const QString& nodeAddress,
+                         QObject* parent = nullptr);
+
+    DeviceSimulator& device() { return *m_device; }
+    bool start(QString* error = nullptr) { return m_device->start(error); }
+
+    QString controlledNode() const;
+
+    // While set, the controller keeps its "Controlled Node": a "set" of it is
+    // answered with the value it already has (bound to another processor).
+    void setHoldControlledNode(bool hold) { m_holdControlledNode = hold; }
+    // Applies a "set" of its "Controlled Node" only after ms, and then
+    // reports it through the subscriptions alone (0: at once, with the echo).
+    void setBindDelay(int ms) { m_bindDelayMs = ms; }
+    // Resets the connection once this many image bytes have arrived (-1: never).
+    void setCloseAfterImageBytes(qint64 count) { m_closeAfter = count; }
+
+    // The last image received whole, and how many were.
+    QByteArray lastImage() const { return m_lastImage; }
+    int imagesReceived() const { return m_imagesReceived; }
+    // Transfers whose connection ended before the announced byte count.
+    int incompleteTransfers() const { return m_incomplete; }
+
+signals:
+    void firmwareReceived(const QByteArray& image);
+    void firmwareIncomplete(qint64 received, qint64 announced);
+
+private:
+    struct Transfer
+    {
+        qint64 announced = 0;
+        QByteArray bytes;
+    };
+
+    void becomeController(const QString& instanceName, const QString& nodeAddress);
+    bool handleLine(SimConnection* connection, const QString& line);
+    void beginTransfer(SimConnection* connection, qint64 size);
+    void takeImageBytes(SimConnection* connection, const QByteArray& bytes);
+    void finishTransfer(SimConnection* connection);
+
+    std::unique_ptr<DeviceSimulator> m_owned;
+    DeviceSimulator* m_device;
+    QHash<SimConnection*, Transfer> m_transfers;
+    bool m_holdControlledNode = false;
+    int m_bindDelayMs = 0;
+    qint64 m_closeAfter = -1;
+    QByteArray m_lastImage;
+    int m_imagesReceived = 0;
+    int m_incomplete = 0;
+};
