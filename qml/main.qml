@@ -91,7 +91,6 @@ Item {
         if (id === ScreenIds.deviceDiscovery && role > 0)
             deviceConnected(false, role)
         if (id === ScreenIds.setting) {
-            initialLaunch = false
             applicationUpdater.resetAll()
             firmwareUpdater.resetAll()
         }
@@ -141,7 +140,6 @@ Item {
         currentScene = ""
         currentProfile = ""
         currentProfileid = -1
-        initialLaunch = false
         svCurrConfig.reset()
         ctrl.disconnect()
         deviceBackup.disconnectFTP()

@@ -266,9 +266,9 @@ private slots:
         expectSets([&] { click(sub2); }, { sendLine(1, 1, "-120"), sendLine(2, 1, "-120"), flagLine(1, "0") });
         QTRY_VERIFY(!sub2->property("checked").toBool());
 
-        sim->setValue(R"(\\this\Config\IOManager\SV\OutputGroup_1)", "");
-        sim->setValue(R"(\\this\Config\IOManager\SV\OutputGroup_2)", "");
-        sim->setValue(R"(\\this\Config\IOManager\SV\OutputGroup_3)", "");
+        sim->setValue(R"(\\this\Config\IOManager\SV\OutputGroup_1)", "0");
+        sim->setValue(R"(\\this\Config\IOManager\SV\OutputGroup_2)", "0");
+        sim->setValue(R"(\\this\Config\IOManager\SV\OutputGroup_3)", "0");
         sim->setValue(R"(\\this\Config\IOManager\SV\Channel_1_Name)", "Out 1");
         sim->setValue(R"(\\this\Config\IOManager\SV\Channel_2_Name)", "Out 2");
         sim->setValue(R"(\\this\Config\Mono_Strip_1\SV\SpeakerTuning)", "0");

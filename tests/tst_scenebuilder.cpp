@@ -110,7 +110,7 @@ private slots:
             saveScreenshot(shell->view.get(), QStringLiteral("scene_builder_config%1").arg(configuration));
 
         sim->setValue(QStringLiteral("\\\\this\\Config\\IOManager\\SV\\InputGroup_2"), "0");
-        sim->setValue(QStringLiteral("\\\\this\\Config\\IOManager\\SV\\OutputGroup_1"), "");
+        sim->setValue(QStringLiteral("\\\\this\\Config\\IOManager\\SV\\OutputGroup_1"), "0");
         sim->setValue(QStringLiteral("\\\\this\\Config\\TalentStrip_23_24\\SV\\Output_2_Input_5_MixerGain"), "-120");
     }
 
