@@ -68,7 +68,7 @@ void addDemoState(SvTable& table)
                     level = 0;
                 else if (m == 9 || m == 11)
                     level = -6;
-                else if (inputGroups[m - 1] != 0 && (m + n) % 3 == 0)
+                else if (inputGroups[m - 1] != 0 && (m + n) % 6 == 0)
                     level = -12 - (m % 4) * 3;
                 table.set(key(config + block.arg(n) + QStringLiteral(R"(\SV\Input_%1_MixLevel)").arg(m)),
                           QString::number(level));
