@@ -328,6 +328,7 @@ Rectangle {
                         id: nameField
                         objectName: "nameField"
                         anchors.fill: parent
+                        leftPadding: rootQML.dpX(12)
                         readonly property string deviceName: InstanceName
                         // A name longer than the field stays whole; typing never lengthens it.
                         maximumLength: Math.max(20, deviceName.length)
