@@ -20,6 +20,13 @@ Rectangle {
     property string typedAddress: ""
     // Set when discovery reported an empty network.
     property bool nothingFound: false
+    // Bound on the whole connect flow: login, details and master password.
+    property int connectFlowTimeoutMs: 10000
+
+    onLoginPendingChanged: {
+        if (!loginPending)
+            connectFlow.stop()
+    }
 
     readonly property bool listEmpty: deviceList.count === 0 && searchListModel.rowCount() === 0
     readonly property bool showWarning: nothingFound && listEmpty
@@ -39,6 +46,7 @@ Rectangle {
             if (!page.loginPending)
                 return
             searchListModel.stopScanning()
+            connectFlow.restart()
             ctrl.connectManually(page.typedAddress)
             manualEntry.forceClose()
             page.showDialogBoxWith("connectingToCorvane", "", "Connecting to Sorellan", false, true, false, true, false)
@@ -58,14 +66,28 @@ Rectangle {
             ctrl.readDeviceDetails()
         }
         onConnectionTimeOut: {
-            if (!page.loginPending)
-                return
-            page.loginPending = false
-            roleSelection.close()
-            rootQML.deviceConnected(false, RoleType.noRole)
-            page.showDialogBoxWith("connectionFailed", "", "Could not establish connection to Sorellan", true, false,
-                                   false, false, true)
+            if (page.loginPending)
+                page.connectionFailed()
         }
+    }
+
+    Timer {
+        id: connectFlow
+        objectName: "connectFlowTimer"
+        interval: page.connectFlowTimeoutMs
+        onTriggered: {
+            if (page.loginPending)
+                page.connectionFailed()
+        }
+    }
+
+    // Ends this page's connection attempt and says so.
+    function connectionFailed() {
+        page.loginPending = false
+        roleSelection.close()
+        rootQML.deviceConnected(false, RoleType.noRole)
+        page.showDialogBoxWith("connectionFailed", "", "Could not establish connection to Sorellan", true, false,
+                               false, false, true)
     }
 
     function showDialogBoxWith(nickname, title, message, showOK, showCancel, showTextField, showLoadingAnimation,
@@ -113,15 +135,18 @@ Rectangle {
         page.loginPending = true
         page.showDialogBoxWith("connectingToCorvane", "", "Connecting to Sorellan", false, true, false, true, false)
         searchListModel.stopScanning()
+        connectFlow.restart()
         ctrl.connect(name, ip, firmware)
     }
 
     Connections {
         target: ctrl
         function onMasterPasswordChanged(masterPassword) {
-            // An empty value is the reset of a disconnect, not an answer.
+            // An empty value is the reset of a disconnect, or no answer: the
+            // connect flow's bound ends the attempt.
             if (!page.loginPending || masterPassword === "" || !ctrl.isAuthenticated())
                 return
+            connectFlow.stop()
             if (!ctrl.hasMasterPassword()) {
                 page.grantRole(RoleType.admin)
                 return
@@ -241,6 +266,7 @@ Rectangle {
         Repeater {
             model: ["Device Name", "IP Address", "Firmware Version", "", "Device ID", ""]
             Text {
+                objectName: "heading_" + index
                 width: headings.width * headings.widths[index]
                 height: headings.height
                 leftPadding: rootQML.dpX(12)
@@ -280,27 +306,68 @@ Rectangle {
             }
             Row {
                 anchors.fill: parent
-                TextField {
-                    id: nameField
-                    objectName: "nameField"
+                // The whole name, elided, while not editing; the editor starts
+                // from the whole name and sends only what the user changed.
+                Item {
                     width: row.width * headings.widths[0]
                     height: row.height
-                    text: InstanceName
-                    maximumLength: 20
-                    color: row.textColor
-                    font.pixelSize: rootQML.dpY(14)
-                    background: Item {}
-                    // The name characters of the validators, without the double quote.
-                    validator: RegExpValidator { regExp: /^[A-Za-z0-9 !#$%&'()+,\-.=@\[\]^_\\{}~]{0,20}$/ }
-                    function sendName() {
-                        if (text !== "")
-                            searchListModel.changeIntoName(IPAddress, text)
+                    Text {
+                        objectName: "nameText"
+                        anchors.fill: parent
+                        leftPadding: nameField.leftPadding
+                        rightPadding: nameField.rightPadding
+                        verticalAlignment: Text.AlignVCenter
+                        visible: !nameField.activeFocus
+                        text: InstanceName
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: row.textColor
+                        font.pixelSize: rootQML.dpY(14)
                     }
-                    onPressed: deviceList.currentIndex = index
-                    onCursorVisibleChanged: sendName()
-                    onAccepted: {
-                        sendName()
-                        focus = false
+                    TextField {
+                        id: nameField
+                        objectName: "nameField"
+                        anchors.fill: parent
+                        leftPadding: rootQML.dpX(12)
+                        readonly property string deviceName: InstanceName
+                        // A name longer than the field stays whole; typing never lengthens it.
+                        maximumLength: Math.max(20, deviceName.length)
+                        Component.onCompleted: revert()
+                        color: activeFocus ? row.textColor : "transparent"
+                        font.pixelSize: rootQML.dpY(14)
+                        background: Item {}
+                        // The name characters of the validators, without the double quote.
+                        validator: RegExpValidator { regExp: /^[A-Za-z0-9 !#$%&'()+,\-.=@\[\]^_\\{}~]*$/ }
+                        property bool edited: false
+                        onTextEdited: {
+                            edited = true
+                            if (text.length >= 20)
+                                maximumLength = Math.max(20, text.length)
+                        }
+                        onDeviceNameChanged: {
+                            if (!activeFocus)
+                                revert()
+                        }
+                        function revert() {
+                            edited = false
+                            maximumLength = Math.max(20, deviceName.length)
+                            text = deviceName
+                        }
+                        function sendName() {
+                            if (edited && text !== "" && text !== deviceName && text.length <= 20)
+                                searchListModel.changeIntoName(IPAddress, text)
+                            revert()
+                        }
+                        onPressed: deviceList.currentIndex = index
+                        onActiveFocusChanged: {
+                            if (!activeFocus)
+                                sendName()
+                        }
+                        onAccepted: focus = false
+                        Keys.onEscapePressed: {
+                            revert()
+                            focus = false
+                        }
                     }
                 }
                 Repeater {
@@ -316,19 +383,25 @@ Rectangle {
                         font.pixelSize: rootQML.dpY(14)
                     }
                 }
-                Text {
-                    objectName: "conflictMarker"
+                // The cell keeps its width without a conflict, so the
+                // columns after it stay under their headings.
+                Item {
                     width: row.width * headings.widths[3]
                     height: row.height
-                    leftPadding: rootQML.dpX(12)
-                    verticalAlignment: Text.AlignVCenter
-                    text: IsConflict === 1 ? "Conflict" : ""
-                    visible: IsConflict === 1
-                    color: "#880000"
-                    font.pixelSize: rootQML.dpY(14)
-                    font.bold: true
+                    Text {
+                        objectName: "conflictMarker"
+                        anchors.fill: parent
+                        leftPadding: rootQML.dpX(12)
+                        verticalAlignment: Text.AlignVCenter
+                        text: "Conflict"
+                        visible: IsConflict === 1
+                        color: "#880000"
+                        font.pixelSize: rootQML.dpY(14)
+                        font.bold: true
+                    }
                 }
                 Text {
+                    objectName: "nodeAddressText"
                     width: row.width * headings.widths[4]
                     height: row.height
                     leftPadding: rootQML.dpX(12)
@@ -339,6 +412,7 @@ Rectangle {
                     font.pixelSize: rootQML.dpY(14)
                 }
                 Item {
+                    objectName: "connectCell"
                     width: row.width * headings.widths[5]
                     height: row.height
                     Rectangle {
@@ -358,7 +432,7 @@ Rectangle {
                             id: connectArea
                             anchors.fill: parent
                             onPressed: deviceList.currentIndex = index
-                            onReleased: page.connectTo(index, nameField.text, IPAddress, SoftwareVersion)
+                            onReleased: page.connectTo(index, InstanceName, IPAddress, SoftwareVersion)
                         }
                     }
                 }

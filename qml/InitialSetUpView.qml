@@ -19,11 +19,6 @@ PageShell {
     helpHidesMasterPanel: false
     closesWaitDialog: true
 
-    // Set by this page's own layout write; only then does the end of a
-    // reconfiguration move on.
-    property bool awaitingReconfiguration: false
-    property bool reconfigurationSeen: false
-
     SVController {
         id: configWriter
         svPath: SVPATH.OUTPUT_CONFIG_SV_PATH
@@ -39,25 +34,56 @@ PageShell {
         cancelEnabled: currentIndex >= 0
         onCancelClicked: currentIndex = -1
         onConfirmed: {
-            page.awaitingReconfiguration = true
-            page.reconfigurationSeen = false
             rootQML.appBusyState = 1
             configWriter.executeCommand(SVPATH.COMMAND_SET, String(layout))
         }
     }
 
+    // Moves on once the processor has a layout and no reconfiguration runs,
+    // whoever set the layout. A layout reported without a reconfiguration
+    // around it counts after a short settle time, as the processor may raise
+    // its flag only after it has echoed the new layout.
+    property bool movedOn: false
+    property bool reconfigurationSeen: false
+    property int settleMs: 2000
+
+    function moveOnWhenConfigured() {
+        if (page.movedOn)
+            return
+        if (ctrl.reconfigInProgress) {
+            page.reconfigurationSeen = true
+            settle.stop()
+            return
+        }
+        if (rootQML.config < 1)
+            return
+        if (page.reconfigurationSeen)
+            page.moveOn()
+        else if (!settle.running)
+            settle.start()
+    }
+
+    function moveOn() {
+        page.movedOn = true
+        rootQML.deviceConnected(true, rootQML.role)
+    }
+
+    Timer {
+        id: settle
+        interval: page.settleMs
+        onTriggered: {
+            if (!page.movedOn && !ctrl.reconfigInProgress && rootQML.config >= 1)
+                page.moveOn()
+        }
+    }
+
     Connections {
         target: ctrl
-        function onReconfigInProgressChanged(reconfigInProgress) {
-            if (!page.awaitingReconfiguration)
-                return
-            if (reconfigInProgress) {
-                page.reconfigurationSeen = true
-            } else if (page.reconfigurationSeen) {
-                page.awaitingReconfiguration = false
-                page.reconfigurationSeen = false
-                rootQML.deviceConnected(true, rootQML.role)
-            }
-        }
+        function onReconfigInProgressChanged(reconfigInProgress) { page.moveOnWhenConfigured() }
+    }
+
+    Connections {
+        target: rootQML
+        function onCurrentConfig(id) { page.moveOnWhenConfigured() }
     }
 }

@@ -91,7 +91,6 @@ Item {
         if (id === ScreenIds.deviceDiscovery && role > 0)
             deviceConnected(false, role)
         if (id === ScreenIds.setting) {
-            initialLaunch = false
             applicationUpdater.resetAll()
             firmwareUpdater.resetAll()
         }
@@ -141,7 +140,6 @@ Item {
         currentScene = ""
         currentProfile = ""
         currentProfileid = -1
-        initialLaunch = false
         svCurrConfig.reset()
         ctrl.disconnect()
         deviceBackup.disconnectFTP()
@@ -192,7 +190,9 @@ Item {
         config = v
         ctrl.config = v
         currentConfig(v)
-        if (appState !== AppState.readingConfig)
+        // A layout read during a reconfiguration may be the old one: the
+        // pages are built once the reconfiguration has ended.
+        if (appState !== AppState.readingConfig || ctrl.reconfigInProgress)
             return
         appState = role === RoleType.user ? AppState.userState : AppState.adminState
         viewTransition(v === 0 ? ScreenIds.initialSetup : ScreenIds.controls)
@@ -431,6 +431,8 @@ Item {
             else
                 reconfigDailog.forceClose()
             rootQML.currentConfig(rootQML.config)
+            if (!reconfigInProgress && rootQML.appState === AppState.readingConfig && rootQML.config !== -1)
+                rootQML.applyConfiguration(rootQML.config)
         }
         function onDeviceBusyChanged(deviceBusy) {
             if (rootQML.appBusyState === 0) {

@@ -17,9 +17,14 @@ if [ "$demo" -eq 0 ]; then
 fi
 
 # The demo: one simulated processor at 10.77.0.10, the application beside it.
-# Without a display the window is drawn off screen.
+# Without a display the window is drawn off screen, by the software scene graph
+# (there is no OpenGL context off screen).
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     export QT_QPA_PLATFORM=offscreen
+    export QT_QUICK_BACKEND=software
+    echo "run.sh: no display (DISPLAY and WAYLAND_DISPLAY are unset): the demo runs with its window" \
+         "drawn off screen, so nothing appears. Start it from a desktop session to see the window;" \
+         "stop it with Ctrl+C." >&2
 fi
 exec tools/netns-run bash -c '
     set -e

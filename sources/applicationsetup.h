@@ -18,6 +18,14 @@ namespace ApplicationSetup {
 // The fixed application identifier handed to the single-instance guard.
 QString applicationKey();
 
+// Without a display (no X11 or Wayland session) the window is drawn off screen.
+// Run before the application object exists.
+void prepareDisplay();
+
+// Off screen there is no OpenGL context: the software scene graph draws the
+// window. Run after the application object exists, before any window.
+void chooseSceneGraph();
+
 // Resolves and creates USER_PATH and LOG_PATH; run before the application names
 // are set, so the path stays where earlier versions put it.
 void prepareUserPath();

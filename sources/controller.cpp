@@ -7,6 +7,7 @@
 #include "applicationupdater.h"
 #include "led.h"
 #include "persistency.h"
+#include "remoteconnectionwatchdog.h"
 #include "svdetail.h"
 #include "tcpclient.h"
 
@@ -68,6 +69,7 @@ void Controller::disconnect()
 {
     qDebug() << Q_FUNC_INFO;
     TCPClient::instance()->doDisconnect();
+    RemoteConnectionWatchDog::instance()->onSessionClosed();
     clearPreviousHistory();
     m_deviceBackup.stopThread();
 }

@@ -11,7 +11,9 @@ int main(int argc, char* argv[])
     if (!guard.tryToRun())
         return 0;
 
+    ApplicationSetup::prepareDisplay();
     QApplication app(argc, argv);
+    ApplicationSetup::chooseSceneGraph();
     ApplicationSetup::initResources();
     ApplicationSetup::prepareUserPath();
 

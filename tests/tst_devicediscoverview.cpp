@@ -1,6 +1,7 @@
 #include "controller.h"
 #include "devicediscoveredlistmodel.h"
 #include "devicediscovery.h"
+#include "remoteconnectionwatchdog.h"
 #include "quicktestsupport.h"
 #include "sessionfixture.h"
 #include "svpath.h"
@@ -12,6 +13,11 @@ using namespace testsupport;
 // The discovery page against simulated processors, with real broadcasts in the
 // private namespace: listing, connecting, the role choice, manual entry and the
 // failure dialogs.
+namespace {
+const QString MasterPasswordSv = QStringLiteral(R"(\\this\Node\SV\MasterPassword)");
+const QString NameSv = QStringLiteral(R"(\\this\Node\AT\Instance_Name)");
+}
+
 class TestDeviceDiscoverView : public QObject
 {
     Q_OBJECT
@@ -30,6 +36,10 @@ private slots:
     void init()
     {
         open->setSilent(false);
+        open->setUnanswered(MasterPasswordSv, false);
+        open->setValue(MasterPasswordSv, "0");
+        open->setUdpReplyDelay(0);
+        QVERIFY(locked->setListening(true));
         settleAndClear(*open);
         settleAndClear(*locked);
         QTRY_VERIFY(page());
@@ -172,16 +182,176 @@ private slots:
         QTRY_COMPARE(dialog->property("messageText").toString(), QStringLiteral("Connection to Sorellan was lost!"));
     }
 
-    void renameSendsTheName()
+    // Only a name the user typed is sent; a long name is shown whole.
+    void renameSendsOnlyWhatWasTyped()
     {
+        const QString longName = QStringLiteral("Auditorium North Balcony");
+        open->setValue(NameSv, longName);
         QQuickItem* row = waitForRow(DeviceAddress);
         QQuickItem* name = findItem(row, "nameField");
-        name->forceActiveFocus();
-        name->setProperty("text", "Stage 2");
+        QQuickItem* shown = findItem(row, "nameText");
+        QTRY_COMPARE(shown->property("text").toString(), longName);
+        QVERIFY(shown->isVisible());
+        QCOMPARE(name->property("text").toString(), longName);
+
+        // A click in and on to the next name changes nothing.
+        clickItem(shell->view.get(), name);
+        QTRY_VERIFY(name->hasActiveFocus());
+        QCOMPARE(name->property("text").toString(), longName);
+        QQuickItem* other = findItem(waitForRow(SecondDeviceAddress), "nameField");
+        clickItem(shell->view.get(), other);
+        QTRY_VERIFY(!name->hasActiveFocus());
+        QTest::keyClick(shell->view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!other->hasActiveFocus());
+        QTest::qWait(300);
+        QVERIFY(locked->receivedDatagramLines().filter("Instance_Name\" ").isEmpty());
+        QVERIFY(open->receivedDatagramLines().filter("Instance_Name\" ").isEmpty());
+        QCOMPARE(open->value(NameSv), longName);
+
+        // Typed at a person's pace while the scans go on.
+        clickItem(shell->view.get(), name);
+        QTRY_VERIFY(name->hasActiveFocus());
+        QTest::keyClick(shell->view.get(), Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : QStringLiteral("Stage 2")) {
+            QTest::keyClick(shell->view.get(), c.toLatin1());
+            QTest::qWait(120);
+        }
         QTest::keyClick(shell->view.get(), Qt::Key_Return);
         QTRY_VERIFY(open->receivedDatagramLines().contains(R"(set "\\Node\AT\Instance_Name" "Stage 2")"));
-        QTRY_COMPARE(open->value(R"(\\this\Node\AT\Instance_Name)"), QStringLiteral("Stage 2"));
-        open->setValue(R"(\\this\Node\AT\Instance_Name)", "Room A");
+        QTRY_COMPARE(open->value(NameSv), QStringLiteral("Stage 2"));
+        QCOMPARE(open->receivedDatagramLines().filter("Instance_Name\" ").size(), 1);
+        open->setValue(NameSv, "Room A");
+    }
+
+    // Without a conflict the values still sit under their own headings.
+    void columnsSitUnderTheirHeadings()
+    {
+        QQuickItem* row = waitForRow(DeviceAddress);
+        QVERIFY(!findItem(row, "conflictMarker")->isVisible());
+        auto left = [](QQuickItem* item) { return item->mapToScene(QPointF(0, 0)).x(); };
+        const QList<QPair<int, QString>> cells = {
+            {0, "nameField"}, {3, "conflictMarker"}, {4, "nodeAddressText"}, {5, "connectCell"}};
+        for (const auto& cell : cells) {
+            QQuickItem* heading = findItem(page(), "heading_" + QString::number(cell.first));
+            QVERIFY(heading);
+            QVERIFY2(qAbs(left(heading) - left(findItem(row, cell.second))) < 1.0, qPrintable(cell.second));
+        }
+        QCOMPARE(findItem(page(), "heading_4")->property("text").toString(), QStringLiteral("Device ID"));
+        QCOMPARE(findItem(row, "nodeAddressText")->property("text").toString(), QStringLiteral("10"));
+    }
+
+    // A deliberate disconnect leaves nothing to lose: a failed connect to
+    // another processor afterwards is only that attempt's failure.
+    void failedConnectAfterADisconnectIsNoLoss()
+    {
+        clickItem(shell->view.get(), findItem(waitForRow(DeviceAddress), "connectButton"));
+        QTRY_COMPARE(shell->screenId(), 2);
+        QVERIFY(shell->waitForIdle());
+        shell->call("viewTransition", {1});
+        QTRY_VERIFY(page());
+        QTRY_VERIFY(!TCPClient::instance()->isConnected());
+        fastScans();
+        QVERIFY(locked->setListening(false));
+        QSignalSpy lost(RemoteConnectionWatchDog::instance(), &RemoteConnectionWatchDog::connectionLost);
+        QPointer<QQuickItem> before = page();
+        clickItem(shell->view.get(), findItem(waitForRow(SecondDeviceAddress), "connectButton"));
+        auto message = [this] {
+            QQuickItem* current = page();
+            QQuickItem* dialog = current ? current->findChild<QQuickItem*>("notificationDialog") : nullptr;
+            return dialog && dialog->isVisible() ? dialog->property("messageText").toString() : QString();
+        };
+        QTRY_VERIFY(!message().isEmpty());
+        QTest::qWait(300);
+        QCOMPARE(message(), QStringLiteral("Could not establish connection to Sorellan"));
+        QCOMPARE(lost.count(), 0);
+        QCOMPARE(page(), before.data());
+    }
+
+    // The whole connect flow is bounded: a master password never answered,
+    // or answered empty, ends in the could-not-connect dialog and a closed session.
+    void unansweredMasterPasswordFailsTheConnection_data()
+    {
+        QTest::addColumn<bool>("empty");
+        QTest::newRow("never answered") << false;
+        QTest::newRow("empty answer") << true;
+    }
+
+    void unansweredMasterPasswordFailsTheConnection()
+    {
+        QFETCH(bool, empty);
+        if (empty)
+            open->setValue(MasterPasswordSv, "");
+        else
+            open->setUnanswered(MasterPasswordSv, true);
+        page()->setProperty("connectFlowTimeoutMs", 2500);
+        clickItem(shell->view.get(), findItem(waitForRow(DeviceAddress), "connectButton"));
+        QVERIFY(waitForLine(*open, R"(get "\\this\Node\SV\MasterPassword")"));
+        QQuickItem* dialog = page()->findChild<QQuickItem*>("notificationDialog");
+        QCOMPARE(dialog->property("nickname").toString(), QStringLiteral("connectingToCorvane"));
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->property("messageText").toString(),
+                                  QStringLiteral("Could not establish connection to Sorellan"), 5000);
+        QTRY_VERIFY(!TCPClient::instance()->isConnected());
+        QCOMPARE(shell->screenId(), 1);
+        QCOMPARE(shell->root()->property("role").toInt(), -1);
+        QVERIFY(!findItem(page(), "roleSelection")->isVisible());
+    }
+
+    // The session closed behind the role pop-up: the reset (an empty master
+    // password) grants nothing, and a role chosen then only returns here.
+    void roleChosenAfterTheLossDoesNothing()
+    {
+        clickItem(shell->view.get(), findItem(waitForRow(SecondDeviceAddress), "connectButton"));
+        QQuickItem* roles = findItem(page(), "roleSelection");
+        QTRY_VERIFY(roles->isVisible());
+        Controller::instance()->disconnect();
+        QTRY_VERIFY(!TCPClient::instance()->isConnected());
+        QTest::qWait(200);
+        QCOMPARE(shell->root()->property("role").toInt(), -1);
+        QVERIFY(roles->isVisible());
+        clickItem(shell->view.get(), findItem(page(), "engineerChoice"));
+        QTRY_VERIFY(!roles->isVisible());
+        QTest::qWait(300);
+        QCOMPARE(shell->screenId(), 1);
+        QCOMPARE(shell->root()->property("role").toInt(), -1);
+        QCOMPARE(shell->root()->property("appState").toInt(), 0);
+        QVERIFY(!TCPClient::instance()->isConnected());
+    }
+
+    void cancelOnThePasswordPromptDisconnects()
+    {
+        clickItem(shell->view.get(), findItem(waitForRow(SecondDeviceAddress), "connectButton"));
+        QTRY_VERIFY(findItem(page(), "roleSelection")->isVisible());
+        clickItem(shell->view.get(), findItem(page(), "adminChoice"));
+        QQuickItem* dialog = page()->findChild<QQuickItem*>("notificationDialog");
+        QTRY_COMPARE(dialog->property("nickname").toString(), QStringLiteral("noPassword"));
+        dialog->setProperty("userInput", "p");
+        clickItem(shell->view.get(), findItem(dialog, "dialogCancelButton"));
+        QTRY_VERIFY(!dialog->isVisible());
+        QTRY_VERIFY(!TCPClient::instance()->isConnected());
+        QCOMPARE(dialog->property("userInput").toString(), QString());
+        QVERIFY(!findItem(page(), "roleSelection")->isVisible());
+        QCOMPARE(shell->screenId(), 1);
+        QCOMPARE(shell->root()->property("role").toInt(), -1);
+    }
+
+    // A probe answer that comes after Cancel connects nothing.
+    void cancelThenALateProbeAnswer()
+    {
+        open->setUdpReplyDelay(800);
+        clickItem(shell->view.get(), findItem(page(), "manualEntryButton"));
+        QQuickItem* entry = page()->findChild<QQuickItem*>("manualEntryDialog");
+        QTRY_VERIFY(entry->isVisible());
+        entry->setProperty("userInput", DeviceAddress);
+        clickItem(shell->view.get(), findItem(entry, "dialogOkButton"));
+        QQuickItem* dialog = page()->findChild<QQuickItem*>("notificationDialog");
+        QTRY_COMPARE(dialog->property("nickname").toString(), QStringLiteral("connectingToCorvane"));
+        clickItem(shell->view.get(), findItem(dialog, "dialogCancelButton"));
+        QTRY_VERIFY(!dialog->isVisible());
+        QTest::qWait(1500);
+        QCOMPARE(open->connectionCount(), 0);
+        QVERIFY(!TCPClient::instance()->isConnected());
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(shell->screenId(), 1);
     }
 
     void nothingFoundShowsTheWarning()

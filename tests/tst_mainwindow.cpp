@@ -1,5 +1,8 @@
 #include "clientconnectionwatchdog.h"
+#include "applicationupdater.h"
 #include "controller.h"
+#include "controlsoutputmodel.h"
+#include "outputconfiguration.h"
 #include "quicktestsupport.h"
 #include "sessionfixture.h"
 
@@ -98,6 +101,98 @@ private slots:
         QVERIFY(!shell->item("menuRow_3"));
         QCOMPARE(menu->property("highlighted").toInt(), 1);
         saveScreenshot(shell->view.get(), "menu_engineer");
+    }
+
+    void engineerFollowsAReconfiguration()
+    {
+        enter(1);
+        QTRY_COMPARE(shell->screenId(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialogVisible("bgLoading"), 5000);
+        sim->setValue(R"(\\this\Node\SV\ReconfigInProcess)", "1");
+        QTRY_VERIFY(dialogVisible("reconfigDailog"));
+        QCOMPARE(rootProperty("role").toInt(), 1);
+        sim->setValue(R"(\\this\Node\SV\Configuration)", "2");
+        sim->setValue(R"(\\this\Node\SV\ReconfigInProcess)", "0");
+        QTRY_VERIFY(!dialogVisible("reconfigDailog"));
+        QTRY_COMPARE(rootProperty("config").toInt(), 2);
+        QTRY_COMPARE(shell->screenId(), 2);
+        QCOMPARE(rootProperty("appState").toInt(), 3);
+        QCOMPARE(rootProperty("role").toInt(), 1);
+        // The controls are built for the new layout.
+        QTRY_VERIFY(shell->currentPage("page_2"));
+        auto* outputs = shell->currentPage("page_2")->findChild<ControlsOutputModel*>();
+        QVERIFY(outputs);
+        QCOMPARE(outputs->rowCount(), OutputConfiguration::rowCount(2));
+        // Still an engineer: administrator pages stay closed.
+        shell->call("viewTransition", {6});
+        QCOMPARE(shell->screenId(), 2);
+    }
+
+    // The menu's "Device Discovery" alone ends the connection.
+    void choosingDiscoveryInTheMenuDisconnects()
+    {
+        enter(2);
+        QTRY_COMPARE(shell->screenId(), 2);
+        QVERIFY(shell->waitForIdle());
+        QMetaObject::invokeMethod(shell->item("toolBar"), "showMenuPressed");
+        QTRY_VERIFY(shell->item("menuRow_1"));
+        clickItem(shell->view.get(), shell->item("menuRow_1"));
+        QTRY_COMPARE(shell->screenId(), 1);
+        QCOMPARE(rootProperty("role").toInt(), -1);
+        QCOMPARE(rootProperty("appState").toInt(), 0);
+        QCOMPARE(Controller::instance()->config(), -1);
+        QTRY_VERIFY(!TCPClient::instance()->isConnected());
+        QTRY_COMPARE(sim->connectionCount(), 0);
+    }
+
+    void profileAndSceneMarkers_data()
+    {
+        QTest::addColumn<QString>("sessionChanged");
+        QTest::addColumn<QString>("sceneChanged");
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<QString>("scene");
+        QTest::newRow("both stored") << "0" << "0" << "Profile: Session 2" << "Scene: Scene 3";
+        QTest::newRow("profile changed") << "1" << "0" << "Profile: Session 2 *" << "Scene: Scene 3";
+        QTest::newRow("scene changed") << "0" << "1" << "Profile: Session 2" << "Scene: Scene 3 *";
+    }
+
+    void profileAndSceneMarkers()
+    {
+        QFETCH(QString, sessionChanged);
+        QFETCH(QString, sceneChanged);
+        QFETCH(QString, profile);
+        QFETCH(QString, scene);
+        sim->setValue(R"(\\this\Node\Presets\SV\CurrentSessionPreset)", "2");
+        sim->setValue(R"(\\this\Config\ScenePresets\SV\CurrentScenePreset)", "3");
+        sim->setValue(R"(\\this\Node\Presets\SV\SessionChanged)", sessionChanged);
+        sim->setValue(R"(\\this\Config\ScenePresets\SV\SceneChanged)", sceneChanged);
+        // Until the flags are reported, both count as changed.
+        QCOMPARE(shell->call("profileName").toString(), QStringLiteral("Profile:  *"));
+        QCOMPARE(shell->call("sceneName").toString(), QStringLiteral("Scene:  *"));
+        enter(2);
+        QTRY_COMPARE(shell->screenId(), 2);
+        QTRY_VERIFY(shell->currentPage("page_2"));
+        QQuickItem* page = shell->currentPage("page_2");
+        QTRY_COMPARE(findItem(page, "profileText")->property("text").toString(), profile);
+        QTRY_COMPARE(findItem(page, "sceneText")->property("text").toString(), scene);
+        sim->setValue(R"(\\this\Node\Presets\SV\SessionChanged)", "0");
+        sim->setValue(R"(\\this\Config\ScenePresets\SV\SceneChanged)", "0");
+        sim->setValue(R"(\\this\Node\Presets\SV\CurrentSessionPreset)", "1");
+        sim->setValue(R"(\\this\Config\ScenePresets\SV\CurrentScenePreset)", "1");
+    }
+
+    // Only the check's own answer ends the start-up update listener.
+    void startupUpdateListenerSurvivesDisconnectAndSettings()
+    {
+        shell->root()->setProperty("initialLaunch", true);
+        shell->call("deviceConnected", {false, 0});
+        QVERIFY(rootProperty("initialLaunch").toBool());
+        shell->call("viewTransition", {10});
+        QTRY_COMPARE(shell->screenId(), 10);
+        QVERIFY(rootProperty("initialLaunch").toBool());
+        ApplicationUpdater::instance()->checkForUpdate();
+        QTRY_VERIFY(!rootProperty("initialLaunch").toBool());
+        QVERIFY(shell->waitForIdle());
     }
 
     void samePageAgainShowsNoWaitDialog()

@@ -113,6 +113,38 @@ private slots:
         }
     }
 
+    // The layout set elsewhere (another client, or no flag seen around it)
+    // moves the administrator on just as this page's own change does.
+    void initialSetupFollowsALayoutSetElsewhere_data()
+    {
+        QTest::addColumn<bool>("withReconfiguration");
+        QTest::newRow("another client reconfigures") << true;
+        QTest::newRow("no flag seen") << false;
+    }
+
+    void initialSetupFollowsALayoutSetElsewhere()
+    {
+        QFETCH(bool, withReconfiguration);
+        sim->setValue(ConfigurationSv, "0");
+        enter(2);
+        QTRY_COMPARE(shell->screenId(), 15);
+        QVERIFY(currentPage("page_15"));
+        if (withReconfiguration) {
+            sim->setValue(ReconfigSv, "1");
+            QTRY_VERIFY(shell->item("reconfigDailog")->isVisible());
+        }
+        sim->setValue(ConfigurationSv, "3");
+        if (withReconfiguration) {
+            QTest::qWait(300);
+            QCOMPARE(shell->screenId(), 15);
+            sim->setValue(ReconfigSv, "0");
+        }
+        QTRY_COMPARE(shell->screenId(), 2);
+        QCOMPARE(shell->root()->property("role").toInt(), 2);
+        QCOMPARE(shell->root()->property("config").toInt(), 3);
+        QCOMPARE(Controller::instance()->config(), 3);
+    }
+
     void layoutPageChangesTheLayout()
     {
         enter(2);
@@ -266,9 +298,9 @@ private slots:
         expectSets([&] { click(sub2); }, { sendLine(1, 1, "-120"), sendLine(2, 1, "-120"), flagLine(1, "0") });
         QTRY_VERIFY(!sub2->property("checked").toBool());
 
-        sim->setValue(R"(\\this\Config\IOManager\SV\OutputGroup_1)", "");
-        sim->setValue(R"(\\this\Config\IOManager\SV\OutputGroup_2)", "");
-        sim->setValue(R"(\\this\Config\IOManager\SV\OutputGroup_3)", "");
+        sim->setValue(R"(\\this\Config\IOManager\SV\OutputGroup_1)", "0");
+        sim->setValue(R"(\\this\Config\IOManager\SV\OutputGroup_2)", "0");
+        sim->setValue(R"(\\this\Config\IOManager\SV\OutputGroup_3)", "0");
         sim->setValue(R"(\\this\Config\IOManager\SV\Channel_1_Name)", "Out 1");
         sim->setValue(R"(\\this\Config\IOManager\SV\Channel_2_Name)", "Out 2");
         sim->setValue(R"(\\this\Config\Mono_Strip_1\SV\SpeakerTuning)", "0");

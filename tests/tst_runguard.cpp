@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sched.h>
 
 namespace {
 const QString Key = QStringLiteral("com.ostrel.sorellan24.test");
@@ -81,6 +82,16 @@ private slots:
 
 int main(int argc, char* argv[])
 {
+    // The guard's segment and lock are System V objects: in an IPC namespace of
+    // its own the test meets no other running copy of the application, and
+    // leaves nothing behind for one. Child processes share the namespace.
+    if (qEnvironmentVariableIsEmpty("SORELLAN_RUNGUARD_IPC")) {
+        if (::unshare(CLONE_NEWIPC) != 0) {
+            perror("tst_runguard: unshare(CLONE_NEWIPC)");
+            return 2;
+        }
+        qputenv("SORELLAN_RUNGUARD_IPC", "1");
+    }
     // Helper mode: hold the guard until killed.
     if (argc == 3 && QByteArray(argv[1]) == "--hold") {
         QCoreApplication app(argc, argv);

@@ -1,5 +1,6 @@
 #include "controller.h"
 #include "quicktestsupport.h"
+#include "svdefaults_session.h"
 #include "sessionfixture.h"
 
 #include <QtTest>
@@ -27,12 +28,6 @@ private slots:
         Persistency().setValue(CHECK_APP_UPDATES_ONSTART, false);
         Persistency().setValue(CHECK_FW_UPDATES_ONSTART, false);
         sim = startSimulator();
-        // Input groups answer with a real field, as the processor does.
-        QByteArray groups = "{\"svs\": {";
-        for (int n = 1; n <= 24; ++n)
-            groups += QByteArray(n > 1 ? "," : "") + "\"\\\\this\\\\Config\\\\IOManager\\\\SV\\\\InputGroup_"
-                      + QByteArray::number(n) + "\": {\"value\": 0, \"min\": 0, \"max\": 12}";
-        QVERIFY(sim->loadSvsFromJson(groups + "}}"));
         shell = std::make_unique<Shell>();
         QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 1, 5000);
     }
@@ -110,7 +105,7 @@ private slots:
             saveScreenshot(shell->view.get(), QStringLiteral("scene_builder_config%1").arg(configuration));
 
         sim->setValue(QStringLiteral("\\\\this\\Config\\IOManager\\SV\\InputGroup_2"), "0");
-        sim->setValue(QStringLiteral("\\\\this\\Config\\IOManager\\SV\\OutputGroup_1"), "");
+        sim->setValue(QStringLiteral("\\\\this\\Config\\IOManager\\SV\\OutputGroup_1"), "0");
         sim->setValue(QStringLiteral("\\\\this\\Config\\TalentStrip_23_24\\SV\\Output_2_Input_5_MixerGain"), "-120");
     }
 
@@ -203,6 +198,26 @@ private slots:
         QVERIFY(waitForLine(*sim, recall));
         QCOMPARE(setLines(*sim), QStringList{ recall });
         sim->setValue(Scenes + QStringLiteral("ScenePreset_7"), "");
+    }
+
+    // The simulator program's starting state, as the demo shows it: names,
+    // group colours and levels, and the profile in the status bar. Last, as
+    // it changes the simulator's table for good.
+    void namedStartingState()
+    {
+        addDemoState(sim->svTable());
+        QQuickItem* page = open(3);
+        QVERIFY(page);
+        QTRY_COMPARE_WITH_TIMEOUT(page->property("reportedCells").toInt(), page->property("cellCount").toInt(), 10000);
+        QTRY_COMPARE(findItem(page, "sceneColumnName_0")->property("text").toString(), QStringLiteral("Kick"));
+        QTRY_COMPARE(findItem(page, "profileText")->property("text").toString(), QStringLiteral("Profile: Sunday Service"));
+        QTRY_COMPARE(findItem(page, "sceneText")->property("text").toString(), QStringLiteral("Scene: Band"));
+        // Grouped inputs colour their columns; ungrouped ones keep the plain colour.
+        const QColor grouped = findItem(page, "sceneCell_1")->property("color").value<QColor>();
+        QVERIFY(grouped != QColor("white") && grouped != QColor("#423c45"));
+        QTRY_COMPARE(findItem(page, "sceneCell_18")->property("color").value<QColor>(), QColor("#423c45"));
+        QCOMPARE(findItem(page, "sceneCell_8")->property("levelText").toString(), QStringLiteral("-6.0"));
+        saveScreenshot(shell->view.get(), QStringLiteral("scene_builder_demo"));
     }
 
 private:

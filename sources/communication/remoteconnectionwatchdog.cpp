@@ -61,9 +61,19 @@ void RemoteConnectionWatchDog::sendDataRequest()
 {
     TCPClient* session = TCPClient::instance();
     if (m_pollPath.isEmpty() || !session->isConnected()) {
-        m_repollTimer->stop();
+        stopPolling();
         return;
     }
+    if (m_awaitingAnswer && ++m_missedPolls >= MissedPollLimit) {
+        qDebug() << Q_FUNC_INFO << "no answer to" << m_missedPolls << "polls";
+        stopPolling();
+        onConnectionLost();
+        return;
+    }
+    // Any record proves the processor alive; listen only until the first one.
+    m_awaitingAnswer = true;
+    connect(session, &TCPClient::dataAvailable, this, &RemoteConnectionWatchDog::onPollAnswered,
+            Qt::UniqueConnection);
     DataFromDevice request;
     request.command = GET;
     request.path = m_pollPath;
@@ -76,7 +86,28 @@ void RemoteConnectionWatchDog::onDevConnected(bool status)
     if (!status)
         return;
     m_connectionAvailable = true;
+    stopPolling();
     m_repollTimer->start();
+}
+
+void RemoteConnectionWatchDog::onPollAnswered()
+{
+    m_awaitingAnswer = false;
+    m_missedPolls = 0;
+    disconnect(TCPClient::instance(), &TCPClient::dataAvailable, this, &RemoteConnectionWatchDog::onPollAnswered);
+}
+
+void RemoteConnectionWatchDog::stopPolling()
+{
+    m_repollTimer->stop();
+    if (m_awaitingAnswer)
+        onPollAnswered();
+}
+
+void RemoteConnectionWatchDog::onSessionClosed()
+{
+    m_connectionAvailable = false;
+    stopPolling();
 }
 
 void RemoteConnectionWatchDog::onConnectionLost()
@@ -84,18 +115,18 @@ void RemoteConnectionWatchDog::onConnectionLost()
     if (!m_connectionAvailable)
         return;
     m_connectionAvailable = false;
-    m_repollTimer->stop();
+    stopPolling();
     emit connectionLost();
 }
 
 void RemoteConnectionWatchDog::onDisconnected()
 {
-    m_repollTimer->stop();
+    stopPolling();
 }
 
 void RemoteConnectionWatchDog::onClientConnectionLost()
 {
-    m_repollTimer->stop();
+    stopPolling();
 }
 
 void RemoteConnectionWatchDog::onRepollTimeout()

@@ -6,13 +6,15 @@
 class QTimer;
 
 // Watches the processor session: polls an authenticated session every 5 s so the
-// connection always carries traffic, and reports its loss once.
+// connection always carries traffic, and reports its loss once. A processor that
+// answers nothing for MissedPollLimit polls in a row counts as lost.
 class RemoteConnectionWatchDog : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool connectionAvailable READ connectionAvailable)
 public:
     static constexpr int DefaultPollIntervalMs = 5000;
+    static constexpr int MissedPollLimit = 2;
 
     static RemoteConnectionWatchDog* instance();
 
@@ -29,13 +31,19 @@ public slots:
     void onDisconnected();
     void onClientConnectionLost();
     void onRepollTimeout();
+    // The session was closed on purpose: nothing is left to lose.
+    void onSessionClosed();
 
 private:
     RemoteConnectionWatchDog();
     ~RemoteConnectionWatchDog() override;
     static void destroyInstance();
+    void onPollAnswered();
+    void stopPolling();
 
     QTimer* m_repollTimer = nullptr;
     const QString m_pollPath;
     bool m_connectionAvailable = false;
+    bool m_awaitingAnswer = false;
+    int m_missedPolls = 0;
 };

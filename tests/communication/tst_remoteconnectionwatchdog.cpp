@@ -1,5 +1,6 @@
 #include "sessionfixture.h"
 
+#include "controller.h"
 #include "remoteconnectionwatchdog.h"
 
 #include <QElapsedTimer>
@@ -64,6 +65,49 @@ private slots:
         sim->disconnect(this);
     }
 
+    // A processor that keeps the connection open but answers nothing is lost
+    // after a few unanswered polls; the connection is not closed here.
+    void silentProcessorIsNoticed()
+    {
+        RemoteConnectionWatchDog* dog = RemoteConnectionWatchDog::instance();
+        dog->setPollInterval(200);
+        QSignalSpy lost(dog, &RemoteConnectionWatchDog::connectionLost);
+        QVERIFY(connectSession());
+        QTest::qWait(700);
+        QCOMPARE(lost.count(), 0);
+        sim->setSilent(true);
+        QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 3000);
+        QVERIFY(!dog->connectionAvailable());
+        QTest::qWait(600);
+        QCOMPARE(lost.count(), 1);
+        // The processor speaks again: a new login is watched afresh.
+        sim->setSilent(false);
+        QVERIFY(disconnectSession());
+        QVERIFY(connectSession());
+        QTest::qWait(1000);
+        QCOMPARE(lost.count(), 1);
+        QVERIFY(dog->connectionAvailable());
+    }
+
+    // After a deliberate disconnect the next failed connect, to any address,
+    // is that attempt's failure, not a lost connection.
+    void deliberateDisconnectLeavesNothingToLose()
+    {
+        RemoteConnectionWatchDog* dog = RemoteConnectionWatchDog::instance();
+        QSignalSpy lost(dog, &RemoteConnectionWatchDog::connectionLost);
+        QVERIFY(connectSession());
+        QVERIFY(dog->connectionAvailable());
+        Controller::instance()->disconnect();
+        QVERIFY(!dog->connectionAvailable());
+        QTRY_VERIFY(!TCPClient::instance()->isConnected());
+        QSignalSpy sessionLost(TCPClient::instance(), &TCPClient::connectionLost);
+        Persistency().setValue(IPADDRESS, SecondDeviceAddress);
+        TCPClient::instance()->doConnect();
+        QVERIFY(sessionLost.wait(3000));
+        QTest::qWait(100);
+        QCOMPARE(lost.count(), 0);
+    }
+
     void realIntervalIsFiveSeconds()
     {
         RemoteConnectionWatchDog* dog = RemoteConnectionWatchDog::instance();
@@ -80,5 +124,5 @@ private:
     std::unique_ptr<DeviceSimulator> sim;
 };
 
-QTEST_GUILESS_MAIN(TestRemoteConnectionWatchDog)
+QTEST_MAIN(TestRemoteConnectionWatchDog)
 #include "tst_remoteconnectionwatchdog.moc"

@@ -145,7 +145,7 @@ private slots:
         }
         sim->setValue(R"(\\this\Config\IOManager\SV\InputGroup_2)", "0");
         sim->setValue(R"(\\this\Config\IOManager\SV\OutputGroup_1)", "0");
-        sim->setValue(R"(\\this\Config\IOManager\SV\OutputGroup_2)", "");
+        sim->setValue(R"(\\this\Config\IOManager\SV\OutputGroup_2)", "0");
         sim->setValue(R"(\\this\Config\IOManager\SV\InputName_24)", "Input 24");
         QTRY_COMPARE(value(inputs, 1, ControlsInputModel::InputGroup).toInt(), 0);
     }

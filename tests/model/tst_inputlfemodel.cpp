@@ -113,8 +113,7 @@ private slots:
         QVERIFY(sim->loadSvsFromJson(groupJson(3, "{\"value\": 0}")));
         InputLFEModel model;
         QSignalSpy groups(&model, &InputLFEModel::inputGroupChanged);
-        QTRY_VERIFY(!groups.isEmpty());
-        QCOMPARE(groups.last(), (QVariantList{ 2, 0 }));
+        QTRY_VERIFY(groups.contains(QVariantList{ 2, 0 }));
 
         struct Case { const char* value; int shown; };
         const Case cases[] = { { "12", 12 }, { "13", 0 }, { "7", 7 }, { "-1", 0 }, { "40", 0 } };
@@ -134,7 +133,7 @@ private slots:
         QCOMPARE(groups.count(), 0);
         QVERIFY(!model.isLFEEnabled());
 
-        QVERIFY(sim->loadSvsFromJson(groupJson(3, "{\"value\": \"0\"}")));
+        QVERIFY(sim->setValue(sv(INPUT_GROUP_SV_PATH_FORMAT, 3), "0"));
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "controller.h"
 #include "inputsetupmodel.h"
 #include "sessionfixture.h"
+#include "svpath.h"
 
 #include <QtTest>
 
@@ -200,11 +201,15 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(int, shown);
+        // Any text a peer may send: the SV holds text here.
+        const QString key = SvPath::parse(sv(INPUT_GROUP_SV_PATH_FORMAT, 9)).key;
+        sim->svTable().defineString(key, QStringLiteral("0"));
         sim->setValue(sv(INPUT_GROUP_SV_PATH_FORMAT, 9), "7");
         build(1);
         QTRY_COMPARE(role(8, InputSetupModel::InputGroup).toInt(), 7);
         sim->setValue(sv(INPUT_GROUP_SV_PATH_FORMAT, 9), text);
         QTRY_COMPARE(role(8, InputSetupModel::InputGroup).toInt(), shown);
+        sim->svTable().defineNumber(key, 0);
     }
 
     void unchangedTrimIsAnnouncedTwice()

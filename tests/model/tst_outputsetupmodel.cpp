@@ -2,6 +2,7 @@
 #include "outputconfiguration.h"
 #include "outputsetupmodel.h"
 #include "sessionfixture.h"
+#include "svpath.h"
 
 #include <QtTest>
 
@@ -161,7 +162,7 @@ private slots:
         QCOMPARE(lines.filter(QRegularExpression("^lc .*\\\\SpeakerTuning\\\\EN\"$")).size(), tuned);
         QCOMPARE(lines.filter(QRegularExpression(R"(IsBassManaged)")).size(), 0);
 
-        sim->setValue(R"(\\this\Config\IOManager\SV\OutputGroup_1)", "");
+        sim->setValue(R"(\\this\Config\IOManager\SV\OutputGroup_1)", "0");
         sim->setValue(R"(\\this\Config\IOManager\SV\Channel_2_Name)", "Out 2");
         sim->setValue(R"(\\this\Config\Mono_Strip_1\SV\SpeakerTuning)", "Flat");
         sim->setValue(R"(\\this\Config\Biamp_Strip_1\SV\SpeakerTuning)", "Flat");
@@ -192,10 +193,14 @@ private slots:
             { R"(\\this\Config\Sub_Strip_1\SV\SpeakerTuning)", "2", 17, Model::SpeakerProfileIndex, 2 },
             { R"(\\this\Config\BassManager\SV\Channel_18_MasterLevelEnable)", "0", 17, Model::IsControlByMasterVolume, 0 },
         };
+        // Any text a peer may send: this group SV holds text here.
+        const QString textGroup = SvPath::parse(R"(\\this\Config\IOManager\SV\OutputGroup_6)").key;
+        sim->svTable().defineString(textGroup, QStringLiteral("0"));
         for (const Case& c : cases) {
             QVERIFY2(sim->setValue(c.path, c.value), c.path);
             QTRY_COMPARE(value(*model, c.row, c.role), c.shown);
         }
+        sim->svTable().defineNumber(textGroup, 0);
         QVERIFY(!changed.isEmpty());
         QCOMPARE(changed.first().at(0).toModelIndex().column(), 0);
 

@@ -132,6 +132,8 @@ private slots:
     void receivedLinesAreLogged();
 
     void silentDevice();
+    void unansweredSv();
+    void builtInNumbersAndNames();
     void delayedReplies();
     void dropAndClose();
     void dropInsideEnumeration();
@@ -143,6 +145,7 @@ private slots:
 
     void executable();
     void executableEndsWithItsControlPipe();
+    void executableStartsInANamedState();
     void executableRefusesOutsideNamespace();
 
 private:
@@ -432,6 +435,38 @@ void TestDeviceSimulator::silentDevice()
     QCOMPARE(client.nextLine(), QStringLiteral(R"(get "\\this\Node\AT\Class_Name" "Sorellan24")"));
 }
 
+void TestDeviceSimulator::unansweredSv()
+{
+    m_simulator->setUnanswered(QStringLiteral(R"(\\this\Node\SV\MasterPassword\$)"), true);
+    Client client;
+    QVERIFY(client.login());
+    client.send(QStringLiteral(R"(get "\\this\Node\SV\MasterPassword")"));
+    client.send(QStringLiteral(R"(get "\\this\Node\AT\Class_Name")"));
+    QCOMPARE(client.nextLine(), QStringLiteral(R"(get "\\this\Node\AT\Class_Name" "Sorellan24")"));
+    QTest::qWait(100);
+    QCOMPARE(client.received, QByteArray());
+}
+
+// Groups are numbers, as on the processor, and every session preset has a name.
+void TestDeviceSimulator::builtInNumbersAndNames()
+{
+    const SvTable table = SvTable::processorDefaults(TARGET_HARDWARE_CLASS_NAME);
+    for (int n : { 1, 24 }) {
+        for (const QString& format : { INPUT_GROUP_SV_PATH_FORMAT, OUTPUT_GROUP_SV_PATH_FORMAT }) {
+            const Sv* group = table.find(SvPath::parse(format.arg(n)).key);
+            QVERIFY2(group && group->numeric, qPrintable(format.arg(n)));
+        }
+    }
+    for (int n = 1; n <= 30; ++n)
+        QCOMPARE(table.text(SvPath::parse(PRESET_SV_PATH_FORMAT.arg(n)).key), QStringLiteral("Session %1").arg(n));
+
+    Client client;
+    QVERIFY(client.login());
+    client.send(QStringLiteral(R"(get "\\this\Config\IOManager\SV\InputGroup_3\*")"));
+    QCOMPARE(client.nextLine(),
+             QStringLiteral(R"(get "\\this\Config\IOManager\SV\InputGroup_3\*" "0" "0.000000" "0%" "0")"));
+}
+
 void TestDeviceSimulator::delayedReplies()
 {
     m_simulator->setReplyDelay(300);
@@ -635,6 +670,32 @@ void TestDeviceSimulator::executableEndsWithItsControlPipe()
     sim.closeWriteChannel();
     QVERIFY(sim.waitForFinished(10000));
     QCOMPARE(sim.exitCode(), 0);
+}
+
+// The program starts with named inputs and scenes; --plain keeps the built-in table.
+void TestDeviceSimulator::executableStartsInANamedState()
+{
+    const QList<QPair<QStringList, QStringList>> cases = {
+        { {}, { "Kick", "Sunday Service", "Welcome" } },
+        { { "--plain" }, { "Input 1", "Session 1", "Scene 1" } },
+    };
+    const QStringList paths = { R"(\\this\Config\IOManager\SV\InputName_1)",
+                                R"(\\this\Config\ScenePresets\SV\SessionPreset_1)",
+                                R"(\\this\Config\ScenePresets\SV\ScenePreset_1)" };
+    for (const auto& c : cases) {
+        QProcess sim;
+        sim.start(qEnvironmentVariable("SORELLAN_SIMULATOR"),
+                  QStringList{ QStringLiteral("--address"), QStringLiteral("10.77.0.13") } + c.first);
+        QVERIFY(sim.waitForReadyRead(10000));
+        Client client(QHostAddress(QStringLiteral("10.77.0.13")));
+        QVERIFY(client.login());
+        for (int i = 0; i < paths.size(); ++i) {
+            client.send(QStringLiteral("get \"%1\"").arg(paths.at(i)));
+            QCOMPARE(client.nextLine(), QStringLiteral("get \"%1\" \"%2\"").arg(paths.at(i), c.second.at(i)));
+        }
+        sim.closeWriteChannel();
+        QVERIFY(sim.waitForFinished(10000));
+    }
 }
 
 void TestDeviceSimulator::executableRefusesOutsideNamespace()

@@ -155,6 +155,20 @@ void DeviceSimulator::setUdpSilent(bool silent)
     m_responder->setSilent(silent);
 }
 
+void DeviceSimulator::setUdpReplyDelay(int ms)
+{
+    m_responder->setExtraDelay(qMax(0, ms));
+}
+
+void DeviceSimulator::setUnanswered(const QString& path, bool unanswered)
+{
+    const QString key = SvPath::parse(path).key;
+    if (unanswered)
+        m_unanswered.insert(key);
+    else
+        m_unanswered.remove(key);
+}
+
 bool DeviceSimulator::isUdpSilent() const
 {
     return m_responder->isSilent();
@@ -294,6 +308,8 @@ void DeviceSimulator::handleRequest(SimConnection* connection, const QString& ve
                                     const std::optional<QString>& value)
 {
     const SvPath p = SvPath::parse(path);
+    if (m_unanswered.contains(p.key))
+        return;
     const bool known = m_svs.contains(p.key);
 
     if (verb == GET || verb == ASYNCGET || verb == SUB) {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -68,6 +69,9 @@ public:
     int replyDelay() const { return m_delayMs; }
     void setUdpSilent(bool silent);
     bool isUdpSilent() const;
+    void setUdpReplyDelay(int ms);        // answer discovery queries this much later
+    // Requests for this SV (path with or without aspect) get no answer at all.
+    void setUnanswered(const QString& path, bool unanswered);
     void dropConnections();               // reset every connection now
     void closeConnections();              // close every connection cleanly
     void setDropInNextEnumeration(bool drop) { m_dropInEnumeration = drop; }
@@ -129,6 +133,7 @@ private:
     bool m_dropInEnumeration = false;
     bool m_greet = true;
     LineHook m_lineHook;
+    QSet<QString> m_unanswered;
     int m_delayMs = 0;
     QByteArray m_lineEnding = "\n";
     QStringList m_receivedLines;

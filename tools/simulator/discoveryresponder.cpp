@@ -115,6 +115,7 @@ void DiscoveryResponder::handleDatagram(const QByteArray& datagram, const QHostA
         if (own)
             own->writeDatagram(answer, sender, senderPort);
     };
+    delayMs += m_extraDelayMs;
     if (delayMs > 0)
         QTimer::singleShot(delayMs, this, reply);
     else

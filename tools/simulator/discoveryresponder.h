@@ -26,6 +26,8 @@ public:
 
     void setSilent(bool silent) { m_silent = silent; }
     bool isSilent() const { return m_silent; }
+    // Added to the random delay the query asks for.
+    void setExtraDelay(int ms) { m_extraDelayMs = ms; }
 
 signals:
     void lineReceived(const QString& line);
@@ -40,4 +42,5 @@ private:
     QUdpSocket* m_own = nullptr;
     QUdpSocket* m_broadcast = nullptr;
     bool m_silent = false;
+    int m_extraDelayMs = 0;
 };

@@ -4,6 +4,7 @@
 #include "devicesimulator.h"
 
 #include "constants.h"
+#include "svdefaults_session.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -208,13 +209,15 @@ int main(int argc, char* argv[])
     const QCommandLineOption refuseLogin(QStringLiteral("refuse-login"), QStringLiteral("Refuse every login."));
     const QCommandLineOption delay(QStringLiteral("delay"), QStringLiteral("Delay every reply."), QStringLiteral("ms"),
                                    QStringLiteral("0"));
+    const QCommandLineOption plain(QStringLiteral("plain"),
+                                   QStringLiteral("Start from the plain built-in table, without the named demo state."));
     const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("Append every received line to this file."),
                                  QStringLiteral("file"));
     const QCommandLineOption controller(
         QStringLiteral("desktop-controller"),
         QStringLiteral("Play a desktop controller: its SVs, no greeting, the firmware receiver."));
     parser.addOptions({ address, port, broadcast, svs, className, name, nodeAddress, version, password, silent,
-                        udpSilent, refuseLogin, delay, log, controller });
+                        udpSilent, refuseLogin, delay, plain, log, controller });
     parser.process(app);
 
     if (qEnvironmentVariableIsEmpty("SORELLAN_NETNS"))
@@ -244,6 +247,8 @@ int main(int argc, char* argv[])
             return fail(QStringLiteral("--broadcast needs an IPv4 address"));
         simulator.setBroadcastAddress(broadcastAddress);
     }
+    if (!parser.isSet(plain) && !desktopController)
+        addDemoState(simulator.svTable());
     QString error;
     if (parser.isSet(svs) && !simulator.loadSvs(parser.value(svs), &error))
         return fail(error);

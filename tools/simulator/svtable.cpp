@@ -5,6 +5,7 @@
 #include "svdefaults_controls.h"
 #include "svdefaults_scene.h"
 #include "svdefaults_eq.h"
+#include "svdefaults_session.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -72,7 +73,7 @@ SvTable SvTable::processorDefaults(const QString& className)
         t.defineString(SvPath::parse(INPUT_LEVEL_SV_PATH_FORMAT.arg(n)).key, QStringLiteral("-60"));
         t.defineNumber(SvPath::parse(INPUT_LFE_SV_PATH_FORMAT.arg(n)).key, 0, 0, 1);
         t.defineString(SvPath::parse(INPUT_CHANNELNAME_SV_PATH_FORMAT.arg(n)).key, QStringLiteral("Input %1").arg(n));
-        t.defineString(SvPath::parse(INPUT_GROUP_SV_PATH_FORMAT.arg(n)).key, QStringLiteral("0"));
+        t.defineNumber(SvPath::parse(INPUT_GROUP_SV_PATH_FORMAT.arg(n)).key, 0);
     }
 
     // Processor-wide audio settings. Delay times are held in seconds.
@@ -104,7 +105,7 @@ SvTable SvTable::processorDefaults(const QString& className)
     for (int i = 1; i <= 24; ++i) {
         const QString n = QString::number(i);
         t.defineString(SvPath::parse(OUTPUT_CHANNELNAME_SV_PATH_FORMAT.arg(n)).key, QStringLiteral("Out %1").arg(n));
-        t.defineString(SvPath::parse(OUTPUT_GROUP_SV_PATH_FORMAT.arg(n)).key, QString());
+        t.defineNumber(SvPath::parse(OUTPUT_GROUP_SV_PATH_FORMAT.arg(n)).key, 0);
         t.defineNumber(SvPath::parse(OUTPUT_MASTER_LEVEL_CONTROL_SV_PATH_FORMAT.arg(n)).key, 1, 0, 1);
         for (const QString& strip : { MONO_STRIP, BIAMP_STRIP }) {
             const QString block = strip.arg(n);
@@ -128,6 +129,7 @@ SvTable SvTable::processorDefaults(const QString& className)
     addControlsDefaults(t);
     addSceneDefaults(t);
     addEqDefaults(t);
+    addSessionDefaults(t);
     return t;
 }
 
