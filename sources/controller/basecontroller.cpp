@@ -19,6 +19,9 @@ BaseController::~BaseController()
 {
     if (!m_svPath.isEmpty())
         ControllerProxy::instance()->unsubscribe(m_svPath, this);
+    // Also off the paths it stayed listed under after a reset.
+    if (ControllerProxy* registry = ControllerProxy::existing())
+        registry->forget(this);
 }
 
 QString BaseController::bind(const QString& path, bool announce)
@@ -202,18 +205,20 @@ void BaseController::onDataAvailable(const DataFromDevice& data)
         setSvAspectValue(data.stringValue);
     if (!alive)
         return;
+    // The decoder converts the numbers once for all bindings of the path.
+    const bool parsed = data.numbersParsed;
     if (!data.floatValue.isEmpty()) {
-        setSvFloatValue(data.floatValue.toFloat());
+        setSvFloatValue(parsed ? data.floatNumber : data.floatValue.toFloat());
         if (!alive)
             return;
     }
     if (!data.percentValue.isEmpty()) {
-        setSvPercentValue(data.percentValue.toFloat());
+        setSvPercentValue(parsed ? data.percentNumber : data.percentValue.toFloat());
         if (!alive)
             return;
     }
     if (!data.realValue.isEmpty())
-        setSvRealValue(data.realValue.toDouble());
+        setSvRealValue(parsed ? data.realNumber : data.realValue.toDouble());
 }
 
 void BaseController::onEnumsAvailable(const QStringList& enums, const QString& svPath)
