@@ -102,8 +102,22 @@ struct Shell
         warnings = std::make_unique<QmlWarnings>(view->engine());
         ApplicationSetup::setupEngine(*view, settings);
         ApplicationSetup::loadMainWindow(*view);
+        setWaitMinimum(TestWaitMinimumMs);
         view->resize(1024, 768);
         view->show();
+    }
+    // "Please wait..." stays up at least this long in tests; the application's
+    // own minimum is kept in appWaitMinimumMs.
+    static constexpr int TestWaitMinimumMs = 300;
+    int appWaitMinimumMs = 0;
+    void setWaitMinimum(int ms)
+    {
+        QQuickItem* wait = item(QStringLiteral("bgLoading"));
+        if (!wait)
+            return;
+        if (appWaitMinimumMs == 0)
+            appWaitMinimumMs = wait->property("minimumTimer").toInt();
+        wait->setProperty("minimumTimer", ms);
     }
     ~Shell()
     {
