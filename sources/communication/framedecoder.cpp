@@ -174,6 +174,41 @@ bool endsWith(const QChar* data, int size, const char* literal)
     return true;
 }
 
+// Plain decimals ("-12.5") the quick way: an exact integer over an exact power
+// of ten rounds once, so the result equals the full conversion's. Anything
+// else is left to it.
+bool quickDecimal(const QChar* text, int size, double* value)
+{
+    static constexpr double Powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    int i = 0;
+    const bool negative = size > 0 && text[0] == QLatin1Char('-');
+    if (negative)
+        i = 1;
+    quint64 mantissa = 0;
+    int digits = 0;
+    int fraction = 0;
+    bool point = false;
+    for (; i < size; ++i) {
+        const ushort c = text[i].unicode();
+        if (c >= '0' && c <= '9') {
+            mantissa = mantissa * 10 + (c - '0');
+            ++digits;
+            if (point)
+                ++fraction;
+        } else if (c == '.' && !point && digits > 0) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || digits > 15 || (point && fraction == 0))
+        return false;
+    const double magnitude = double(mantissa) / Powers[fraction];
+    *value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 // Appends a chunk with CR LF and lone CR turned into LF.
 void appendNormalised(QByteArray& buffer, const char* data, int size)
 {
@@ -294,6 +329,12 @@ void FrameDecoder::onTransportMsgReceived(const QByteArray& message)
 
     if (m_batch.text.capacity() < size)
         m_batch.text.reserve(size);
+    if (m_batch.entries.capacity() < size / 64)
+        m_batch.entries.reserve(size / 64);
+    static const QMetaMethod record = QMetaMethod::fromSignal(&FrameDecoder::poSvData);
+    static const QMetaMethod minMax = QMetaMethod::fromSignal(&FrameDecoder::minMaxValue);
+    m_recordsConnected = isSignalConnected(record);
+    m_minMaxConnected = isSignalConnected(minMax);
 
     // Receivers connected directly may reset or feed the decoder while a line is
     // handled, so the buffer is looked up again for every line.
@@ -375,10 +416,8 @@ DecodedBatch::Range FrameDecoder::append(const char* begin, int length)
 void FrameDecoder::finishEntry(const DecodedBatch::Entry& entry)
 {
     m_batch.entries.append(entry);
-    static const QMetaMethod record = QMetaMethod::fromSignal(&FrameDecoder::poSvData);
-    static const QMetaMethod minMax = QMetaMethod::fromSignal(&FrameDecoder::minMaxValue);
-    const bool wantsMinMax = entry.kind == DecodedBatch::Kind::MinMax && isSignalConnected(minMax);
-    const bool wantsRecord = isSignalConnected(record);
+    const bool wantsMinMax = entry.kind == DecodedBatch::Kind::MinMax && m_minMaxConnected;
+    const bool wantsRecord = m_recordsConnected;
     if (!wantsMinMax && !wantsRecord)
         return;
     DataFromDevice data;
@@ -450,13 +489,12 @@ void FrameDecoder::handleLine(const char* begin, int length)
     // Fields: the verb before the first quote, then every quoted text.
     int quotes[MaxQuotes];
     int quoteCount = 0;
-    for (int from = 0; quoteCount < MaxQuotes && from < length;) {
-        const void* quote = std::memchr(begin + from, '"', size_t(length - from));
-        if (!quote)
-            break;
-        quotes[quoteCount] = int(static_cast<const char*>(quote) - begin);
-        from = quotes[quoteCount] + 1;
-        ++quoteCount;
+    for (int i = 0; i < length; ++i) { // fields are short: a plain scan beats memchr calls
+        if (begin[i] == '"') {
+            quotes[quoteCount] = i;
+            if (++quoteCount == MaxQuotes)
+                break;
+        }
     }
 
     const Verb verb = verbOf(begin, quoteCount > 0 ? quotes[0] : length);
@@ -491,23 +529,52 @@ void FrameDecoder::handleValueLine(int verb, const char* begin, int length, cons
     const bool setr = verb == 3;
     if (fieldCount < (setr ? 2 : 3))
         return;
+    QString& text = m_batch.text;
+
+    // An ASCII line is widened into the buffer once from its first quote on,
+    // and its fields are ranges of that; other lines are decoded field by field.
+    const int quoted = quotes[0] + 1;
+    int lineAt = text.size();
+    {
+        text.resize(lineAt + length - quoted);
+        ushort* out = reinterpret_cast<ushort*>(text.data() + lineAt);
+        uchar high = 0;
+        for (int i = quoted; i < length; ++i) {
+            const uchar c = static_cast<uchar>(begin[i]);
+            high |= c;
+            *out++ = c;
+        }
+        if (high & 0x80) {
+            text.resize(lineAt);
+            lineAt = -1;
+        } else {
+            lineAt -= quoted;
+        }
+    }
     const auto field = [&](int index) {
         const int from = quotes[2 * index - 2] + 1;
         const int to = 2 * index - 1 < quoteCount ? quotes[2 * index - 1] : length;
-        return append(begin + from, to - from);
+        return lineAt >= 0 ? DecodedBatch::Range{lineAt + from, to - from} : append(begin + from, to - from);
     };
-    QString& text = m_batch.text;
-    // Shrinks the last appended range in place.
-    const auto shrink = [&text](DecodedBatch::Range& range, int size) {
-        range.size = size;
-        text.resize(range.from + size);
-    };
+    // Fields are edited in place: they only shrink.
+    const auto shrink = [](DecodedBatch::Range& range, int size) { range.size = size; };
     const auto percentField = [&](int index) {
         DecodedBatch::Range range = field(index);
         shrink(range, removePercentSigns(text.data() + range.from, range.size));
         return range;
     };
-    const auto number = [&text](DecodedBatch::Range range) { return QStringRef(&text, range.from, range.size); };
+    const auto number = [&text](DecodedBatch::Range range) {
+        double value = 0;
+        if (quickDecimal(text.constData() + range.from, range.size, &value))
+            return value;
+        return QStringRef(&text, range.from, range.size).toDouble();
+    };
+    const auto floatNumber = [&text](DecodedBatch::Range range) {
+        double value = 0;
+        if (quickDecimal(text.constData() + range.from, range.size, &value))
+            return float(value); // within float range: at most 15 digits
+        return QStringRef(&text, range.from, range.size).toFloat();
+    };
 
     DecodedBatch::Entry entry;
     entry.verb = quint8(verb);
@@ -550,11 +617,11 @@ void FrameDecoder::handleValueLine(int verb, const char* begin, int length, cons
             entry.realValue = field(5);
     }
     if (entry.floatValue.size > 0)
-        entry.floatNumber = number(entry.floatValue).toFloat();
+        entry.floatNumber = floatNumber(entry.floatValue);
     if (entry.percentValue.size > 0)
-        entry.percentNumber = number(entry.percentValue).toFloat();
+        entry.percentNumber = floatNumber(entry.percentValue);
     if (entry.realValue.size > 0)
-        entry.realNumber = number(entry.realValue).toDouble();
+        entry.realNumber = number(entry.realValue);
     finishEntry(entry);
 }
 

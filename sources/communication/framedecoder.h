@@ -70,4 +70,7 @@ private:
     qint64 m_enumerationBytes = 0;
     quint64 m_generation = 0;
     DecodedBatch m_batch; // entries of the chunk being decoded
+    // Whether the per-line signals have receivers, looked up once per chunk.
+    bool m_recordsConnected = false;
+    bool m_minMaxConnected = false;
 };

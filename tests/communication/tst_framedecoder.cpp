@@ -212,10 +212,16 @@ void TestFrameDecoder::decode_data()
     QTest::newRow("numbers of every form")
         << QByteArrayList{R"(subr "\\this\N" "x" " -6.5 " "12.5%" "1e-3")" "\n"
                           R"(subr "\\this\N" "x" "abc" "%" "1e400")" "\n"
-                          R"(subr "\\this\N" "x" "1e39" "-0" "nan")" "\n"}
+                          R"(subr "\\this\N" "x" "1e39" "-0" "nan")" "\n"
+                          R"(subr "\\this\N" "x" "0.1" "-80.000000" "123456789012345")" "\n"
+                          R"(subr "\\this\N" "x" "-.5" "5." "1234567890123456789")" "\n"
+                          R"(subr "\\this\N" "x" "007.25" "+3" "0.000000000000001")" "\n"}
         << QStringList{data(subr, R"(\\this\N)", "x", " -6.5 ", "12.5", "1e-3"),
                        data(subr, R"(\\this\N)", "x", "abc", "", "1e400"),
-                       data(subr, R"(\\this\N)", "x", "1e39", "-0", "nan")};
+                       data(subr, R"(\\this\N)", "x", "1e39", "-0", "nan"),
+                       data(subr, R"(\\this\N)", "x", "0.1", "-80.000000", "123456789012345"),
+                       data(subr, R"(\\this\N)", "x", "-.5", "5.", "1234567890123456789"),
+                       data(subr, R"(\\this\N)", "x", "007.25", "+3", "0.000000000000001")};
     QTest::newRow("text between quoted fields and around the verb")
         << QByteArrayList{"  subr\t\"a\"junk\"1\" \"2\"\n"} << QStringList{data(subr, "a", "1", "2")};
     QTest::newRow("quote inside a value shifts later fields")
