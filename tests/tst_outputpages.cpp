@@ -195,6 +195,7 @@ private slots:
         QTRY_VERIFY(findItem(rows, "tuningCombo_23") == nullptr);
         QTRY_VERIFY(findItem(rows, "groupCombo_1"));
         QCOMPARE(findItem(findItem(rows, "groupCombo_1"), "comboText")->property("text").toString(), QStringLiteral("--"));
+        QTRY_VERIFY(findItem(rows, "groupCombo_2"));
         QTRY_COMPARE(findItem(findItem(rows, "groupCombo_2"), "comboText")->property("text").toString(), QStringLiteral("4"));
         QCOMPARE(findItem(rows, "outputRow_2")->property("color").value<QColor>(), QColor("#4f4f53"));
         QCOMPARE(findItem(rows, "outputRow_1")->property("color").value<QColor>(), QColor(Qt::transparent));
