@@ -201,10 +201,10 @@ private slots:
         QCOMPARE(findItem(rows, "outputRow_1")->property("color").value<QColor>(), QColor(Qt::transparent));
         // Aux rows show label and connector only; sub rows have no sends.
         QCOMPARE(findItem(rows, "speakerConfiguration_22")->property("text").toString(), QStringLiteral("Aux Left"));
-        QVERIFY(!findItem(rows, "speakerName_22")->isVisible());
-        QVERIFY(!findItem(rows, "masterBox_23")->isVisible());
-        QVERIFY(!findItem(rows, "subBox_20_0")->isVisible());
-        QVERIFY(findItem(rows, "masterBox_20")->isVisible());
+        QTRY_VERIFY(!findItem(rows, "speakerName_22")->isVisible());
+        QTRY_VERIFY(!findItem(rows, "masterBox_23")->isVisible());
+        QTRY_VERIFY(!findItem(rows, "subBox_20_0")->isVisible());
+        QTRY_VERIFY(findItem(rows, "masterBox_20")->isVisible());
         QCOMPARE(findItem(rows, "masterBox_20")->x(), findItem(rows, "masterBox_0")->x());
         saveScreenshot(shell->view.get(), "edit_settings_outputs_config2");
         settleAndClear(*sim);

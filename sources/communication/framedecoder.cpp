@@ -174,6 +174,14 @@ bool endsWith(const QChar* data, int size, const char* literal)
     return true;
 }
 
+bool isAscii(const char* data, int size)
+{
+    uchar high = 0;
+    for (int i = 0; i < size; ++i)
+        high |= static_cast<uchar>(data[i]);
+    return !(high & 0x80);
+}
+
 // Plain decimals ("-12.5") the quick way: an exact integer over an exact power
 // of ten rounds once, so the result equals the full conversion's. Anything
 // else is left to it.
@@ -398,18 +406,10 @@ DecodedBatch::Range FrameDecoder::append(const char* begin, int length)
 {
     QString& text = m_batch.text;
     const int from = text.size();
-    text.resize(from + length);
-    ushort* out = reinterpret_cast<ushort*>(text.data() + from);
-    uchar high = 0;
-    for (int i = 0; i < length; ++i) {
-        const uchar c = static_cast<uchar>(begin[i]);
-        high |= c;
-        out[i] = c;
-    }
-    if (high & 0x80) { // not ASCII: decode it as UTF-8
-        text.resize(from);
+    if (isAscii(begin, length))
+        text.append(QLatin1String(begin, length));
+    else
         text += ::text(begin, length);
-    }
     return {from, text.size() - from};
 }
 
@@ -534,22 +534,10 @@ void FrameDecoder::handleValueLine(int verb, const char* begin, int length, cons
     // An ASCII line is widened into the buffer once from its first quote on,
     // and its fields are ranges of that; other lines are decoded field by field.
     const int quoted = quotes[0] + 1;
-    int lineAt = text.size();
-    {
-        text.resize(lineAt + length - quoted);
-        ushort* out = reinterpret_cast<ushort*>(text.data() + lineAt);
-        uchar high = 0;
-        for (int i = quoted; i < length; ++i) {
-            const uchar c = static_cast<uchar>(begin[i]);
-            high |= c;
-            *out++ = c;
-        }
-        if (high & 0x80) {
-            text.resize(lineAt);
-            lineAt = -1;
-        } else {
-            lineAt -= quoted;
-        }
+    int lineAt = -1;
+    if (isAscii(begin + quoted, length - quoted)) {
+        lineAt = text.size() - quoted;
+        text.append(QLatin1String(begin + quoted, length - quoted));
     }
     const auto field = [&](int index) {
         const int from = quotes[2 * index - 2] + 1;
