@@ -187,8 +187,8 @@ private:
     }
     void click(const QString& name)
     {
-        QQuickItem* item = pageItem(name);
-        QVERIFY2(item, qPrintable(name));
+        QQuickItem* item = nullptr;
+        QVERIFY2(QTest::qWaitFor([&] { return (item = pageItem(name)) != nullptr; }, 5000), qPrintable(name));
         clickItem(shell->view.get(), item);
     }
     // Clicks into a field, deletes what it shows and types text, then the key.

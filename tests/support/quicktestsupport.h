@@ -109,7 +109,7 @@ struct Shell
     }
     // "Please wait..." stays up at least this long in tests; the application's
     // own minimum is kept in appWaitMinimumMs.
-    static constexpr int TestWaitMinimumMs = 300;
+    static constexpr int TestWaitMinimumMs = 1000;
     int appWaitMinimumMs = 0;
     void setWaitMinimum(int ms)
     {
