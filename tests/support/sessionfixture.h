@@ -10,6 +10,7 @@
 #include "tcpclient.h"
 
 #include <QMutex>
+#include <QRecursiveMutex>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -45,12 +46,13 @@ public:
     }
 
 private:
+    // Messages come from every thread: the handlers behind this one are
+    // called one at a time too.
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
     {
-        if (type == QtWarningMsg || type == QtCriticalMsg) {
-            QMutexLocker lock(&mutex());
+        QMutexLocker lock(&mutex());
+        if (type == QtWarningMsg || type == QtCriticalMsg)
             messages().append(message);
-        }
         if (previous())
             previous()(type, context, message);
     }
@@ -59,9 +61,9 @@ private:
         static QtMessageHandler handler = nullptr;
         return handler;
     }
-    static QMutex& mutex()
+    static QRecursiveMutex& mutex()
     {
-        static QMutex m;
+        static QRecursiveMutex m;
         return m;
     }
     static QStringList& messages()
