@@ -1,9 +1,10 @@
 // Fan-out of value replies through the subscription registry to the bindings of
-// each path (two per path). The baseline is a bare signal emission to one slot
-// with the same record, measured in the same run; "x_baseline" is the ratio of
-// the time per reply. The cost per reply must not grow with the number of paths:
-// "replied" replies cycle over the first paths of "paths" registered ones, so a
-// fixed hot set shows the registry's own cost apart from cache misses.
+// each path (two per path), as the session emits them. The baseline is a bare
+// signal emission to one slot with the same records. Both sides are measured the
+// same way in the same run: passes of at least 2 ms over the replies, the best
+// pass of many; "x_baseline" is the ratio of the time per reply. Each case starts
+// on an empty registry; "replied" replies cycle over the first paths of "paths"
+// registered ones, so the cost per reply can be compared across registry sizes.
 
 #include "basecontroller.h"
 #include "controllerproxy.h"
@@ -13,6 +14,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -35,6 +37,7 @@ QString pathOf(int i)
     return QStringLiteral(R"(\\this\Config\Bench_%1\SV\Channel_%2_Gain)").arg(i / 24).arg(i % 24 + 1);
 }
 
+// Records as the decoder delivers them: texts and their converted numbers.
 std::vector<DataFromDevice> repliesFor(int paths)
 {
     std::vector<DataFromDevice> replies;
@@ -47,6 +50,10 @@ std::vector<DataFromDevice> repliesFor(int paths)
         d.floatValue = QString::number(-(i % 80), 'f', 6);
         d.percentValue = QString::number(i % 100);
         d.realValue = d.stringValue;
+        d.floatNumber = d.floatValue.toFloat();
+        d.percentNumber = d.percentValue.toFloat();
+        d.realNumber = d.realValue.toDouble();
+        d.numbersParsed = true;
         replies.push_back(d);
     }
     return replies;
@@ -57,18 +64,28 @@ double secondsOf(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-double baselinePerReply(const std::vector<DataFromDevice>& replies)
+// The best time per reply over many passes of at least 2 ms each.
+template<typename Emit>
+double bestPerReply(const std::vector<DataFromDevice>& replies, Emit emitOne)
 {
-    Sink sink;
-    QObject::connect(&sink, &Sink::data, &sink, &Sink::onData);
-    double best = 1e9;
-    for (int run = 0; run < 5; ++run) {
+    int rounds = 1;
+    for (;;) { // size a pass
         const auto start = std::chrono::steady_clock::now();
-        for (const DataFromDevice& d : replies)
-            emit sink.data(d);
-        best = std::min(best, secondsOf(std::chrono::steady_clock::now() - start) / double(replies.size()));
+        for (int r = 0; r < rounds; ++r)
+            for (const DataFromDevice& d : replies)
+                emitOne(d);
+        if (secondsOf(std::chrono::steady_clock::now() - start) >= 0.002)
+            break;
+        rounds *= 2;
     }
-    benchmark::DoNotOptimize(sink.count);
+    double best = 1e9;
+    for (int pass = 0; pass < 25; ++pass) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int r = 0; r < rounds; ++r)
+            for (const DataFromDevice& d : replies)
+                emitOne(d);
+        best = std::min(best, secondsOf(std::chrono::steady_clock::now() - start) / double(rounds * replies.size()));
+    }
     return best;
 }
 
@@ -76,6 +93,11 @@ void BM_RegistryFanOut(benchmark::State& state)
 {
     const int paths = int(state.range(0));
     const int replied = int(state.range(1));
+    ControllerProxy* registry = ControllerProxy::instance();
+    if (registry->pathCount() != 0) {
+        state.SkipWithError("registry not empty");
+        return;
+    }
     std::vector<std::unique_ptr<BaseController>> bindings;
     bindings.reserve(size_t(paths) * 2);
     for (int i = 0; i < paths; ++i) {
@@ -88,19 +110,23 @@ void BM_RegistryFanOut(benchmark::State& state)
     const std::vector<DataFromDevice> replies = repliesFor(replied);
     TCPClient* session = TCPClient::instance();
 
-    std::chrono::steady_clock::duration elapsed{};
     long long delivered = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
         for (const DataFromDevice& d : replies)
             emit session->dataAvailable(d);
-        elapsed += std::chrono::steady_clock::now() - start;
         delivered += qint64(replies.size());
     }
-    const double perReply = secondsOf(elapsed) / double(delivered);
+    const double perReply = bestPerReply(replies, [session](const DataFromDevice& d) { emit session->dataAvailable(d); });
+
+    Sink sink;
+    QObject::connect(&sink, &Sink::data, &sink, &Sink::onData);
+    const double baseline = bestPerReply(replies, [&sink](const DataFromDevice& d) { emit sink.data(d); });
+    benchmark::DoNotOptimize(sink.count);
+
     state.SetItemsProcessed(delivered);
     state.counters["ns/reply"] = perReply * 1e9;
-    state.counters["x_baseline"] = perReply / baselinePerReply(replies);
+    state.counters["baseline_ns"] = baseline * 1e9;
+    state.counters["x_baseline"] = perReply / baseline;
     bindings.clear();
     QCoreApplication::processEvents();
 }

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -23,9 +24,21 @@ namespace {
 std::unique_ptr<DeviceSimulator> g_sim;
 std::unique_ptr<testsupport::Shell> g_shell;
 
+// Handles events as they come and checks after each wake-up; never sleeps
+// while events are pending. The timer bounds the wait when nothing happens.
 bool waitFor(const std::function<bool()>& done, int timeoutMs = 20000)
 {
-    return QTest::qWaitFor(done, timeoutMs);
+    QElapsedTimer clock;
+    clock.start();
+    QTimer wake;
+    wake.start(5);
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
 }
 
 QStringList mixPaths(int configuration)

@@ -24,6 +24,36 @@ QString fieldsOf(const DataFromDevice& d)
         .join(QChar(0x1F));
 }
 
+// The batches the session reads, rendered like the signals.
+void recordBatches(FrameDecoder& decoder, QStringList& events)
+{
+    QObject::connect(
+        &decoder, &FrameDecoder::decoded, &decoder,
+        [&events](const DecodedBatch& batch) {
+            DataFromDevice d;
+            for (const DecodedBatch::Entry& e : batch.entries) {
+                switch (e.kind) {
+                case DecodedBatch::Kind::Authenticated: events << QStringLiteral("auth %1").arg(true); break;
+                case DecodedBatch::Kind::PasswordState:
+                    events << QStringLiteral("password %1").arg(int(e.passwordState));
+                    break;
+                case DecodedBatch::Kind::Enumeration:
+                    events << QStringLiteral("enums ") + batch.textOf(e.path) + QChar(0x1E)
+                            + batch.lists.at(e.list).join(QChar(0x1F));
+                    break;
+                case DecodedBatch::Kind::MinMax:
+                case DecodedBatch::Kind::Value:
+                    batch.fill(e, d);
+                    if (e.kind == DecodedBatch::Kind::MinMax)
+                        events << QStringLiteral("minmax ") + fieldsOf(d);
+                    events << QStringLiteral("data ") + fieldsOf(d);
+                    break;
+                }
+            }
+        },
+        Qt::DirectConnection);
+}
+
 void record(FrameDecoder& decoder, QStringList& events)
 {
     QObject::connect(
@@ -68,9 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint32_t random = 0x9E3779B9u ^ control;
 
     QStringList chunked;
+    QStringList batched;
     {
         FrameDecoder decoder;
         record(decoder, chunked);
+        recordBatches(decoder, batched);
         int chunks = 0;
         for (int at = 0; at < length;) {
             int piece = base;
@@ -87,6 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 decoder.onResetState();
         }
     }
+
+    if (batched != chunked)
+        std::abort();
 
     if (resetEvery == 0) {
         QStringList whole;

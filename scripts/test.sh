@@ -7,6 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc)
+# Plain "ctest" runs the tests in parallel too.
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$jobs}
 
 bash scripts/setup.sh
 
@@ -15,7 +17,7 @@ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSORELLAN_SANITIZE=O
 cmake --build build-test -j "$jobs"
 
 echo "== tests"
-(cd build-test && ctest --output-on-failure -j "$jobs" --timeout 300)
+(cd build-test && ctest --output-on-failure --timeout 300)
 
 echo "== fuzz (decoder)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DSORELLAN_BUILD_FUZZ=ON >/dev/null

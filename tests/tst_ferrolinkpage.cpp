@@ -75,13 +75,13 @@ private slots:
         // The rows fill the table: 24 lines in every layout.
         QQuickItem* last = findItem(page, "ferroLinkRow_" + QString::number(count - 1));
         QVERIFY(last);
-        QVERIFY(qAbs(last->y() + last->height() - rows->height()) < 1.0);
+        QTRY_VERIFY(qAbs(last->y() + last->height() - rows->height()) < 1.0);
 
         // Output 2 is on: the first row's second button on a bi-amp layout.
         const bool biAmp = configuration > 2;
         QTRY_COMPARE(buttonText(biAmp ? "ferroState_0_1" : "ferroState_1_0"), QStringLiteral("On"));
-        QCOMPARE(buttonText("ferroState_0_0"), QStringLiteral("Off"));
-        QCOMPARE(findItem(page, "ferroAddress_0_1")->isVisible(), biAmp);
+        QTRY_COMPARE(buttonText("ferroState_0_0"), QStringLiteral("Off"));
+        QTRY_COMPARE(findItem(page, "ferroAddress_0_1")->isVisible(), biAmp);
         QTRY_COMPARE(fieldText("ferroAddress_0_0"), QStringLiteral("1"));
         if (biAmp)
             QCOMPARE(fieldText("ferroAddress_0_1"), QStringLiteral("2"));
@@ -187,8 +187,8 @@ private:
     }
     void click(const QString& name)
     {
-        QQuickItem* item = pageItem(name);
-        QVERIFY2(item, qPrintable(name));
+        QQuickItem* item = nullptr;
+        QVERIFY2(QTest::qWaitFor([&] { return (item = pageItem(name)) != nullptr; }, 5000), qPrintable(name));
         clickItem(shell->view.get(), item);
     }
     // Clicks into a field, deletes what it shows and types text, then the key.

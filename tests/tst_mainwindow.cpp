@@ -57,6 +57,9 @@ private slots:
 
     void administratorReachesTheControls()
     {
+        // The application's own minimum, which the other cases shorten.
+        QCOMPARE(shell->appWaitMinimumMs, 3000);
+        shell->setWaitMinimum(shell->appWaitMinimumMs);
         enter(2);
         QVERIFY(waitForLine(*sim, ConfigSub));
         QTRY_COMPARE(shell->screenId(), 2);
@@ -70,6 +73,7 @@ private slots:
         QTest::qWait(2500);
         QVERIFY(dialogVisible("bgLoading"));
         QTRY_VERIFY_WITH_TIMEOUT(!dialogVisible("bgLoading"), 2000);
+        shell->setWaitMinimum(testsupport::Shell::TestWaitMinimumMs);
         saveScreenshot(shell->view.get(), "controls_admin");
     }
 

@@ -227,15 +227,16 @@ private slots:
         QTRY_VERIFY(findItem(rows, "tuningCombo_23") == nullptr);
         QTRY_VERIFY(findItem(rows, "groupCombo_1"));
         QCOMPARE(findItem(findItem(rows, "groupCombo_1"), "comboText")->property("text").toString(), QStringLiteral("--"));
+        QTRY_VERIFY(findItem(rows, "groupCombo_2"));
         QTRY_COMPARE(findItem(findItem(rows, "groupCombo_2"), "comboText")->property("text").toString(), QStringLiteral("4"));
         QCOMPARE(findItem(rows, "outputRow_2")->property("color").value<QColor>(), QColor("#4f4f53"));
         QCOMPARE(findItem(rows, "outputRow_1")->property("color").value<QColor>(), QColor(Qt::transparent));
         // Aux rows show label and connector only; sub rows have no sends.
         QCOMPARE(findItem(rows, "speakerConfiguration_22")->property("text").toString(), QStringLiteral("Aux Left"));
-        QVERIFY(!findItem(rows, "speakerName_22")->isVisible());
-        QVERIFY(!findItem(rows, "masterBox_23")->isVisible());
-        QVERIFY(!findItem(rows, "subBox_20_0")->isVisible());
-        QVERIFY(findItem(rows, "masterBox_20")->isVisible());
+        QTRY_VERIFY(!findItem(rows, "speakerName_22")->isVisible());
+        QTRY_VERIFY(!findItem(rows, "masterBox_23")->isVisible());
+        QTRY_VERIFY(!findItem(rows, "subBox_20_0")->isVisible());
+        QTRY_VERIFY(findItem(rows, "masterBox_20")->isVisible());
         QCOMPARE(findItem(rows, "masterBox_20")->x(), findItem(rows, "masterBox_0")->x());
         saveScreenshot(shell->view.get(), "edit_settings_outputs_config2");
         settleAndClear(*sim);

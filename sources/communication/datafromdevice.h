@@ -3,7 +3,8 @@
 #include <QMetaType>
 #include <QString>
 
-// One request to or decoded reply from the processor. All values stay text.
+// One request to or decoded reply from the processor. The values stay text; the
+// decoder also converts the three numeric texts once, for every binding of the path.
 struct DataFromDevice
 {
     QString command;
@@ -14,6 +15,13 @@ struct DataFromDevice
     QString realValue;
     QString minValue;
     QString maxValue;
+
+    // floatValue, percentValue and realValue converted (0 when not a number);
+    // valid only when numbersParsed is set. Records made elsewhere leave it unset.
+    float floatNumber = 0.0f;
+    float percentNumber = 0.0f;
+    double realNumber = 0.0;
+    bool numbersParsed = false;
 };
 
 Q_DECLARE_METATYPE(DataFromDevice)

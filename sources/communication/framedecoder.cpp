@@ -96,17 +96,15 @@ Verb verbOf(const char* begin, int length)
     return Verb::Other;
 }
 
-// Removes every backslash + `letter` pair, scanning left to right.
-void removeEscape(QString& path, char16_t letter)
+// Removes every backslash + `letter` pair, scanning left to right; returns the
+// new size.
+int removeEscape(QChar* data, int size, char16_t letter)
 {
-    const QChar* read = path.constData();
-    const int size = path.size();
     int first = 0;
-    while (first + 1 < size && !(read[first] == QLatin1Char('\\') && read[first + 1].unicode() == letter))
+    while (first + 1 < size && !(data[first] == QLatin1Char('\\') && data[first + 1].unicode() == letter))
         ++first;
     if (first + 1 >= size)
-        return;
-    QChar* data = path.data();
+        return size;
     int to = first;
     for (int from = first; from < size;) {
         if (from + 1 < size && data[from] == QLatin1Char('\\') && data[from + 1].unicode() == letter) {
@@ -115,17 +113,17 @@ void removeEscape(QString& path, char16_t letter)
         }
         data[to++] = data[from++];
     }
-    path.truncate(to);
+    return to;
 }
 
 constexpr char16_t AspectLetters[] = {u'$', u'f', u'r', u'%', u'*'};
+enum AspectBit : unsigned { StringBit = 1u, FloatBit = 2u, RealBit = 4u, PercentBit = 8u };
 
 // One bit per entry of AspectLetters that follows a backslash somewhere in the path.
-unsigned aspectsIn(const QString& path)
+unsigned aspectsIn(const QChar* data, int size)
 {
     unsigned found = 0;
-    const QChar* data = path.constData();
-    for (int i = 0, last = path.size() - 1; i < last; ++i) {
+    for (int i = 0, last = size - 1; i < last; ++i) {
         if (data[i] != QLatin1Char('\\'))
             continue;
         switch (data[i + 1].unicode()) {
@@ -141,16 +139,82 @@ unsigned aspectsIn(const QString& path)
 }
 
 // Removes "\$", then "\f", "\r", "\%" and "\*", each kind in one pass; a pair
-// formed by an earlier removal is removed by a later pass of its kind.
-void removeAspects(QString& path)
+// formed by an earlier removal is removed by a later pass of its kind. Returns
+// the new size.
+int removeAspects(QChar* data, int size, unsigned found)
 {
-    unsigned found = aspectsIn(path);
     for (unsigned kind = 0; found != 0; ++kind) {
         if (!(found & (1u << kind)))
             continue;
-        removeEscape(path, AspectLetters[kind]);
-        found = aspectsIn(path) & ~((2u << kind) - 1u);
+        size = removeEscape(data, size, AspectLetters[kind]);
+        found = aspectsIn(data, size) & ~((2u << kind) - 1u);
     }
+    return size;
+}
+
+int removePercentSigns(QChar* data, int size)
+{
+    int to = 0;
+    for (int from = 0; from < size; ++from) {
+        if (data[from] != QLatin1Char('%'))
+            data[to++] = data[from];
+    }
+    return to;
+}
+
+bool endsWith(const QChar* data, int size, const char* literal)
+{
+    const int n = int(std::strlen(literal));
+    if (size < n)
+        return false;
+    for (int i = 0; i < n; ++i) {
+        if (data[size - n + i] != QLatin1Char(literal[i]))
+            return false;
+    }
+    return true;
+}
+
+bool isAscii(const char* data, int size)
+{
+    uchar high = 0;
+    for (int i = 0; i < size; ++i)
+        high |= static_cast<uchar>(data[i]);
+    return !(high & 0x80);
+}
+
+// Plain decimals ("-12.5") the quick way: an exact integer over an exact power
+// of ten rounds once, so the result equals the full conversion's. Anything
+// else is left to it.
+bool quickDecimal(const QChar* text, int size, double* value)
+{
+    static constexpr double Powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    int i = 0;
+    const bool negative = size > 0 && text[0] == QLatin1Char('-');
+    if (negative)
+        i = 1;
+    quint64 mantissa = 0;
+    int digits = 0;
+    int fraction = 0;
+    bool point = false;
+    for (; i < size; ++i) {
+        const ushort c = text[i].unicode();
+        if (c >= '0' && c <= '9') {
+            mantissa = mantissa * 10 + (c - '0');
+            ++digits;
+            if (point)
+                ++fraction;
+        } else if (c == '.' && !point && digits > 0) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || digits > 15 || (point && fraction == 0))
+        return false;
+    const double magnitude = double(mantissa) / Powers[fraction];
+    *value = negative ? -magnitude : magnitude;
+    return true;
 }
 
 // Appends a chunk with CR LF and lone CR turned into LF.
@@ -239,6 +303,9 @@ void FrameDecoder::onResetState()
     m_enumerationMode = false;
     m_enumerationPath.clear();
     m_enumerationList.clear();
+    m_enumerationBytes = 0;
+    m_batch = DecodedBatch();
+    m_batch.generation = ++m_generation;
 }
 
 // The decoder holds no resources tied to its thread.
@@ -268,6 +335,15 @@ void FrameDecoder::onTransportMsgReceived(const QByteArray& message)
     else
         appendNormalised(m_buffer, data, size);
 
+    if (m_batch.text.capacity() < size)
+        m_batch.text.reserve(size);
+    if (m_batch.entries.capacity() < size / 64)
+        m_batch.entries.reserve(size / 64);
+    static const QMetaMethod record = QMetaMethod::fromSignal(&FrameDecoder::poSvData);
+    static const QMetaMethod minMax = QMetaMethod::fromSignal(&FrameDecoder::minMaxValue);
+    m_recordsConnected = isSignalConnected(record);
+    m_minMaxConnected = isSignalConnected(minMax);
+
     // Receivers connected directly may reset or feed the decoder while a line is
     // handled, so the buffer is looked up again for every line.
     for (;;) {
@@ -288,6 +364,7 @@ void FrameDecoder::onTransportMsgReceived(const QByteArray& message)
         }
         handleLine(base + start, end - start);
     }
+    flushBatch();
 
     const int pending = m_buffer.size() - m_bufferStart;
     if (pending > MaxBufferedBytes) {
@@ -307,6 +384,51 @@ void FrameDecoder::onTransportMsgReceived(const QByteArray& message)
     }
 }
 
+void FrameDecoder::flushBatch()
+{
+    if (m_batch.entries.isEmpty())
+        return;
+    static const QMetaMethod signal = QMetaMethod::fromSignal(&FrameDecoder::decoded);
+    if (isSignalConnected(signal)) {
+        emit decoded(m_batch);
+        // The receivers share the buffers now; the next chunk starts new ones.
+        const quint64 generation = m_batch.generation;
+        m_batch = DecodedBatch();
+        m_batch.generation = generation;
+    } else {
+        m_batch.text.resize(0);
+        m_batch.entries.resize(0);
+        m_batch.lists.clear();
+    }
+}
+
+DecodedBatch::Range FrameDecoder::append(const char* begin, int length)
+{
+    QString& text = m_batch.text;
+    const int from = text.size();
+    if (isAscii(begin, length))
+        text.append(QLatin1String(begin, length));
+    else
+        text += ::text(begin, length);
+    return {from, text.size() - from};
+}
+
+void FrameDecoder::finishEntry(const DecodedBatch::Entry& entry)
+{
+    m_batch.entries.append(entry);
+    const bool wantsMinMax = entry.kind == DecodedBatch::Kind::MinMax && m_minMaxConnected;
+    const bool wantsRecord = m_recordsConnected;
+    if (!wantsMinMax && !wantsRecord)
+        return;
+    DataFromDevice data;
+    m_batch.fill(entry, data);
+    if (wantsMinMax)
+        emit minMaxValue(data);
+    // The receiver owns the record.
+    if (wantsRecord)
+        emit poSvData(new DataFromDevice(std::move(data)));
+}
+
 void FrameDecoder::handleLine(const char* begin, int length)
 {
     if (isUtf8Bom(begin, length)) { // a decoded line starts after it
@@ -321,23 +443,44 @@ void FrameDecoder::handleLine(const char* begin, int length)
             entries.swap(m_enumerationList);
             path.swap(m_enumerationPath);
             m_enumerationMode = false;
+            m_enumerationBytes = 0;
+            DecodedBatch::Entry entry;
+            entry.kind = DecodedBatch::Kind::Enumeration;
+            entry.path = {m_batch.text.size(), path.size()};
+            m_batch.text += path;
+            entry.list = m_batch.lists.size();
+            m_batch.lists.append(entries);
+            m_batch.entries.append(entry);
             emit enumsReceived(entries, path);
         } else if (length > 0 && begin[0] == '\t') {
+            m_enumerationBytes += length;
+            if (m_enumerationBytes > MaxEnumerationBytes) {
+                qWarning().nospace() << Q_FUNC_INFO << ": dropped an enumeration list of "
+                                     << m_enumerationPath << " longer than " << MaxEnumerationBytes << " bytes";
+                m_enumerationMode = false;
+                m_enumerationBytes = 0;
+                m_enumerationPath.clear();
+                m_enumerationList.clear();
+                return;
+            }
             m_enumerationList.append(text(begin + 1, length - 1));
         }
         return;
     }
 
-    if (equals(begin, length, ConsoleLine)) {
-        emit passwordState(PasswordRequested);
+    if (equals(begin, length, ConsoleLine) || equals(begin, length, AdminLoginFailLine)) {
+        DecodedBatch::Entry entry;
+        entry.kind = DecodedBatch::Kind::PasswordState;
+        entry.passwordState = equals(begin, length, ConsoleLine) ? PasswordRequested : PasswordIncorrect;
+        m_batch.entries.append(entry);
+        emit passwordState(entry.passwordState);
         return;
     }
     if (equals(begin, length, AuthenticatedLine) || equals(begin, length, AdminLoginLine)) {
+        DecodedBatch::Entry entry;
+        entry.kind = DecodedBatch::Kind::Authenticated;
+        m_batch.entries.append(entry);
         emit authentication(true);
-        return;
-    }
-    if (equals(begin, length, AdminLoginFailLine)) {
-        emit passwordState(PasswordIncorrect);
         return;
     }
     if (length > 0 && begin[0] == '{')
@@ -346,96 +489,149 @@ void FrameDecoder::handleLine(const char* begin, int length)
     // Fields: the verb before the first quote, then every quoted text.
     int quotes[MaxQuotes];
     int quoteCount = 0;
-    for (int from = 0; quoteCount < MaxQuotes && from < length;) {
-        const void* quote = std::memchr(begin + from, '"', size_t(length - from));
-        if (!quote)
-            break;
-        quotes[quoteCount] = int(static_cast<const char*>(quote) - begin);
-        from = quotes[quoteCount] + 1;
-        ++quoteCount;
+    for (int i = 0; i < length; ++i) { // fields are short: a plain scan beats memchr calls
+        if (begin[i] == '"') {
+            quotes[quoteCount] = i;
+            if (++quoteCount == MaxQuotes)
+                break;
+        }
     }
-    const int fieldCount = 1 + (quoteCount + 1) / 2;
-    const auto field = [&](int index) {
-        const int from = quotes[2 * index - 2] + 1;
-        const int to = 2 * index - 1 < quoteCount ? quotes[2 * index - 1] : length;
-        return text(begin + from, to - from);
-    };
 
     const Verb verb = verbOf(begin, quoteCount > 0 ? quotes[0] : length);
     switch (verb) {
     case Verb::Lc:
-        if (fieldCount >= 2) {
+        if (quoteCount >= 1) {
+            const int from = quotes[0] + 1;
+            const int to = quoteCount >= 2 ? quotes[1] : length;
             m_enumerationMode = true;
-            m_enumerationPath = field(1).remove(QLatin1String("\\EN"));
+            m_enumerationBytes = 0;
+            m_enumerationPath = text(begin + from, to - from).remove(QLatin1String("\\EN"));
             m_enumerationList.clear();
         }
         return;
     case Verb::Get:
+        return handleValueLine(0, begin, length, quotes, quoteCount);
     case Verb::Subr:
-    case Verb::Set: {
-        if (fieldCount < 3)
-            return;
-        DataFromDevice record;
-        record.command = verb == Verb::Get ? VerbGet : verb == Verb::Subr ? VerbSubr : VerbSet;
-        record.path = field(1);
-        if (record.path.endsWith(QLatin1String("Min"))) {
-            record.path.chop(4);
-            record.minValue = field(2);
-            emit minMaxValue(record);
-            emitRecord(std::move(record));
-            return;
-        }
-        if (record.path.endsWith(QLatin1String("Max"))) {
-            record.path.chop(4);
-            record.maxValue = field(2);
-            emit minMaxValue(record);
-            emitRecord(std::move(record));
-            return;
-        }
-        removeAspects(record.path);
-        record.stringValue = field(2);
-        if (fieldCount >= 4)
-            record.floatValue = field(3);
-        if (fieldCount >= 5)
-            record.percentValue = field(4).remove(QLatin1Char('%'));
-        if (fieldCount >= 6)
-            record.realValue = field(5);
-        emitRecord(std::move(record));
-        return;
-    }
-    case Verb::Setr: {
-        if (fieldCount < 2)
-            return;
-        DataFromDevice record;
-        record.command = VerbSetr;
-        record.path = field(1);
-        const bool percent = record.path.contains(QLatin1String("\\%"));
-        const bool floating = record.path.contains(QLatin1String("\\f"));
-        const bool string = record.path.contains(QLatin1String("\\$"));
-        const bool real = record.path.contains(QLatin1String("\\r"));
-        removeAspects(record.path);
-        if (fieldCount >= 3) {
-            if (percent)
-                record.percentValue = field(2).remove(QLatin1Char('%'));
-            else if (floating)
-                record.floatValue = field(2);
-            else if (string)
-                record.stringValue = field(2);
-            else if (real)
-                record.realValue = field(2);
-        }
-        emitRecord(std::move(record));
-        return;
-    }
+        return handleValueLine(1, begin, length, quotes, quoteCount);
+    case Verb::Set:
+        return handleValueLine(2, begin, length, quotes, quoteCount);
+    case Verb::Setr:
+        return handleValueLine(3, begin, length, quotes, quoteCount);
     case Verb::Other:
         return;
     }
 }
 
-void FrameDecoder::emitRecord(DataFromDevice&& record)
+// verb: index into DecodedBatch::verb(), 3 being "setr".
+void FrameDecoder::handleValueLine(int verb, const char* begin, int length, const int* quotes, int quoteCount)
 {
-    // The receiver owns the record; with nobody listening it would leak.
-    static const QMetaMethod signal = QMetaMethod::fromSignal(&FrameDecoder::poSvData);
-    if (isSignalConnected(signal))
-        emit poSvData(new DataFromDevice(std::move(record)));
+    const int fieldCount = 1 + (quoteCount + 1) / 2;
+    const bool setr = verb == 3;
+    if (fieldCount < (setr ? 2 : 3))
+        return;
+    QString& text = m_batch.text;
+
+    // An ASCII line is widened into the buffer once from its first quote on,
+    // and its fields are ranges of that; other lines are decoded field by field.
+    const int quoted = quotes[0] + 1;
+    int lineAt = -1;
+    if (isAscii(begin + quoted, length - quoted)) {
+        lineAt = text.size() - quoted;
+        text.append(QLatin1String(begin + quoted, length - quoted));
+    }
+    const auto field = [&](int index) {
+        const int from = quotes[2 * index - 2] + 1;
+        const int to = 2 * index - 1 < quoteCount ? quotes[2 * index - 1] : length;
+        return lineAt >= 0 ? DecodedBatch::Range{lineAt + from, to - from} : append(begin + from, to - from);
+    };
+    // Fields are edited in place: they only shrink.
+    const auto shrink = [](DecodedBatch::Range& range, int size) { range.size = size; };
+    const auto percentField = [&](int index) {
+        DecodedBatch::Range range = field(index);
+        shrink(range, removePercentSigns(text.data() + range.from, range.size));
+        return range;
+    };
+    const auto number = [&text](DecodedBatch::Range range) {
+        double value = 0;
+        if (quickDecimal(text.constData() + range.from, range.size, &value))
+            return value;
+        return QStringRef(&text, range.from, range.size).toDouble();
+    };
+    const auto floatNumber = [&text](DecodedBatch::Range range) {
+        double value = 0;
+        if (quickDecimal(text.constData() + range.from, range.size, &value))
+            return float(value); // within float range: at most 15 digits
+        return QStringRef(&text, range.from, range.size).toFloat();
+    };
+
+    DecodedBatch::Entry entry;
+    entry.verb = quint8(verb);
+    entry.path = field(1);
+
+    if (!setr) {
+        const QChar* path = text.constData() + entry.path.from;
+        const bool min = endsWith(path, entry.path.size, "Min");
+        if (min || endsWith(path, entry.path.size, "Max")) {
+            shrink(entry.path, qMax(0, entry.path.size - 4));
+            entry.kind = DecodedBatch::Kind::MinMax;
+            (min ? entry.minValue : entry.maxValue) = field(2);
+            finishEntry(entry);
+            return;
+        }
+    }
+
+    const unsigned aspects = aspectsIn(text.constData() + entry.path.from, entry.path.size);
+    if (aspects)
+        shrink(entry.path, removeAspects(text.data() + entry.path.from, entry.path.size, aspects));
+
+    if (setr) {
+        if (fieldCount >= 3) {
+            if (aspects & PercentBit)
+                entry.percentValue = percentField(2);
+            else if (aspects & FloatBit)
+                entry.floatValue = field(2);
+            else if (aspects & StringBit)
+                entry.stringValue = field(2);
+            else if (aspects & RealBit)
+                entry.realValue = field(2);
+        }
+    } else {
+        entry.stringValue = field(2);
+        if (fieldCount >= 4)
+            entry.floatValue = field(3);
+        if (fieldCount >= 5)
+            entry.percentValue = percentField(4);
+        if (fieldCount >= 6)
+            entry.realValue = field(5);
+    }
+    if (entry.floatValue.size > 0)
+        entry.floatNumber = floatNumber(entry.floatValue);
+    if (entry.percentValue.size > 0)
+        entry.percentNumber = floatNumber(entry.percentValue);
+    if (entry.realValue.size > 0)
+        entry.realNumber = number(entry.realValue);
+    finishEntry(entry);
+}
+
+const QString& DecodedBatch::verb(int index)
+{
+    static const QString verbs[] = {VerbGet, VerbSubr, VerbSet, VerbSetr};
+    return verbs[index];
+}
+
+void DecodedBatch::fill(const Entry& entry, DataFromDevice& record) const
+{
+    const auto set = [this](QString& to, Range range) { to.setUnicode(text.constData() + range.from, range.size); };
+    record.command = entry.kind == Kind::Enumeration ? QString() : verb(entry.verb);
+    set(record.path, entry.path);
+    set(record.stringValue, entry.stringValue);
+    set(record.floatValue, entry.floatValue);
+    set(record.percentValue, entry.percentValue);
+    set(record.realValue, entry.realValue);
+    set(record.minValue, entry.minValue);
+    set(record.maxValue, entry.maxValue);
+    record.floatNumber = entry.floatNumber;
+    record.percentNumber = entry.percentNumber;
+    record.realNumber = entry.realNumber;
+    record.numbersParsed = true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datafromdevice.h"
+#include "decodedbatch.h"
 #include "epasswordstate.h"
 
 #include <QByteArray>
@@ -15,6 +16,8 @@ class FrameDecoder : public QThread
 public:
     // Longest partial line kept while waiting for its line feed.
     static constexpr int MaxBufferedBytes = 4 * 1024 * 1024;
+    // Most text an enumeration block may collect before it is dropped.
+    static constexpr int MaxEnumerationBytes = MaxBufferedBytes;
 
     explicit FrameDecoder(QObject* parent = nullptr);
     ~FrameDecoder() override;
@@ -26,7 +29,8 @@ public:
     void parseMessage(const QByteArray& message);
 
     // Queues a reset of the receive buffer and the enumeration state; chunks
-    // queued after it belong to a new connection.
+    // queued after it belong to a new connection. Each reset raises the
+    // generation that later batches carry by one.
     void resetState();
 
 signals:
@@ -37,6 +41,9 @@ signals:
     void passwordState(EPasswordState eState);
     void minMaxValue(const DataFromDevice& data);
     void resetRequested();
+    // Everything decoded from one chunk, in line order; emitted once per chunk
+    // that produced anything, only while connected.
+    void decoded(const DecodedBatch& batch);
 
 public slots:
     // Decodes one chunk synchronously; runs in the decoder thread when queued.
@@ -49,7 +56,10 @@ protected slots:
 
 private:
     void handleLine(const char* begin, int length);
-    void emitRecord(DataFromDevice&& record);
+    void handleValueLine(int verb, const char* begin, int length, const int* quotes, int quoteCount);
+    DecodedBatch::Range append(const char* begin, int length);
+    void finishEntry(const DecodedBatch::Entry& entry);
+    void flushBatch();
 
     QByteArray m_buffer;
     int m_bufferStart = 0; // first unconsumed byte of m_buffer
@@ -57,4 +67,10 @@ private:
     bool m_enumerationMode = false;
     QString m_enumerationPath;
     QStringList m_enumerationList;
+    qint64 m_enumerationBytes = 0;
+    quint64 m_generation = 0;
+    DecodedBatch m_batch; // entries of the chunk being decoded
+    // Whether the per-line signals have receivers, looked up once per chunk.
+    bool m_recordsConnected = false;
+    bool m_minMaxConnected = false;
 };

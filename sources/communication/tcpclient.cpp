@@ -56,11 +56,9 @@ TCPClient::TCPClient()
     connect(m_networkThread, &TCPClientThread::messageReceived, this, &TCPClient::onMessageReceived);
     connect(m_networkThread, &TCPClientThread::connectStarted, this, &TCPClient::onConnectStarted);
 
-    connect(m_decoder, &FrameDecoder::authentication, this, &TCPClient::onAuthentication);
-    connect(m_decoder, &FrameDecoder::passwordState, this, &TCPClient::onPasswrodState);
-    connect(m_decoder, &FrameDecoder::poSvData, this, &TCPClient::onPoSvData);
-    connect(m_decoder, &FrameDecoder::minMaxValue, this, &TCPClient::onPoMinMaxData);
-    connect(m_decoder, &FrameDecoder::enumsReceived, this, &TCPClient::enumsAvailable);
+    // One queued batch per chunk carries the login lines, records and lists in
+    // line order.
+    connect(m_decoder, &FrameDecoder::decoded, this, &TCPClient::onDecoded);
 
     m_networkThread->start(QThread::InheritPriority);
     m_decoder->start(QThread::InheritPriority);
@@ -144,8 +142,10 @@ void TCPClient::onConnectStarted()
         return;
     if (m_pendingConnects > 0)
         --m_pendingConnects;
-    if (m_pendingConnects == 0)
+    if (m_pendingConnects == 0) {
+        ++m_generation;
         m_decoder->resetState();
+    }
 }
 
 void TCPClient::onDisconnected()
@@ -189,6 +189,38 @@ void TCPClient::onPoSvData(DataFromDevice* data)
     if (m_pendingConnects == 0 && !m_closing)
         emit dataAvailable(*data);
     delete data;
+}
+
+void TCPClient::onDecoded(const DecodedBatch& batch)
+{
+    DataFromDevice record; // its text buffers serve the whole batch
+    for (const DecodedBatch::Entry& entry : batch.entries) {
+        // A receiver may start a new connection or end the program meanwhile.
+        if (m_closing || m_pendingConnects > 0 || batch.generation != m_generation)
+            return;
+        switch (entry.kind) {
+        case DecodedBatch::Kind::Value:
+            batch.fill(entry, record);
+            emit dataAvailable(record);
+            break;
+        case DecodedBatch::Kind::MinMax:
+            // Delivered twice, as the copy and the record of the decoder's two signals.
+            batch.fill(entry, record);
+            emit dataAvailable(record);
+            if (!m_closing && m_pendingConnects == 0 && batch.generation == m_generation)
+                emit dataAvailable(record);
+            break;
+        case DecodedBatch::Kind::Authenticated:
+            onAuthentication(true);
+            break;
+        case DecodedBatch::Kind::PasswordState:
+            onPasswrodState(entry.passwordState);
+            break;
+        case DecodedBatch::Kind::Enumeration:
+            emit enumsAvailable(batch.lists.at(entry.list), batch.textOf(entry.path));
+            break;
+        }
+    }
 }
 
 void TCPClient::onPoMinMaxData(const DataFromDevice& data)

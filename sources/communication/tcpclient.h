@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datafromdevice.h"
+#include "decodedbatch.h"
 #include "epasswordstate.h"
 
 #include <QObject>
@@ -51,6 +52,9 @@ protected slots:
     void onPoMinMaxData(const DataFromDevice& data);
     void onPasswrodState(EPasswordState eState);
     void onMessageReceived(const QByteArray& message);
+    // Hands on what the decoder made of one chunk, unless it came from a
+    // connection that has been replaced since.
+    void onDecoded(const DecodedBatch& batch);
     void onTimeOut();
     void onConnectStarted();
 
@@ -66,5 +70,7 @@ private:
     // Connect requests not yet taken up by the network thread; what arrives
     // meanwhile belongs to the connection being replaced and is ignored.
     int m_pendingConnects = 0;
+    // Raised with every decoder reset; batches of an older one are dropped.
+    quint64 m_generation = 0;
     bool m_closing = false; // in the destructor
 };

@@ -125,8 +125,10 @@ void TCPClientThread::connect(const QString& hostAddress, short messagePort)
     }
     if (m_socket->state() != QAbstractSocket::UnconnectedState)
         m_socket->abort();
-    // Anything still buffered belongs to the old connection.
-    m_socket->readAll();
+    // Anything still buffered belongs to the old connection. A socket never
+    // opened has nothing, and reading it would warn.
+    if (m_socket->isOpen())
+        m_socket->readAll();
     emit connectStarted();
 
     m_host = hostAddress;

@@ -8,6 +8,25 @@
 #include <QDebug>
 #include <QPointer>
 
+struct BaseController::LifeGuard
+{
+    explicit LifeGuard(BaseController* binding)
+        : self(binding)
+        , outer(binding->m_lifeGuard)
+    {
+        binding->m_lifeGuard = this;
+    }
+    ~LifeGuard()
+    {
+        if (!gone)
+            self->m_lifeGuard = outer;
+    }
+    explicit operator bool() const { return !gone; }
+    BaseController* self;
+    LifeGuard* outer;
+    bool gone = false;
+};
+
 BaseController::BaseController(QObject* parent)
     : QObject(parent)
 {
@@ -17,8 +36,13 @@ BaseController::BaseController(QObject* parent)
 
 BaseController::~BaseController()
 {
+    for (LifeGuard* guard = m_lifeGuard; guard; guard = guard->outer)
+        guard->gone = true;
     if (!m_svPath.isEmpty())
         ControllerProxy::instance()->unsubscribe(m_svPath, this);
+    // Also off the paths it stayed listed under after a reset.
+    if (ControllerProxy* registry = ControllerProxy::existing())
+        registry->forget(this);
 }
 
 QString BaseController::bind(const QString& path, bool announce)
@@ -186,7 +210,7 @@ void BaseController::onDataAvailable(const DataFromDevice& data)
     if (data.path != m_svPath)
         return;
     // A handler may destroy this binding; stop as soon as it is gone.
-    QPointer<BaseController> alive(this);
+    const LifeGuard alive(this);
     if (!data.stringValue.isEmpty()) {
         setSvStringValue(data.stringValue);
         if (!alive)
@@ -202,18 +226,20 @@ void BaseController::onDataAvailable(const DataFromDevice& data)
         setSvAspectValue(data.stringValue);
     if (!alive)
         return;
+    // The decoder converts the numbers once for all bindings of the path.
+    const bool parsed = data.numbersParsed;
     if (!data.floatValue.isEmpty()) {
-        setSvFloatValue(data.floatValue.toFloat());
+        setSvFloatValue(parsed ? data.floatNumber : data.floatValue.toFloat());
         if (!alive)
             return;
     }
     if (!data.percentValue.isEmpty()) {
-        setSvPercentValue(data.percentValue.toFloat());
+        setSvPercentValue(parsed ? data.percentNumber : data.percentValue.toFloat());
         if (!alive)
             return;
     }
     if (!data.realValue.isEmpty())
-        setSvRealValue(data.realValue.toDouble());
+        setSvRealValue(parsed ? data.realNumber : data.realValue.toDouble());
 }
 
 void BaseController::onEnumsAvailable(const QStringList& enums, const QString& svPath)

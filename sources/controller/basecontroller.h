@@ -93,4 +93,9 @@ private:
     QString m_svMaxValue;
     MinValue m_minReader;
     MaxValue m_maxReader;
+
+    // Tells a handler running on this binding that a signal it emitted destroyed
+    // the binding; cheaper than a guarded pointer on every reply.
+    struct LifeGuard;
+    LifeGuard* m_lifeGuard = nullptr;
 };

@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace {
 ControllerProxy* s_instance = nullptr;
 const QString AllAspects = QStringLiteral("\\*");
@@ -18,6 +20,11 @@ ControllerProxy* ControllerProxy::instance()
         s_instance = new ControllerProxy();
         qAddPostRoutine(&ControllerProxy::destroyInstance);
     }
+    return s_instance;
+}
+
+ControllerProxy* ControllerProxy::existing()
+{
     return s_instance;
 }
 
@@ -62,9 +69,12 @@ void ControllerProxy::subscribe(const QString& path, BaseController* binding)
     if (key.isEmpty())
         return;
     ++subscriptionCounts[key];
-    QList<QPointer<BaseController>>& list = subscribers[key.chopped(AllAspects.size())];
-    if (!list.contains(binding))
-        list.append(binding);
+    const QString cleaned = key.chopped(AllAspects.size());
+    Route& route = routes[cleaned];
+    if (std::find(route.bindings.cbegin(), route.bindings.cend(), binding) == route.bindings.cend()) {
+        route.bindings.append(binding);
+        listings[binding].append(cleaned);
+    }
     send(SUB, key);
 }
 
@@ -78,7 +88,59 @@ void ControllerProxy::unsubscribe(const QString& path, BaseController* binding)
         send(UNSUB, key);
         subscriptionCounts.erase(count);
     }
-    subscribers[key.chopped(AllAspects.size())].removeAll(binding);
+    unlist(key.chopped(AllAspects.size()), binding);
+}
+
+void ControllerProxy::unlist(const QString& path, BaseController* binding)
+{
+    const auto listing = listings.find(binding);
+    if (listing == listings.end() || !listing.value().removeOne(path))
+        return;
+    if (listing.value().isEmpty())
+        listings.erase(listing);
+    const auto route = routes.find(path);
+    if (route == routes.end())
+        return;
+    auto& bindings = route.value().bindings;
+    const int at = int(std::find(bindings.cbegin(), bindings.cend(), binding) - bindings.cbegin());
+    if (at == bindings.size())
+        return;
+    if (route.value().fanOuts > 0) { // a fan-out walks it: leave a hole
+        bindings[at] = nullptr;
+        route.value().holes = true;
+    } else {
+        bindings.remove(at);
+    }
+    tidy(route);
+}
+
+void ControllerProxy::tidy(Routes::iterator route)
+{
+    Route& r = route.value();
+    if (r.fanOuts > 0)
+        return;
+    if (r.holes) {
+        r.bindings.erase(std::remove(r.bindings.begin(), r.bindings.end(), nullptr), r.bindings.end());
+        r.holes = false;
+    }
+    if (r.bindings.isEmpty())
+        routes.erase(route);
+}
+
+void ControllerProxy::forget(BaseController* binding)
+{
+    const QStringList paths = listings.value(binding);
+    for (const QString& path : paths)
+        unlist(path, binding);
+}
+
+int ControllerProxy::bindingCount(const QString& path) const
+{
+    const auto route = routes.constFind(path);
+    if (route == routes.constEnd())
+        return 0;
+    const auto& bindings = route.value().bindings;
+    return int(bindings.size() - std::count(bindings.cbegin(), bindings.cend(), nullptr));
 }
 
 void ControllerProxy::shutdown()
@@ -95,25 +157,22 @@ int ControllerProxy::subscriptionCount(const QString& key) const
 }
 
 template<typename Call>
-void ControllerProxy::fanOut(const QString& key, Call call)
+void ControllerProxy::fanOut(const QString& path, Call call)
 {
-    const auto found = subscribers.constFind(key);
-    if (found == subscribers.constEnd())
+    const auto found = routes.find(path);
+    if (found == routes.end())
         return;
-    // Handlers may bind, rebind or destroy bindings: walk a copy.
-    const QList<QPointer<BaseController>> bindings = found.value();
-    for (const QPointer<BaseController>& binding : bindings) {
-        if (binding) {
-            call(binding.data());
-        } else {
-            auto live = subscribers.find(key);
-            if (live != subscribers.end()) {
-                const int dead = live.value().indexOf(QPointer<BaseController>());
-                if (dead >= 0)
-                    live.value().removeAt(dead);
-            }
-        }
+    // Handlers may bind, rebind or destroy bindings: leaving ones become holes
+    // until the walk ends, and ones added meanwhile wait for the next reply.
+    Route& route = found.value();
+    ++route.fanOuts;
+    const int count = route.bindings.size();
+    for (int i = 0; i < count; ++i) {
+        if (BaseController* binding = route.bindings[i])
+            call(binding);
     }
+    --route.fanOuts;
+    tidy(found);
 }
 
 void ControllerProxy::onDataAvailable(const DataFromDevice& data)

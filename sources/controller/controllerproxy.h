@@ -6,8 +6,8 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
+#include <QVarLengthArray>
 
 class BaseController;
 
@@ -18,6 +18,8 @@ class ControllerProxy : public QObject
     Q_OBJECT
 public:
     static ControllerProxy* instance();
+    // The instance if it exists, without making one (for destructors at exit).
+    static ControllerProxy* existing();
 
     void subscribe(const QString& path, BaseController* binding);
     void unsubscribe(const QString& path, BaseController* binding);
@@ -27,6 +29,13 @@ public:
     void shutdown();
 
     int subscriptionCount(const QString& key) const;
+
+    // Takes a destroyed binding off every path it is listed under; the counts stay.
+    void forget(BaseController* binding);
+
+    // Paths with at least one listed binding, and the bindings of one path.
+    int pathCount() const { return routes.size(); }
+    int bindingCount(const QString& path) const;
 
 protected slots:
     void onDataAvailable(const DataFromDevice& data);
@@ -38,11 +47,25 @@ private:
     static void destroyInstance();
     static QString keyFor(const QString& path);
     void send(const QString& verb, const QString& key);
+    struct Route
+    {
+        // The bindings of one path, each once; null where one left during a fan-out.
+        QVarLengthArray<BaseController*, 4> bindings;
+        int fanOuts = 0; // fan-outs walking this route now
+        bool holes = false;
+    };
+    using Routes = QHash<QString, Route>;
+
     template<typename Call>
-    void fanOut(const QString& key, Call call);
+    void fanOut(const QString& path, Call call);
+    void unlist(const QString& path, BaseController* binding);
+    void tidy(Routes::iterator route);
 
     // Keyed by the subscription key (path and "\*"), in key order for the exit.
     QMap<QString, int> subscriptionCounts;
     // Keyed by the cleaned path, so a reply's path finds its bindings as it is.
-    QHash<QString, QList<QPointer<BaseController>>> subscribers;
+    // A route's node stays where it is while other paths come and go.
+    Routes routes;
+    // The paths each binding is listed under, to take it off when it is destroyed.
+    QHash<BaseController*, QStringList> listings;
 };

@@ -46,6 +46,10 @@ class Recorder : public QObject
 public:
     QStringList events;
     QStringList paths;
+    // The same, rendered from the batches the session reads.
+    QStringList batchEvents;
+    QStringList numberMismatches;
+    quint64 generation = 0;
 
     void attach(FrameDecoder& decoder, Qt::ConnectionType type)
     {
@@ -54,6 +58,7 @@ public:
         connect(&decoder, &FrameDecoder::enumsReceived, this, &Recorder::onEnums, type);
         connect(&decoder, &FrameDecoder::minMaxValue, this, &Recorder::onMinMax, type);
         connect(&decoder, &FrameDecoder::poSvData, this, &Recorder::onData, type);
+        connect(&decoder, &FrameDecoder::decoded, this, &Recorder::onBatch, type);
     }
 
 public slots:
@@ -66,6 +71,36 @@ public slots:
         paths << d->path;
         events << QStringLiteral("data ") + fields(*d);
         delete d;
+    }
+    void onBatch(const DecodedBatch& batch)
+    {
+        generation = batch.generation;
+        DataFromDevice d;
+        for (const DecodedBatch::Entry& e : batch.entries) {
+            switch (e.kind) {
+            case DecodedBatch::Kind::Authenticated: batchEvents << Authenticated; break;
+            case DecodedBatch::Kind::PasswordState: batchEvents << QStringLiteral("password %1").arg(int(e.passwordState)); break;
+            case DecodedBatch::Kind::Enumeration: batchEvents << enums(batch.textOf(e.path), batch.lists.at(e.list)); break;
+            case DecodedBatch::Kind::MinMax:
+            case DecodedBatch::Kind::Value:
+                batch.fill(e, d);
+                if (e.kind == DecodedBatch::Kind::MinMax)
+                    batchEvents << QStringLiteral("minmax ") + fields(d);
+                batchEvents << QStringLiteral("data ") + fields(d);
+                checkNumbers(d);
+                break;
+            }
+        }
+    }
+
+private:
+    // The numbers converted in the decoder are what each binding used to convert.
+    void checkNumbers(const DataFromDevice& d)
+    {
+        const auto same = [](double a, double b) { return qIsNaN(a) ? qIsNaN(b) : a == b; };
+        if (!d.numbersParsed || !same(d.floatNumber, d.floatValue.toFloat())
+            || !same(d.percentNumber, d.percentValue.toFloat()) || !same(d.realNumber, d.realValue.toDouble()))
+            numberMismatches << fields(d);
     }
 };
 
@@ -173,6 +208,20 @@ void TestFrameDecoder::decode_data()
                           R"(subr "\\this\X\f" "s" "f" "41%" "r" "extra" "more")" "\n"}
         << QStringList{data(get, R"(\\this\X)", "s"), data(get, R"(\\this\X)", "s", "f"),
                        data("set", R"(\\this\X)", "s", "f", "41"), data(subr, R"(\\this\X)", "s", "f", "41", "r")};
+    // Numbers: converted once, as the bindings convert them (failures give 0)
+    QTest::newRow("numbers of every form")
+        << QByteArrayList{R"(subr "\\this\N" "x" " -6.5 " "12.5%" "1e-3")" "\n"
+                          R"(subr "\\this\N" "x" "abc" "%" "1e400")" "\n"
+                          R"(subr "\\this\N" "x" "1e39" "-0" "nan")" "\n"
+                          R"(subr "\\this\N" "x" "0.1" "-80.000000" "123456789012345")" "\n"
+                          R"(subr "\\this\N" "x" "-.5" "5." "1234567890123456789")" "\n"
+                          R"(subr "\\this\N" "x" "007.25" "+3" "0.000000000000001")" "\n"}
+        << QStringList{data(subr, R"(\\this\N)", "x", " -6.5 ", "12.5", "1e-3"),
+                       data(subr, R"(\\this\N)", "x", "abc", "", "1e400"),
+                       data(subr, R"(\\this\N)", "x", "1e39", "-0", "nan"),
+                       data(subr, R"(\\this\N)", "x", "0.1", "-80.000000", "123456789012345"),
+                       data(subr, R"(\\this\N)", "x", "-.5", "5.", "1234567890123456789"),
+                       data(subr, R"(\\this\N)", "x", "007.25", "+3", "0.000000000000001")};
     QTest::newRow("text between quoted fields and around the verb")
         << QByteArrayList{"  subr\t\"a\"junk\"1\" \"2\"\n"} << QStringList{data(subr, "a", "1", "2")};
     QTest::newRow("quote inside a value shifts later fields")
@@ -243,6 +292,10 @@ void TestFrameDecoder::decode()
     recorder.attach(decoder, Qt::DirectConnection);
     feed(decoder, chunks);
     QCOMPARE(recorder.events, expected);
+    QCOMPARE(recorder.batchEvents, expected);
+    QVERIFY2(recorder.numberMismatches.isEmpty(), qPrintable(recorder.numberMismatches.join('\n')));
+    if (!expected.isEmpty())
+        QCOMPARE(recorder.generation, quint64(chunks.count(Reset)));
 }
 
 void TestFrameDecoder::overlongLine_data()
@@ -276,6 +329,14 @@ void TestFrameDecoder::overlongLine_data()
         << QStringList{"next"} << 1;
     QTest::newRow("reset stops the skipping")
         << inPieces(valueLine("long", limit + 1)) + QByteArrayList{Reset, next} << QStringList{"next"} << 1;
+
+    // An enumeration block that never ends stops growing at the cap and is dropped.
+    QByteArray entries;
+    while (entries.size() <= FrameDecoder::MaxEnumerationBytes + 64 * 1024)
+        entries += '\t' + QByteArray(1000, 'e') + '\n';
+    QTest::newRow("endless enumeration block")
+        << QByteArrayList{"lc \"\\\\this\\X\\EN\"\n"} + inPieces(entries) + QByteArrayList{"endlc\n" + next}
+        << QStringList{"next"} << 1;
 }
 
 void TestFrameDecoder::overlongLine()
@@ -294,6 +355,7 @@ void TestFrameDecoder::overlongLine()
     qInstallMessageHandler(g_previousHandler);
 
     QCOMPARE(recorder.paths, paths);
+    QVERIFY2(!recorder.events.join(" ").contains(QLatin1String("enums ")), qPrintable(recorder.events.join(" ").left(200)));
     QCOMPARE(g_warnings.size(), warnings);
     for (const QString& warning : qAsConst(g_warnings))
         QVERIFY2(warning.startsWith(QLatin1String("void FrameDecoder::")), qPrintable(warning));

@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 #include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QThread>
 #include <QtTest>
 
@@ -193,6 +195,52 @@ private slots:
         for (QThread* thread : qAsConst(threads))
             QCOMPARE(thread, QCoreApplication::instance()->thread());
         session->disconnect(this);
+    }
+
+    // A connect to another processor while the first one's burst is still being
+    // decoded: nothing of the burst reaches the new session.
+    void recordsOfAReplacedConnectionAreDropped()
+    {
+        const QHostAddress first(QStringLiteral("10.77.0.12"));
+        QByteArray burst;
+        for (int i = 0; i < 20000; ++i)
+            burst += "subr \"\\\\this\\Stale\\SV\\Value_" + QByteArray::number(i) + "\" \"" + QByteArray::number(i) + "\"\n";
+        QTcpServer processor;
+        QVERIFY(processor.listen(first, quint16(DEVICE_PORT)));
+        connect(&processor, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket* socket = processor.nextPendingConnection();
+            socket->write("Kivnet Console\n");
+            connect(socket, &QTcpSocket::readyRead, socket, [socket, &burst] {
+                if (socket->readAll().contains("connect administrator"))
+                    socket->write("connect logged in as administrator\n" + burst);
+            });
+        });
+        auto second = startSimulator(SecondDeviceAddress);
+
+        TCPClient* session = TCPClient::instance();
+        int staleAfterSwitch = 0;
+        bool switched = false;
+        connect(session, &TCPClient::dataAvailable, this, [&](const DataFromDevice& d) {
+            if (!d.path.startsWith(QLatin1String(R"(\\this\Stale)")))
+                return;
+            if (switched) {
+                ++staleAfterSwitch;
+                return;
+            }
+            switched = true;
+            Persistency().setValue(IPADDRESS, SecondDeviceAddress);
+            session->doConnect();
+        });
+        QSignalSpy authenticated(session, &TCPClient::authenticated);
+        Persistency().setValue(IPADDRESS, first.toString());
+        session->doConnect();
+        QTRY_VERIFY_WITH_TIMEOUT(switched, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(authenticated.count(), 2, 5000);
+        QCOMPARE(session->hostAddress(), SecondDeviceAddress);
+        QTest::qWait(300);
+        QCOMPARE(staleAfterSwitch, 0);
+        session->disconnect(this);
+        QVERIFY(disconnectSession());
     }
 
     void limitRepliesArriveTwice()

@@ -141,6 +141,66 @@ private slots:
         QTRY_COMPARE(survivor.svFloatValue(), 1.0f);
     }
 
+    // Handlers that destroy, rebind or add bindings of the path being fanned out;
+    // a path goes from the registry with its last binding, also one left listed
+    // by a reset; every reply re-sends the values, changed or not.
+    void fanOutSurvivesChangesAndDropsEmptyPaths()
+    {
+        const QString path = QStringLiteral(R"(\\this\Test\SV\FanOut)");
+        const QString other = QStringLiteral(R"(\\this\Test\SV\Elsewhere)");
+        ControllerProxy* registry = ControllerProxy::instance();
+        const int pathsBefore = registry->pathCount();
+        const auto reply = [&](const QString& value) {
+            DataFromDevice d;
+            d.command = QStringLiteral("subr");
+            d.path = path;
+            d.stringValue = value;
+            QMetaObject::invokeMethod(registry, "onDataAvailable", Q_ARG(DataFromDevice, d));
+        };
+        auto first = std::make_unique<BaseController>();
+        auto* doomed = new BaseController();
+        auto rebound = std::make_unique<BaseController>();
+        auto last = std::make_unique<BaseController>();
+        std::unique_ptr<BaseController> added;
+        for (BaseController* b : {first.get(), doomed, rebound.get(), last.get()})
+            b->setSvPath(path);
+        QCOMPARE(registry->bindingCount(path), 4);
+        QSignalSpy reboundSeen(rebound.get(), &BaseController::svStringValueChanged);
+        QSignalSpy lastSeen(last.get(), &BaseController::svStringValueChanged);
+        connect(first.get(), &BaseController::svStringValueChanged, this, [&] {
+            if (!added) {
+                delete doomed;
+                rebound->setSvPath(other);
+                added = std::make_unique<BaseController>();
+                added->setSvPath(path);
+            }
+        });
+
+        reply(QStringLiteral("1"));
+        QCOMPARE(reboundSeen.count(), 0);
+        QCOMPARE(lastSeen.count(), 1);
+        QVERIFY(added);
+        QCOMPARE(added->svStringValue(), QString()); // joined during the fan-out
+        QCOMPARE(registry->bindingCount(path), 3);
+
+        QSignalSpy addedSeen(added.get(), &BaseController::svStringValueChanged);
+        reply(QStringLiteral("1")); // the same value again
+        QCOMPARE(lastSeen.count(), 2);
+        QCOMPARE(addedSeen.count(), 1);
+        QCOMPARE(added->svStringValue(), QStringLiteral("1"));
+
+        // A reset binding stays listed until it is destroyed.
+        last->reset();
+        first.reset();
+        added.reset();
+        QCOMPARE(registry->bindingCount(path), 1);
+        last.reset();
+        QCOMPARE(registry->bindingCount(path), 0);
+        reply(QStringLiteral("2"));
+        rebound.reset();
+        QCOMPARE(registry->pathCount(), pathsBefore);
+    }
+
     void replyWithOtherLeadingBackslashesReachesNothing()
     {
         BaseController binding;

@@ -6,6 +6,7 @@
 #include "controller.h"
 #include "tcpclient.h"
 #include "persistency.h"
+#include "sessionfixture.h"
 
 #include <QDir>
 #include <QQmlEngine>
@@ -102,8 +103,22 @@ struct Shell
         warnings = std::make_unique<QmlWarnings>(view->engine());
         ApplicationSetup::setupEngine(*view, settings);
         ApplicationSetup::loadMainWindow(*view);
+        setWaitMinimum(TestWaitMinimumMs);
         view->resize(1024, 768);
         view->show();
+    }
+    // "Please wait..." stays up at least this long in tests; the application's
+    // own minimum is kept in appWaitMinimumMs.
+    static constexpr int TestWaitMinimumMs = 1000;
+    int appWaitMinimumMs = 0;
+    void setWaitMinimum(int ms)
+    {
+        QQuickItem* wait = item(QStringLiteral("bgLoading"));
+        if (!wait)
+            return;
+        if (appWaitMinimumMs == 0)
+            appWaitMinimumMs = wait->property("minimumTimer").toInt();
+        wait->setProperty("minimumTimer", ms);
     }
     ~Shell()
     {
@@ -135,6 +150,7 @@ struct Shell
     // with the role.
     bool enter(int role, const QString& address)
     {
+        QtWarnings::install();
         Controller* ctrl = Controller::instance();
         QSignalSpy authenticated(TCPClient::instance(), &TCPClient::authenticated);
         ctrl->connect(QStringLiteral("Sorellan24"), address, QString());
@@ -148,12 +164,14 @@ struct Shell
         return true;
     }
 
-    // Back to discovery with the connection ended.
+    // Back to discovery with the connection ended; false after any Qt warning
+    // since the first connect.
     bool leave()
     {
         call("viewTransition", {1});
         call("deviceConnected", {false, 0});
-        return QTest::qWaitFor([] { return !TCPClient::instance()->isConnected(); }, 5000);
+        const bool closed = QTest::qWaitFor([] { return !TCPClient::instance()->isConnected(); }, 5000);
+        return QtWarnings::none() && closed;
     }
 
     // The wait dialog takes every click until it goes.

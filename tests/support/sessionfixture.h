@@ -9,18 +9,76 @@
 #include "persistency.h"
 #include "tcpclient.h"
 
+#include <QMutex>
+#include <QRecursiveMutex>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstdio>
 #include <memory>
 
 namespace testsupport {
+
+// Collects the Qt warnings of every thread from the first connect on, so that a
+// test that connects fails on any (as the page tests do on QML warnings).
+class QtWarnings
+{
+public:
+    static void install()
+    {
+        static const bool installed = [] {
+            previous() = qInstallMessageHandler(&QtWarnings::handle);
+            return true;
+        }();
+        Q_UNUSED(installed);
+    }
+
+    // True when none came since the last call; otherwise prints and forgets them.
+    static bool none()
+    {
+        QMutexLocker lock(&mutex());
+        if (messages().isEmpty())
+            return true;
+        for (const QString& message : qAsConst(messages()))
+            std::fprintf(stderr, "Qt warning: %s\n", qPrintable(message));
+        messages().clear();
+        return false;
+    }
+
+private:
+    // Messages come from every thread: the handlers behind this one are
+    // called one at a time too.
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        QMutexLocker lock(&mutex());
+        if (type == QtWarningMsg || type == QtCriticalMsg)
+            messages().append(message);
+        if (previous())
+            previous()(type, context, message);
+    }
+    static QtMessageHandler& previous()
+    {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+    static QRecursiveMutex& mutex()
+    {
+        static QRecursiveMutex m;
+        return m;
+    }
+    static QStringList& messages()
+    {
+        static QStringList list;
+        return list;
+    }
+};
 
 inline const QString DeviceAddress = QStringLiteral("10.77.0.10");
 inline const QString SecondDeviceAddress = QStringLiteral("10.77.0.11");
 
 inline std::unique_ptr<DeviceSimulator> startSimulator(const QString& address = DeviceAddress)
 {
+    QtWarnings::install();
     auto sim = std::make_unique<DeviceSimulator>(QHostAddress(address));
     QString error;
     if (!sim->start(&error))
@@ -43,14 +101,17 @@ inline std::unique_ptr<DeviceSimulator> startBroadcastingDevice(const QString& a
     return sim;
 }
 
-// Connects the one session to address and waits for the login.
+// Connects the one session to address and waits for the login; false on a Qt
+// warning too.
 inline bool connectSession(const QString& address = DeviceAddress, int timeoutMs = 5000)
 {
+    QtWarnings::install();
     Persistency().setValue(IPADDRESS, address);
     TCPClient* session = TCPClient::instance();
     QSignalSpy authenticated(session, &TCPClient::authenticated);
     session->doConnect();
-    return authenticated.wait(timeoutMs) && session->isAuthenticated();
+    const bool loggedIn = authenticated.wait(timeoutMs) && session->isAuthenticated();
+    return QtWarnings::none() && loggedIn;
 }
 
 // Ends the session and waits until the socket is closed.
@@ -62,7 +123,7 @@ inline bool disconnectSession(int timeoutMs = 5000)
     clock.start();
     while (session->isConnected() && clock.elapsed() < timeoutMs)
         QTest::qWait(10);
-    return !session->isConnected();
+    return QtWarnings::none() && !session->isConnected();
 }
 
 // Waits until the simulator has received a line equal to line.
