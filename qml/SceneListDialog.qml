@@ -18,6 +18,23 @@ Item {
 
     signal accepted(string mode, int slot, string pendingName)
 
+    // Lives in the window's overlay, so it blocks and dims the whole window.
+    property Item popupHost: Overlay.overlay
+    property Item _home: null
+    function _hostWhileShown() {
+        if (visible && popupHost && parent !== popupHost) {
+            _home = parent
+            parent = popupHost
+        } else if (!visible && _home) {
+            parent = _home
+            _home = null
+        }
+    }
+    onVisibleChanged: _hostWhileShown()
+    onPopupHostChanged: _hostWhileShown()
+    anchors.fill: parent
+    z: 100
+
     function open(newMode) {
         mode = newMode
         var pending = []

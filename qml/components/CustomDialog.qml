@@ -11,6 +11,22 @@ Item {
     visible: false
     z: 100
 
+    // Where the dialog lives: the window's overlay, so that it dims and blocks
+    // the whole window (bars and menu included) and centres in it.
+    property Item popupHost: Overlay.overlay
+    property Item _home: null
+    function _hostWhileShown() {
+        if (visible && popupHost && parent !== popupHost) {
+            _home = parent
+            parent = popupHost
+        } else if (!visible && _home) {
+            parent = _home
+            _home = null
+        }
+    }
+    onVisibleChanged: _hostWhileShown()
+    onPopupHostChanged: _hostWhileShown()
+
     property string headingText: "Sorellan"
     property string titleText: ""
     property string messageText: ""
@@ -131,12 +147,10 @@ Item {
         }
     }
 
-    // Dims the window and the status bar and takes every pointer event.
+    // Dims the window and takes every pointer event.
     Rectangle {
         objectName: "dialogDimLayer"
-        y: -rootQML.dpY(PR.const_CV_COMMON_STATUS_BAR_HEIGHT)
-        width: dialog.width
-        height: dialog.height + rootQML.dpY(PR.const_CV_COMMON_STATUS_BAR_HEIGHT)
+        anchors.fill: parent
         color: "#A8101010"
         MouseArea {
             anchors.fill: parent
@@ -152,7 +166,7 @@ Item {
         width: dialog.boxWidth
         height: content.y + content.height + rootQML.dpY(16)
         x: (dialog.width - width) / 2
-        y: (rootQML.dpY(PR.const_CV_MAIN_SCREEN_HEIGHT) - height) / 2
+        y: (dialog.height - height) / 2
         color: dialog.boxColor
 
         MouseArea {
