@@ -141,6 +141,7 @@ Item {
                             color: PR.const_WHITE
                             font.pixelSize: rootQML.dpY(13)
                             text: sceneRow.slotName !== "" ? sceneRow.slotName : "Scene Name"
+                            textFormat: Text.PlainText
                         }
                         TextField {
                             id: nameField
