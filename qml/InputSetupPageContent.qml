@@ -192,7 +192,7 @@ Item {
                 visible: row.valid && status === Loader.Ready
                 sourceComponent: CustomComboBox {
                     objectName: "groupCombo" + row.rowIndex
-                    rootQML: contentGrid
+                    popupHost: contentGrid
                     comboBoxModel: contentGrid.groupEntries
                     index: row.group
                     textSize: dpY(11)

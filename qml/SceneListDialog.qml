@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "components"
+import "components/fields"
 import "../other/CorvaneConst.js" as PR
 
 // The modal list of the 30 scene slots, for recall or for store under a name.
@@ -153,7 +154,7 @@ Item {
                             visible: dialog.mode === "Store"
                             enabled: visible
                             maximumLength: 24
-                            validator: rootQML.specialCharacterValidator
+                            validator: NameRule {}
                             font.pixelSize: rootQML.dpY(13)
                             text: sceneRow.slotName
                             // Editing a row's name selects that row.

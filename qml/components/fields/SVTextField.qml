@@ -14,6 +14,9 @@ TextInput {
     property string emptyValue: ""
     // Sent as well when the text equals the processor's value.
     property bool sendUnchanged: false
+    // Optional function(text) for text the validator refuses: what to send
+    // instead, or "" to go back.
+    property var correct: null
     // Optional SV binding written on commit, with writeAspect.
     property var binding: null
     property string writeAspect: ""
@@ -46,7 +49,11 @@ TextInput {
             else
                 revert()
         } else if (!acceptableInput) {
-            revert()
+            var corrected = correct ? correct(text) : ""
+            if (corrected !== "")
+                send(corrected)
+            else
+                revert()
         } else if (text !== value || sendUnchanged) {
             send(text)
         } else {
