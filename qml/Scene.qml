@@ -384,8 +384,7 @@ PageShell {
                     spinboxMax: 0
                     svValue: popupLevel.svFloatValue
                     onUpdateToDevice: {
-                        popupLevel.svAspect = "f"
-                        popupLevel.executeCommand("set", String(newValue))
+                        popupLevel.write(String(newValue), "f")
                     }
                 }
             }

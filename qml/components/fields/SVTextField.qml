@@ -20,7 +20,8 @@ TextInput {
     // Optional SV binding written on commit, with writeAspect.
     property var binding: null
     property string writeAspect: ""
-    // The user typed since the field was last in step with the processor.
+    // The user typed since the field was last in step with the processor
+    // (text set otherwise and differing from the value counts as an edit too).
     property bool edited: false
 
     // Emitted once per edit with the text to send (also when binding writes it).
@@ -39,7 +40,7 @@ TextInput {
     }
 
     function finish() {
-        if (!edited) {
+        if (!edited && text === value) {
             text = value
             return
         }
