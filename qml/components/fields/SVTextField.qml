@@ -18,7 +18,7 @@ TextInput {
     // instead, or "" to go back.
     property var correct: null
     // Optional SV binding written on commit, with writeAspect.
-    property var binding: null
+    property QtObject binding: null
     property string writeAspect: ""
     // The user typed since the field was last in step with the processor
     // (text set otherwise and differing from the value counts as an edit too).
