@@ -3,6 +3,7 @@ import QtQuick.Controls 2.12
 import SVController 1.0
 import InputSetupModel 1.0
 import "components"
+import "components/fields"
 import "../other/CorvaneConst.js" as PR
 
 // The 24 inputs: source, group, name, LFE mark, trim and level of each.
@@ -191,7 +192,7 @@ Item {
                 visible: row.valid && status === Loader.Ready
                 sourceComponent: CustomComboBox {
                     objectName: "groupCombo" + row.rowIndex
-                    rootQML: contentGrid
+                    popupHost: contentGrid
                     comboBoxModel: contentGrid.groupEntries
                     index: row.group
                     textSize: dpY(11)
@@ -206,39 +207,51 @@ Item {
                 height: row.height * 0.76
                 color: "#5b5b5b"
                 visible: row.valid
-                TextInput {
+                NameField {
                     id: nameField
                     objectName: "nameField" + index
                     anchors.fill: parent
                     anchors.leftMargin: rootQML.dpX(4)
                     anchors.rightMargin: rootQML.dpX(4)
-                    text: model.ChannelName
+                    value: model.ChannelName
                     maximumLength: 15
-                    validator: rootQML.specialCharacterValidator
-                    color: activeFocus ? "#ffffff" : "#bbbbbb"
                     font.pixelSize: rootQML.dpY(12)
-                    verticalAlignment: TextInput.AlignVCenter
-                    clip: true
-                    selectByMouse: true
-                    onActiveFocusChanged: {
-                        if (!activeFocus && row.valid)
+                    onCommitted: {
+                        if (row.valid)
                             inputModel.setChannelName(row.rowIndex, text)
                     }
-                    Keys.onReturnPressed: focus = false
-                    Keys.onEnterPressed: focus = false
                 }
             }
 
             CheckBox {
+                id: lfeBox
                 objectName: "lfeBox" + index
                 x: row.cellX(4) + (row.cellWidth(4) - width) / 2
-                width: implicitWidth
-                height: row.height
+                y: (row.height - height) / 2
+                width: Math.round(row.height * 0.64)
+                height: width
                 padding: 0
                 visible: row.valid
                 checkable: false
                 checked: model.IsLFE !== 0
                 onClicked: inputModel.setLFE(row.rowIndex, checked ? 0 : 1)
+                // One small box a row: dark and empty when off, green with a mark when on.
+                indicator: Rectangle {
+                    anchors.fill: parent
+                    radius: 2
+                    color: lfeBox.checked ? PR.const_HIGHLIGHT : "#3a3a3d"
+                    border.color: lfeBox.checked ? PR.const_HIGHLIGHT : "#9a9a9c"
+                    border.width: 1
+                    Text {
+                        anchors.centerIn: parent
+                        visible: lfeBox.checked
+                        text: "\u2713"
+                        color: "#26262c"
+                        font.pixelSize: parent.height * 0.8
+                        font.bold: true
+                    }
+                }
+                contentItem: Item {}
             }
 
             Rectangle {
@@ -248,38 +261,22 @@ Item {
                 height: row.height * 0.76
                 color: "#5b5b5b"
                 visible: row.valid
-                TextInput {
+                SVTextField {
                     id: trimField
                     objectName: "trimField" + index
                     anchors.fill: parent
-                    text: Number(model.Trim).toFixed(1)
+                    value: Number(model.Trim).toFixed(1)
+                    // An empty trim is the lowest.
+                    emptyValue: "-120"
                     maximumLength: 6
                     validator: RegExpValidator {
                         regExp: /((((\b[0-9]\b)|(\b1[0-1]\b)|(\-(\b([0-9]{1,2}|1[0-1][0-9])\b)))(\.\b[0-9]\b)?)|((-120)(\.(0))?)|(12)|(\-?(\.[1-9])))/
                     }
-                    color: activeFocus ? "#ffffff" : "#bbbbbb"
                     font.pixelSize: rootQML.dpY(12)
                     horizontalAlignment: TextInput.AlignHCenter
-                    verticalAlignment: TextInput.AlignVCenter
-                    selectByMouse: true
-                    // Only a complete value is sent; anything else shows the processor's value again.
-                    onActiveFocusChanged: {
-                        if (activeFocus || !row.valid)
-                            return
-                        if (text === "")
-                            inputModel.setTrim(row.rowIndex, "-120")
-                        else if (acceptableInput)
+                    onCommitted: {
+                        if (row.valid)
                             inputModel.setTrim(row.rowIndex, text)
-                        else
-                            text = Qt.binding(function() { return Number(model.Trim).toFixed(1) })
-                    }
-                    Keys.onReturnPressed: {
-                        if (acceptableInput)
-                            focus = false
-                    }
-                    Keys.onEnterPressed: {
-                        if (acceptableInput)
-                            focus = false
                     }
                 }
             }

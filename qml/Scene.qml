@@ -176,6 +176,7 @@ PageShell {
                             color: "#e7e7e7"
                             font.pixelSize: rootQML.dpY(12) * Math.min(scenePage.zoom, 1.5)
                             text: scenePage.evenConfiguration && index === 23 ? "Talkback Mic." : inputName.svStringValue
+                            textFormat: Text.PlainText
                         }
                     }
                 }
@@ -213,6 +214,7 @@ PageShell {
                                 color: PR.const_WHITE
                                 font.pixelSize: rootQML.dpY(12)
                                 text: ChannelName
+                                textFormat: Text.PlainText
                             }
                         }
                     }
@@ -382,8 +384,7 @@ PageShell {
                     spinboxMax: 0
                     svValue: popupLevel.svFloatValue
                     onUpdateToDevice: {
-                        popupLevel.svAspect = "f"
-                        popupLevel.executeCommand("set", String(newValue))
+                        popupLevel.write(String(newValue), "f")
                     }
                 }
             }

@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "components"
+import "components/fields"
 import "../other/CorvaneConst.js" as PR
 
 // The modal list of the 30 scene slots, for recall or for store under a name.
@@ -17,6 +18,23 @@ Item {
     property var pendingNames: []
 
     signal accepted(string mode, int slot, string pendingName)
+
+    // Lives in the window's overlay, so it blocks and dims the whole window.
+    property Item popupHost: Overlay.overlay
+    property Item _home: null
+    function _hostWhileShown() {
+        if (visible && popupHost && parent !== popupHost) {
+            _home = parent
+            parent = popupHost
+        } else if (!visible && _home) {
+            parent = _home
+            _home = null
+        }
+    }
+    onVisibleChanged: _hostWhileShown()
+    onPopupHostChanged: _hostWhileShown()
+    anchors.fill: parent
+    z: 100
 
     function open(newMode) {
         mode = newMode
@@ -124,6 +142,7 @@ Item {
                             color: PR.const_WHITE
                             font.pixelSize: rootQML.dpY(13)
                             text: sceneRow.slotName !== "" ? sceneRow.slotName : "Scene Name"
+                            textFormat: Text.PlainText
                         }
                         TextField {
                             id: nameField
@@ -135,7 +154,7 @@ Item {
                             visible: dialog.mode === "Store"
                             enabled: visible
                             maximumLength: 24
-                            validator: rootQML.specialCharacterValidator
+                            validator: NameRule {}
                             font.pixelSize: rootQML.dpY(13)
                             text: sceneRow.slotName
                             // Editing a row's name selects that row.

@@ -50,10 +50,10 @@ Item {
         var source = moveSource + 1
         var destination = moveDestination + 1
         if (source >= 1 && source <= sceneCount)
-            moveSourceSv.executeCommand("set", String(source))
+            moveSourceSv.write(String(source))
         var destinationWritten = false
         if (destination >= 1 && destination <= sceneCount) {
-            moveDestinationSv.executeCommand("set", String(destination))
+            moveDestinationSv.write(String(destination))
             destinationWritten = true
         }
         reorderDialog.close()
@@ -63,7 +63,7 @@ Item {
             recallAfterReorder = true
             moveRunningSeen = false
             recallScene = destination
-            moveScene.executeCommand("set", "1")
+            moveScene.write("1")
             resetDrag()
             busyDialog.closeAfter3Sec()
         } else {
@@ -102,7 +102,7 @@ Item {
             } else if (svFloatValue === 0 && page.moveRunningSeen) {
                 page.recallAfterReorder = false
                 page.moveRunningSeen = false
-                recall.executeCommand("set", String(page.recallScene))
+                recall.write(String(page.recallScene))
                 page.recallScene = -1
             }
         }
@@ -197,7 +197,7 @@ Item {
                     anchors.fill: parent
                     onClicked: {
                         page.currentCell = index
-                        recall.executeCommand("set", String(index + 1))
+                        recall.write(String(index + 1))
                     }
                     onPressAndHold: {
                         page.resetDrag()

@@ -1,7 +1,9 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import SVController 1.0
+import OutputTable 1.0
 import "components"
+import "components/fields"
 import "../other/CorvaneConst.js" as PR
 import "../other/CorvaneSVPath.js" as SVPATH
 
@@ -25,16 +27,11 @@ Item {
         property string label: ""
         property string path: ""
         property bool selectable: true
-        property alias binding: enumBinding
+        property alias binding: box.binding
         property alias combo: box
         width: parent ? parent.width : 0
         height: rootQML.dpY(58)
 
-        SVController {
-            id: enumBinding
-            svPath: setting.path
-            Component.onCompleted: executeCommand(SVPATH.COMMAND_LC, "")
-        }
         Text {
             id: caption
             width: parent.width
@@ -45,22 +42,16 @@ Item {
             font.pixelSize: rootQML.dpY(13)
             verticalAlignment: Text.AlignVCenter
         }
-        CustomComboBox {
+        SVComboBox {
             id: box
             objectName: setting.objectName + "Combo"
             anchors.top: caption.bottom
-            // rootQML here is the box's own list area
-            width: dpX(200)
-            height: dpY(30)
-            rootQML: sessionSetup.listArea
-            comboBoxModel: enumBinding.svEnumValues
-            index: Math.trunc(enumBinding.svFloatValue)
+            width: rootQML.dpX(200)
+            height: rootQML.dpY(30)
+            popupHost: sessionSetup.listArea
+            svPath: setting.path
             isSelectable: setting.selectable
-            textSize: dpY(12)
-            onSelectedIndex: {
-                enumBinding.setSvAspect("f")
-                enumBinding.executeCommand(SVPATH.COMMAND_SET, String(index))
-            }
+            textSize: rootQML.dpY(12)
         }
     }
 
@@ -77,11 +68,6 @@ Item {
         function shown() {
             return (delay.inSeconds ? delayBinding.svFloatValue * 1000 : delayBinding.svFloatValue).toFixed(1)
         }
-        function write(text) {
-            delayBinding.setSvAspect("$")
-            delayBinding.executeCommand(SVPATH.COMMAND_SET, text + (delay.inSeconds ? "ms" : ""))
-        }
-
         SVController {
             id: delayBinding
             svPath: delay.path
@@ -101,30 +87,18 @@ Item {
             width: rootQML.dpX(120)
             height: rootQML.dpY(30)
             color: "#5b5b5b"
-            TextInput {
+            SVTextField {
                 id: delayField
                 objectName: delay.objectName + "Field"
                 anchors.fill: parent
                 anchors.leftMargin: rootQML.dpX(6)
-                text: delay.shown()
+                value: delay.shown()
+                // An empty delay is none.
+                emptyValue: "0"
                 maximumLength: 5
                 validator: RegExpValidator { regExp: /(0?\.[1-9])|((([0-9])|([1-9][0-9])|(1[0-6][0-9]))(\.[0-9])?)|(170)/ }
-                color: activeFocus ? "#ffffff" : "#bbbbbb"
                 font.pixelSize: rootQML.dpY(13)
-                verticalAlignment: TextInput.AlignVCenter
-                selectByMouse: true
-                onActiveFocusChanged: {
-                    if (activeFocus)
-                        return
-                    if (text === "")
-                        delay.write("0")
-                    else if (acceptableInput)
-                        delay.write(text)
-                    else
-                        text = Qt.binding(delay.shown)
-                }
-                Keys.onReturnPressed: if (acceptableInput) focus = false
-                Keys.onEnterPressed: if (acceptableInput) focus = false
+                onCommitted: delayBinding.write(text + (delay.inSeconds ? "ms" : ""), "$")
             }
         }
     }
@@ -138,10 +112,7 @@ Item {
         width: parent ? parent.width : 0
         height: rootQML.dpY(44)
 
-        function write(text) {
-            crossoverBinding.setSvAspect("f")
-            crossoverBinding.executeCommand(SVPATH.COMMAND_SET, text)
-        }
+        function write(text) { crossoverBinding.write(text, "f") }
         function bump(steps) {
             crossoverBinding.setSvAspect("step")
             crossoverBinding.executeCommand(SVPATH.COMMAND_BUMP, steps)
@@ -171,33 +142,20 @@ Item {
             width: rootQML.dpX(80)
             height: rootQML.dpY(30)
             color: "#5b5b5b"
-            TextInput {
+            SVTextField {
                 objectName: crossover.objectName + "Field"
                 anchors.fill: parent
                 anchors.leftMargin: rootQML.dpX(6)
-                text: crossover.shown()
+                value: crossover.shown()
+                // Empty or too low gives the lowest frequency.
+                emptyValue: String(crossover.lowest)
                 maximumLength: 7
                 validator: RegExpValidator {
                     regExp: /(15\.9)|((1[6-9]|[2-9][0-9]|[1-9][0-9]{2,3}|1[0-9]{4})(\.[0-9])?)|(20000)/
                 }
-                color: activeFocus ? "#ffffff" : "#bbbbbb"
                 font.pixelSize: rootQML.dpY(13)
-                verticalAlignment: TextInput.AlignVCenter
-                selectByMouse: true
-                // Empty or too low gives the lowest frequency; other half-typed text is not sent.
-                onActiveFocusChanged: {
-                    if (activeFocus)
-                        return
-                    var value = Number(text)
-                    if (text === "" || value < crossover.lowest)
-                        crossover.write(String(crossover.lowest))
-                    else if (acceptableInput)
-                        crossover.write(text)
-                    else
-                        text = Qt.binding(crossover.shown)
-                }
-                Keys.onReturnPressed: if (acceptableInput) focus = false
-                Keys.onEnterPressed: if (acceptableInput) focus = false
+                correct: function(t) { return Number(t) < crossover.lowest ? String(crossover.lowest) : "" }
+                onCommitted: crossover.write(text)
             }
         }
         StepArrow {
@@ -375,7 +333,7 @@ Item {
                     path: "\\this\\Config\\TalentStrip_23_24\\SV\\Output_1_DelayTime\\f"
                     inSeconds: true
                     // The aux outputs exist only in the even layouts.
-                    visible: [1, 3, 5].indexOf(rootQML.outputConfig()) < 0
+                    visible: OutputTable.isEvenConfiguration(rootQML.outputConfig())
                 }
             }
 

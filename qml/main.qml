@@ -7,6 +7,7 @@ import Sorellan24.appstate 1.0
 import Sorellan24.roletype 1.0
 import "components"
 import "common"
+import "theme"
 import "../other/CorvaneConst.js" as PR
 import "../other/CorvaneSVPath.js" as SVPATH
 
@@ -44,8 +45,8 @@ Item {
     signal downloadFWFromCloud()
     signal changeStateOfdeviceSearching(string command)
 
-    function dpX(v) { return v * screenDpiX }
-    function dpY(v) { return v * screenDpiY }
+    function dpX(v) { return Theme.dpX(v) }
+    function dpY(v) { return Theme.dpY(v) }
     function outputConfig() { return config }
     function profileIndex() { return currentProfileid }
     function profileName() { return "Profile: " + currentProfile + (presetChange !== 0 ? " *" : "") }

@@ -13,7 +13,7 @@ PACKAGES=(
   qml-module-qtquick-dialogs qml-module-qtquick-privatewidgets qml-module-qt-labs-folderlistmodel
   qml-module-qt-labs-settings qml-module-qtquick-particles2 qml-module-qtgraphicaleffects
   qml-module-qtqml-statemachine qml-module-qtqml-models2 qml-module-qtquick-extras
-  qt5-qmltooling-plugins
+  qt5-qmltooling-plugins qtdeclarative5-dev-tools
   libcurl4-openssl-dev
   libbenchmark-dev
   python3 python3-pyftpdlib python3-pil

@@ -172,6 +172,38 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(text("levelText2"), QStringLiteral("-80.5 dBFS"), 5000);
     }
 
+    // A key every 200 ms while the levels keep arriving: the typed text stays
+    // in the field and is what gets sent; names take what users type.
+    void slowTypingSurvivesLevelUpdates()
+    {
+        open(3, "InputSetup.qml");
+        QTRY_COMPARE(text("nameField6"), sim->value(sv(INPUT_CHANNELNAME_SV_PATH_FORMAT, 7)));
+        settleAndClear(*sim);
+        const QString name = QStringLiteral("Bühne/1:?");
+        typeSlowly("nameField6", name);
+        QCOMPARE(text("nameField6"), name);
+        typeSlowly("trimField6", QStringLiteral("-6"));
+        QCOMPARE(text("trimField6"), QStringLiteral("-6"));
+        QVERIFY(waitForLine(*sim, set(sv(INPUT_CHANNELNAME_SV_PATH_FORMAT, 7), name)));
+        QTest::keyClick(shell->view.get(), Qt::Key_Return);
+        QVERIFY(waitForLine(*sim, set(sv(INPUT_TRIM_SV_PATH_FORMAT, 7), "-6")));
+        QTRY_COMPARE(text("trimField6"), QStringLiteral("-6.0"));
+        QCOMPARE(countLines(*sim, set(sv(INPUT_CHANNELNAME_SV_PATH_FORMAT, 7), name)), 1);
+        for (const QString& l : sim->receivedLines()) {
+            QVERIFY2(!l.startsWith(set(sv(INPUT_TRIM_SV_PATH_FORMAT, 7), "")), qPrintable(l));
+            QVERIFY2(!l.contains(QLatin1String("\"Input 7\"")), qPrintable(l));
+        }
+
+        // Escape goes back to the processor's name and sends nothing.
+        settleAndClear(*sim);
+        typeSlowly("nameField6", QStringLiteral("xy"));
+        QTest::keyClick(shell->view.get(), Qt::Key_Escape);
+        QTRY_COMPARE(text("nameField6"), name);
+        QTest::qWait(300);
+        for (const QString& l : sim->receivedLines())
+            QVERIFY2(!l.startsWith(QLatin1String("set")), qPrintable(l));
+    }
+
     void systemPageShowsTheProcessorsSettings_data()
     {
         QTest::addColumn<int>("configuration");
@@ -305,6 +337,22 @@ private:
         clickItem(shell->view.get(), item(field));
         QTest::keyClick(shell->view.get(), Qt::Key_A, Qt::ControlModifier);
         typeText(shell->view.get(), typed);
+    }
+
+    // Clicks the field, selects all and types one key every 200 ms while the
+    // processor's level of that row keeps changing.
+    void typeSlowly(const char* field, const QString& typed)
+    {
+        clickItem(shell->view.get(), item(field));
+        QTest::keyClick(shell->view.get(), Qt::Key_A, Qt::ControlModifier);
+        int tick = 0;
+        for (const QChar c : typed) {
+            QTest::sendKeyEvent(QTest::Click, shell->view.get(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+            for (int i = 0; i < 4; ++i) {
+                sim->setValue(sv(INPUT_LEVEL_SV_PATH_FORMAT, 7), QString::number(-20 - (tick++ % 7)) + ".0");
+                QTest::qWait(50);
+            }
+        }
     }
 
     std::unique_ptr<DeviceSimulator> sim;

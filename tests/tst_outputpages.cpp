@@ -170,6 +170,19 @@ private slots:
         click(findItem(page, "layoutCell_5"));
         click(apply);
         QTRY_VERIFY(dialog->isVisible());
+        // Modal: it dims the whole window, sits in its middle, and the menu
+        // button under it opens nothing.
+        QQuickItem* dim = findItem(dialog, "dialogDimLayer");
+        QCOMPARE(dim->mapToScene(QPointF(0, 0)), QPointF(0, 0));
+        QCOMPARE(QSizeF(dim->width(), dim->height()), QSizeF(shell->view->size()));
+        QQuickItem* box = findItem(dialog, "dialogBox");
+        const QPointF middle = box->mapToScene(QPointF(box->width() / 2, box->height() / 2));
+        QVERIFY(qAbs(middle.x() - 512) < 2 && qAbs(middle.y() - 384) < 2);
+        QQuickItem* menuButton = findItem(page, "menuButton");
+        QTest::mouseClick(shell->view.get(), Qt::LeftButton, Qt::NoModifier,
+                          menuButton->mapToScene(QPointF(menuButton->width() / 2, menuButton->height() / 2)).toPoint());
+        QTest::qWait(200);
+        QVERIFY(!findItem(page, "cvMenuBar")->isVisible());
         click(findItem(dialog, "dialogCancelButton"));
         QTRY_VERIFY(!dialog->isVisible());
         QCOMPARE(list->property("currentIndex").toInt(), 1);

@@ -172,25 +172,27 @@ private slots:
         settleAndClear(*sim);
         click(findItem(dialog, "sceneNameField_7"));
         QCOMPARE(dialog->property("selectedRow").toInt(), 6);
-        typeText(shell->view.get(), "Night");
+        // A name takes what users type: "/", ":", "?" and "é" too.
+        typeText(shell->view.get(), "Night/1:?");
+        QTest::sendKeyEvent(QTest::Click, shell->view.get(), Qt::Key_unknown, QStringLiteral("é"), Qt::NoModifier);
         QTest::keyClick(shell->view.get(), Qt::Key_Return);
         click(findItem(dialog, "sceneListOk"));
         const QStringList expected = {
-            QStringLiteral("set \"%1ScenePreset_7\\$\" \"Night\"").arg(Scenes),
+            QStringLiteral("set \"%1ScenePreset_7\\$\" \"Night/1:?é\"").arg(Scenes),
             QStringLiteral("set \"%1StoreScenePreset\\f\" \"7\"").arg(Scenes),
         };
         QVERIFY(waitForLine(*sim, expected.last()));
         QCOMPARE(setLines(*sim), expected);
         QCOMPARE(shell->root()->property("appBusyState").toInt(), 1);
         QTRY_VERIFY(!dialog->isVisible());
-        QTRY_COMPARE(page->property("sceneNames").toStringList().value(6), QStringLiteral("Night"));
+        QTRY_COMPARE(page->property("sceneNames").toStringList().value(6), QStringLiteral("Night/1:?é"));
 
         // Recall writes the chosen slot only.
         shell->root()->setProperty("appBusyState", 0);
         settleAndClear(*sim);
         click(findItem(page, "recallSceneButton"));
         QTRY_VERIFY(dialog->isVisible());
-        QCOMPARE(findItem(dialog, "sceneLabel_7")->property("text").toString(), QStringLiteral("Night"));
+        QCOMPARE(findItem(dialog, "sceneLabel_7")->property("text").toString(), QStringLiteral("Night/1:?é"));
         QCOMPARE(findItem(dialog, "sceneLabel_9")->property("text").toString(), QStringLiteral("Scene Name"));
         click(findItem(dialog, "sceneRow_2"));
         click(findItem(dialog, "sceneListOk"));

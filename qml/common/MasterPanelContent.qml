@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import SVController 1.0
 import "../components"
+import "../components/fields"
 import "../../other/CorvaneConst.js" as PR
 
 // The master controls: volume field and fader, reference level and the master
@@ -19,17 +20,13 @@ Item {
     signal auxRequested()
 
     function _setTalkback(value) {
-        talkback1.executeCommand("set", value)
-        talkback2.executeCommand("set", value)
+        talkback1.write(value)
+        talkback2.write(value)
     }
 
     SVController {
         id: masterGain
         svPath: "\\this\\Config\\BassManager\\SV\\MasterGain\\f"
-        onSvFloatValueChanged: {
-            if (!gainField.activeFocus)
-                gainField.text = svFloatValue.toFixed(1)
-        }
     }
     SVController {
         id: bassManagement
@@ -154,7 +151,7 @@ Item {
             checkedBGColor: "#7cab3f"
             uncheckedBGColor: "#5f5f62"
             pressedBGColor: "#747477"
-            onButtonClicked: bassManagement.executeCommand("set", checked ? "1" : "0")
+            onButtonClicked: bassManagement.write(checked ? "1" : "0")
         }
         CustomButton {
             id: resetButton
@@ -168,7 +165,7 @@ Item {
             checkedBGColor: "#707071"
             uncheckedBGColor: "#707071"
             pressedBGColor: "#747477"
-            onButtonClicked: resetGain.executeCommand("set", "1")
+            onButtonClicked: resetGain.write("1")
         }
         CustomButton {
             id: dimButton
@@ -182,7 +179,7 @@ Item {
             checkedBGColor: "#c72121"
             uncheckedBGColor: "#5f5f62"
             pressedBGColor: "#747477"
-            onButtonClicked: masterDim.executeCommand("set", checked ? "1" : "0")
+            onButtonClicked: masterDim.write(checked ? "1" : "0")
         }
         CustomButton {
             id: muteButton
@@ -196,7 +193,7 @@ Item {
             checkedBGColor: "#b30000"
             uncheckedBGColor: "#5f5f62"
             pressedBGColor: "#747477"
-            onButtonClicked: masterMute.executeCommand("set", checked ? "1" : "0")
+            onButtonClicked: masterMute.write(checked ? "1" : "0")
         }
         CustomButton {
             objectName: "talkbackButton"
@@ -228,28 +225,29 @@ Item {
         anchors.right: parent.right
         spacing: rootQML.dpY(4)
 
-        TextField {
-            id: gainField
-            objectName: "masterGainField"
+        Rectangle {
+            id: gainBox
             width: parent.width * 0.8
+            height: rootQML.dpY(32)
             anchors.horizontalCenter: parent.horizontalCenter
-            maximumLength: 6
-            horizontalAlignment: Text.AlignHCenter
-            // 0 down to -120, at most one decimal; empty means -120.
-            validator: RegExpValidator { regExp: /^(0(\.0)?|-(120(\.0)?|1[01][0-9](\.[0-9])?|[1-9]?[0-9](\.[0-9])?))?$/ }
-            function send() {
-                if (text !== "" && !acceptableInput) {
-                    text = masterGain.svFloatValue.toFixed(1)
-                    return
-                }
-                masterGain.setSvAspect("f")
-                masterGain.executeCommand("set", text === "" ? "-120.0" : text)
-            }
-            // Enter moves the focus away, which sends once.
-            onAccepted: focus = false
-            onActiveFocusChanged: {
-                if (!activeFocus)
-                    send()
+            color: "#f0f0f0"
+            border.color: gainField.activeFocus ? PR.const_HIGHLIGHT : "#bdbdbd"
+            SVTextField {
+                id: gainField
+                objectName: "masterGainField"
+                anchors.fill: parent
+                anchors.margins: rootQML.dpX(4)
+                value: masterGain.svFloatValue.toFixed(1)
+                binding: masterGain
+                writeAspect: "f"
+                // Empty means the lowest level.
+                emptyValue: "-120.0"
+                maximumLength: 6
+                color: "#333333"
+                horizontalAlignment: Text.AlignHCenter
+                font.pixelSize: rootQML.dpY(14)
+                // 0 down to -120, at most one decimal.
+                validator: RegExpValidator { regExp: /^(0(\.0)?|-(120(\.0)?|1[01][0-9](\.[0-9])?|[1-9]?[0-9](\.[0-9])?))?$/ }
             }
         }
         Text {
@@ -262,7 +260,7 @@ Item {
             id: fader
             objectName: "masterFader"
             width: parent.width
-            height: parent.height - gainField.height - rootQML.dpY(30)
+            height: parent.height - gainBox.height - rootQML.dpY(30)
             verticleOrientation: true
             linerVisible: false
             labelVisible: true
@@ -271,7 +269,7 @@ Item {
             minValue: 0
             maxValue: 100
             svValue: Number(masterGain.svFloatValue.toFixed(2))
-            onUpdateToDevice: masterGain.executeCommand("set", String(newValue))
+            onUpdateToDevice: masterGain.write(String(newValue))
         }
     }
 }

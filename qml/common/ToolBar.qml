@@ -172,7 +172,7 @@ Rectangle {
             checkedImage: "../../images/mute_icon.png"
             uncheckedImage: "../../images/unmute_icon.png"
             imageStretchable: false
-            onButtonClicked: masterMute.executeCommand("set", checked ? "1" : "0")
+            onButtonClicked: masterMute.write(checked ? "1" : "0")
         }
     }
 }

@@ -1,4 +1,6 @@
 import QtQuick 2.12
+import OutputTable 1.0
+import "../theme"
 
 // The six speaker layouts as a two-by-three grid; a click selects one.
 Rectangle {
@@ -11,14 +13,16 @@ Rectangle {
     // Selected layout minus one; -1 selects nothing.
     property int currentIndex: -1
 
-    readonly property var layouts: [
-        { biAmp: 0, fullRange: 20, sub: 4, aux: 0 },
-        { biAmp: 0, fullRange: 20, sub: 2, aux: 2 },
-        { biAmp: 3, fullRange: 14, sub: 4, aux: 0 },
-        { biAmp: 3, fullRange: 14, sub: 2, aux: 2 },
-        { biAmp: 10, fullRange: 0, sub: 4, aux: 0 },
-        { biAmp: 10, fullRange: 0, sub: 2, aux: 2 }
-    ]
+    // Speakers of each kind in layouts 1..6, counted from the output table.
+    readonly property var layouts: [1, 2, 3, 4, 5, 6].map(list.layoutOf)
+
+    function layoutOf(configuration) {
+        var counts = { biAmp: 0, fullRange: 0, sub: 0, aux: 0 }
+        var names = { biamp: "biAmp", fullrange: "fullRange", sub: "sub", aux: "aux" }
+        for (var row = 0; row < OutputTable.rowCount(configuration); ++row)
+            counts[names[OutputTable.rowKind(configuration, row)]] += 1
+        return counts
+    }
 
     function description(layout) {
         var lines = []
@@ -41,7 +45,7 @@ Rectangle {
         y: list.height * 0.042
         columns: 2
         rows: 3
-        spacing: rootQML.dpY(12)
+        spacing: Theme.dpY(12)
 
         Repeater {
             model: list.layouts.length
@@ -58,23 +62,23 @@ Rectangle {
                 Text {
                     objectName: "layoutNumber"
                     anchors.left: parent.left
-                    anchors.leftMargin: rootQML.dpX(16)
+                    anchors.leftMargin: Theme.dpX(16)
                     anchors.verticalCenter: parent.verticalCenter
                     text: String(index + 1)
                     font.bold: true
-                    font.pixelSize: rootQML.dpY(30)
+                    font.pixelSize: Theme.dpY(30)
                     color: cell.selected ? "#f9f9f9" : "#c7c7c7"
                 }
                 Text {
                     objectName: "layoutDescription"
                     anchors.left: parent.left
-                    anchors.leftMargin: rootQML.dpX(60)
+                    anchors.leftMargin: Theme.dpX(60)
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     textFormat: Text.RichText
                     text: list.description(list.layouts[index])
-                    anchors.rightMargin: rootQML.dpX(6)
-                    font.pixelSize: rootQML.dpY(13)
+                    anchors.rightMargin: Theme.dpX(6)
+                    font.pixelSize: Theme.dpY(13)
                     wrapMode: Text.WordWrap
                     lineHeight: 1.2
                     color: cell.selected ? "#f9f9f9" : "#c7c7c7"

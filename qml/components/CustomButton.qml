@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "../theme"
 
 // A checkable button drawn from colours or images. A click toggles the state
 // first (inside an exclusive group it only checks), then emits buttonClicked().
@@ -10,7 +11,7 @@ Item {
     property color fontColor: "white"
     property color fontColorOff: fontColor
     property color disbledfontColor: "black"
-    property real pixelSize: rootQML.dpY(14)
+    property real pixelSize: Theme.dpY(14)
     property int fontWeight: Font.Normal
     property int checkedFontWeight: Font.DemiBold
     property int textAlignment: Text.AlignHCenter

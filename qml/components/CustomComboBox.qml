@@ -1,7 +1,9 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
+import "../theme"
 
-// Closed box plus a list that floats over `rootQML` (the owner's page). Choosing
+// Closed box plus a list that floats over `popupHost` (the owner's page, or the
+// window's overlay when the owner names none). Choosing
 // a row only emits selectedIndex(row): the box shows the new entry once the
 // owner changes `index`.
 Item {
@@ -9,9 +11,9 @@ Item {
 
     property var comboBoxModel: []
     property int index: -1
-    property Item rootQML: null
+    property Item popupHost: Overlay.overlay
     property bool isSelectable: true
-    property real textSize: dpY(12)
+    property real textSize: Theme.dpY(12)
     property real scaleFactor: 1
     property var parentRect
     property color scrollBarColor: "#808080"
@@ -27,24 +29,24 @@ Item {
     property real _maxListHeight: -1
 
     function _fixMaxListHeight() {
-        if (!rootQML || height <= 0)
+        if (!popupHost || height <= 0)
             return
-        var h = rootQML.height - height
+        var h = popupHost.height - height
         h = h - (h % height) - height / 2
         _maxListHeight = h / 2
     }
 
     function openList() {
-        if (!isSelectable || !rootQML || _count === 0)
+        if (!isSelectable || !popupHost || _count === 0)
             return
         if (_maxListHeight < 0)
             _fixMaxListHeight()
         var listHeight = Math.min(_count * height, Math.max(height, _maxListHeight))
-        var p = combo.mapToItem(rootQML, 0, 0)
+        var p = combo.mapToItem(popupHost, 0, 0)
         popup.x = p.x
         popup.width = width
         popup.height = listHeight
-        if (p.y + height + listHeight <= rootQML.height)
+        if (p.y + height + listHeight <= popupHost.height)
             popup.y = p.y + height
         else
             popup.y = Math.max(0, p.y - listHeight)
@@ -74,8 +76,8 @@ Item {
     Text {
         objectName: "comboText"
         anchors.fill: parent
-        anchors.leftMargin: dpX(6)
-        anchors.rightMargin: combo.isSelectable ? 40 : dpX(6)
+        anchors.leftMargin: Theme.dpX(6)
+        anchors.rightMargin: combo.isSelectable ? 40 : Theme.dpX(6)
         text: combo._shownText
         textFormat: Text.PlainText
         color: combo.enabled ? "#202020" : "#bbbbbb"
@@ -94,7 +96,7 @@ Item {
     Popup {
         id: popup
         objectName: "comboPopup"
-        parent: combo.rootQML
+        parent: combo.popupHost
         padding: 0
         modal: false
         focus: true
@@ -114,7 +116,7 @@ Item {
             currentIndex: combo.index
             ScrollBar.vertical: ScrollBar {
                 policy: list.contentHeight > list.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
-                width: dpX(6)
+                width: Theme.dpX(6)
                 contentItem: Rectangle { color: combo.scrollHandleColor; radius: width / 2 }
                 background: Rectangle { color: combo.scrollBarColor; border.color: combo.scrollBorderColor }
             }
@@ -125,7 +127,7 @@ Item {
                 color: index === combo.index ? "#b7d77e" : "#f0f0f0"
                 Text {
                     anchors.fill: parent
-                    anchors.leftMargin: dpX(6)
+                    anchors.leftMargin: Theme.dpX(6)
                     text: String(combo.comboBoxModel[index])
                     textFormat: Text.PlainText
                     color: "#202020"
@@ -156,7 +158,7 @@ Item {
     }
 
     Connections {
-        target: combo.rootQML
+        target: combo.popupHost
         function onWidthChanged() { popup.close() }
         function onHeightChanged() { popup.close() }
     }

@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "../theme"
 
 // Groove, fill and circular grip. `value` is the position the owner asks for,
 // `percentValue` the one shown; a burst of new values moves the grip once,
@@ -27,7 +28,7 @@ Item {
 
     property bool _dragging: false
     property real _pressOffset: 0
-    readonly property real _grip: isHorizontal ? rootQML.dpY(gripSize) : rootQML.dpX(gripSize)
+    readonly property real _grip: isHorizontal ? Theme.dpY(gripSize) : Theme.dpX(gripSize)
     readonly property real _length: isHorizontal ? width : height
     readonly property real _travel: Math.max(1, _length - _grip)
     // Grip centre along the axis, in the item's coordinates.
@@ -75,8 +76,8 @@ Item {
         objectName: "controlLawGroove"
         x: law.isHorizontal ? law._grip / 2 : (law.width - width) / 2
         y: law.isHorizontal ? (law.height - height) / 2 : law._grip / 2
-        width: law.isHorizontal ? law._travel : rootQML.dpX(law.thickness)
-        height: law.isHorizontal ? rootQML.dpY(law.thickness) : law._travel
+        width: law.isHorizontal ? law._travel : Theme.dpX(law.thickness)
+        height: law.isHorizontal ? Theme.dpY(law.thickness) : law._travel
         radius: Math.min(width, height) / 2
         color: law.sliderRectColor
     }

@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "../../other/CorvaneConst.js" as PR
+import "../theme"
 
 // Modal dialog. Its buttons only emit signals: the owner closes it.
 // With the loading animation on, show() keeps it up for at least minimumTimer ms.
@@ -10,6 +11,22 @@ Item {
     anchors.fill: parent
     visible: false
     z: 100
+
+    // Where the dialog lives: the window's overlay, so that it dims and blocks
+    // the whole window (bars and menu included) and centres in it.
+    property Item popupHost: Overlay.overlay
+    property Item _home: null
+    function _hostWhileShown() {
+        if (visible && popupHost && parent !== popupHost) {
+            _home = parent
+            parent = popupHost
+        } else if (!visible && _home) {
+            parent = _home
+            _home = null
+        }
+    }
+    onVisibleChanged: _hostWhileShown()
+    onPopupHostChanged: _hostWhileShown()
 
     property string headingText: "Sorellan"
     property string titleText: ""
@@ -131,12 +148,10 @@ Item {
         }
     }
 
-    // Dims the window and the status bar and takes every pointer event.
+    // Dims the window and takes every pointer event.
     Rectangle {
         objectName: "dialogDimLayer"
-        y: -rootQML.dpY(PR.const_CV_COMMON_STATUS_BAR_HEIGHT)
-        width: dialog.width
-        height: dialog.height + rootQML.dpY(PR.const_CV_COMMON_STATUS_BAR_HEIGHT)
+        anchors.fill: parent
         color: "#A8101010"
         MouseArea {
             anchors.fill: parent
@@ -150,9 +165,9 @@ Item {
         id: box
         objectName: "dialogBox"
         width: dialog.boxWidth
-        height: content.y + content.height + rootQML.dpY(16)
+        height: content.y + content.height + Theme.dpY(16)
         x: (dialog.width - width) / 2
-        y: (rootQML.dpY(PR.const_CV_MAIN_SCREEN_HEIGHT) - height) / 2
+        y: (dialog.height - height) / 2
         color: dialog.boxColor
 
         MouseArea {
@@ -162,24 +177,24 @@ Item {
 
         Column {
             id: content
-            y: dialog.headingText !== "" ? 0 : rootQML.dpY(16)
+            y: dialog.headingText !== "" ? 0 : Theme.dpY(16)
             width: parent.width
-            spacing: rootQML.dpY(12)
+            spacing: Theme.dpY(12)
 
             Rectangle {
                 objectName: "dialogHeading"
                 visible: dialog.headingText !== ""
                 width: parent.width
-                height: headingLabel.height + rootQML.dpY(16)
+                height: headingLabel.height + Theme.dpY(16)
                 color: "#3e3e41"
                 Text {
                     id: headingLabel
                     anchors.centerIn: parent
-                    width: parent.width - rootQML.dpX(24)
+                    width: parent.width - Theme.dpX(24)
                     text: dialog.headingText
                     textFormat: Text.PlainText
                     color: PR.const_HEADING_FONT_COLOR
-                    font.pixelSize: rootQML.dpY(17)
+                    font.pixelSize: Theme.dpY(17)
                     font.weight: Font.DemiBold
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
@@ -192,11 +207,11 @@ Item {
                 objectName: "dialogTitle"
                 visible: dialog.titleText !== ""
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: parent.width - rootQML.dpX(32)
+                width: parent.width - Theme.dpX(32)
                 text: dialog.titleText
                 textFormat: Text.PlainText
                 color: PR.const_HIGHLIGHT
-                font.pixelSize: rootQML.dpY(16)
+                font.pixelSize: Theme.dpY(16)
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
             }
@@ -207,17 +222,17 @@ Item {
                 visible: dialog.showTextField
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: parent.width * 0.8
-                height: rootQML.dpY(36)
+                height: Theme.dpY(36)
                 maximumLength: dialog.maxLength
                 validator: dialog.textFieldValidator
                 inputMethodHints: dialog.inputMethodHints
                 echoMode: dialog.passwordMode ? TextInput.Password : TextInput.Normal
                 selectByMouse: true
                 color: "#202020"
-                font.pixelSize: rootQML.dpY(15)
+                font.pixelSize: Theme.dpY(15)
                 verticalAlignment: TextInput.AlignVCenter
-                leftPadding: rootQML.dpX(8)
-                rightPadding: rootQML.dpX(8)
+                leftPadding: Theme.dpX(8)
+                rightPadding: Theme.dpX(8)
                 topPadding: 0
                 bottomPadding: 0
                 background: Rectangle {
@@ -237,8 +252,8 @@ Item {
             Item {
                 visible: dialog.showLoadingAnimation || dialog.showWarningImage
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: rootQML.dpY(56)
-                height: rootQML.dpY(56)
+                width: Theme.dpY(56)
+                height: Theme.dpY(56)
 
                 Image {
                     id: loadingImage
@@ -271,11 +286,11 @@ Item {
                 objectName: "dialogError"
                 visible: dialog.errorText !== ""
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: parent.width - rootQML.dpX(32)
+                width: parent.width - Theme.dpX(32)
                 text: dialog.errorText
                 textFormat: Text.PlainText
                 color: "#ff6b6b"
-                font.pixelSize: rootQML.dpY(14)
+                font.pixelSize: Theme.dpY(14)
                 horizontalAlignment: Text.AlignHCenter
                 maximumLineCount: 1
                 elide: Text.ElideRight
@@ -285,11 +300,11 @@ Item {
                 objectName: "dialogMessage"
                 visible: dialog.messageText !== ""
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: parent.width - rootQML.dpX(32)
+                width: parent.width - Theme.dpX(32)
                 text: dialog.messageText
                 textFormat: Text.PlainText
                 color: PR.const_OFFWHITE
-                font.pixelSize: rootQML.dpY(15)
+                font.pixelSize: Theme.dpY(15)
                 horizontalAlignment: dialog.messageTextAlign
                 wrapMode: Text.WordWrap
                 maximumLineCount: 9
@@ -300,7 +315,7 @@ Item {
                 id: buttonRow
                 visible: dialog._leftShown || dialog._rightShown
                 anchors.horizontalCenter: parent.horizontalCenter
-                height: rootQML.dpY(44)
+                height: Theme.dpY(44)
 
                 readonly property bool both: dialog._leftShown && dialog._rightShown
                 readonly property real cellWidth: content.width * (both ? 0.35 : 0.7)
@@ -322,7 +337,7 @@ Item {
                         uncheckedBGColor: "#6CAB1F"
                         pressedBGColor: "#5a911a"
                         radius: 3
-                        pixelSize: rootQML.dpY(15)
+                        pixelSize: Theme.dpY(15)
                         onButtonClicked: dialog._accept()
                     }
                 }
@@ -342,7 +357,7 @@ Item {
                         uncheckedBGColor: "#DF002A"
                         pressedBGColor: "#b80023"
                         radius: 3
-                        pixelSize: rootQML.dpY(15)
+                        pixelSize: Theme.dpY(15)
                         onButtonClicked: dialog._reject()
                     }
                 }

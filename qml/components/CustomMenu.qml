@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import "../../other/CorvaneConst.js" as PR
+import "../theme"
 
 // Source picker of one input: an overlay over the page content with the seven
 // sources, the eight channels of a bank and the bus-channel spin box. A choice
@@ -11,8 +12,8 @@ Item {
     property real top_left_item_y: 0
     property real item_width: 0
     property real item_height: 0
-    property real boxWidth: rootQML.dpX(150)
-    property real boxHeight: rootQML.dpY(250)
+    property real boxWidth: Theme.dpX(150)
+    property real boxHeight: Theme.dpY(250)
     property string input_connector: ""
     property int input_connector_index: -1
     property int inputConnector_sub_index: -1
@@ -117,36 +118,36 @@ Item {
                         visible: index > 0
                     }
                     Text {
-                        x: rootQML.dpX(10)
-                        width: parent.width - x - arrow.width - rootQML.dpX(6)
+                        x: Theme.dpX(10)
+                        width: parent.width - x - arrow.width - Theme.dpX(6)
                         height: parent.hasBadge ? parent.height * 0.6 : parent.height
                         text: modelData
                         textFormat: Text.PlainText
                         color: PR.const_TEXT_COLOR_BLACK
-                        font.pixelSize: rootQML.dpY(13)
+                        font.pixelSize: Theme.dpY(13)
                         verticalAlignment: Text.AlignVCenter
                         elide: Text.ElideRight
                     }
                     Text {
                         objectName: "srcBadge"
                         visible: parent.hasBadge
-                        x: rootQML.dpX(10)
+                        x: Theme.dpX(10)
                         y: parent.height * 0.55
                         height: parent.height * 0.4
                         text: "SRC " + (menu.isSRCEnabled !== 0 ? "- On" : "- Off")
                         textFormat: Text.PlainText
                         color: menu.isSRCEnabled !== 0 ? "#7cab3f" : "#707071"
-                        font.pixelSize: rootQML.dpY(10)
+                        font.pixelSize: Theme.dpY(10)
                         verticalAlignment: Text.AlignVCenter
                     }
                     Text {
                         id: arrow
                         anchors.right: parent.right
-                        anchors.rightMargin: rootQML.dpX(6)
+                        anchors.rightMargin: Theme.dpX(6)
                         height: parent.height
                         text: "\u25B8"
                         color: PR.const_TEXT_COLOR_LIGHTGREY
-                        font.pixelSize: rootQML.dpY(13)
+                        font.pixelSize: Theme.dpY(13)
                         verticalAlignment: Text.AlignVCenter
                     }
                     MouseArea {
@@ -184,7 +185,7 @@ Item {
                         anchors.centerIn: parent
                         text: String(index + 1)
                         color: PR.const_TEXT_COLOR_BLACK
-                        font.pixelSize: rootQML.dpY(13)
+                        font.pixelSize: Theme.dpY(13)
                     }
                     MouseArea {
                         anchors.fill: parent
@@ -215,7 +216,7 @@ Item {
             width: parent.height
             height: parent.height
             color: downArea.pressed ? PR.const_HIGHLIGHT : PR.const_OFF_GREY
-            Text { anchors.centerIn: parent; text: "-"; font.pixelSize: rootQML.dpY(16); color: PR.const_TEXT_COLOR_BLACK }
+            Text { anchors.centerIn: parent; text: "-"; font.pixelSize: Theme.dpY(16); color: PR.const_TEXT_COLOR_BLACK }
             MouseArea {
                 id: downArea
                 anchors.fill: parent
@@ -238,7 +239,7 @@ Item {
             maximumLength: 3
             validator: RegExpValidator { regExp: /(([1-9])|([1-9][0-9])|(1[0-9][0-9])|(2[0-4][0-9])|(25[0-6]))/ }
             color: PR.const_TEXT_COLOR_BLACK
-            font.pixelSize: rootQML.dpY(13)
+            font.pixelSize: Theme.dpY(13)
             horizontalAlignment: TextInput.AlignHCenter
             verticalAlignment: TextInput.AlignVCenter
             selectByMouse: true
@@ -258,7 +259,7 @@ Item {
             width: parent.height
             height: parent.height
             color: upArea.pressed ? PR.const_HIGHLIGHT : PR.const_OFF_GREY
-            Text { anchors.centerIn: parent; text: "+"; font.pixelSize: rootQML.dpY(16); color: PR.const_TEXT_COLOR_BLACK }
+            Text { anchors.centerIn: parent; text: "+"; font.pixelSize: Theme.dpY(16); color: PR.const_TEXT_COLOR_BLACK }
             MouseArea {
                 id: upArea
                 anchors.fill: parent

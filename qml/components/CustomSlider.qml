@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "../../other/CorvaneConst.js" as PR
+import "../theme"
 
 // Fader over a break-point table (rows from the top: value, percentage,
 // symbol, all text). Shows svValue; while the grip is held it sends the grip's
@@ -138,10 +139,10 @@ Item {
         onTriggered: slider._sendPosition(law.percentValue)
     }
 
-    readonly property real _fieldHeight: textInputVisible && verticleOrientation ? rootQML.dpY(30) : 0
-    readonly property real _fieldGap: _fieldHeight > 0 ? rootQML.dpY(8) : 0
-    readonly property real _labelBand: labelVisible && !verticleOrientation ? rootQML.dpY(24) : 0
-    readonly property real _buttonBand: buttonVisible && !verticleOrientation ? rootQML.dpY(22) : 0
+    readonly property real _fieldHeight: textInputVisible && verticleOrientation ? Theme.dpY(30) : 0
+    readonly property real _fieldGap: _fieldHeight > 0 ? Theme.dpY(8) : 0
+    readonly property real _labelBand: labelVisible && !verticleOrientation ? Theme.dpY(24) : 0
+    readonly property real _buttonBand: buttonVisible && !verticleOrientation ? Theme.dpY(22) : 0
 
     CustomControlLaw {
         id: law
@@ -156,8 +157,8 @@ Item {
                                          * slider.sizePercentage / 100
         readonly property real _hLength: slider.width * slider.sizePercentage / 100
 
-        width: slider.verticleOrientation ? rootQML.dpX(gripSize + 4) : _hLength
-        height: slider.verticleOrientation ? _vLength : rootQML.dpY(gripSize + 4)
+        width: slider.verticleOrientation ? Theme.dpX(gripSize + 4) : _hLength
+        height: slider.verticleOrientation ? _vLength : Theme.dpY(gripSize + 4)
         x: (slider.width - width) / 2
         y: slider.verticleOrientation ? 0 : slider._labelBand
 
@@ -182,10 +183,10 @@ Item {
             text: slider.verticleOrientation ? row.symbol + " -" : String(row.value).trim() + "\n'"
             textFormat: Text.PlainText
             color: PR.const_HEADING_FONT_COLOR
-            font.pixelSize: rootQML.dpY(11)
+            font.pixelSize: Theme.dpY(11)
             horizontalAlignment: slider.verticleOrientation ? Text.AlignRight : Text.AlignHCenter
             lineHeight: 0.8
-            x: slider.verticleOrientation ? law.x - width - rootQML.dpX(2) : law.x + centre - width / 2
+            x: slider.verticleOrientation ? law.x - width - Theme.dpX(2) : law.x + centre - width / 2
             y: slider.verticleOrientation ? law.y + centre - height / 2 : law.y - height
         }
     }
@@ -197,18 +198,18 @@ Item {
             objectName: "sliderButton" + index
             readonly property var row: slider._row(index)
             readonly property real centre: law.coordinateOf(Number(row.percentage))
-            width: rootQML.dpX(34)
-            height: rootQML.dpY(16)
+            width: Theme.dpX(34)
+            height: Theme.dpY(16)
             radius: 2
             color: buttonArea.pressed ? "#747477" : "#5f5f62"
-            x: slider.verticleOrientation ? law.x + law.width + rootQML.dpX(4) : law.x + centre - width / 2
-            y: slider.verticleOrientation ? law.y + centre - height / 2 : law.y + law.height + rootQML.dpY(4)
+            x: slider.verticleOrientation ? law.x + law.width + Theme.dpX(4) : law.x + centre - width / 2
+            y: slider.verticleOrientation ? law.y + centre - height / 2 : law.y + law.height + Theme.dpY(4)
             Text {
                 anchors.centerIn: parent
                 text: String(parent.row.value).trim()
                 textFormat: Text.PlainText
                 color: "white"
-                font.pixelSize: rootQML.dpY(10)
+                font.pixelSize: Theme.dpY(10)
             }
             MouseArea {
                 id: buttonArea
@@ -223,7 +224,7 @@ Item {
         id: textField
         objectName: "sliderTextField"
         visible: slider.textInputVisible && slider.verticleOrientation
-        width: Math.min(slider.width, rootQML.dpX(64))
+        width: Math.min(slider.width, Theme.dpX(64))
         height: slider._fieldHeight
         x: (slider.width - width) / 2
         y: slider.height - height
@@ -233,7 +234,7 @@ Item {
         }
         selectByMouse: true
         color: "white"
-        font.pixelSize: rootQML.dpY(13)
+        font.pixelSize: Theme.dpY(13)
         horizontalAlignment: TextInput.AlignHCenter
         verticalAlignment: TextInput.AlignVCenter
         leftPadding: 2

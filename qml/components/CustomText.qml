@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "../theme"
 
 // A centred text that shrinks to fit its item.
 Item {
@@ -6,7 +7,7 @@ Item {
 
     property string label: ""
     property color textColor: "white"
-    property real textFontPixelSize: rootQML.dpY(14)
+    property real textFontPixelSize: Theme.dpY(14)
 
     Text {
         objectName: "customTextLabel"

@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import "../theme"
 
 // Busy indicator over its parent: a turning image with a label below it.
 Item {
@@ -15,8 +16,8 @@ Item {
         id: image
         objectName: "spinnerImage"
         anchors.centerIn: parent
-        width: rootQML.dpY(56)
-        height: rootQML.dpY(56)
+        width: Theme.dpY(56)
+        height: Theme.dpY(56)
         source: spinner.imageSource
         fillMode: Image.PreserveAspectFit
         smooth: true
@@ -32,16 +33,16 @@ Item {
     Text {
         objectName: "spinnerLabel"
         anchors.top: image.bottom
-        anchors.topMargin: rootQML.dpY(20)
+        anchors.topMargin: Theme.dpY(20)
         anchors.horizontalCenter: parent.horizontalCenter
         width: parent.width
-        height: rootQML.dpY(24)
+        height: Theme.dpY(24)
         text: spinner.label
         textFormat: Text.PlainText
         color: spinner.textColor
-        font.pixelSize: rootQML.dpY(16)
+        font.pixelSize: Theme.dpY(16)
         fontSizeMode: Text.Fit
-        minimumPixelSize: rootQML.dpY(11)
+        minimumPixelSize: Theme.dpY(11)
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }

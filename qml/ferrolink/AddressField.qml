@@ -1,31 +1,30 @@
 import QtQuick 2.12
+import "../components/fields"
 
 // One output's bus channel, 1..256. Shows the processor's value until the user
-// types; only typed text is ever sent.
+// types; only typed text is ever sent, and empty or non-positive text gives 1.
 Rectangle {
     id: field
 
     // The processor's value; 0 is unassigned.
     property int reported: 0
-    readonly property bool edited: input.edited
+    // The channel typed in this edit; 0 while nothing was typed.
+    property int typed: 0
+    readonly property bool edited: typed > 0
     readonly property alias input: input
 
-    // Enter pressed, or the field lost the cursor.
+    // An edit ended with a channel to send.
     signal finished()
 
-    // What to send: the typed number (empty or non-positive gives 1), or the
-    // reported value when nothing was typed.
+    // What to send: the typed channel, or the reported one when nothing was typed.
     function valueToSend() {
-        if (!input.edited)
-            return reported
-        var v = parseInt(input.text, 10)
-        return isNaN(v) || v <= 0 ? 1 : v
+        return typed > 0 ? typed : reported
     }
 
     // Back to showing the processor's value.
     function reset() {
-        input.edited = false
-        input.text = Qt.binding(function() { return String(field.reported) })
+        typed = 0
+        input.revert()
     }
 
     color: "#5b5b5b"
@@ -35,27 +34,25 @@ Rectangle {
         onClicked: input.forceActiveFocus()
     }
 
-    TextInput {
+    SVTextField {
         id: input
-        property bool edited: false
         anchors.fill: parent
         anchors.leftMargin: 6
         anchors.rightMargin: 6
-        text: String(field.reported)
-        color: activeFocus ? "#ffffff" : "#bbbbbb"
+        value: String(field.reported)
+        emptyValue: "1"
+        correct: function(t) {
+            var v = parseInt(t, 10)
+            return isNaN(v) || v <= 0 ? "1" : ""
+        }
         font.pixelSize: 16
         maximumLength: 3
         horizontalAlignment: TextInput.AlignHCenter
-        verticalAlignment: TextInput.AlignVCenter
-        selectByMouse: true
         inputMethodHints: Qt.ImhDigitsOnly
         validator: RegExpValidator { regExp: /(([1-9])|([1-9][0-9])|(1[0-9][0-9])|(2[0-4][0-9])|(25[0-6]))/ }
-        onTextEdited: edited = true
-        onActiveFocusChanged: {
-            if (!activeFocus)
-                field.finished()
+        onCommitted: {
+            field.typed = parseInt(text, 10)
+            field.finished()
         }
-        Keys.onReturnPressed: focus = false
-        Keys.onEnterPressed: focus = false
     }
 }

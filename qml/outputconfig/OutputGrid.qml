@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import OutputSetupModel 1.0
 import "../components"
+import "../components/fields"
 import "../../other/CorvaneConst.js" as PR
 
 // The output rows of the current layout, editable in place: group, speaker
@@ -43,8 +44,6 @@ Item {
             outputModel.setSubValue(row, i, states[i] ? level : -120.0)
     }
 
-    // A speaker name: no double quote, no control character (CR, LF and TAB included).
-    readonly property var nameValidator: RegExpValidator { regExp: /^[^"\x00-\x1F\x7F]*$/ }
 
     OutputSetupModel {
         id: outputModel
@@ -188,7 +187,7 @@ Item {
                             active: Valid === 1
                             sourceComponent: CustomComboBox {
                                 objectName: "groupCombo_" + rowItem.row
-                                rootQML: gridArea
+                                popupHost: gridArea
                                 comboBoxModel: ["--", 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12]
                                 index: SpeakerGroup > PR.const_INPUT_OUTPUT_GROUP_COUNT || SpeakerGroup < 0 ? 0 : SpeakerGroup
                                 textSize: grid.comboTextSize
@@ -205,30 +204,18 @@ Item {
                             height: rowItem.controlHeight
                             visible: Valid === 1
                             color: "#5b5b5b"
-                            TextInput {
+                            NameField {
                                 id: nameField
                                 objectName: "speakerName_" + rowItem.row
                                 anchors.fill: parent
                                 anchors.leftMargin: rootQML.dpX(6)
                                 anchors.rightMargin: rootQML.dpX(6)
                                 enabled: Valid === 1
-                                text: SpeakerName
+                                value: SpeakerName
                                 maximumLength: 17
-                                validator: grid.nameValidator
-                                selectByMouse: true
-                                clip: true
-                                color: activeFocus ? "#ffffff" : "#bbbbbb"
                                 font.family: grid.nameFont
                                 font.pixelSize: rootQML.dpY(12)
-                                verticalAlignment: TextInput.AlignVCenter
-                                onEditingFinished: {
-                                    outputModel.setSpeakerName(rowItem.row, text)
-                                    focus = false
-                                }
-                                onActiveFocusChanged: {
-                                    if (!activeFocus && !acceptableInput)
-                                        text = Qt.binding(function() { return SpeakerName })
-                                }
+                                onCommitted: outputModel.setSpeakerName(rowItem.row, text)
                             }
                         }
                     }
@@ -243,7 +230,7 @@ Item {
                             active: Valid === 1
                             sourceComponent: CustomComboBox {
                                 objectName: "tuningCombo_" + rowItem.row
-                                rootQML: gridArea
+                                popupHost: gridArea
                                 comboBoxModel: SpeakerProfile
                                 index: SpeakerProfileIndex
                                 textSize: grid.comboTextSize

@@ -54,12 +54,10 @@ Item {
         onUpdateToDevice: {
             if (!fader.live)
                 return
-            first.setSvAspect("f")
-            first.executeCommand("set", String(newValue))
+            first.write(String(newValue), "f")
             if (fader.secondPath === "")
                 return
-            second.setSvAspect("f")
-            second.executeCommand("set", String(newValue))
+            second.write(String(newValue), "f")
         }
     }
 

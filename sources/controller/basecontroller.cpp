@@ -181,6 +181,13 @@ void BaseController::executeCommand(const QString& cmd, const QString& val)
         send(cmd, val);
 }
 
+void BaseController::write(const QString& value, const QString& aspect)
+{
+    if (!aspect.isEmpty())
+        setSvAspect(aspect);
+    executeCommand(SET, value);
+}
+
 void BaseController::executeCommand(const QString& cmd)
 {
     executeCommand(cmd, QString());

@@ -45,6 +45,8 @@ public:
     Q_INVOKABLE void reset();
     Q_INVOKABLE void getMinMax();
     Q_INVOKABLE void setSVPathToSetData(const QString& path, const QString& value);
+    // "set" of value with the aspect given (empty: the binding's own aspect).
+    Q_INVOKABLE void write(const QString& value, const QString& aspect = QString());
 
 signals:
     void svAspectValueChanged(const QString& svAspectValue);

@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QVector>
 
 // Base of the channel list models: stores one field of a row the way every
 // column slot does (a value for a row past the end appends one default row).
@@ -14,8 +15,9 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
 protected:
+    // roles: the roles apply may change (empty: all of them).
     template<typename Record, typename Apply>
-    void updateRow(QList<Record>& rows, int row, Apply apply)
+    void updateRow(QList<Record>& rows, int row, Apply apply, const QVector<int>& roles = {})
     {
         if (row < 0)
             return;
@@ -31,18 +33,19 @@ protected:
         Record record = rows.at(row);
         apply(record);
         rows[row] = record;
-        emit dataChanged(index(row), index(row), {});
+        emit dataChanged(index(row), index(row), roles);
     }
 
     // The column slot of a row: reads the row's binding (none: nothing happens)
     // and stores what apply takes from it.
     template<typename Record, typename Apply>
-    void storeFrom(QList<Record>& rows, const BindingColumn& column, int row, Apply apply)
+    void storeFrom(QList<Record>& rows, const BindingColumn& column, int row, Apply apply,
+                   const QVector<int>& roles = {})
     {
         const BaseController* binding = column.at(row);
         if (!binding)
             return;
-        updateRow(rows, row, [&](Record& record) { apply(record, *binding); });
+        updateRow(rows, row, [&](Record& record) { apply(record, *binding); }, roles);
     }
 
     // The value written by a bound row as a group number 0..12 (others are 0).

@@ -142,7 +142,7 @@ void InputSetupModel::connectorForChannelIndex(int row)
 {
     if (BaseController* b = m_connectors.at(row)) {
         const int connector = int(b->svFloatValue());
-        updateRow(m_rows, row, [&](InputChannel& c) { c.connector = connector; });
+        updateRow(m_rows, row, [&](InputChannel& c) { c.connector = connector; }, { Connector });
     }
 }
 
@@ -150,7 +150,7 @@ void InputSetupModel::groupIdForIndex(int row)
 {
     if (BaseController* b = m_groups.at(row)) {
         const int group = groupNumber(b->svStringValue());
-        updateRow(m_rows, row, [&](InputChannel& c) { c.groupId = group; });
+        updateRow(m_rows, row, [&](InputChannel& c) { c.groupId = group; }, { InputGroup });
     }
 }
 
@@ -158,7 +158,7 @@ void InputSetupModel::channelNameForIndex(int row)
 {
     if (BaseController* b = m_names.at(row)) {
         const QString name = b->svStringValue();
-        updateRow(m_rows, row, [&](InputChannel& c) { c.channelName = name; });
+        updateRow(m_rows, row, [&](InputChannel& c) { c.channelName = name; }, { ChannelName });
     }
 }
 
@@ -166,7 +166,7 @@ void InputSetupModel::isLFEForChannelIndex(int row)
 {
     if (BaseController* b = m_lfes.at(row)) {
         const int lfe = int(b->svFloatValue());
-        updateRow(m_rows, row, [&](InputChannel& c) { c.isLFE = lfe; });
+        updateRow(m_rows, row, [&](InputChannel& c) { c.isLFE = lfe; }, { IsLFE });
     }
 }
 
@@ -179,8 +179,8 @@ void InputSetupModel::trimForIndex(int row)
     // An unchanged value is announced twice so that a field showing typed
     // text returns to the processor's value.
     if (row < m_rows.size() && m_rows.at(row).trim == trim)
-        updateRow(m_rows, row, [](InputChannel& c) { c.trim = 1.0f; });
-    updateRow(m_rows, row, [&](InputChannel& c) { c.trim = trim; });
+        updateRow(m_rows, row, [](InputChannel& c) { c.trim = 1.0f; }, { Trim });
+    updateRow(m_rows, row, [&](InputChannel& c) { c.trim = trim; }, { Trim });
 }
 
 void InputSetupModel::levelForIndex(int row)
@@ -188,5 +188,5 @@ void InputSetupModel::levelForIndex(int row)
     if (row < 0 || row >= int(m_levels.size()))
         return;
     const QString level = m_levels[size_t(row)]->getData();
-    updateRow(m_rows, row, [&](InputChannel& c) { c.level = level; });
+    updateRow(m_rows, row, [&](InputChannel& c) { c.level = level; }, { LevelValue });
 }

@@ -90,6 +90,14 @@ private slots:
         binding.executeCommand("set", "0");
         QVERIFY(waitForLine(*sim, R"(set "\\this\Config\BassManager\SV\Input_1_Gain\f" "0")"));
         QCOMPARE(sim->receivedLines().size(), 1);
+
+        // One call writes a value with its aspect; no aspect keeps the binding's.
+        binding.setSvAspect("step");
+        binding.write("-2", "f");
+        QVERIFY(waitForLine(*sim, R"(set "\\this\Config\BassManager\SV\Input_1_Gain\f" "-2")"));
+        binding.write("-3");
+        QVERIFY(waitForLine(*sim, R"(set "\\this\Config\BassManager\SV\Input_1_Gain\f" "-3")"));
+        QTRY_COMPARE(binding.svFloatValue(), -3.0f);
     }
 
     void twoBindingsOnePath()

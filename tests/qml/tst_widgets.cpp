@@ -171,7 +171,7 @@ void TestWidgets::everyComponentLoadsQuietly()
                        checkedImage: "../../images/unmute_icon.png"; imageStretchable: false }
         CustomDialog { objectName: "dialog"; showOK: true; showCancel: true; showTextField: true
                        showWarningImage: true; titleText: "Title"; messageText: "Message" }
-        CustomComboBox { y: 100; width: 100; height: 30; rootQML: rootQML; comboBoxModel: ["a", "b"]; index: 0 }
+        CustomComboBox { y: 100; width: 100; height: 30; popupHost: rootQML; comboBoxModel: ["a", "b"]; index: 0 }
         CustomSlider { x: 200; width: 60; height: 300; linerVisible: false; labelVisible: true
                        buttonVisible: true; textInputVisible: true; linearLabellist: MasterFaderTable {} }
         CustomSlider { x: 300; y: 20; width: 300; height: 80; verticleOrientation: false; linerVisible: false
@@ -597,7 +597,7 @@ void TestWidgets::comboShowsOnlyTheOwnersIndex()
             CustomComboBox {
                 objectName: "combo"
                 x: 40; y: 40; width: 120; height: 30
-                rootQML: page
+                popupHost: page
                 comboBoxModel: ["--", "1", "2", "3"]
                 index: -1
             }
@@ -645,13 +645,13 @@ void TestWidgets::comboListPlacementAndClosing()
             CustomComboBox {
                 objectName: "top"
                 x: 40; y: 40; width: 120; height: 30
-                rootQML: page
+                popupHost: page
                 comboBoxModel: ["a", "b", "c"]
             }
             CustomComboBox {
                 objectName: "bottom"
                 x: 40; y: 540; width: 120; height: 30
-                rootQML: page
+                popupHost: page
                 comboBoxModel: ["a", "b", "c"]
             }
         }

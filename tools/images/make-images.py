@@ -356,43 +356,50 @@ HELP = {
         "Enter an address by hand when a processor is not listed",
         "The list refreshes while the page is open"]),
     "controls_01_help": ("Controls", [
-        "Faders set the level of each output group",
-        "Mute and solo buttons act on the whole group",
-        "Scene buttons recall a stored scene",
-        "Swipe left for the second controls page"]),
-    "controls_02_help": ("Controls - page 2", [
-        "Master level, dim and bass management",
-        "Reference level estimate in dB SPL",
-        "Swipe right to return to the first page"]),
+        "Lamps show the signal of every input and output",
+        "Names and group colours come from Edit Settings",
+        "M mutes and S solos an output",
+        "The master panel holds level, dim and talkback",
+        "Swipe left for the scenes"]),
+    "controls_02_help": ("Controls - Scenes", [
+        "The 30 scenes of the processor",
+        "Click a scene to recall it",
+        "Press, hold and drag a scene to move it to another slot",
+        "Swipe right to return to the lamps"]),
     "store_recall_help": ("Store / Recall", [
         "Profiles stored on the processor",
         "Recall loads the selected profile",
         "Store saves the current settings to a slot",
         "Import and export profiles as files"]),
     "edit_settings_inputs_help": ("Edit Settings - Inputs", [
-        "Choose the source of each input",
-        "Set the input trim and group",
-        "Name each input channel",
-        "Mark inputs that carry LFE"]),
+        "Click the connector to choose an input's source",
+        "Choose a group; the row takes its colour",
+        "Type a name or a trim: Enter or leaving the field sends it",
+        "Escape puts the processor's value back",
+        "Tick LFE for inputs that carry low-frequency effects"]),
     "edit_settings_outputs_help": ("Edit Settings - Outputs", [
-        "Speaker tuning of each output",
-        "Output group and channel name",
-        "Bass management per output"]),
+        "Speaker tuning, group and name of each output",
+        "Tick the subwoofers each output feeds",
+        "Type a name: Enter or leaving the field sends it"]),
     "edit_settings_usereq_bypass_help": ("Edit Settings - User EQ", [
         "Bypass the user EQ per output",
         "Select a band to edit its frequency, gain and Q",
         "Copy and paste bands between channels"]),
     "edit_settings_utility_help": ("Edit Settings - Utility", [
-        "Session-wide settings of the processor",
+        "Analog input sensitivities, clock source and sample rate",
+        "AV delays in milliseconds",
+        "Bass-management and LFE crossovers: type, arrows or fader",
         "Changes apply at once"]),
     "scene_builder_help": ("Scene Builder", [
-        "Each cell is the mix level of one output in a scene",
-        "Click an enabled cell to set its level",
-        "Store the scene when it is ready"]),
+        "Rows are the outputs, columns the inputs of the layout",
+        "Click a cell to set that mix level with its fader",
+        "RECALL loads one of the 30 scenes",
+        "STORE saves the mix to a scene slot, with a name",
+        "Ctrl and the mouse wheel zoom the grid"]),
     "speaker_layout_help": ("Speaker Layout", [
         "Choose the layout that matches the installed speakers",
-        "Changing the layout reconfigures the processor",
-        "Each layout keeps its own profiles"]),
+        "Apply asks for confirmation; Cancel keeps the current layout",
+        "The processor reconfigures; each layout keeps its own profiles"]),
     "initial_setup_help": ("Initial Setup", [
         "This processor has no speaker layout yet",
         "Choose a layout to configure its outputs",
@@ -406,8 +413,9 @@ HELP = {
         "Choose the signal type and its level",
         "Mute outputs that should stay silent"]),
     "ferrolink_outputs_help": ("FERRO Link Outputs", [
-        "Put each physical output onto a bus channel",
-        "Switch each bus output on or off"]),
+        "Type the bus channel, 1 to 256, of each output",
+        "Enter or leaving the field sends it",
+        "Click the state to switch a bus output on or off"]),
     "desktop_controller_discovery_help": ("Desktop Controller", [
         "Desktop controllers found on the network",
         "Connect a controller to this processor",
@@ -432,7 +440,7 @@ def make_help():
         d.text((w / 2, 64), title, font=font(FONT_BOLD, 34), fill=GREEN, anchor="mm")
         d.line([(w / 2 - 160, 100), (w / 2 + 160, 100)], fill=DARK_GREEN, width=2)
         f = font(FONT_REGULAR, 22)
-        box_w = 640
+        box_w = 760
         y = 150
         for i, note in enumerate(notes):
             x0 = (w - box_w) / 2
