@@ -5,9 +5,9 @@
 // "replied" replies cycle over the first paths of "paths" registered ones, so a
 // fixed hot set shows the registry's own cost apart from cache misses.
 
-#include "basecontroller.h"
-#include "controllerproxy.h"
-#include "tcpclient.h"
+#include "controller/basecontroller.h"
+#include "controller/controllerproxy.h"
+#include "communication/tcpclient.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // chunks. The baseline is a plain memchr scan for the line ends of the same
 // chunks; "x_baseline" is decoder time / baseline time, measured in the same run.
 
-#include "framedecoder.h"
+#include "communication/framedecoder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -48,6 +48,7 @@ Item {
     }
 
     InputSetupModel {
+        configuration: ctrl.config
         id: inputModel
         objectName: "inputSetupModel"
     }

@@ -34,6 +34,7 @@ PageShell {
     SceneModel { id: sceneModel }
 
     OutputChannelModel {
+        configuration: ctrl.config
         id: rowModel
         objectPageName: "Scene Builder"
     }

@@ -16,16 +16,17 @@ Item {
     width: 1024
     height: 768
 
-    property int config: -1
+    // The session's values live in ctrl; these names read them.
+    readonly property int config: ctrl.config
+    readonly property real sceneChange: ctrl.sceneChange
+    readonly property real presetChange: ctrl.presetChange
+    readonly property real sceneId: ctrl.sceneId
+    readonly property string currentScene: ctrl.sceneName
+    readonly property string currentProfile: ctrl.presetName
+    readonly property real currentProfileid: ctrl.presetId
     property int role: -1
     property int appState: -1
     property int appBusyState: 0
-    property real sceneChange: -1
-    property real presetChange: -1
-    property real sceneId: -1
-    property string currentScene: ""
-    property string currentProfile: ""
-    property real currentProfileid: -1
     property bool initialLaunch: true
     property bool devConnected: false
     property bool checkAppUpdate: false
@@ -134,18 +135,9 @@ Item {
         }
         role = -1
         appState = 0
-        config = -1
-        sceneChange = -1
-        presetChange = -1
-        sceneId = -1
-        currentScene = ""
-        currentProfile = ""
-        currentProfileid = -1
         initialLaunch = false
-        svCurrConfig.reset()
+        // Ends the session; everything that follows ctrl.sessionEnded resets.
         ctrl.disconnect()
-        deviceBackup.disconnectFTP()
-        desktopController.processorDisconnected()
     }
 
     function restartDevice() {
@@ -189,7 +181,6 @@ Item {
     }
 
     function applyConfiguration(v) {
-        config = v
         ctrl.config = v
         currentConfig(v)
         if (appState !== AppState.readingConfig)
@@ -414,14 +405,8 @@ Item {
                            && cvViewLoader.screenId !== ScreenIds.initialSetup) {
                     rootQML.viewTransition(ScreenIds.speakerLayout)
                 }
-                if (rootQML.config !== -1) {
-                    rootQML.config = -1
-                    rootQML.sceneChange = -1
-                    rootQML.presetChange = -1
-                    rootQML.sceneId = -1
-                    rootQML.currentProfileid = -1
-                    rootQML.currentScene = ""
-                    rootQML.currentProfile = ""
+                if (ctrl.config !== -1) {
+                    ctrl.config = -1
                     svCurrConfig.reset()
                     rootQML.bindConfiguration()
                 }
@@ -445,21 +430,10 @@ Item {
                 rootQML.appBusyState = 0
             }
         }
-        function onCurrPresetName(name) {
-            rootQML.currentProfile = name
-            rootQML.currentProfileRecalled()
-        }
-        function onCurrSceneName(name) { rootQML.currentScene = name }
-        function onCurrSceneId(id) {
-            rootQML.sceneId = id
-            rootQML.currentSceneIndex(id)
-        }
-        function onCurrPresetId(id) {
-            rootQML.currentProfileid = id
-            rootQML.currentProfileIndex(id)
-        }
-        function onSceneChangeState(state) { rootQML.sceneChange = state }
-        function onPresetChangeState(state) { rootQML.presetChange = state }
+        function onSessionEnded() { svCurrConfig.reset() }
+        function onCurrPresetName(name) { rootQML.currentProfileRecalled() }
+        function onCurrSceneId(id) { rootQML.currentSceneIndex(id) }
+        function onCurrPresetId(id) { rootQML.currentProfileIndex(id) }
         function onFwVersionChanged(fwVersion) {
             var check = Persistency.value(PR.const_CHECK_FW_UPDATES_ONSTART)
             if (ctrl.fwVersion !== "" && (check === true || check === "true")) {

@@ -1,7 +1,7 @@
 #include "controller.h"
 #include "quicktestsupport.h"
 #include "sessionfixture.h"
-#include "tcpclient.h"
+#include "communication/tcpclient.h"
 
 #include <QtTest>
 

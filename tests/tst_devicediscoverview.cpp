@@ -1,6 +1,6 @@
 #include "controller.h"
-#include "devicediscoveredlistmodel.h"
-#include "devicediscovery.h"
+#include "model/devicediscoveredlistmodel.h"
+#include "communication/devicediscovery.h"
 #include "quicktestsupport.h"
 #include "sessionfixture.h"
 #include "svpath.h"

@@ -1,6 +1,6 @@
-#include "constants.h"
+#include "base/constants.h"
 #include "controller.h"
-#include "outputconfiguration.h"
+#include "model/outputconfiguration.h"
 #include "quicktestsupport.h"
 #include "sessionfixture.h"
 

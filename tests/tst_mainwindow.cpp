@@ -1,4 +1,4 @@
-#include "clientconnectionwatchdog.h"
+#include "communication/clientconnectionwatchdog.h"
 #include "controller.h"
 #include "quicktestsupport.h"
 #include "sessionfixture.h"

@@ -1,8 +1,8 @@
-#include "metatypes.h"
+#include "communication/metatypes.h"
 
-#include "datafromdevice.h"
-#include "deviceinfo.h"
-#include "epasswordstate.h"
+#include "communication/datafromdevice.h"
+#include "communication/deviceinfo.h"
+#include "communication/epasswordstate.h"
 
 void registerDeviceLinkMetaTypes()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/singleton.h"
+
 #include <QObject>
 #include <QString>
 
@@ -33,7 +35,7 @@ public slots:
 private:
     RemoteConnectionWatchDog();
     ~RemoteConnectionWatchDog() override;
-    static void destroyInstance();
+    friend class Singleton<RemoteConnectionWatchDog>;
 
     QTimer* m_repollTimer = nullptr;
     const QString m_pollPath;

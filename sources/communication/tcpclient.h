@@ -1,7 +1,8 @@
 #pragma once
 
-#include "datafromdevice.h"
-#include "epasswordstate.h"
+#include "base/singleton.h"
+#include "communication/datafromdevice.h"
+#include "communication/epasswordstate.h"
 
 #include <QObject>
 #include <QStringList>
@@ -57,7 +58,7 @@ protected slots:
 private:
     TCPClient();
     ~TCPClient() override;
-    static void destroyInstance();
+    friend class Singleton<TCPClient>;
 
     TCPClientThread* m_networkThread = nullptr;
     FrameDecoder* m_decoder = nullptr;

@@ -1,4 +1,4 @@
-#include "tcpclientthread.h"
+#include "communication/tcpclientthread.h"
 
 #include <QDebug>
 #include <QTcpSocket>

@@ -1,30 +1,19 @@
-#include "controllerproxy.h"
+#include "controller/controllerproxy.h"
 
-#include "basecontroller.h"
-#include "cleanpath.h"
-#include "constants.h"
-#include "tcpclient.h"
+#include "controller/basecontroller.h"
+#include "controller/cleanpath.h"
+#include "base/constants.h"
+#include "communication/tcpclient.h"
 
 #include <QCoreApplication>
 
 namespace {
-ControllerProxy* s_instance = nullptr;
 const QString AllAspects = QStringLiteral("\\*");
 }
 
 ControllerProxy* ControllerProxy::instance()
 {
-    if (!s_instance) {
-        s_instance = new ControllerProxy();
-        qAddPostRoutine(&ControllerProxy::destroyInstance);
-    }
-    return s_instance;
-}
-
-void ControllerProxy::destroyInstance()
-{
-    delete s_instance;
-    s_instance = nullptr;
+    return Singleton<ControllerProxy>::instance();
 }
 
 ControllerProxy::ControllerProxy()

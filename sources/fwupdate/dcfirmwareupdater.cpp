@@ -1,9 +1,8 @@
-#include "dcfirmwareupdater.h"
+#include "fwupdate/dcfirmwareupdater.h"
 
 DCFirmwareUpdater* DCFirmwareUpdater::instance()
 {
-    static DCFirmwareUpdater updater;
-    return &updater;
+    return Singleton<DCFirmwareUpdater>::instance();
 }
 
 DCFirmwareUpdater::DCFirmwareUpdater(QObject* parent)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "updateengine.h"
+#include "base/singleton.h"
+#include "fwupdate/updateengine.h"
 
 // Keeps the desktop controllers' firmware up to date from the update server.
 class DCFirmwareUpdater : public UpdateEngine
@@ -21,6 +22,7 @@ signals:
     void firmwareVersionChanged();
 
 private:
+    friend class Singleton<DCFirmwareUpdater>;
     QString m_firmwareVersion;
     explicit DCFirmwareUpdater(QObject* parent = nullptr);
 };

@@ -1,9 +1,8 @@
-#include "firmwareupdater.h"
+#include "fwupdate/firmwareupdater.h"
 
 FirmwareUpdater* FirmwareUpdater::instance()
 {
-    static FirmwareUpdater updater;
-    return &updater;
+    return Singleton<FirmwareUpdater>::instance();
 }
 
 FirmwareUpdater::FirmwareUpdater(QObject* parent)

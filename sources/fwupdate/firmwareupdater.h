@@ -1,6 +1,7 @@
 #pragma once
 
-#include "updateengine.h"
+#include "base/singleton.h"
+#include "fwupdate/updateengine.h"
 
 // Keeps the processor's firmware up to date from the update server.
 class FirmwareUpdater : public UpdateEngine
@@ -21,6 +22,7 @@ signals:
     void firmwareVersionChanged();
 
 private:
+    friend class Singleton<FirmwareUpdater>;
     QString m_firmwareVersion;
     explicit FirmwareUpdater(QObject* parent = nullptr);
 };

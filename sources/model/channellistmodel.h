@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bindingcolumn.h"
+#include "model/bindingcolumn.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -10,10 +10,23 @@
 class ChannelListModel : public QAbstractListModel
 {
     Q_OBJECT
+    // The speaker layout the rows follow. The first one set builds the rows;
+    // they keep it for the model's life (a page is rebuilt for a new layout).
+    Q_PROPERTY(int configuration READ configuration WRITE setConfiguration NOTIFY configurationChanged)
 public:
     using QAbstractListModel::QAbstractListModel;
 
+    int configuration() const { return m_config; }
+    void setConfiguration(int configuration);
+    bool hasConfiguration() const { return m_configured; }
+
+signals:
+    void configurationChanged(int configuration);
+
 protected:
+    // Builds the rows of configuration(); called once, when it is first set.
+    virtual void populate() {}
+
     template<typename Record, typename Apply>
     void updateRow(QList<Record>& rows, int row, Apply apply)
     {
@@ -47,4 +60,9 @@ protected:
 
     // The value written by a bound row as a group number 0..12 (others are 0).
     static int groupNumber(const QString& text);
+
+    int m_config = -1;
+
+private:
+    bool m_configured = false;
 };

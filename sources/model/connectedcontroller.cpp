@@ -1,4 +1,4 @@
-#include "connectedcontroller.h"
+#include "model/connectedcontroller.h"
 
 ConnectedController::ConnectedController(QObject* parent)
     : DeviceInfoListModel(parent)

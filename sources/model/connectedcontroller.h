@@ -1,6 +1,6 @@
 #pragma once
 
-#include "deviceinfolistmodel.h"
+#include "model/deviceinfolistmodel.h"
 
 // The desktop controllers with an open session.
 class ConnectedController : public DeviceInfoListModel

@@ -1,8 +1,7 @@
-#include "controlsinputmodel.h"
+#include "model/controlsinputmodel.h"
 
-#include "constants.h"
-#include "controller.h"
-#include "outputconfiguration.h"
+#include "base/constants.h"
+#include "model/outputconfiguration.h"
 
 namespace {
 const QString TalkbackName = QStringLiteral("Talkback Microphone");
@@ -14,11 +13,9 @@ ControlsInputModel::ControlsInputModel(QObject* parent)
     connect(&m_lamps, &LampColumn::changed, this, &ControlsInputModel::signalStrengthForChannelIndex);
     connect(&m_names, &BindingColumn::changed, this, &ControlsInputModel::channelNameForIndex);
     connect(&m_groups, &BindingColumn::changed, this, &ControlsInputModel::groupIdForIndex);
-    m_config = Controller::instance()->config();
-    populateSVPath();
 }
 
-void ControlsInputModel::populateSVPath()
+void ControlsInputModel::populate()
 {
     const bool talkback = OutputConfiguration::isEvenConfiguration(m_config);
     for (int i = 0; i < Inputs; ++i) {

@@ -1,8 +1,7 @@
-#include "controlsoutputmodel.h"
+#include "model/controlsoutputmodel.h"
 
-#include "constants.h"
-#include "controller.h"
-#include "outputconfiguration.h"
+#include "base/constants.h"
+#include "model/outputconfiguration.h"
 
 #include <cmath>
 
@@ -23,11 +22,9 @@ ControlsOutputModel::ControlsOutputModel(QObject* parent)
     connect(&m_groups, &BindingColumn::changed, this, &ControlsOutputModel::groupIdForIndex);
     connect(&m_mutes, &BindingColumn::changed, this, &ControlsOutputModel::muteChannelForIndex);
     connect(&m_solos, &BindingColumn::changed, this, &ControlsOutputModel::soloChannelForIndex);
-    m_config = Controller::instance()->config();
-    populateSVPath();
 }
 
-void ControlsOutputModel::populateSVPath()
+void ControlsOutputModel::populate()
 {
     const int rows = OutputConfiguration::rowCount(m_config);
     for (int i = 0; i < rows; ++i) {

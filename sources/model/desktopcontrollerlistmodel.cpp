@@ -1,9 +1,9 @@
-#include "desktopcontrollerlistmodel.h"
+#include "model/desktopcontrollerlistmodel.h"
 
-#include "clientconnectionwatchdog.h"
-#include "connectedcontroller.h"
-#include "discovercontroller.h"
-#include "tcpclient.h"
+#include "communication/clientconnectionwatchdog.h"
+#include "model/connectedcontroller.h"
+#include "communication/discovercontroller.h"
+#include "communication/tcpclient.h"
 
 #include <QDebug>
 

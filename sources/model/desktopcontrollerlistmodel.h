@@ -1,6 +1,6 @@
 #pragma once
 
-#include "deviceinfolistmodel.h"
+#include "model/deviceinfolistmodel.h"
 
 class ConnectedController;
 class DesktopControllerDiscovery;

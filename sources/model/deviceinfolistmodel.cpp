@@ -1,4 +1,4 @@
-#include "deviceinfolistmodel.h"
+#include "model/deviceinfolistmodel.h"
 
 DeviceInfoListModel::DeviceInfoListModel(QObject* parent)
     : QAbstractListModel(parent)

@@ -1,8 +1,7 @@
-#include "ferrolinkoutputsetupmodel.h"
+#include "model/ferrolinkoutputsetupmodel.h"
 
-#include "constants.h"
-#include "controller.h"
-#include "outputconfiguration.h"
+#include "base/constants.h"
+#include "model/outputconfiguration.h"
 
 FerroLinkOutputSetupModel::FerroLinkOutputSetupModel(QObject* parent)
     : ChannelListModel(parent)
@@ -11,11 +10,9 @@ FerroLinkOutputSetupModel::FerroLinkOutputSetupModel(QObject* parent)
     connect(&m_names, &BindingColumn::changed, this, &FerroLinkOutputSetupModel::channelNameForIndex);
     connect(&m_groups, &BindingColumn::changed, this, &FerroLinkOutputSetupModel::groupIdForIndex);
     connect(&m_states, &BindingColumn::changed, this, &FerroLinkOutputSetupModel::enableChannelForIndex);
-    m_config = Controller::instance()->config();
-    populateSVPath();
 }
 
-void FerroLinkOutputSetupModel::populateSVPath()
+void FerroLinkOutputSetupModel::populate()
 {
     const OutputConfiguration::Counts counts = OutputConfiguration::counts(m_config);
     m_biAmpRows = counts.biAmp;

@@ -1,8 +1,7 @@
-#include "inputsetupmodel.h"
+#include "model/inputsetupmodel.h"
 
-#include "constants.h"
-#include "controller.h"
-#include "outputconfiguration.h"
+#include "base/constants.h"
+#include "model/outputconfiguration.h"
 
 #include <QDebug>
 
@@ -20,8 +19,6 @@ InputSetupModel::InputSetupModel(QObject* parent)
     connect(&m_lfes, &BindingColumn::changed, this, &InputSetupModel::isLFEForChannelIndex);
     connect(&m_trims, &BindingColumn::changed, this, &InputSetupModel::trimForIndex);
     connect(&m_levelMapper, &QSignalMapper::mappedInt, this, &InputSetupModel::levelForIndex);
-    m_config = Controller::instance()->config();
-    populateSVPath();
 }
 
 InputSetupModel::~InputSetupModel()
@@ -30,7 +27,7 @@ InputSetupModel::~InputSetupModel()
     m_levels.clear();
 }
 
-void InputSetupModel::populateSVPath()
+void InputSetupModel::populate()
 {
     const bool talkback = OutputConfiguration::isEvenConfiguration(m_config);
     for (int i = 0; i < Inputs; ++i) {

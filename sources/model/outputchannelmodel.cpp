@@ -1,8 +1,7 @@
-#include "outputchannelmodel.h"
+#include "model/outputchannelmodel.h"
 
-#include "constants.h"
-#include "controller.h"
-#include "outputconfiguration.h"
+#include "base/constants.h"
+#include "model/outputconfiguration.h"
 
 #include <QDebug>
 #include <cmath>
@@ -27,7 +26,6 @@ OutputChannelModel::OutputChannelModel(QObject* parent)
     connect(&m_mutes, &BindingColumn::changed, this, &OutputChannelModel::muteChannelForIndex);
     connect(&m_solos, &BindingColumn::changed, this, &OutputChannelModel::soloChannelForIndex);
     connect(&m_bypasses, &BindingColumn::changed, this, &OutputChannelModel::byPassChannelForIndex);
-    m_config = Controller::instance()->config();
 }
 
 void OutputChannelModel::setObjectPageName(const QString& objectPageName)
@@ -39,7 +37,8 @@ void OutputChannelModel::setObjectPageName(const QString& objectPageName)
         return;
     }
     m_objectPageName = objectPageName;
-    buildRows();
+    if (hasConfiguration())
+        buildRows();
     emit objectPageNameChanged(m_objectPageName);
 }
 
@@ -50,6 +49,12 @@ QString OutputChannelModel::bypassPath(const QString& strip, int position) const
     if (m_objectPageName == UserEqPage)
         return OUTPUT_MONO_USER_EQ_BYPASS_SV_PATH_FORMAT.arg(position);
     return QString();
+}
+
+void OutputChannelModel::populate()
+{
+    if (!m_objectPageName.isEmpty())
+        buildRows();
 }
 
 // Rows are appended without insert notifications: the page names the model

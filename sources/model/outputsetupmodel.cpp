@@ -1,8 +1,7 @@
-#include "outputsetupmodel.h"
+#include "model/outputsetupmodel.h"
 
-#include "constants.h"
-#include "controller.h"
-#include "outputconfiguration.h"
+#include "base/constants.h"
+#include "model/outputconfiguration.h"
 
 #include <QDebug>
 #include <cmath>
@@ -15,11 +14,9 @@ OutputSetupModel::OutputSetupModel(QObject* parent)
     connect(&m_profiles, &BindingColumn::changed, this, &OutputSetupModel::speakerProfileForIndex);
     connect(&m_subSends, &BindingColumn::changed, this, &OutputSetupModel::bassmgmtForIndex);
     connect(&m_masterControls, &BindingColumn::changed, this, &OutputSetupModel::masterControlForIndex);
-    m_config = Controller::instance()->config();
-    populateSVPath();
 }
 
-void OutputSetupModel::populateSVPath()
+void OutputSetupModel::populate()
 {
     const OutputConfiguration::Counts counts = OutputConfiguration::counts(m_config);
     m_subCount = counts.sub;
@@ -159,6 +156,25 @@ void OutputSetupModel::setBassMgmt(int channel, int value)
     if (path.isEmpty())
         return;
     writeOnce(path, QString::number(value));
+}
+
+void OutputSetupModel::applyBassManagement(int channel, const QVariantList& states)
+{
+    static constexpr float Off = -120.0f;
+    static constexpr float LevelForCount[] = {0.0f, 0.0f, -3.0f, -6.0f, -12.0f};
+    int count = 0;
+    for (const QVariant& state : states)
+        count += state.toBool() ? 1 : 0;
+    if (count == 0) {
+        for (int i = 0; i < states.size(); ++i)
+            setSubValue(channel, i, Off);
+        setBassMgmt(channel, 0);
+        return;
+    }
+    setBassMgmt(channel, 1);
+    const float level = LevelForCount[qMin(count, int(std::size(LevelForCount)) - 1)];
+    for (int i = 0; i < states.size(); ++i)
+        setSubValue(channel, i, states.at(i).toBool() ? level : Off);
 }
 
 void OutputSetupModel::groupIdForIndex(int row)

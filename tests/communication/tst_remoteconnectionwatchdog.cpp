@@ -1,6 +1,6 @@
 #include "sessionfixture.h"
 
-#include "remoteconnectionwatchdog.h"
+#include "communication/remoteconnectionwatchdog.h"
 
 #include <QElapsedTimer>
 #include <QtTest>

@@ -2,7 +2,7 @@
 
 #include "devicesimulator.h"
 
-#include "constants.h"
+#include "base/constants.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
