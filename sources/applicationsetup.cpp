@@ -75,6 +75,9 @@ DesktopControllerListModel* setupEngine(QQuickView& view, Persistency& settings)
 
     context->setContextProperty(QStringLiteral("ctrl"), ctrl);
     context->setContextProperty(QStringLiteral("clipboard"), ctrl->clipboard());
+    context->setContextProperty(QStringLiteral("sceneNameModel"), ctrl->sceneNames());
+    context->setContextProperty(QStringLiteral("presetNameModel"), ctrl->presetNames());
+    context->setContextProperty(QStringLiteral("sceneMove"), ctrl->sceneMove());
     context->setContextProperty(QStringLiteral("desktopController"), desktopController);
     context->setContextProperty(QStringLiteral("connectedController"), desktopController->connectedController());
 

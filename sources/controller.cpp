@@ -28,6 +28,9 @@ Controller::Controller()
     QObject::connect(this, &Controller::sessionEnded, &m_clipboard, &ClipBoard::reset);
     QObject::connect(this, &Controller::sessionEnded, &m_deviceBackup, &DeviceBackup::stopThread);
     QObject::connect(this, &Controller::sessionEnded, &m_deviceBackup, &DeviceBackup::disconnectFTP);
+    QObject::connect(this, &Controller::sessionEnded, &m_sceneNames, &SlotNameModel::clear);
+    QObject::connect(this, &Controller::sessionEnded, &m_presetNames, &SlotNameModel::clear);
+    QObject::connect(this, &Controller::sessionEnded, &m_sceneMove, &SceneMove::cancel);
     QObject::connect(this, &Controller::sessionEnded, DCFirmwareUpdater::instance(), &DCFirmwareUpdater::resetAll);
     QObject::connect(this, &Controller::sessionEnded, FirmwareUpdater::instance(), &FirmwareUpdater::resetAll);
     QObject::connect(this, &Controller::sessionEnded, ApplicationUpdater::instance(), &ApplicationUpdater::resetAll);

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "base/constants.h"
 #include "base/singleton.h"
 #include "clipboard.h"
 #include "controller/devicebackup.h"
+#include "model/scenemove.h"
+#include "model/slotnamemodel.h"
 
 #include <QList>
 #include <QObject>
@@ -57,6 +60,11 @@ public:
 
     ClipBoard* clipboard() { return &m_clipboard; }
     DeviceBackup* deviceBackup() { return &m_deviceBackup; }
+    // The names of the 30 scenes and of the 30 presets, and the scene move,
+    // shared by the pages.
+    SlotNameModel* sceneNames() { return &m_sceneNames; }
+    SlotNameModel* presetNames() { return &m_presetNames; }
+    SceneMove* sceneMove() { return &m_sceneMove; }
 
     Q_INVOKABLE bool isAuthenticated() const;
     Q_INVOKABLE void connect(const QString& className, const QString& ip, const QString& swVersion);
@@ -154,6 +162,9 @@ private:
     BaseController* m_presetNameReader = nullptr; // 14
     BaseController* m_sceneNameReader = nullptr; // 15
     DeviceBackup m_deviceBackup;
+    SlotNameModel m_sceneNames{CURRENT_SCENE_NAME_SV_PATH};
+    SlotNameModel m_presetNames{PRESET_SV_PATH_FORMAT};
+    SceneMove m_sceneMove;
     QString m_password;
     QString m_masterPassword;
     QString m_deviceName;
