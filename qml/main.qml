@@ -53,30 +53,12 @@ Item {
     function sceneName() { return "Scene: " + currentScene + (sceneChange !== 0 ? " *" : "") }
 
     // Pages an engineer may see; every other page needs the administrator.
-    function pageAllowed(id) {
-        if (role !== RoleType.user)
-            return true
-        return id === ScreenIds.deviceDiscovery || id === ScreenIds.controls || id === ScreenIds.initialSetup
-    }
-
-    readonly property var pages: ({
-        1: { file: "DeviceDiscoverView.qml", name: "Device Discovery", wait: false, panel: false },
-        2: { file: "Sessions.qml", name: "Controls", wait: true, panel: false },
-        3: { file: "SessionPreset.qml", name: "Store/Recall", wait: false, panel: true },
-        4: { file: "EditSettings.qml", name: "Edit settings", wait: true, panel: true },
-        5: { file: "Scene.qml", name: "Scene Builder", wait: true, panel: true },
-        6: { file: "Config.qml", name: "Speaker Layout", wait: false, panel: true },
-        7: { file: "SystemTuningSwipeView.qml", name: "SystemTuning", wait: true, panel: true },
-        8: { file: "FERROLinkSettings.qml", name: "FERRO link Outputs", wait: true, panel: true },
-        9: { file: "SorellanDCSwipeView.qml", name: "Desktop Controler", wait: true, panel: true },
-        10: { file: "Settings.qml", name: "Settings", wait: true, panel: true },
-        15: { file: "InitialSetUpView.qml", name: "Initial Speaker Layout", wait: false, panel: false }
-    })
+    function pageAllowed(id) { return ScreenIds.allowed(id, role === RoleType.user) }
 
     function viewTransition(id) {
         masterPanel.expanded = false
         masterPanel.visible = false
-        var page = pages[id]
+        var page = ScreenIds.page(id)
         if (page === undefined) {
             cvViewLoader.screenId = -1
             return
@@ -303,8 +285,8 @@ Item {
         showLoadingAnimation: true
         z: 130
         onVisibleChanged: {
-            rootQML.masterControlVisibility(!visible && rootQML.pages[cvViewLoader.screenId] !== undefined
-                                            && rootQML.pages[cvViewLoader.screenId].panel)
+            rootQML.masterControlVisibility(!visible && ScreenIds.page(cvViewLoader.screenId) !== undefined
+                                            && ScreenIds.page(cvViewLoader.screenId).panel)
             rootQML.systemPopupVisible(visible)
         }
     }
@@ -317,8 +299,8 @@ Item {
         showLoadingAnimation: true
         z: 131
         onVisibleChanged: {
-            rootQML.masterControlVisibility(!visible && rootQML.pages[cvViewLoader.screenId] !== undefined
-                                            && rootQML.pages[cvViewLoader.screenId].panel)
+            rootQML.masterControlVisibility(!visible && ScreenIds.page(cvViewLoader.screenId) !== undefined
+                                            && ScreenIds.page(cvViewLoader.screenId).panel)
             rootQML.systemPopupVisible(visible)
         }
     }

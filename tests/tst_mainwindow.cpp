@@ -100,6 +100,30 @@ private slots:
         saveScreenshot(shell->view.get(), "menu_engineer");
     }
 
+    // The administrator's menu lists every page of the registry that has an
+    // entry; a page still to come shows its title and its help picture.
+    void administratorMenuAndAPageToCome()
+    {
+        enter(2);
+        QTRY_COMPARE(shell->screenId(), 2);
+        shell->call("viewTransition", {10});
+        QTRY_COMPARE(shell->screenId(), 10);
+        QQuickItem* page = nullptr;
+        QTRY_VERIFY((page = shell->currentPage("page_10")));
+        QQuickItem* title = findItem(page, "placeholderTitle");
+        QVERIFY(title && title->isVisible());
+        QCOMPARE(title->property("text").toString(), QStringLiteral("Settings"));
+        QCOMPARE(qRound(title->mapToScene(QPointF(0, title->height() / 2)).y()), qRound(page->height() / 2));
+        QVERIFY(findItem(page, "helpPicture")->property("source").toString().endsWith("help/settings_new_help.png"));
+
+        QMetaObject::invokeMethod(findItem(page, "toolBar"), "showMenuPressed");
+        QTRY_VERIFY(findItem(page, "cvMenuBar")->isVisible());
+        for (int id : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10})
+            QTRY_VERIFY2(findItem(page, QStringLiteral("menuRow_%1").arg(id)), qPrintable(QString::number(id)));
+        QVERIFY(!findItem(page, "menuRow_15"));
+        QCOMPARE(findItem(page, "cvMenuBar")->property("highlighted").toInt(), 9);
+    }
+
     void samePageAgainShowsNoWaitDialog()
     {
         enter(2);
