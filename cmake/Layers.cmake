@@ -7,7 +7,7 @@ set(SORELLAN_LAYERS base link values models)
 set(SORELLAN_LAYER_FOLDERS_base base)
 set(SORELLAN_LAYER_FOLDERS_link communication)
 set(SORELLAN_LAYER_FOLDERS_values controller)
-set(SORELLAN_LAYER_FOLDERS_models model fwupdate)
+set(SORELLAN_LAYER_FOLDERS_models model fwupdate peq)
 
 # The include directory of a layer (created with its links).
 function(sorellan_layer_include_dir out layer)
