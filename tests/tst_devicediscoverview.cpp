@@ -1,8 +1,7 @@
 #include "controller.h"
 #include "model/devicediscoveredlistmodel.h"
 #include "communication/devicediscovery.h"
-#include "quicktestsupport.h"
-#include "sessionfixture.h"
+#include "pagetest.h"
 #include "svpath.h"
 
 #include <QtTest>
@@ -12,18 +11,15 @@ using namespace testsupport;
 // The discovery page against simulated processors, with real broadcasts in the
 // private namespace: listing, connecting, the role choice, manual entry and the
 // failure dialogs.
-class TestDeviceDiscoverView : public QObject
+class TestDeviceDiscoverView : public PageTest
 {
     Q_OBJECT
 private slots:
     void initTestCase()
     {
-        Persistency().setValue(CHECK_APP_UPDATES_ONSTART, false);
-        Persistency().setValue(CHECK_FW_UPDATES_ONSTART, false);
         open = startDevice(DeviceAddress, "Room A", "0");
         locked = startDevice(SecondDeviceAddress, "Room B", "pw");
-        shell = std::make_unique<Shell>();
-        QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 1, 5000);
+        openShell();
         TCPClient::instance()->setConnectTimeout(1500);
     }
 
@@ -40,8 +36,7 @@ private slots:
 
     void cleanup()
     {
-        QVERIFY(shell->leave());
-        QVERIFY2(shell->warnings->messages.isEmpty(), qPrintable(shell->warnings->text()));
+        leaveAndCheck();
     }
 
     void listsTheProcessors()
@@ -233,7 +228,6 @@ private:
 
     std::unique_ptr<DeviceSimulator> open;
     std::unique_ptr<DeviceSimulator> locked;
-    std::unique_ptr<Shell> shell;
 };
 
 QTEST_MAIN(TestDeviceDiscoverView)

@@ -1,7 +1,6 @@
 #include "communication/clientconnectionwatchdog.h"
 #include "controller.h"
-#include "quicktestsupport.h"
-#include "sessionfixture.h"
+#include "pagetest.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -9,7 +8,7 @@
 using namespace testsupport;
 
 namespace {
-const QString ConfigSub = QStringLiteral(R"(sub "\\this\Node\SV\Configuration\*")");
+const QString ConfigSub = subLine(ConfigurationSv);
 
 void runIp(const QStringList& args)
 {
@@ -19,17 +18,13 @@ void runIp(const QStringList& args)
 
 // The main window against the simulated processor: connection flow, navigation,
 // busy and reconfiguration handling, losses, the bars and the master panel.
-class TestMainWindow : public QObject
+class TestMainWindow : public PageTest
 {
     Q_OBJECT
 private slots:
     void initTestCase()
     {
-        Persistency().setValue(CHECK_APP_UPDATES_ONSTART, false);
-        Persistency().setValue(CHECK_FW_UPDATES_ONSTART, false);
-        sim = startSimulator();
-        shell = std::make_unique<Shell>();
-        QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 1, 5000);
+        startPageTest();
     }
 
     void init()
@@ -42,8 +37,7 @@ private slots:
 
     void cleanup()
     {
-        QVERIFY(shell->leave());
-        QVERIFY2(shell->warnings->messages.isEmpty(), qPrintable(shell->warnings->text()));
+        leaveAndCheck();
     }
 
     // Logs in as the discovery page does and enters with the given role.
@@ -275,9 +269,6 @@ private slots:
         QVERIFY(!panel->isVisible());
     }
 
-private:
-    std::unique_ptr<DeviceSimulator> sim;
-    std::unique_ptr<Shell> shell;
 };
 
 QTEST_MAIN(TestMainWindow)

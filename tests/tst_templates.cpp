@@ -1,6 +1,5 @@
 #include "controller.h"
-#include "quicktestsupport.h"
-#include "sessionfixture.h"
+#include "pagetest.h"
 #include "skeletonlistmodel.h"
 
 #include <QtTest>
@@ -15,23 +14,18 @@ const QString NameSv = QStringLiteral("\\\\this\\Config\\IOManager\\SV\\Channel_
 // The page template and the model skeleton stay valid: the template loads in
 // the real window without a warning and shows its value; the skeleton binds,
 // follows and writes.
-class TestTemplates : public QObject
+class TestTemplates : public PageTest
 {
     Q_OBJECT
 private slots:
     void initTestCase()
     {
-        Persistency().setValue(CHECK_APP_UPDATES_ONSTART, false);
-        Persistency().setValue(CHECK_FW_UPDATES_ONSTART, false);
-        sim = startSimulator();
-        shell = std::make_unique<Shell>();
-        QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 1, 5000);
+        startPageTest();
     }
 
     void cleanup()
     {
-        QVERIFY(shell->leave());
-        QVERIFY2(shell->warnings->messages.isEmpty(), qPrintable(shell->warnings->text()));
+        leaveAndCheck();
     }
 
     void pageTemplateShowsItsValue()
@@ -64,15 +58,12 @@ private slots:
         settleAndClear(*sim);
         model.setName(0, QStringLiteral("Left"));
         model.setName(20, QStringLiteral("Aux"));
-        QVERIFY(waitForLine(*sim, QStringLiteral("set \"%1\\$\" \"Left\"").arg(NameSv)));
+        QVERIFY(waitForLine(*sim, setLine(NameSv + "\\$", "Left")));
         QTRY_COMPARE(model.data(model.index(0), SkeletonListModel::Name).toString(), QStringLiteral("Left"));
         QCOMPARE(sim->receivedLines().filter(QStringLiteral("set \"")).size(), 1);
         sim->setValue(NameSv, "Front Left");
     }
 
-private:
-    std::unique_ptr<DeviceSimulator> sim;
-    std::unique_ptr<Shell> shell;
 };
 
 QTEST_MAIN(TestTemplates)
