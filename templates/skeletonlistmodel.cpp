@@ -13,7 +13,7 @@ void SkeletonListModel::populate()
     for (int i = 0; i < OutputConfiguration::rowCount(m_config); ++i) {
         const OutputConfiguration::Row row = OutputConfiguration::row(m_config, i);
         m_rows.append(Row{row.label, QString()});
-        // Positions of a column follow the rows that have the SV.
+        // Aux rows, which have no name SV, come last: positions are rows.
         if (!row.namePath().isEmpty())
             m_names.bind(i, row.namePath(), &BaseController::svStringValueChanged);
     }
@@ -24,21 +24,23 @@ int SkeletonListModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : m_rows.size();
 }
 
+const QVector<ChannelListModel::Role<SkeletonListModel::Row>>& SkeletonListModel::roles()
+{
+    static const QVector<Role<Row>> table{
+        {Label, "label", [](const Row& r) -> QVariant { return r.label; }},
+        {Name, "name", [](const Row& r) -> QVariant { return r.name; }},
+    };
+    return table;
+}
+
 QVariant SkeletonListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
-        return QVariant();
-    const Row& r = m_rows.at(index.row());
-    switch (role) {
-    case Label: return r.label;
-    case Name: return r.name;
-    default: return QVariant();
-    }
+    return roleData(m_rows, index, role, roles());
 }
 
 QHash<int, QByteArray> SkeletonListModel::roleNames() const
 {
-    return {{Label, "label"}, {Name, "name"}};
+    return roleNamesOf(roles());
 }
 
 void SkeletonListModel::setName(int row, const QString& name)

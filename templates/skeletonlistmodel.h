@@ -37,6 +37,8 @@ public:
 private:
     // Runs once, when the page sets the configuration.
     void populate() override;
+    // The roles, declared once: data() and roleNames() read this table.
+    static const QVector<Role<Row>>& roles();
     void nameForIndex(int row);
 
     QList<Row> m_rows;

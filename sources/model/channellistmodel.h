@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QVector>
 
 // Base of the channel list models: stores one field of a row the way every
 // column slot does (a value for a row past the end appends one default row).
@@ -19,6 +20,16 @@ public:
     int configuration() const { return m_config; }
     void setConfiguration(int configuration);
     bool hasConfiguration() const { return m_configured; }
+
+    // One role of the rows: its id, its name and how a row shows it. A model
+    // declares its roles once, in one table that data() and roleNames() read.
+    template<typename Record>
+    struct Role
+    {
+        int id;
+        const char* name;
+        QVariant (*read)(const Record&);
+    };
 
 signals:
     void configurationChanged(int configuration);
@@ -56,6 +67,28 @@ protected:
         if (!binding)
             return;
         updateRow(rows, row, [&](Record& record) { apply(record, *binding); });
+    }
+
+    template<typename Record>
+    static QVariant roleData(const QList<Record>& rows, const QModelIndex& index, int role,
+                             const QVector<Role<Record>>& roles)
+    {
+        if (!index.isValid() || index.row() < 0 || index.row() >= rows.size())
+            return QVariant();
+        for (const Role<Record>& r : roles) {
+            if (r.id == role)
+                return r.read(rows.at(index.row()));
+        }
+        return QVariant();
+    }
+
+    template<typename Record>
+    static QHash<int, QByteArray> roleNamesOf(const QVector<Role<Record>>& roles)
+    {
+        QHash<int, QByteArray> names;
+        for (const Role<Record>& r : roles)
+            names.insert(r.id, r.name);
+        return names;
     }
 
     // The value written by a bound row as a group number 0..12 (others are 0).

@@ -42,6 +42,7 @@ public slots:
 
 private:
     void populate() override;
+    static const QVector<Role<InputChannel>>& roles();
 
     QList<InputChannel> m_rows;
     LampColumn m_lamps;

@@ -58,6 +58,7 @@ public slots:
 
 private:
     void populate() override;
+    static const QVector<Role<OutputChannel>>& roles();
 
     QList<OutputChannel> m_rows;
     // One reader per physical output, in output order.

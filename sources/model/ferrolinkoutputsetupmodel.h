@@ -59,6 +59,7 @@ public slots:
 
 private:
     void populate() override;
+    static const QVector<Role<OutputChannel>>& roles();
     // The values of the row's outputs in a column held in output order.
     bool outputValues(const BindingColumn& column, int row, int* first, int* second) const;
     void writeOne(BindingColumn& column, int channel, int value);

@@ -71,6 +71,7 @@ public slots:
 
 private:
     void populate() override;
+    static const QVector<Role<InputChannel>>& roles();
 
     QList<InputChannel> m_rows;
     BindingColumn m_connectors;

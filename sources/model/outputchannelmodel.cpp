@@ -98,36 +98,29 @@ int OutputChannelModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : m_rows.size();
 }
 
+const QVector<ChannelListModel::Role<OutputChannelModel::OutputChannel>>& OutputChannelModel::roles()
+{
+    static const QVector<Role<OutputChannel>> table{
+        {RowCount, "RowCount", [](const OutputChannel& c) -> QVariant { return c.rowCount; }},
+        {ColCount, "ColCount", [](const OutputChannel& c) -> QVariant { return c.colCount; }},
+        {ChannelName, "ChannelName", [](const OutputChannel& c) -> QVariant { return c.channelName; }},
+        {OutputGroup, "OutputGroup", [](const OutputChannel& c) -> QVariant { return c.outputGroup; }},
+        {Valid, "Valid", [](const OutputChannel& c) -> QVariant { return c.valid; }},
+        {IsMute, "IsMute", [](const OutputChannel& c) -> QVariant { return c.isMute; }},
+        {IsSolo, "IsSolo", [](const OutputChannel& c) -> QVariant { return c.isSolo; }},
+        {IsBypass, "IsBypass", [](const OutputChannel& c) -> QVariant { return c.isBypass; }},
+    };
+    return table;
+}
+
 QVariant OutputChannelModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
-        return QVariant();
-    const OutputChannel& c = m_rows.at(index.row());
-    switch (role) {
-    case RowCount: return c.rowCount;
-    case ColCount: return c.colCount;
-    case ChannelName: return c.channelName;
-    case OutputGroup: return c.outputGroup;
-    case Valid: return c.valid;
-    case IsMute: return c.isMute;
-    case IsSolo: return c.isSolo;
-    case IsBypass: return c.isBypass;
-    default: return QVariant();
-    }
+    return roleData(m_rows, index, role, roles());
 }
 
 QHash<int, QByteArray> OutputChannelModel::roleNames() const
 {
-    return {
-        { RowCount, "RowCount" },
-        { ColCount, "ColCount" },
-        { ChannelName, "ChannelName" },
-        { OutputGroup, "OutputGroup" },
-        { Valid, "Valid" },
-        { IsMute, "IsMute" },
-        { IsSolo, "IsSolo" },
-        { IsBypass, "IsBypass" },
-    };
+    return roleNamesOf(roles());
 }
 
 void OutputChannelModel::setMute(int channel, int state)

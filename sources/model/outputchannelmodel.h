@@ -74,6 +74,7 @@ public slots:
 private:
     void buildRows();
     void populate() override;
+    static const QVector<Role<OutputChannel>>& roles();
     QString bypassPath(const QString& strip, int position) const;
 
     int m_bypassRowCount = 0;

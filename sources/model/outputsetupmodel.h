@@ -76,6 +76,7 @@ public slots:
 
 private:
     void populate() override;
+    static const QVector<Role<OutputChannel>>& roles();
     static void writeOnce(const QString& path, const QString& value);
 
     int m_subCount = 0;
