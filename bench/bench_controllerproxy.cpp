@@ -6,9 +6,9 @@
 // on an empty registry; "replied" replies cycle over the first paths of "paths"
 // registered ones, so the cost per reply can be compared across registry sizes.
 
-#include "basecontroller.h"
-#include "controllerproxy.h"
-#include "tcpclient.h"
+#include "controller/basecontroller.h"
+#include "controller/controllerproxy.h"
+#include "communication/tcpclient.h"
 
 #include <benchmark/benchmark.h>
 

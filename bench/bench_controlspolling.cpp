@@ -3,13 +3,13 @@
 // thread. Reported as main-thread CPU time per second of polling, next to the
 // cost of the same number of bare signal emissions measured in the same run.
 
-#include "constants.h"
+#include "base/constants.h"
 #include "controller.h"
-#include "controlsinputmodel.h"
-#include "controlsoutputmodel.h"
+#include "model/controlsinputmodel.h"
+#include "model/controlsoutputmodel.h"
 #include "devicesimulator.h"
-#include "persistency.h"
-#include "tcpclient.h"
+#include "base/persistency.h"
+#include "communication/tcpclient.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,7 +64,9 @@ void BM_ControlsPolling(benchmark::State& state)
 {
     Controller::instance()->setConfig(int(state.range(0)));
     ControlsInputModel inputs;
+    inputs.setConfiguration(Controller::instance()->config());
     ControlsOutputModel outputs;
+    outputs.setConfiguration(Controller::instance()->config());
     QObject::connect(&inputs, &QAbstractItemModel::dataChanged, [] { ++g_updates; });
     QObject::connect(&outputs, &QAbstractItemModel::dataChanged, [] { ++g_updates; });
     spin(500); // the first answers and the subscriptions settle

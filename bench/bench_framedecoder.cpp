@@ -4,7 +4,7 @@
 // chunks. Both sides report their best pass of the same run; "x_baseline" is the
 // decoder's best pass over the baseline's best pass.
 
-#include "framedecoder.h"
+#include "communication/framedecoder.h"
 #include "replyburst.h"
 
 #include <benchmark/benchmark.h>

@@ -3,10 +3,10 @@
 // std::complex<double> evaluation of the same 12 sections at the same 1000
 // frequencies; "x_complex" is refresh time / baseline time in the same run.
 
-#include "basecontroller.h"
-#include "curvecalculator.h"
-#include "peqcurveplotter.h"
-#include "peqgraphitem.h"
+#include "controller/basecontroller.h"
+#include "peq/curvecalculator.h"
+#include "peq/peqcurveplotter.h"
+#include "peq/peqgraphitem.h"
 
 #include <benchmark/benchmark.h>
 

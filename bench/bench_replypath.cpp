@@ -6,7 +6,7 @@
 // the same bytes, measured in the same run.
 
 #include "replyburst.h"
-#include "tcpclient.h"
+#include "communication/tcpclient.h"
 
 #include <benchmark/benchmark.h>
 

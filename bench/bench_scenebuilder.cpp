@@ -4,9 +4,9 @@
 // value: the wire and registry cost without the page. Runs in the private
 // network namespace (tools/netns-run), like the tests.
 
-#include "basecontroller.h"
+#include "controller/basecontroller.h"
 #include "controller.h"
-#include "outputconfiguration.h"
+#include "model/outputconfiguration.h"
 #include "quicktestsupport.h"
 #include "sessionfixture.h"
 

@@ -7,7 +7,7 @@
 // Without resets the events must equal those of the whole stream given as one
 // chunk: cutting may only add empty lines, which decode to nothing.
 
-#include "framedecoder.h"
+#include "communication/framedecoder.h"
 
 #include <QStringList>
 

@@ -20,6 +20,7 @@ PageShell {
     readonly property var columnShares: [0.10, 0.30, 0.30, 0.20, 0.10]
 
     FerroLinkOutputSetupModel {
+        configuration: ctrl.config
         id: ferroModel
         objectName: "ferroLinkModel"
     }

@@ -49,6 +49,7 @@ Item {
     }
 
     InputSetupModel {
+        configuration: ctrl.config
         id: inputModel
         objectName: "inputSetupModel"
     }

@@ -27,13 +27,14 @@ PageShell {
     property int highlightedCell: -1
     property var columnColors: []
     property var lfeValues: lfeModel.lfeValues
-    property var sceneNames: []
+    readonly property var sceneNames: sceneNameModel.names
     property int currentScene: 1
     property var _pendingColors: []
 
     SceneModel { id: sceneModel }
 
     OutputChannelModel {
+        configuration: ctrl.config
         id: rowModel
         objectPageName: "Scene Builder"
     }
@@ -54,31 +55,17 @@ PageShell {
         onSvFloatValueChanged: scenePage.currentScene = Math.round(svFloatValue)
     }
 
-    Instantiator {
-        model: 30
-        delegate: SVController {
-            svPath: "\\this\\Config\\ScenePresets\\SV\\ScenePreset_" + (index + 1)
-            onSvStringValueChanged: {
-                var names = scenePage.sceneNames.slice()
-                names[index] = svStringValue
-                scenePage.sceneNames = names
-            }
-        }
-    }
-
     function write(path, value) {
         writer.setSVPathToSetData(path, String(value))
     }
 
     Component.onCompleted: {
-        var colors = [], names = []
+        var colors = []
         for (var i = 0; i < 24; ++i)
             colors.push("white")
-        for (var s = 0; s < 30; ++s)
-            names.push("")
         _pendingColors = colors.slice()
         columnColors = colors
-        sceneNames = names
+        sceneNameModel.bind()
     }
 
     Spinner {

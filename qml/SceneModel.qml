@@ -16,7 +16,6 @@ QtObject {
 
     // Every cell also carries its strip row (row) and its first grid row (gridRow).
     function contentModel() {
-        var even = OutputTable.isEvenConfiguration(currConfig)
         var rows = OutputTable.rowCount(currConfig)
         var list = []
         var gridRow = 0
@@ -26,21 +25,11 @@ QtObject {
             var n = OutputTable.numberInKind(currConfig, row)
             var span = kind === "biamp" ? 2 : 1
             for (var m = 1; m <= 24; ++m) {
-                var path, talkback = false, sub = false
-                if (kind === "aux") {
-                    path = "\\this\\Config\\TalentStrip_23_24\\SV\\Output_" + n + "_Input_" + m + "_MixerGain"
-                } else {
-                    path = "\\this\\Config\\" + strip + "\\SV\\Input_" + m + "_MixLevel"
-                    if (m === 24) {
-                        if (kind === "sub")
-                            talkback = even
-                        else if (kind === "biamp")
-                            talkback = currConfig === 4 || currConfig === 6
-                        else
-                            talkback = currConfig === 2 || currConfig === 4
-                    }
-                    sub = kind === "sub" && !(m === 24 && even)
-                }
+                var talkback = OutputTable.isTalkbackInput(currConfig, row, m)
+                var sub = kind === "sub" && !talkback
+                var path = kind === "aux"
+                        ? "\\this\\Config\\TalentStrip_23_24\\SV\\Output_" + n + "_Input_" + m + "_MixerGain"
+                        : "\\this\\Config\\" + strip + "\\SV\\Input_" + m + "_MixLevel"
                 list.push({ name: "", path: path, isTFInput: talkback, bgColor: "white", rowSpan: span,
                             colSpan: 1, isSub: sub, row: row, gridRow: gridRow })
             }

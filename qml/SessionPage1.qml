@@ -10,8 +10,8 @@ Item {
     id: page
     property var host: null
 
-    ControlsInputModel { id: inputModel }
-    ControlsOutputModel { id: outputModel }
+    ControlsInputModel { id: inputModel; configuration: ctrl.config }
+    ControlsOutputModel { id: outputModel; configuration: ctrl.config }
 
     Component.onCompleted: rootQML.closeLoading()
 

@@ -5,16 +5,11 @@ import "components"
 import "../other/CorvaneConst.js" as PR
 
 // The 30 scene slots: a click recalls a scene, press and hold then drag moves
-// it to another slot. After a move the scene is recalled at its new slot once
-// the processor has reported the move running and then done.
+// it to another slot (sceneMove recalls it at its new slot when done).
 Item {
     id: page
     property var host: null
     property Item rootobject: null
-    property bool recallAfterReorder: false
-    property int recallScene: -1
-    // The processor reported the move running (1) since the move was sent.
-    property bool moveRunningSeen: false
 
     readonly property int sceneCount: 30
     property int currentCell: rootQML.sceneId - 1
@@ -47,29 +42,16 @@ Item {
     }
 
     function confirmMove() {
-        var source = moveSource + 1
-        var destination = moveDestination + 1
-        if (source >= 1 && source <= sceneCount)
-            moveSourceSv.write(String(source))
-        var destinationWritten = false
-        if (destination >= 1 && destination <= sceneCount) {
-            moveDestinationSv.write(String(destination))
-            destinationWritten = true
-        }
         reorderDialog.close()
-        if (destinationWritten) {
+        if (sceneMove.start(moveSource + 1, moveDestination + 1)) {
             busyDialog.show()
             rootQML.appBusyState = 1
-            recallAfterReorder = true
-            moveRunningSeen = false
-            recallScene = destination
-            moveScene.write("1")
-            resetDrag()
             busyDialog.closeAfter3Sec()
-        } else {
-            resetDrag()
         }
+        resetDrag()
     }
+
+    Component.onCompleted: sceneNameModel.bind()
 
     Connections {
         target: rootQML
@@ -82,30 +64,6 @@ Item {
     SVController {
         id: recall
         svPath: "\\this\\Config\\ScenePresets\\SV\\RecallScenePreset\\f"
-    }
-    SVController {
-        id: moveSourceSv
-        svPath: "\\this\\Node\\Presets\\SV\\MoveSceneSource\\f"
-    }
-    SVController {
-        id: moveDestinationSv
-        svPath: "\\this\\Node\\Presets\\SV\\MoveSceneDestination\\f"
-    }
-    SVController {
-        id: moveScene
-        svPath: "\\this\\Node\\Presets\\SV\\MoveScene\\f"
-        onSvFloatValueChanged: {
-            if (!page.recallAfterReorder)
-                return
-            if (svFloatValue === 1) {
-                page.moveRunningSeen = true
-            } else if (svFloatValue === 0 && page.moveRunningSeen) {
-                page.recallAfterReorder = false
-                page.moveRunningSeen = false
-                recall.write(String(page.recallScene))
-                page.recallScene = -1
-            }
-        }
     }
 
     Image {
@@ -146,7 +104,7 @@ Item {
         }
 
         Repeater {
-            model: page.sceneCount
+            model: sceneNameModel
             delegate: Rectangle {
                 id: cell
                 objectName: "sceneCell" + index
@@ -158,12 +116,7 @@ Item {
                                                 : (index === page.destinationSlot ? PR.const_HIGHLIGHT : "transparent")
                 border.color: "#3a3a3e"
                 border.width: 1
-                readonly property string sceneName: sceneSv.svStringValue
-
-                SVController {
-                    id: sceneSv
-                    svPath: "\\this\\Config\\ScenePresets\\SV\\ScenePreset_" + (index + 1)
-                }
+                readonly property string sceneName: model.name
                 Text {
                     id: slotNumber
                     x: rootQML.dpX(6)

@@ -17,16 +17,17 @@ Item {
     width: 1024
     height: 768
 
-    property int config: -1
+    // The session's values live in ctrl; these names read them.
+    readonly property int config: ctrl.config
+    readonly property real sceneChange: ctrl.sceneChange
+    readonly property real presetChange: ctrl.presetChange
+    readonly property real sceneId: ctrl.sceneId
+    readonly property string currentScene: ctrl.sceneName
+    readonly property string currentProfile: ctrl.presetName
+    readonly property real currentProfileid: ctrl.presetId
     property int role: -1
     property int appState: -1
     property int appBusyState: 0
-    property real sceneChange: -1
-    property real presetChange: -1
-    property real sceneId: -1
-    property string currentScene: ""
-    property string currentProfile: ""
-    property real currentProfileid: -1
     property bool initialLaunch: true
     property bool devConnected: false
     property bool checkAppUpdate: false
@@ -53,30 +54,12 @@ Item {
     function sceneName() { return "Scene: " + currentScene + (sceneChange !== 0 ? " *" : "") }
 
     // Pages an engineer may see; every other page needs the administrator.
-    function pageAllowed(id) {
-        if (role !== RoleType.user)
-            return true
-        return id === ScreenIds.deviceDiscovery || id === ScreenIds.controls || id === ScreenIds.initialSetup
-    }
-
-    readonly property var pages: ({
-        1: { file: "DeviceDiscoverView.qml", name: "Device Discovery", wait: false, panel: false },
-        2: { file: "Sessions.qml", name: "Controls", wait: true, panel: false },
-        3: { file: "SessionPreset.qml", name: "Store/Recall", wait: false, panel: true },
-        4: { file: "EditSettings.qml", name: "Edit settings", wait: true, panel: true },
-        5: { file: "Scene.qml", name: "Scene Builder", wait: true, panel: true },
-        6: { file: "Config.qml", name: "Speaker Layout", wait: false, panel: true },
-        7: { file: "SystemTuningSwipeView.qml", name: "SystemTuning", wait: true, panel: true },
-        8: { file: "FERROLinkSettings.qml", name: "FERRO link Outputs", wait: true, panel: true },
-        9: { file: "SorellanDCSwipeView.qml", name: "Desktop Controler", wait: true, panel: true },
-        10: { file: "Settings.qml", name: "Settings", wait: true, panel: true },
-        15: { file: "InitialSetUpView.qml", name: "Initial Speaker Layout", wait: false, panel: false }
-    })
+    function pageAllowed(id) { return ScreenIds.allowed(id, role === RoleType.user) }
 
     function viewTransition(id) {
         masterPanel.expanded = false
         masterPanel.visible = false
-        var page = pages[id]
+        var page = ScreenIds.page(id)
         if (page === undefined) {
             cvViewLoader.screenId = -1
             return
@@ -134,17 +117,8 @@ Item {
         }
         role = -1
         appState = 0
-        config = -1
-        sceneChange = -1
-        presetChange = -1
-        sceneId = -1
-        currentScene = ""
-        currentProfile = ""
-        currentProfileid = -1
-        svCurrConfig.reset()
+        // Ends the session; everything that follows ctrl.sessionEnded resets.
         ctrl.disconnect()
-        deviceBackup.disconnectFTP()
-        desktopController.processorDisconnected()
     }
 
     function restartDevice() {
@@ -188,7 +162,6 @@ Item {
     }
 
     function applyConfiguration(v) {
-        config = v
         ctrl.config = v
         currentConfig(v)
         // A layout read during a reconfiguration may be the old one: the
@@ -313,8 +286,8 @@ Item {
         showLoadingAnimation: true
         z: 130
         onVisibleChanged: {
-            rootQML.masterControlVisibility(!visible && rootQML.pages[cvViewLoader.screenId] !== undefined
-                                            && rootQML.pages[cvViewLoader.screenId].panel)
+            rootQML.masterControlVisibility(!visible && ScreenIds.page(cvViewLoader.screenId) !== undefined
+                                            && ScreenIds.page(cvViewLoader.screenId).panel)
             rootQML.systemPopupVisible(visible)
         }
     }
@@ -327,8 +300,8 @@ Item {
         showLoadingAnimation: true
         z: 131
         onVisibleChanged: {
-            rootQML.masterControlVisibility(!visible && rootQML.pages[cvViewLoader.screenId] !== undefined
-                                            && rootQML.pages[cvViewLoader.screenId].panel)
+            rootQML.masterControlVisibility(!visible && ScreenIds.page(cvViewLoader.screenId) !== undefined
+                                            && ScreenIds.page(cvViewLoader.screenId).panel)
             rootQML.systemPopupVisible(visible)
         }
     }
@@ -415,14 +388,8 @@ Item {
                            && cvViewLoader.screenId !== ScreenIds.initialSetup) {
                     rootQML.viewTransition(ScreenIds.speakerLayout)
                 }
-                if (rootQML.config !== -1) {
-                    rootQML.config = -1
-                    rootQML.sceneChange = -1
-                    rootQML.presetChange = -1
-                    rootQML.sceneId = -1
-                    rootQML.currentProfileid = -1
-                    rootQML.currentScene = ""
-                    rootQML.currentProfile = ""
+                if (ctrl.config !== -1) {
+                    ctrl.config = -1
                     svCurrConfig.reset()
                     rootQML.bindConfiguration()
                 }
@@ -448,21 +415,10 @@ Item {
                 rootQML.appBusyState = 0
             }
         }
-        function onCurrPresetName(name) {
-            rootQML.currentProfile = name
-            rootQML.currentProfileRecalled()
-        }
-        function onCurrSceneName(name) { rootQML.currentScene = name }
-        function onCurrSceneId(id) {
-            rootQML.sceneId = id
-            rootQML.currentSceneIndex(id)
-        }
-        function onCurrPresetId(id) {
-            rootQML.currentProfileid = id
-            rootQML.currentProfileIndex(id)
-        }
-        function onSceneChangeState(state) { rootQML.sceneChange = state }
-        function onPresetChangeState(state) { rootQML.presetChange = state }
+        function onSessionEnded() { svCurrConfig.reset() }
+        function onCurrPresetName(name) { rootQML.currentProfileRecalled() }
+        function onCurrSceneId(id) { rootQML.currentSceneIndex(id) }
+        function onCurrPresetId(id) { rootQML.currentProfileIndex(id) }
         function onFwVersionChanged(fwVersion) {
             var check = Persistency.value(PR.const_CHECK_FW_UPDATES_ONSTART)
             if (ctrl.fwVersion !== "" && (check === true || check === "true")) {

@@ -1,16 +1,16 @@
 #include "applicationsetup.h"
 
-#include "applicationupdater.h"
-#include "clientconnectionwatchdog.h"
-#include "connectedcontroller.h"
-#include "constants.h"
+#include "fwupdate/applicationupdater.h"
+#include "communication/clientconnectionwatchdog.h"
+#include "model/connectedcontroller.h"
+#include "base/constants.h"
 #include "controller.h"
-#include "dcfirmwareupdater.h"
-#include "desktopcontrollerlistmodel.h"
-#include "firmwareupdater.h"
-#include "persistency.h"
+#include "fwupdate/dcfirmwareupdater.h"
+#include "model/desktopcontrollerlistmodel.h"
+#include "fwupdate/firmwareupdater.h"
+#include "base/persistency.h"
 #include "qmlregistration.h"
-#include "remoteconnectionwatchdog.h"
+#include "communication/remoteconnectionwatchdog.h"
 
 #include <QDebug>
 #include <QDir>
@@ -88,12 +88,21 @@ DesktopControllerListModel* setupEngine(QQuickView& view, Persistency& settings)
 {
     QQmlContext* context = view.rootContext();
     Controller* ctrl = Controller::instance();
-    if (!s_desktopController)
+    if (!s_desktopController) {
         s_desktopController = new DesktopControllerListModel();
+        QObject::connect(ctrl, &Controller::sessionEnded, s_desktopController,
+                         &DesktopControllerListModel::processorDisconnected);
+        QObject::connect(ctrl, &Controller::nodeAddressChanged, s_desktopController,
+                         &DesktopControllerListModel::setProcessorNodeAddress);
+        s_desktopController->setProcessorNodeAddress(ctrl->nodeAddress());
+    }
     DesktopControllerListModel* desktopController = s_desktopController;
 
     context->setContextProperty(QStringLiteral("ctrl"), ctrl);
     context->setContextProperty(QStringLiteral("clipboard"), ctrl->clipboard());
+    context->setContextProperty(QStringLiteral("sceneNameModel"), ctrl->sceneNames());
+    context->setContextProperty(QStringLiteral("presetNameModel"), ctrl->presetNames());
+    context->setContextProperty(QStringLiteral("sceneMove"), ctrl->sceneMove());
     context->setContextProperty(QStringLiteral("desktopController"), desktopController);
     context->setContextProperty(QStringLiteral("connectedController"), desktopController->connectedController());
 

@@ -1,8 +1,8 @@
 #include "clipboard.h"
 
-#include "basecontroller.h"
-#include "constants.h"
-#include "outputconfiguration.h"
+#include "controller/basecontroller.h"
+#include "base/constants.h"
+#include "model/outputconfiguration.h"
 
 #include <QDebug>
 

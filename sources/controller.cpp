@@ -1,39 +1,56 @@
 #include "controller.h"
 
-#include "basecontroller.h"
-#include "constants.h"
-#include "dcfirmwareupdater.h"
-#include "firmwareupdater.h"
-#include "applicationupdater.h"
-#include "led.h"
-#include "persistency.h"
-#include "remoteconnectionwatchdog.h"
-#include "svdetail.h"
-#include "tcpclient.h"
+#include "controller/basecontroller.h"
+#include "controller/controllerproxy.h"
+#include "base/constants.h"
+#include "fwupdate/dcfirmwareupdater.h"
+#include "fwupdate/firmwareupdater.h"
+#include "fwupdate/applicationupdater.h"
+#include "controller/led.h"
+#include "base/persistency.h"
+#include "controller/svdetail.h"
+#include "communication/tcpclient.h"
+#include "communication/remoteconnectionwatchdog.h"
 
 #include <QDebug>
-#include <QMutex>
-#include <QMutexLocker>
-
-#include <atomic>
-
-namespace {
-std::atomic<Controller*> m_pViewController{nullptr};
-}
 
 Controller* Controller::instance()
 {
-    if (Controller* existing = m_pViewController.load())
-        return existing;
-    static QMutex locker;
-    QMutexLocker lock(&locker);
-    if (!m_pViewController.load())
-        m_pViewController.store(new Controller());
-    return m_pViewController.load();
+    return Singleton<Controller>::instance();
 }
 
 Controller::Controller()
 {
+    // The singletons the readers and the clipboard use go after this one.
+    TCPClient::instance();
+    ControllerProxy::instance();
+
+    // What ends with a session besides this object's own values.
+    QObject::connect(this, &Controller::sessionEnded, &m_clipboard, &ClipBoard::reset);
+    QObject::connect(this, &Controller::sessionEnded, &m_deviceBackup, &DeviceBackup::stopThread);
+    QObject::connect(this, &Controller::sessionEnded, &m_deviceBackup, &DeviceBackup::disconnectFTP);
+    QObject::connect(this, &Controller::sessionEnded, &m_sceneNames, &SlotNameModel::clear);
+    QObject::connect(this, &Controller::sessionEnded, &m_presetNames, &SlotNameModel::clear);
+    QObject::connect(this, &Controller::sessionEnded, &m_sceneMove, &SceneMove::cancel);
+    QObject::connect(this, &Controller::sessionEnded, DCFirmwareUpdater::instance(), &DCFirmwareUpdater::resetAll);
+    QObject::connect(this, &Controller::sessionEnded, FirmwareUpdater::instance(), &FirmwareUpdater::resetAll);
+    QObject::connect(this, &Controller::sessionEnded, ApplicationUpdater::instance(), &ApplicationUpdater::resetAll);
+}
+
+Controller::~Controller()
+{
+    // At exit the event loop is gone: the readers go at once.
+    qDeleteAll(readers());
+}
+
+QList<QObject*> Controller::readers() const
+{
+    QList<QObject*> list{m_deviceNameReader, m_fwVersionReader, m_nodeAddressReader, m_masterPasswordReader,
+                         m_passwordReader, m_reconfigReader, m_clockReader, m_splReader, m_busyReader,
+                         m_sceneChangedReader, m_presetChangedReader, m_presetIdReader, m_sceneIdReader,
+                         m_presetNameReader, m_sceneNameReader};
+    list.removeAll(nullptr);
+    return list;
 }
 
 float Controller::presetId() const
@@ -71,7 +88,6 @@ void Controller::disconnect()
     TCPClient::instance()->doDisconnect();
     RemoteConnectionWatchDog::instance()->onSessionClosed();
     clearPreviousHistory();
-    m_deviceBackup.stopThread();
 }
 
 void Controller::clearPreviousHistory()
@@ -87,18 +103,24 @@ void Controller::clearPreviousHistory()
     m_aesClockState = -1;
     emit aesClockStateChanged(m_aesClockState);
     setDeviceBusy(0);
-    m_sceneId = -1;
-    emit currSceneId(m_sceneId);
-    setPresetId(-1);
-    m_clipboard.reset();
+    clearSceneAndPreset();
     deleteInstances();
-    DCFirmwareUpdater::instance()->resetAll();
-    FirmwareUpdater::instance()->resetAll();
-    ApplicationUpdater::instance()->resetAll();
     setControlerSupport(true);
     // Nothing may stay bound to the previous processor's node address or level.
     setNodeAddress(QString());
     setEstSPLMeter(QString());
+    emit sessionEnded();
+}
+
+void Controller::clearSceneAndPreset()
+{
+    m_sceneId = -1;
+    emit currSceneId(m_sceneId);
+    setPresetId(-1);
+    onCurrSceneName(QString());
+    onCurrPresetName(QString());
+    onSceneChangeState(-1);
+    onPresetChangeState(-1);
 }
 
 template<typename Reader>
@@ -143,14 +165,7 @@ void Controller::resetInstansesBasedOnConfig()
 
 int Controller::readerCount() const
 {
-    const QObject* readers[] = {m_deviceNameReader, m_fwVersionReader, m_nodeAddressReader, m_masterPasswordReader,
-                                m_passwordReader, m_reconfigReader, m_clockReader, m_splReader, m_busyReader,
-                                m_sceneChangedReader, m_presetChangedReader, m_presetIdReader, m_sceneIdReader,
-                                m_presetNameReader, m_sceneNameReader};
-    int count = 0;
-    for (const QObject* reader : readers)
-        count += reader ? 1 : 0;
-    return count;
+    return readers().size();
 }
 
 void Controller::readDeviceDetails()
@@ -302,14 +317,14 @@ bool Controller::checkIfFWSupportController(const QString& version)
 
 void Controller::setConfig(int config)
 {
-    const int previous = m_config;
     m_config = config;
     emit configChanged(m_config);
     if (config < 1)
         return;
     readGlobalSVs();
-    // A repeated report of the same layout keeps the clipboard and its watchers.
-    if (config != previous) {
+    // A repeated report of the same layout keeps the clipboard and its watchers
+    // (also across a reconfiguration that ends in the same layout).
+    if (config != m_clipboard.configuration()) {
         m_clipboard.setConfiguration(config);
         m_clipboard.reset();
     }
@@ -358,8 +373,10 @@ void Controller::setNodeAddress(const QString& node)
 void Controller::setReconfigInProgress(float reconfigInProgress)
 {
     // NaN counts as non-zero and as changed.
-    if (reconfigInProgress != 0.0f && !(reconfigInProgress == m_reconfigInProgress))
+    if (reconfigInProgress != 0.0f && !(reconfigInProgress == m_reconfigInProgress)) {
         resetInstansesBasedOnConfig();
+        clearSceneAndPreset();
+    }
     m_reconfigInProgress = reconfigInProgress;
     emit reconfigInProgressChanged(reconfigInProgress != 0.0f);
 }
@@ -384,11 +401,13 @@ void Controller::setDeviceBusy(float deviceBusy)
 
 void Controller::onCurrSceneName(const QString& name)
 {
+    m_sceneName = name;
     emit currSceneName(name);
 }
 
 void Controller::onCurrPresetName(const QString& name)
 {
+    m_presetName = name;
     emit currPresetName(name);
 }
 
@@ -416,11 +435,13 @@ void Controller::onCurrPresetId(float id)
 
 void Controller::onSceneChangeState(float state)
 {
+    m_sceneChange = state;
     emit sceneChangeState(state);
 }
 
 void Controller::onPresetChangeState(float state)
 {
+    m_presetChange = state;
     emit presetChangeState(state);
 }
 

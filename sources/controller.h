@@ -1,8 +1,13 @@
 #pragma once
 
+#include "base/constants.h"
+#include "base/singleton.h"
 #include "clipboard.h"
-#include "devicebackup.h"
+#include "controller/devicebackup.h"
+#include "model/scenemove.h"
+#include "model/slotnamemodel.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -24,6 +29,10 @@ class Controller : public QObject
     Q_PROPERTY(float deviceBusy READ deviceBusy WRITE setDeviceBusy NOTIFY deviceBusyChanged)
     Q_PROPERTY(float sceneId READ sceneId NOTIFY currSceneId)
     Q_PROPERTY(float presetId READ presetId NOTIFY currPresetId)
+    Q_PROPERTY(QString sceneName READ sceneName NOTIFY currSceneName)
+    Q_PROPERTY(QString presetName READ presetName NOTIFY currPresetName)
+    Q_PROPERTY(float sceneChange READ sceneChange NOTIFY sceneChangeState)
+    Q_PROPERTY(float presetChange READ presetChange NOTIFY presetChangeState)
     Q_PROPERTY(int config READ config WRITE setConfig NOTIFY configChanged)
     Q_PROPERTY(int aesClockState READ aesClockState WRITE setAesClockState NOTIFY aesClockStateChanged)
     Q_PROPERTY(QString estSPLMeter READ estSPLMeter WRITE setEstSPLMeter NOTIFY estSPLMeterChanged)
@@ -40,12 +49,22 @@ public:
     float deviceBusy() const { return m_deviceBusy; }
     float sceneId() const { return m_sceneId; }
     float presetId() const;
+    QString sceneName() const { return m_sceneName; }
+    QString presetName() const { return m_presetName; }
+    // Whether the current scene or preset has unsaved changes; -1 while unknown.
+    float sceneChange() const { return m_sceneChange; }
+    float presetChange() const { return m_presetChange; }
     int config() const { return m_config; }
     int aesClockState() const { return m_aesClockState; }
     QString estSPLMeter() const { return m_estSPLMeter; }
 
     ClipBoard* clipboard() { return &m_clipboard; }
     DeviceBackup* deviceBackup() { return &m_deviceBackup; }
+    // The names of the 30 scenes and of the 30 presets, and the scene move,
+    // shared by the pages.
+    SlotNameModel* sceneNames() { return &m_sceneNames; }
+    SlotNameModel* presetNames() { return &m_presetNames; }
+    SceneMove* sceneMove() { return &m_sceneMove; }
 
     Q_INVOKABLE bool isAuthenticated() const;
     Q_INVOKABLE void connect(const QString& className, const QString& ip, const QString& swVersion);
@@ -60,8 +79,11 @@ public:
     // false while none has been read.
     Q_INVOKABLE bool checkMasterPassword(const QString& typed) const;
 
+    // Clears the session's values and emits sessionEnded().
     void clearPreviousHistory();
     void deleteInstances();
+    // Scene and preset names and change states back to unknown.
+    void clearSceneAndPreset();
     void resetInstansesBasedOnConfig();
     void fecthSceneAndPreset();
     bool checkIfFWSupportController(const QString& version);
@@ -87,6 +109,9 @@ signals:
     void sceneChangeState(float state);
     void presetChangeState(float state);
     void controlerSupportChanged(bool controlerSupport);
+    // The end of a processor session: every value read from the processor has
+    // been cleared. Every subsystem that holds session state follows it.
+    void sessionEnded();
 
 public slots:
     void setConfig(int config);
@@ -109,7 +134,12 @@ public slots:
     void setControlerSupport(bool controlerSupport);
 
 private:
+    friend class Singleton<Controller>;
     Controller();
+    ~Controller() override;
+
+    // The readers of the session's values, for counting and for the exit.
+    QList<QObject*> readers() const;
 
     template<typename Reader>
     static void dropReader(Reader*& reader);
@@ -132,6 +162,9 @@ private:
     BaseController* m_presetNameReader = nullptr; // 14
     BaseController* m_sceneNameReader = nullptr; // 15
     DeviceBackup m_deviceBackup;
+    SlotNameModel m_sceneNames{CURRENT_SCENE_NAME_SV_PATH};
+    SlotNameModel m_presetNames{PRESET_SV_PATH_FORMAT};
+    SceneMove m_sceneMove;
     QString m_password;
     QString m_masterPassword;
     QString m_deviceName;
@@ -143,5 +176,9 @@ private:
     QString m_estSPLMeter;
     float m_sceneId = -1;
     float m_presetId = -1;
+    QString m_sceneName;
+    QString m_presetName;
+    float m_sceneChange = -1;
+    float m_presetChange = -1;
     bool m_controlerSupport = true;
 };

@@ -1,5 +1,5 @@
 #include "applicationsetup.h"
-#include "persistency.h"
+#include "base/persistency.h"
 #include "runguard.h"
 
 #include <QApplication>

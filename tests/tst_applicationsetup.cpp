@@ -1,4 +1,4 @@
-#include "constants.h"
+#include "base/constants.h"
 #include "quicktestsupport.h"
 
 #include <QDir>

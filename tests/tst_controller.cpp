@@ -135,6 +135,10 @@ private slots:
         ctrl->setConfig(0);
         QCOMPARE(config.count(), 1);
         QCOMPARE(clip.count(), 1);
+        // A reconfiguration passes through -1; the same layout after it keeps the clipboard.
+        ctrl->setConfig(-1);
+        ctrl->setConfig(4);
+        QCOMPARE(clip.count(), 1);
     }
 
     void reconfigurationDropsTheLayoutReaders()
@@ -146,6 +150,8 @@ private slots:
         QVERIFY(waitForLine(*sim, R"(sub "\\this\Node\SV\DeviceBusy\*")"));
         QVERIFY(waitForLine(*sim, R"(sub "\\this\Config\ScenePresets\SV\SessionPreset_1\*")"));
         QCOMPARE(ctrl->readerCount(), 15 - 1); // all but the firmware version
+        QTRY_COMPARE(ctrl->presetName(), QStringLiteral("House"));
+        QTRY_COMPARE(ctrl->sceneChange(), 0.0f);
         sim->clearReceivedLines();
 
         QSignalSpy reconfig(ctrl, &Controller::reconfigInProgressChanged);
@@ -153,6 +159,11 @@ private slots:
         QVERIFY(reconfig.wait(2000));
         QCOMPARE(reconfig.last().first().toBool(), true);
         QCOMPARE(ctrl->readerCount(), 5);
+        // The scene and preset of the old layout are forgotten at once.
+        QCOMPARE(ctrl->presetName(), QString());
+        QCOMPARE(ctrl->presetId(), -1.0f);
+        QCOMPARE(ctrl->sceneId(), -1.0f);
+        QCOMPARE(ctrl->sceneChange(), -1.0f);
         for (const char* line : {R"(unsub "\\this\Node\SV\DeviceBusy\*")",
                                  R"(unsub "\\this\Config\ScenePresets\SV\CurrentScenePreset\*")",
                                  R"(unsub "\\this\Config\ScenePresets\SV\SessionPreset_1\*")"})
@@ -180,8 +191,17 @@ private slots:
         QTRY_COMPARE(ctrl->estSPLMeter(), QStringLiteral("-40"));
         QTRY_VERIFY(!ctrl->fwVersion().isEmpty());
 
+        QTRY_COMPARE(ctrl->presetName(), QStringLiteral("House"));
         for (int round = 0; round < 2; ++round) {
+            QSignalSpy ended(ctrl, &Controller::sessionEnded);
+            QSignalSpy presetName(ctrl, &Controller::currPresetName);
             ctrl->disconnect();
+            QCOMPARE(ended.count(), 1);
+            // Followers see the session's values already cleared.
+            QCOMPARE(presetName.count(), 1);
+            QCOMPARE(ctrl->presetName(), QString());
+            QCOMPARE(ctrl->sceneName(), QString());
+            QCOMPARE(ctrl->presetChange(), -1.0f);
             QCOMPARE(ctrl->config(), -1);
             QCOMPARE(ctrl->sceneId(), -1.0f);
             QCOMPARE(ctrl->presetId(), -1.0f);

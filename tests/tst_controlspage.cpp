@@ -1,23 +1,16 @@
 #include "controller.h"
-#include "quicktestsupport.h"
-#include "sessionfixture.h"
-#include "tcpclient.h"
+#include "pagetest.h"
+#include "communication/tcpclient.h"
 
 #include <QtTest>
 
 using namespace testsupport;
 
 namespace {
-const QString ConfigurationSv = QStringLiteral("\\\\this\\Node\\SV\\Configuration");
-const QString BusySv = QStringLiteral("\\\\this\\Node\\SV\\DeviceBusy");
 const QString MoveSceneSv = QStringLiteral("\\\\this\\Node\\Presets\\SV\\MoveScene");
 const QString RecallLine9 =
     QStringLiteral("set \"\\\\this\\Config\\ScenePresets\\SV\\RecallScenePreset\\f\" \"9\"");
 
-QString setLine(const QString& path, const QString& value)
-{
-    return QStringLiteral("set \"%1\" \"%2\"").arg(path, value);
-}
 
 QString talentLine(int output, const char* sv, const QString& value)
 {
@@ -36,17 +29,13 @@ int recallCount(const DeviceSimulator& sim)
 
 // The controls screen and its pop-ups driven like a user against the
 // simulated processor.
-class TestControlsPage : public QObject
+class TestControlsPage : public PageTest
 {
     Q_OBJECT
 private slots:
     void initTestCase()
     {
-        Persistency().setValue(CHECK_APP_UPDATES_ONSTART, false);
-        Persistency().setValue(CHECK_FW_UPDATES_ONSTART, false);
-        sim = startSimulator();
-        shell = std::make_unique<Shell>();
-        QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 1, 5000);
+        startPageTest();
     }
 
     void cleanup()
@@ -307,8 +296,6 @@ private:
     // Pop-ups live in the window's overlay, beside the main window item.
     QQuickItem* item(const QString& name) const { return findItem(shell->view->contentItem(), name); }
 
-    std::unique_ptr<DeviceSimulator> sim;
-    std::unique_ptr<Shell> shell;
 };
 
 QTEST_MAIN(TestControlsPage)

@@ -1,9 +1,8 @@
 #include "controller.h"
-#include "devicediscoveredlistmodel.h"
-#include "devicediscovery.h"
-#include "remoteconnectionwatchdog.h"
-#include "quicktestsupport.h"
-#include "sessionfixture.h"
+#include "model/devicediscoveredlistmodel.h"
+#include "communication/devicediscovery.h"
+#include "communication/remoteconnectionwatchdog.h"
+#include "pagetest.h"
 #include "svpath.h"
 
 #include <QtTest>
@@ -18,18 +17,15 @@ const QString MasterPasswordSv = QStringLiteral(R"(\\this\Node\SV\MasterPassword
 const QString NameSv = QStringLiteral(R"(\\this\Node\AT\Instance_Name)");
 }
 
-class TestDeviceDiscoverView : public QObject
+class TestDeviceDiscoverView : public PageTest
 {
     Q_OBJECT
 private slots:
     void initTestCase()
     {
-        Persistency().setValue(CHECK_APP_UPDATES_ONSTART, false);
-        Persistency().setValue(CHECK_FW_UPDATES_ONSTART, false);
         open = startDevice(DeviceAddress, "Room A", "0");
         locked = startDevice(SecondDeviceAddress, "Room B", "pw");
-        shell = std::make_unique<Shell>();
-        QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 1, 5000);
+        openShell();
         TCPClient::instance()->setConnectTimeout(1500);
     }
 
@@ -50,8 +46,7 @@ private slots:
 
     void cleanup()
     {
-        QVERIFY(shell->leave());
-        QVERIFY2(shell->warnings->messages.isEmpty(), qPrintable(shell->warnings->text()));
+        leaveAndCheck();
     }
 
     void listsTheProcessors()
@@ -403,7 +398,6 @@ private:
 
     std::unique_ptr<DeviceSimulator> open;
     std::unique_ptr<DeviceSimulator> locked;
-    std::unique_ptr<Shell> shell;
 };
 
 QTEST_MAIN(TestDeviceDiscoverView)

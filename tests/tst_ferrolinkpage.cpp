@@ -1,15 +1,13 @@
-#include "constants.h"
+#include "base/constants.h"
 #include "controller.h"
-#include "outputconfiguration.h"
-#include "quicktestsupport.h"
-#include "sessionfixture.h"
+#include "model/outputconfiguration.h"
+#include "pagetest.h"
 
 #include <QtTest>
 
 using namespace testsupport;
 
 namespace {
-const QString ConfigurationSv = QStringLiteral("\\\\this\\Node\\SV\\Configuration");
 
 QString addressSv(int output)
 {
@@ -21,32 +19,27 @@ QString stateSv(int output)
 }
 QString addressLine(int output, int value)
 {
-    return QStringLiteral("set \"\\%1\" \"%2\"").arg(OUTPUT_FERRO_LINK_ONRAMP_ADDRESS_SV_PATH_FORMAT.arg(output)).arg(value);
+    return setLine(OUTPUT_FERRO_LINK_ONRAMP_ADDRESS_SV_PATH_FORMAT.arg(output), QString::number(value));
 }
 QString stateLine(int output, int value)
 {
-    return QStringLiteral("set \"\\%1\" \"%2\"").arg(OUTPUT_FERRO_LINK_ENABLE_SV_PATH_FORMAT.arg(output)).arg(value);
+    return setLine(OUTPUT_FERRO_LINK_ENABLE_SV_PATH_FORMAT.arg(output), QString::number(value));
 }
 } // namespace
 
 // The bus output page driven like a user against the simulated processor.
-class TestFerroLinkPage : public QObject
+class TestFerroLinkPage : public PageTest
 {
     Q_OBJECT
 private slots:
     void initTestCase()
     {
-        Persistency().setValue(CHECK_APP_UPDATES_ONSTART, false);
-        Persistency().setValue(CHECK_FW_UPDATES_ONSTART, false);
-        sim = startSimulator();
-        shell = std::make_unique<Shell>();
-        QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 1, 5000);
+        startPageTest();
     }
 
     void cleanup()
     {
-        QVERIFY(shell->leave());
-        QVERIFY2(shell->warnings->messages.isEmpty(), qPrintable(shell->warnings->text()));
+        leaveAndCheck();
         for (int output = 1; output <= 24; ++output) {
             sim->setValue(addressSv(output), QString::number(output));
             sim->setValue(stateSv(output), "0");
@@ -214,8 +207,6 @@ private:
         QCOMPARE(sets(), lines);
     }
 
-    std::unique_ptr<DeviceSimulator> sim;
-    std::unique_ptr<Shell> shell;
 };
 
 QTEST_MAIN(TestFerroLinkPage)

@@ -1,6 +1,5 @@
 #include "controller.h"
-#include "quicktestsupport.h"
-#include "sessionfixture.h"
+#include "pagetest.h"
 
 #include <QtTest>
 
@@ -8,7 +7,6 @@ using namespace testsupport;
 
 namespace {
 
-const QString ConfigurationSv = QStringLiteral("\\\\this\\Node\\SV\\Configuration");
 const QString IoSv = QStringLiteral("\\\\this\\Config\\IOManager\\SV\\%1");
 const QString BassSv = QStringLiteral("\\\\this\\Config\\BassManager\\SV\\%1");
 const QString AuxDelaySv = QStringLiteral("\\\\this\\Config\\TalentStrip_23_24\\SV\\Output_1_DelayTime");
@@ -19,38 +17,22 @@ QString sv(const QString& format, int input)
     return format.arg(input);
 }
 
-// A request line as the simulator logs it: path with two leading backslashes.
-QString line(const QString& verb, QString path, const QString& value)
-{
-    if (!path.startsWith(QLatin1String("\\\\")))
-        path.prepend(QLatin1Char('\\'));
-    return QStringLiteral("%1 \"%2\" \"%3\"").arg(verb, path, value);
-}
-
-QString set(const QString& path, const QString& value)
-{
-    return line(QStringLiteral("set"), path, value);
-}
-
 } // namespace
 
 // The inputs and system setup pages in the real main window, driven like a
 // user against the simulated processor.
-class TestInputPages : public QObject
+class TestInputPages : public PageTest
 {
     Q_OBJECT
 private slots:
     void initTestCase()
     {
-        Persistency().setValue(CHECK_APP_UPDATES_ONSTART, false);
-        Persistency().setValue(CHECK_FW_UPDATES_ONSTART, false);
         sim = startSimulator();
         sim->setValue(sv(INPUT_CHANNELNAME_SV_PATH_FORMAT, 1), "Lead Vox");
         sim->setValue(sv(INPUT_GROUP_SV_PATH_FORMAT, 2), "5");
         sim->setValue(sv(INPUT_CONNECTOR_SV_PATH_FORMAT, 3), "60");
         sim->setValue(sv(INPUT_TRIM_SV_PATH_FORMAT, 4), "-2.5");
-        shell = std::make_unique<Shell>();
-        QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 1, 5000);
+        openShell();
     }
 
     void cleanup()
@@ -106,7 +88,7 @@ private slots:
         QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
         typeText(window, "Pod\"ium");
         QTest::keyClick(window, Qt::Key_Return);
-        QVERIFY(waitForLine(*sim, set(sv(INPUT_CHANNELNAME_SV_PATH_FORMAT, 1), "Podium")));
+        QVERIFY(waitForLine(*sim, setLine(sv(INPUT_CHANNELNAME_SV_PATH_FORMAT, 1), "Podium")));
         QCOMPARE(sim->value(sv(INPUT_CHANNELNAME_SV_PATH_FORMAT, 1)), QStringLiteral("Podium"));
         QTRY_COMPARE(text("nameField0"), QStringLiteral("Podium"));
 
@@ -119,14 +101,14 @@ private slots:
         QTRY_VERIFY(findItem(menu, "menuChannels")->isVisible());
         saveScreenshot(shell->view.get(), "input_setup_source_menu");
         clickItem(window, findItem(menu, "menuChannel0"));
-        QVERIFY(waitForLine(*sim, set(sv(INPUT_CONNECTOR_SV_PATH_FORMAT, 1), "25")));
+        QVERIFY(waitForLine(*sim, setLine(sv(INPUT_CONNECTOR_SV_PATH_FORMAT, 1), "25")));
         QTRY_COMPARE(text("connectorButton0"), QStringLiteral("AES A - 1"));
         QVERIFY(menu->isVisible());
         clickItem(window, findItem(menu, "menuEntry6"));
-        QVERIFY(waitForLine(*sim, set(sv(INPUT_CONNECTOR_SV_PATH_FORMAT, 1), "49")));
+        QVERIFY(waitForLine(*sim, setLine(sv(INPUT_CONNECTOR_SV_PATH_FORMAT, 1), "49")));
         QTRY_VERIFY(findItem(menu, "menuSpinBox")->isVisible());
         clickItem(window, findItem(menu, "spinUp"));
-        QVERIFY(waitForLine(*sim, set(sv(INPUT_CONNECTOR_SV_PATH_FORMAT, 1), "50")));
+        QVERIFY(waitForLine(*sim, setLine(sv(INPUT_CONNECTOR_SV_PATH_FORMAT, 1), "50")));
         QTRY_COMPARE(text("connectorButton0"), QStringLiteral("Ferrolink - 2"));
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(40, 700));
         QTRY_VERIFY(!menu->isVisible());
@@ -136,13 +118,13 @@ private slots:
         clickItem(window, item("groupCombo0"));
         QTRY_VERIFY(item("comboRow3"));
         clickItem(window, item("comboRow3"));
-        QVERIFY(waitForLine(*sim, set(sv(INPUT_GROUP_SV_PATH_FORMAT, 1), "3")));
+        QVERIFY(waitForLine(*sim, setLine(sv(INPUT_GROUP_SV_PATH_FORMAT, 1), "3")));
         QTRY_COMPARE(item("groupStrip0")->property("color").value<QColor>(), QColor("#485e44"));
 
         // The LFE box follows the processor, not the click.
         clickItem(window, item("lfeBox0"));
         QVERIFY(!item("lfeBox0")->property("checked").toBool());
-        QVERIFY(waitForLine(*sim, set(sv(INPUT_LFE_SV_PATH_FORMAT, 1), "1")));
+        QVERIFY(waitForLine(*sim, setLine(sv(INPUT_LFE_SV_PATH_FORMAT, 1), "1")));
         QTRY_VERIFY(item("lfeBox0")->property("checked").toBool());
 
         // A half-typed trim is never sent; a complete one is.
@@ -157,11 +139,11 @@ private slots:
         QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
         typeText(window, "-6.5");
         QTest::keyClick(window, Qt::Key_Return);
-        QVERIFY(waitForLine(*sim, set(sv(INPUT_TRIM_SV_PATH_FORMAT, 1), "-6.5")));
+        QVERIFY(waitForLine(*sim, setLine(sv(INPUT_TRIM_SV_PATH_FORMAT, 1), "-6.5")));
         QTRY_COMPARE(text("trimField0"), QStringLiteral("-6.5"));
         for (const QString& l : sim->receivedLines())
-            QVERIFY2(!l.startsWith(set(sv(INPUT_TRIM_SV_PATH_FORMAT, 1), "-")), qPrintable(l));
-        QCOMPARE(countLines(*sim, set(sv(INPUT_TRIM_SV_PATH_FORMAT, 1), "-6.5")), 1);
+            QVERIFY2(!l.startsWith(setLine(sv(INPUT_TRIM_SV_PATH_FORMAT, 1), "-")), qPrintable(l));
+        QCOMPARE(countLines(*sim, setLine(sv(INPUT_TRIM_SV_PATH_FORMAT, 1), "-6.5")), 1);
 
         // The level follows the processor's meter.
         sim->setValue(sv(INPUT_LEVEL_SV_PATH_FORMAT, 3), "-12.0");
@@ -184,13 +166,13 @@ private slots:
         QCOMPARE(text("nameField6"), name);
         typeSlowly("trimField6", QStringLiteral("-6"));
         QCOMPARE(text("trimField6"), QStringLiteral("-6"));
-        QVERIFY(waitForLine(*sim, set(sv(INPUT_CHANNELNAME_SV_PATH_FORMAT, 7), name)));
+        QVERIFY(waitForLine(*sim, setLine(sv(INPUT_CHANNELNAME_SV_PATH_FORMAT, 7), name)));
         QTest::keyClick(shell->view.get(), Qt::Key_Return);
-        QVERIFY(waitForLine(*sim, set(sv(INPUT_TRIM_SV_PATH_FORMAT, 7), "-6")));
+        QVERIFY(waitForLine(*sim, setLine(sv(INPUT_TRIM_SV_PATH_FORMAT, 7), "-6")));
         QTRY_COMPARE(text("trimField6"), QStringLiteral("-6.0"));
-        QCOMPARE(countLines(*sim, set(sv(INPUT_CHANNELNAME_SV_PATH_FORMAT, 7), name)), 1);
+        QCOMPARE(countLines(*sim, setLine(sv(INPUT_CHANNELNAME_SV_PATH_FORMAT, 7), name)), 1);
         for (const QString& l : sim->receivedLines()) {
-            QVERIFY2(!l.startsWith(set(sv(INPUT_TRIM_SV_PATH_FORMAT, 7), "")), qPrintable(l));
+            QVERIFY2(!l.startsWith(setLine(sv(INPUT_TRIM_SV_PATH_FORMAT, 7), "")), qPrintable(l));
             QVERIFY2(!l.contains(QLatin1String("\"Input 7\"")), qPrintable(l));
         }
 
@@ -235,7 +217,7 @@ private slots:
         clickItem(window, item("sensitivityACombo"));
         QTRY_VERIFY(item("comboRow1"));
         clickItem(window, item("comboRow1"));
-        QVERIFY(waitForLine(*sim, set(IoSv.arg("InputSensitivity_A\\f"), "1")));
+        QVERIFY(waitForLine(*sim, setLine(IoSv.arg("InputSensitivity_A\\f"), "1")));
         QTRY_COMPARE(comboText("sensitivityA"), QStringLiteral("-10 dBV"));
 
         // The sample rate is fixed while the clock comes from outside.
@@ -251,11 +233,11 @@ private slots:
         settleAndClear(*sim);
         typeInto("bmCrossoverField", "8");
         clickItem(window, item("lfeCrossoverField"));
-        QVERIFY(waitForLine(*sim, set(BassSv.arg("CrossoverFrequency\\f"), "15.9")));
+        QVERIFY(waitForLine(*sim, setLine(BassSv.arg("CrossoverFrequency\\f"), "15.9")));
         QTRY_COMPARE(text("bmCrossoverField"), QStringLiteral("15.9"));
         typeInto("bmCrossoverField", "250");
         QTest::keyClick(window, Qt::Key_Return);
-        QVERIFY(waitForLine(*sim, set(BassSv.arg("CrossoverFrequency\\f"), "250")));
+        QVERIFY(waitForLine(*sim, setLine(BassSv.arg("CrossoverFrequency\\f"), "250")));
         typeInto("avDelayField", ".");
         clickItem(window, item("bmCrossoverField"));
         QTRY_COMPARE(text("avDelayField"), QStringLiteral("0.0"));
@@ -264,14 +246,14 @@ private slots:
         QQuickItem* law = findItem(item("bmCrossoverFader"), "sliderControlLaw");
         QVERIFY(law);
         QMetaObject::invokeMethod(law, "clickedValue", Q_ARG(QVariant, 75));
-        QVERIFY(waitForLine(*sim, set(BassSv.arg("CrossoverFrequency\\f"), "5.00e+3")));
+        QVERIFY(waitForLine(*sim, setLine(BassSv.arg("CrossoverFrequency\\f"), "5.00e+3")));
         QTRY_COMPARE(text("bmCrossoverField"), QStringLiteral("5000.0"));
 
         // Arrows bump the step aspect; a held arrow speeds up.
         clickItem(window, item("bmCrossoverUp"));
-        QVERIFY(waitForLine(*sim, line("bump", BassSv.arg("CrossoverFrequency\\step"), "+1")));
+        QVERIFY(waitForLine(*sim, requestLine("bump", BassSv.arg("CrossoverFrequency\\step"), "+1")));
         clickItem(window, item("lfeCrossoverDown"));
-        QVERIFY(waitForLine(*sim, line("bump", BassSv.arg("LfeCrossoverFrequency\\step"), "-1")));
+        QVERIFY(waitForLine(*sim, requestLine("bump", BassSv.arg("LfeCrossoverFrequency\\step"), "-1")));
         QQuickItem* up = item("lfeCrossoverUp");
         const QPoint centre = up->mapToScene(QPointF(up->width() / 2, up->height() / 2)).toPoint();
         settleAndClear(*sim);
@@ -284,20 +266,20 @@ private slots:
                 bumps << l;
         }
         const QString step = BassSv.arg("LfeCrossoverFrequency\\step");
-        QCOMPARE(bumps, (QStringList{ line("bump", step, "1"), line("bump", step, "2") }));
+        QCOMPARE(bumps, (QStringList{ requestLine("bump", step, "1"), requestLine("bump", step, "2") }));
 
         // The aux delay is written in milliseconds and shown from seconds.
         typeInto("auxAvDelayField", "12.5");
         QTest::keyClick(window, Qt::Key_Return);
-        QVERIFY(waitForLine(*sim, set(AuxDelaySv + "\\$", "12.5ms")));
+        QVERIFY(waitForLine(*sim, setLine(AuxDelaySv + "\\$", "12.5ms")));
         QCOMPARE(sim->value(AuxDelaySv), QStringLiteral("0.0125"));
         QTRY_COMPARE(text("auxAvDelayField"), QStringLiteral("12.5"));
         typeInto("avDelayField", "40");
         QTest::keyClick(window, Qt::Key_Return);
-        QVERIFY(waitForLine(*sim, set(AvDelaySv + "\\$", "40")));
+        QVERIFY(waitForLine(*sim, setLine(AvDelaySv + "\\$", "40")));
         QTRY_COMPARE(text("avDelayField"), QStringLiteral("40.0"));
         for (const QString& l : sim->receivedLines())
-            QVERIFY2(!l.startsWith(set(AvDelaySv + "\\$", ".")), qPrintable(l));
+            QVERIFY2(!l.startsWith(setLine(AvDelaySv + "\\$", ".")), qPrintable(l));
     }
 
 private:
@@ -354,9 +336,6 @@ private:
             }
         }
     }
-
-    std::unique_ptr<DeviceSimulator> sim;
-    std::unique_ptr<Shell> shell;
 };
 
 QTEST_MAIN(TestInputPages)

@@ -1,10 +1,9 @@
-#include "clientconnectionwatchdog.h"
-#include "applicationupdater.h"
+#include "communication/clientconnectionwatchdog.h"
+#include "fwupdate/applicationupdater.h"
 #include "controller.h"
-#include "controlsoutputmodel.h"
-#include "outputconfiguration.h"
-#include "quicktestsupport.h"
-#include "sessionfixture.h"
+#include "model/controlsoutputmodel.h"
+#include "model/outputconfiguration.h"
+#include "pagetest.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -12,7 +11,7 @@
 using namespace testsupport;
 
 namespace {
-const QString ConfigSub = QStringLiteral(R"(sub "\\this\Node\SV\Configuration\*")");
+const QString ConfigSub = subLine(ConfigurationSv);
 
 void runIp(const QStringList& args)
 {
@@ -22,17 +21,13 @@ void runIp(const QStringList& args)
 
 // The main window against the simulated processor: connection flow, navigation,
 // busy and reconfiguration handling, losses, the bars and the master panel.
-class TestMainWindow : public QObject
+class TestMainWindow : public PageTest
 {
     Q_OBJECT
 private slots:
     void initTestCase()
     {
-        Persistency().setValue(CHECK_APP_UPDATES_ONSTART, false);
-        Persistency().setValue(CHECK_FW_UPDATES_ONSTART, false);
-        sim = startSimulator();
-        shell = std::make_unique<Shell>();
-        QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 1, 5000);
+        startPageTest();
     }
 
     void init()
@@ -45,8 +40,7 @@ private slots:
 
     void cleanup()
     {
-        QVERIFY(shell->leave());
-        QVERIFY2(shell->warnings->messages.isEmpty(), qPrintable(shell->warnings->text()));
+        leaveAndCheck();
     }
 
     // Logs in as the discovery page does and enters with the given role.
@@ -197,6 +191,30 @@ private slots:
         ApplicationUpdater::instance()->checkForUpdate();
         QTRY_VERIFY(!rootProperty("initialLaunch").toBool());
         QVERIFY(shell->waitForIdle());
+    }
+
+    // The administrator's menu lists every page of the registry that has an
+    // entry; a page still to come shows its title and its help picture.
+    void administratorMenuAndAPageToCome()
+    {
+        enter(2);
+        QTRY_COMPARE(shell->screenId(), 2);
+        shell->call("viewTransition", {10});
+        QTRY_COMPARE(shell->screenId(), 10);
+        QQuickItem* page = nullptr;
+        QTRY_VERIFY((page = shell->currentPage("page_10")));
+        QQuickItem* title = findItem(page, "placeholderTitle");
+        QVERIFY(title && title->isVisible());
+        QCOMPARE(title->property("text").toString(), QStringLiteral("Settings"));
+        QCOMPARE(qRound(title->mapToScene(QPointF(0, title->height() / 2)).y()), qRound(page->height() / 2));
+        QVERIFY(findItem(page, "helpPicture")->property("source").toString().endsWith("help/settings_new_help.png"));
+
+        QMetaObject::invokeMethod(findItem(page, "toolBar"), "showMenuPressed");
+        QTRY_VERIFY(findItem(page, "cvMenuBar")->isVisible());
+        for (int id : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10})
+            QTRY_VERIFY2(findItem(page, QStringLiteral("menuRow_%1").arg(id)), qPrintable(QString::number(id)));
+        QVERIFY(!findItem(page, "menuRow_15"));
+        QCOMPARE(findItem(page, "cvMenuBar")->property("highlighted").toInt(), 9);
     }
 
     void samePageAgainShowsNoWaitDialog()
@@ -350,9 +368,6 @@ private slots:
         QVERIFY(!panel->isVisible());
     }
 
-private:
-    std::unique_ptr<DeviceSimulator> sim;
-    std::unique_ptr<Shell> shell;
 };
 
 QTEST_MAIN(TestMainWindow)

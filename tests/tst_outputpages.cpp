@@ -1,20 +1,12 @@
 #include "controller.h"
-#include "quicktestsupport.h"
-#include "sessionfixture.h"
+#include "pagetest.h"
 
 #include <QtTest>
 
 using namespace testsupport;
 
 namespace {
-const QString ConfigurationSv = QStringLiteral(R"(\\this\Node\SV\Configuration)");
-const QString ReconfigSv = QStringLiteral(R"(\\this\Node\SV\ReconfigInProcess)");
-const QString BusySv = QStringLiteral(R"(\\this\Node\SV\DeviceBusy)");
 
-QString setLine(const QString& path, const QString& value)
-{
-    return QStringLiteral("set \"%1\" \"%2\"").arg(path, value);
-}
 QString flagLine(int strip, const char* value)
 {
     return setLine(QStringLiteral("\\\\this\\Config\\Mono_Strip_%1\\SV\\IsBassManaged\\f").arg(strip), value);
@@ -27,17 +19,13 @@ QString sendLine(int sub, int main, const char* value)
 
 // The speaker-layout, initial-setup and edit-settings pages driven like a user
 // against the simulated processor.
-class TestOutputPages : public QObject
+class TestOutputPages : public PageTest
 {
     Q_OBJECT
 private slots:
     void initTestCase()
     {
-        Persistency().setValue(CHECK_APP_UPDATES_ONSTART, false);
-        Persistency().setValue(CHECK_FW_UPDATES_ONSTART, false);
-        sim = startSimulator();
-        shell = std::make_unique<Shell>();
-        QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 1, 5000);
+        startPageTest();
     }
 
     void init()
@@ -51,8 +39,7 @@ private slots:
 
     void cleanup()
     {
-        QVERIFY(shell->leave());
-        QVERIFY2(shell->warnings->messages.isEmpty(), qPrintable(shell->warnings->text()));
+        leaveAndCheck();
     }
 
     void firstConnectionChoosesALayout_data()
@@ -452,8 +439,6 @@ private:
         QCOMPARE(sim->receivedLines().filter(QRegularExpression("^set ")), lines);
     }
 
-    std::unique_ptr<DeviceSimulator> sim;
-    std::unique_ptr<Shell> shell;
 };
 
 QTEST_MAIN(TestOutputPages)

@@ -1,5 +1,5 @@
-#include "constants.h"
-#include "persistency.h"
+#include "base/constants.h"
+#include "base/persistency.h"
 
 #include <QDir>
 #include <QFile>

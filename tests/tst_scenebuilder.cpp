@@ -1,35 +1,25 @@
 #include "controller.h"
-#include "quicktestsupport.h"
+#include "pagetest.h"
 #include "svdefaults_session.h"
-#include "sessionfixture.h"
 
 #include <QtTest>
 
 using namespace testsupport;
 
 namespace {
-const QString ConfigurationSv = QStringLiteral("\\\\this\\Node\\SV\\Configuration");
-const QString BusySv = QStringLiteral("\\\\this\\Node\\SV\\DeviceBusy");
 const QString Scenes = QStringLiteral("\\\\this\\Config\\ScenePresets\\SV\\");
 
-QStringList setLines(const DeviceSimulator& sim)
-{
-    return sim.receivedLines().filter(QRegularExpression(QStringLiteral("^set ")));
-}
 } // namespace
 
 // The scene builder driven like a user against the simulated processor.
-class TestSceneBuilder : public QObject
+class TestSceneBuilder : public PageTest
 {
     Q_OBJECT
 private slots:
     void initTestCase()
     {
-        Persistency().setValue(CHECK_APP_UPDATES_ONSTART, false);
-        Persistency().setValue(CHECK_FW_UPDATES_ONSTART, false);
         sim = startSimulator();
-        shell = std::make_unique<Shell>();
-        QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 1, 5000);
+        openShell();
     }
 
     void init()
@@ -41,8 +31,7 @@ private slots:
 
     void cleanup()
     {
-        QVERIFY(shell->leave());
-        QVERIFY2(shell->warnings->messages.isEmpty(), qPrintable(shell->warnings->text()));
+        leaveAndCheck();
     }
 
     void gridShowsTheLayout_data()
@@ -248,8 +237,6 @@ private:
         clickItem(shell->view.get(), item);
     }
 
-    std::unique_ptr<DeviceSimulator> sim;
-    std::unique_ptr<Shell> shell;
 };
 
 QTEST_MAIN(TestSceneBuilder)

@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import Sorellan24.roletype 1.0
+import Sorellan24.sceeenid 1.0
 import "../../other/CorvaneConst.js" as PR
 
 // The navigation menu that slides over a page; an engineer sees two entries.
@@ -14,19 +15,8 @@ Item {
     property int role: RoleType.noRole
     property int highlighted: -1
 
-    readonly property var entries: [
-        { section: "Main User Menu", name: "Device Discovery", page: 1, icon: "device_discovery" },
-        { section: "Main User Menu", name: "Controls", page: 2, icon: "controls" },
-        { section: "Profile", name: "Store / Recall", page: 3, icon: "store_recall" },
-        { section: "Profile", name: "Edit Settings", page: 4, icon: "Edit_Settings" },
-        { section: "Profile", name: "Scene Builder", page: 5, icon: "Scene_Builder" },
-        { section: "Configuration", name: "Speaker Layout", page: 6, icon: "Speaker_Layout" },
-        { section: "Configuration", name: "System Calibration", page: 7, icon: "system_calibration" },
-        { section: "Global", name: "FERRO Link Output", page: 8, icon: "FERRO-Link" },
-        { section: "Global", name: "Desktop Controller", page: 9, icon: "controllersetup" },
-        { section: "Global", name: "Settings", page: 10, icon: "settings" }
-    ]
-    readonly property var shownEntries: role === RoleType.admin ? entries : entries.slice(0, 2)
+    readonly property var entries: ScreenIds.menuEntries(true)
+    readonly property var shownEntries: ScreenIds.menuEntries(role === RoleType.admin)
 
     function rowOfScreen() {
         for (var i = 0; i < entries.length; ++i) {

@@ -15,7 +15,6 @@ Item {
     // tuning, bass management, master volume.
     property var columnShares: [0.07, 0.12, 0.10, 0.08, 0.18, 0.16, 0.18, 0.11]
     property string nameFont: "Roboto Medium"
-    readonly property var sendLevels: [0.0, 0.0, -3.0, -6.0, -12.0]
     readonly property int gridLines: 24
     // Inside a combo box `rootQML` names the combo's list area.
     readonly property real comboTextSize: rootQML.dpY(11)
@@ -23,29 +22,12 @@ Item {
     function columnWidth(column) { return width * columnShares[column] }
 
     // Runs when a subwoofer box of a row is clicked; states holds every box of
-    // the row with the click applied. The flag goes before the sends when any
-    // box is on and after them when none is.
-    function applyBassManagement(row, states) {
-        var count = 0
-        for (var i = 0; i < states.length; ++i) {
-            if (states[i])
-                ++count
-        }
-        console.log("setSubvalue - " + count)
-        if (count === 0) {
-            for (i = 0; i < states.length; ++i)
-                outputModel.setSubValue(row, i, -120.0)
-            outputModel.setBassMgmt(row, 0)
-            return
-        }
-        outputModel.setBassMgmt(row, 1)
-        var level = sendLevels[Math.min(count, sendLevels.length - 1)]
-        for (i = 0; i < states.length; ++i)
-            outputModel.setSubValue(row, i, states[i] ? level : -120.0)
-    }
+    // the row with the click applied.
+    function applyBassManagement(row, states) { outputModel.applyBassManagement(row, states) }
 
 
     OutputSetupModel {
+        configuration: ctrl.config
         id: outputModel
         objectName: "outputSetupModel"
     }

@@ -1,27 +1,16 @@
-#include "clientconnectionwatchdog.h"
+#include "communication/clientconnectionwatchdog.h"
 
 #include <QCoreApplication>
 #include <QNetworkInterface>
 #include <QTimer>
 
 namespace {
-ClientConnectionWatchDog* s_instance = nullptr;
 ClientConnectionWatchDog::InterfaceSource s_interfaceSource;
 }
 
 ClientConnectionWatchDog* ClientConnectionWatchDog::instance()
 {
-    if (!s_instance) {
-        s_instance = new ClientConnectionWatchDog();
-        qAddPostRoutine(&ClientConnectionWatchDog::destroyInstance);
-    }
-    return s_instance;
-}
-
-void ClientConnectionWatchDog::destroyInstance()
-{
-    delete s_instance;
-    s_instance = nullptr;
+    return Singleton<ClientConnectionWatchDog>::instance();
 }
 
 ClientConnectionWatchDog::ClientConnectionWatchDog()

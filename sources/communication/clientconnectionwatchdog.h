@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/singleton.h"
+
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
@@ -51,7 +53,7 @@ public slots:
 
 private:
     ClientConnectionWatchDog();
-    static void destroyInstance();
+    friend class Singleton<ClientConnectionWatchDog>;
 
     bool m_networkAvailable = true;
     int m_pollIntervalMs = DefaultPollIntervalMs;

@@ -1,10 +1,10 @@
-#include "controllerhandle.h"
+#include "communication/controllerhandle.h"
 
-#include "constants.h"
-#include "framedecoder.h"
-#include "metatypes.h"
-#include "socketwrite.h"
-#include "tcpclient.h"
+#include "base/constants.h"
+#include "communication/framedecoder.h"
+#include "communication/metatypes.h"
+#include "communication/socketwrite.h"
+#include "communication/tcpclient.h"
 
 #include <QDebug>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "datafromdevice.h"
-#include "epasswordstate.h"
+#include "communication/datafromdevice.h"
+#include "communication/epasswordstate.h"
 
 #include <QMetaType>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "devicediscovery.h"
+#include "communication/devicediscovery.h"
 
-#include "constants.h"
-#include "tcpclient.h"
+#include "base/constants.h"
+#include "communication/tcpclient.h"
 
 #include <QDebug>
 #include <QNetworkDatagram>

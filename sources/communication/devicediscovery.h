@@ -1,6 +1,6 @@
 #pragma once
 
-#include "deviceinfo.h"
+#include "communication/deviceinfo.h"
 
 #include <QByteArray>
 #include <QHostAddress>

@@ -1,6 +1,6 @@
-#include "discovercontroller.h"
+#include "communication/discovercontroller.h"
 
-#include "constants.h"
+#include "base/constants.h"
 
 DesktopControllerDiscovery::DesktopControllerDiscovery(QObject* parent)
     : DeviceDiscovery(TARGET_CONTROLLER_CLASS_NAME, parent)

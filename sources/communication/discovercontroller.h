@@ -1,6 +1,6 @@
 #pragma once
 
-#include "devicediscovery.h"
+#include "communication/devicediscovery.h"
 
 // The discovery engine for desktop controllers.
 class DesktopControllerDiscovery : public DeviceDiscovery

@@ -1,6 +1,6 @@
-#include "framedecoder.h"
+#include "communication/framedecoder.h"
 
-#include "constants.h"
+#include "base/constants.h"
 
 #include <QDebug>
 #include <QMetaMethod>

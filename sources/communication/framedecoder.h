@@ -1,8 +1,8 @@
 #pragma once
 
-#include "datafromdevice.h"
-#include "decodedbatch.h"
-#include "epasswordstate.h"
+#include "communication/datafromdevice.h"
+#include "communication/decodedbatch.h"
+#include "communication/epasswordstate.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -1,9 +1,9 @@
-#include "metatypes.h"
+#include "communication/metatypes.h"
 
-#include "datafromdevice.h"
-#include "decodedbatch.h"
-#include "deviceinfo.h"
-#include "epasswordstate.h"
+#include "communication/datafromdevice.h"
+#include "communication/decodedbatch.h"
+#include "communication/deviceinfo.h"
+#include "communication/epasswordstate.h"
 
 void registerDeviceLinkMetaTypes()
 {

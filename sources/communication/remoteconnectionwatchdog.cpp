@@ -1,30 +1,19 @@
-#include "remoteconnectionwatchdog.h"
+#include "communication/remoteconnectionwatchdog.h"
 
-#include "clientconnectionwatchdog.h"
-#include "constants.h"
-#include "tcpclient.h"
+#include "communication/clientconnectionwatchdog.h"
+#include "base/constants.h"
+#include "communication/tcpclient.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QTimer>
 
 namespace {
-RemoteConnectionWatchDog* s_instance = nullptr;
 }
 
 RemoteConnectionWatchDog* RemoteConnectionWatchDog::instance()
 {
-    if (!s_instance) {
-        s_instance = new RemoteConnectionWatchDog();
-        qAddPostRoutine(&RemoteConnectionWatchDog::destroyInstance);
-    }
-    return s_instance;
-}
-
-void RemoteConnectionWatchDog::destroyInstance()
-{
-    delete s_instance;
-    s_instance = nullptr;
+    return Singleton<RemoteConnectionWatchDog>::instance();
 }
 
 RemoteConnectionWatchDog::RemoteConnectionWatchDog()

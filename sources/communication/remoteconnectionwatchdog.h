@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/singleton.h"
+
 #include <QObject>
 #include <QString>
 
@@ -37,7 +39,7 @@ public slots:
 private:
     RemoteConnectionWatchDog();
     ~RemoteConnectionWatchDog() override;
-    static void destroyInstance();
+    friend class Singleton<RemoteConnectionWatchDog>;
     void onPollAnswered();
     void stopPolling();
 

@@ -1,10 +1,10 @@
-#include "tcpclient.h"
+#include "communication/tcpclient.h"
 
-#include "constants.h"
-#include "framedecoder.h"
-#include "metatypes.h"
-#include "persistency.h"
-#include "tcpclientthread.h"
+#include "base/constants.h"
+#include "communication/framedecoder.h"
+#include "communication/metatypes.h"
+#include "base/persistency.h"
+#include "communication/tcpclientthread.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -12,7 +12,6 @@
 #include <QTimer>
 
 namespace {
-TCPClient* s_instance = nullptr;
 
 bool holdsLineBreakOrQuote(const QString& text)
 {
@@ -26,17 +25,7 @@ bool holdsLineBreakOrQuote(const QString& text)
 
 TCPClient* TCPClient::instance()
 {
-    if (!s_instance) {
-        s_instance = new TCPClient();
-        qAddPostRoutine(&TCPClient::destroyInstance);
-    }
-    return s_instance;
-}
-
-void TCPClient::destroyInstance()
-{
-    delete s_instance;
-    s_instance = nullptr;
+    return Singleton<TCPClient>::instance();
 }
 
 TCPClient::TCPClient()

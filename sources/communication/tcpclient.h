@@ -1,8 +1,9 @@
 #pragma once
 
-#include "datafromdevice.h"
-#include "decodedbatch.h"
-#include "epasswordstate.h"
+#include "base/singleton.h"
+#include "communication/datafromdevice.h"
+#include "communication/decodedbatch.h"
+#include "communication/epasswordstate.h"
 
 #include <QObject>
 #include <QStringList>
@@ -61,7 +62,7 @@ protected slots:
 private:
     TCPClient();
     ~TCPClient() override;
-    static void destroyInstance();
+    friend class Singleton<TCPClient>;
 
     TCPClientThread* m_networkThread = nullptr;
     FrameDecoder* m_decoder = nullptr;

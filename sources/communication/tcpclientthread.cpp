@@ -1,6 +1,6 @@
-#include "tcpclientthread.h"
+#include "communication/tcpclientthread.h"
 
-#include "socketwrite.h"
+#include "communication/socketwrite.h"
 
 #include <QDebug>
 #include <QTcpSocket>

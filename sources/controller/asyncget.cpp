@@ -1,6 +1,6 @@
-#include "asyncget.h"
+#include "controller/asyncget.h"
 
-#include "constants.h"
+#include "base/constants.h"
 
 #include <QTimer>
 

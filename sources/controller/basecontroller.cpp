@@ -1,9 +1,9 @@
-#include "basecontroller.h"
+#include "controller/basecontroller.h"
 
-#include "cleanpath.h"
-#include "constants.h"
-#include "controllerproxy.h"
-#include "tcpclient.h"
+#include "controller/cleanpath.h"
+#include "base/constants.h"
+#include "controller/controllerproxy.h"
+#include "communication/tcpclient.h"
 
 #include <QDebug>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "datafromdevice.h"
-#include "maxvalue.h"
-#include "minvalue.h"
+#include "communication/datafromdevice.h"
+#include "controller/maxvalue.h"
+#include "controller/minvalue.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "cleanpath.h"
+#include "controller/cleanpath.h"
 
 #include <QLatin1String>
 

@@ -1,4 +1,4 @@
-#include "controllaw.h"
+#include "controller/controllaw.h"
 
 ControlLaw::ControlLaw(QObject* parent)
     : QObject(parent)

@@ -1,37 +1,26 @@
-#include "controllerproxy.h"
+#include "controller/controllerproxy.h"
 
-#include "basecontroller.h"
-#include "cleanpath.h"
-#include "constants.h"
-#include "tcpclient.h"
+#include "controller/basecontroller.h"
+#include "controller/cleanpath.h"
+#include "base/constants.h"
+#include "communication/tcpclient.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
 
 namespace {
-ControllerProxy* s_instance = nullptr;
 const QString AllAspects = QStringLiteral("\\*");
 }
 
 ControllerProxy* ControllerProxy::instance()
 {
-    if (!s_instance) {
-        s_instance = new ControllerProxy();
-        qAddPostRoutine(&ControllerProxy::destroyInstance);
-    }
-    return s_instance;
+    return Singleton<ControllerProxy>::instance();
 }
 
 ControllerProxy* ControllerProxy::existing()
 {
-    return s_instance;
-}
-
-void ControllerProxy::destroyInstance()
-{
-    delete s_instance;
-    s_instance = nullptr;
+    return Singleton<ControllerProxy>::existing();
 }
 
 ControllerProxy::ControllerProxy()

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "datafromdevice.h"
+#include "base/singleton.h"
+#include "communication/datafromdevice.h"
 
 #include <QHash>
 #include <QList>
@@ -44,7 +45,7 @@ protected slots:
 private:
     ControllerProxy();
     ~ControllerProxy() override;
-    static void destroyInstance();
+    friend class Singleton<ControllerProxy>;
     static QString keyFor(const QString& path);
     void send(const QString& verb, const QString& key);
     struct Route

@@ -1,6 +1,6 @@
-#include "devicebackup.h"
+#include "controller/devicebackup.h"
 
-#include "ftpclientthread.h"
+#include "communication/ftpclientthread.h"
 
 #include <QDebug>
 #include <QTimer>

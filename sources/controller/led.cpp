@@ -1,6 +1,6 @@
-#include "led.h"
+#include "controller/led.h"
 
-#include "constants.h"
+#include "base/constants.h"
 
 #include <QTimer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "svdetail.h"
+#include "controller/svdetail.h"
 
 class QTimer;
 

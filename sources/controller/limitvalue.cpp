@@ -1,7 +1,7 @@
-#include "limitvalue.h"
+#include "controller/limitvalue.h"
 
-#include "constants.h"
-#include "tcpclient.h"
+#include "base/constants.h"
+#include "communication/tcpclient.h"
 
 LimitValue::LimitValue(const QString& suffix, QObject* parent)
     : QObject(parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "datafromdevice.h"
+#include "communication/datafromdevice.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "maxvalue.h"
+#include "controller/maxvalue.h"
 
 MaxValue::MaxValue(QObject* parent)
     : LimitValue(QStringLiteral("\\Max"), parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "limitvalue.h"
+#include "controller/limitvalue.h"
 
 // Reads an SV's maximum once.
 class MaxValue : public LimitValue

@@ -1,4 +1,4 @@
-#include "minvalue.h"
+#include "controller/minvalue.h"
 
 MinValue::MinValue(QObject* parent)
     : LimitValue(QStringLiteral("\\Min"), parent)

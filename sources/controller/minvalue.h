@@ -1,6 +1,6 @@
 #pragma once
 
-#include "limitvalue.h"
+#include "controller/limitvalue.h"
 
 // Reads an SV's minimum once.
 class MinValue : public LimitValue

@@ -1,7 +1,7 @@
-#include "svdetail.h"
+#include "controller/svdetail.h"
 
-#include "cleanpath.h"
-#include "tcpclient.h"
+#include "controller/cleanpath.h"
+#include "communication/tcpclient.h"
 
 #include <QDebug>
 #include <QPointer>

@@ -1,13 +1,12 @@
-#include "applicationupdater.h"
+#include "fwupdate/applicationupdater.h"
 
-#include "constants.h"
+#include "base/constants.h"
 
 #include <QDebug>
 
 ApplicationUpdater* ApplicationUpdater::instance()
 {
-    static ApplicationUpdater updater;
-    return &updater;
+    return Singleton<ApplicationUpdater>::instance();
 }
 
 ApplicationUpdater::ApplicationUpdater(QObject* parent)

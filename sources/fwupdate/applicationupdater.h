@@ -1,6 +1,7 @@
 #pragma once
 
-#include "updateengine.h"
+#include "base/singleton.h"
+#include "fwupdate/updateengine.h"
 
 // Keeps the application's installer up to date from the update server.
 class ApplicationUpdater : public UpdateEngine
@@ -19,5 +20,6 @@ public:
     Q_INVOKABLE void cancelDownload();
 
 private:
+    friend class Singleton<ApplicationUpdater>;
     explicit ApplicationUpdater(QObject* parent = nullptr);
 };

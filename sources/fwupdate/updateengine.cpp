@@ -1,4 +1,4 @@
-#include "updateengine.h"
+#include "fwupdate/updateengine.h"
 
 #include <QMetaObject>
 #include <QNetworkReply>

@@ -1,6 +1,6 @@
-#include "bindingcolumn.h"
+#include "model/bindingcolumn.h"
 
-#include "constants.h"
+#include "base/constants.h"
 
 BindingColumn::BindingColumn(QObject* parent)
     : QObject(parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "basecontroller.h"
+#include "controller/basecontroller.h"
 
 #include <QObject>
 #include <QSignalMapper>

@@ -1,4 +1,4 @@
-#include "connectedcontroller.h"
+#include "model/connectedcontroller.h"
 
 #include <QDebug>
 

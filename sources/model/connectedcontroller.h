@@ -1,6 +1,6 @@
 #pragma once
 
-#include "deviceinfolistmodel.h"
+#include "model/deviceinfolistmodel.h"
 
 // The desktop controllers whose session has come up, with the result of the
 // last firmware transfer to each (QML connectedController). Only the

@@ -1,8 +1,7 @@
-#include "controlsinputmodel.h"
+#include "model/controlsinputmodel.h"
 
-#include "constants.h"
-#include "controller.h"
-#include "outputconfiguration.h"
+#include "base/constants.h"
+#include "model/outputconfiguration.h"
 
 namespace {
 const QString TalkbackName = QStringLiteral("Talkback Microphone");
@@ -14,11 +13,9 @@ ControlsInputModel::ControlsInputModel(QObject* parent)
     connect(&m_lamps, &LampColumn::changed, this, &ControlsInputModel::signalStrengthForChannelIndex);
     connect(&m_names, &BindingColumn::changed, this, &ControlsInputModel::channelNameForIndex);
     connect(&m_groups, &BindingColumn::changed, this, &ControlsInputModel::groupIdForIndex);
-    m_config = Controller::instance()->config();
-    populateSVPath();
 }
 
-void ControlsInputModel::populateSVPath()
+void ControlsInputModel::populate()
 {
     const bool talkback = OutputConfiguration::isEvenConfiguration(m_config);
     for (int i = 0; i < Inputs; ++i) {
@@ -39,26 +36,24 @@ int ControlsInputModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : m_rows.size();
 }
 
+const QVector<ChannelListModel::Role<ControlsInputModel::InputChannel>>& ControlsInputModel::roles()
+{
+    static const QVector<Role<InputChannel>> table{
+        {SignalStrength, "SignalStrength", [](const InputChannel& c) -> QVariant { return c.signalStrength; }},
+        {ChannelName, "ChannelName", [](const InputChannel& c) -> QVariant { return c.channelName; }},
+        {InputGroup, "InputGroup", [](const InputChannel& c) -> QVariant { return c.groupId; }},
+    };
+    return table;
+}
+
 QVariant ControlsInputModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
-        return QVariant();
-    const InputChannel& c = m_rows.at(index.row());
-    switch (role) {
-    case SignalStrength: return c.signalStrength;
-    case ChannelName: return c.channelName;
-    case InputGroup: return c.groupId;
-    default: return QVariant();
-    }
+    return roleData(m_rows, index, role, roles());
 }
 
 QHash<int, QByteArray> ControlsInputModel::roleNames() const
 {
-    return {
-        { SignalStrength, "SignalStrength" },
-        { ChannelName, "ChannelName" },
-        { InputGroup, "InputGroup" },
-    };
+    return roleNamesOf(roles());
 }
 
 void ControlsInputModel::signalStrengthForChannelIndex(int row)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "bindingcolumn.h"
-#include "channellistmodel.h"
-#include "lampcolumn.h"
+#include "model/bindingcolumn.h"
+#include "model/channellistmodel.h"
+#include "model/lampcolumn.h"
 
 // The 24 inputs of the controls screen: lamp, name and group. In the layouts
 // with an aux pair input 24 is the talkback microphone with a fixed name.
@@ -41,9 +41,9 @@ public slots:
     void groupIdForIndex(int row);
 
 private:
-    void populateSVPath();
+    void populate() override;
+    static const QVector<Role<InputChannel>>& roles();
 
-    int m_config = -1;
     QList<InputChannel> m_rows;
     LampColumn m_lamps;
     BindingColumn m_names;

@@ -1,8 +1,7 @@
-#include "controlsoutputmodel.h"
+#include "model/controlsoutputmodel.h"
 
-#include "constants.h"
-#include "controller.h"
-#include "outputconfiguration.h"
+#include "base/constants.h"
+#include "model/outputconfiguration.h"
 
 #include <cmath>
 
@@ -23,11 +22,9 @@ ControlsOutputModel::ControlsOutputModel(QObject* parent)
     connect(&m_groups, &BindingColumn::changed, this, &ControlsOutputModel::groupIdForIndex);
     connect(&m_mutes, &BindingColumn::changed, this, &ControlsOutputModel::muteChannelForIndex);
     connect(&m_solos, &BindingColumn::changed, this, &ControlsOutputModel::soloChannelForIndex);
-    m_config = Controller::instance()->config();
-    populateSVPath();
 }
 
-void ControlsOutputModel::populateSVPath()
+void ControlsOutputModel::populate()
 {
     const int rows = OutputConfiguration::rowCount(m_config);
     for (int i = 0; i < rows; ++i) {
@@ -60,38 +57,30 @@ int ControlsOutputModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : m_rows.size();
 }
 
+const QVector<ChannelListModel::Role<ControlsOutputModel::OutputChannel>>& ControlsOutputModel::roles()
+{
+    static const QVector<Role<OutputChannel>> table{
+        {RowCount, "RowCount", [](const OutputChannel& c) -> QVariant { return c.rowCount; }},
+        {ColCount, "ColCount", [](const OutputChannel& c) -> QVariant { return c.colCount; }},
+        {SignalStrength, "SignalStrength", [](const OutputChannel& c) -> QVariant { return c.signalStrength; }},
+        {SignalStrength2, "SignalStrength2", [](const OutputChannel& c) -> QVariant { return c.signalStrength2; }},
+        {ChannelName, "ChannelName", [](const OutputChannel& c) -> QVariant { return c.channelName; }},
+        {OutputGroup, "OutputGroup", [](const OutputChannel& c) -> QVariant { return c.outputGroup; }},
+        {IsMute, "IsMute", [](const OutputChannel& c) -> QVariant { return c.isMute; }},
+        {IsSolo, "IsSolo", [](const OutputChannel& c) -> QVariant { return c.isSolo; }},
+        {Valid, "Valid", [](const OutputChannel& c) -> QVariant { return c.valid; }},
+    };
+    return table;
+}
+
 QVariant ControlsOutputModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
-        return QVariant();
-    const OutputChannel& c = m_rows.at(index.row());
-    switch (role) {
-    case RowCount: return c.rowCount;
-    case ColCount: return c.colCount;
-    case SignalStrength: return c.signalStrength;
-    case SignalStrength2: return c.signalStrength2;
-    case ChannelName: return c.channelName;
-    case OutputGroup: return c.outputGroup;
-    case IsMute: return c.isMute;
-    case IsSolo: return c.isSolo;
-    case Valid: return c.valid;
-    default: return QVariant();
-    }
+    return roleData(m_rows, index, role, roles());
 }
 
 QHash<int, QByteArray> ControlsOutputModel::roleNames() const
 {
-    return {
-        { RowCount, "RowCount" },
-        { ColCount, "ColCount" },
-        { SignalStrength, "SignalStrength" },
-        { SignalStrength2, "SignalStrength2" },
-        { ChannelName, "ChannelName" },
-        { OutputGroup, "OutputGroup" },
-        { IsMute, "IsMute" },
-        { IsSolo, "IsSolo" },
-        { Valid, "Valid" },
-    };
+    return roleNamesOf(roles());
 }
 
 void ControlsOutputModel::setMute(int channel, int state)

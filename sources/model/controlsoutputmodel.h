@@ -1,8 +1,8 @@
 #pragma once
 
-#include "bindingcolumn.h"
-#include "channellistmodel.h"
-#include "lampcolumn.h"
+#include "model/bindingcolumn.h"
+#include "model/channellistmodel.h"
+#include "model/lampcolumn.h"
 
 // The output rows of the current layout on the controls screen: one or two
 // lamps (a bi-amp row has two outputs), name, group, mute and solo. Aux rows
@@ -57,9 +57,9 @@ public slots:
     void soloChannelForIndex(int row);
 
 private:
-    void populateSVPath();
+    void populate() override;
+    static const QVector<Role<OutputChannel>>& roles();
 
-    int m_config = -1;
     QList<OutputChannel> m_rows;
     // One reader per physical output, in output order.
     LampColumn m_lamps;

@@ -1,13 +1,12 @@
-#include "desktopcontrollerlistmodel.h"
+#include "model/desktopcontrollerlistmodel.h"
 
-#include "clientconnectionwatchdog.h"
-#include "connectedcontroller.h"
-#include "constants.h"
-#include "controller.h"
-#include "controllerhandle.h"
-#include "discovercontroller.h"
-#include "persistency.h"
-#include "tcpclient.h"
+#include "base/constants.h"
+#include "base/persistency.h"
+#include "communication/clientconnectionwatchdog.h"
+#include "communication/controllerhandle.h"
+#include "communication/discovercontroller.h"
+#include "communication/tcpclient.h"
+#include "model/connectedcontroller.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -69,7 +68,7 @@ QVariant DesktopControllerListModel::data(const QModelIndex& index, int role) co
         if (!session || !session->handle->isConnected())
             return false;
         const QString node = session->handle->controlledNode();
-        return !node.isEmpty() && node == Controller::instance()->nodeAddress();
+        return !node.isEmpty() && node == m_processorNode;
     }
     case ConnecttedTo: {
         const SorellanDCInfo* record = m_sessions.value(row->IPAddress);
@@ -319,7 +318,7 @@ void DesktopControllerListModel::updateModel(const QString& host)
     SorellanDCInfo* record = sessionWithHandle(host);
     if (record && record->handle->isConnected()) {
         const QString reported = record->handle->controlledNode();
-        const QString node = Controller::instance()->nodeAddress();
+        const QString node = m_processorNode;
         qDebug().noquote() << " DC Connected to - " << reported << ", GUI connected to - " << node;
         if (!reported.isEmpty() && reported == node) {
             record->bindPending = false;
@@ -544,4 +543,13 @@ void DesktopControllerListModel::onError(const QString& errorString)
     m_currentFWUpdatingController.clear();
     emit error(errorString, failed);
     uploadToNextController();
+}
+
+void DesktopControllerListModel::setProcessorNodeAddress(const QString& node)
+{
+    if (node == m_processorNode)
+        return;
+    m_processorNode = node;
+    if (rowCount() > 0)
+        emit dataChanged(index(0), index(rowCount() - 1), {Connected});
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "datafromdevice.h"
-#include "deviceinfolistmodel.h"
+#include "communication/datafromdevice.h"
+#include "model/deviceinfolistmodel.h"
 
 #include <QMap>
 #include <QMultiMap>
@@ -62,6 +62,11 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     ConnectedController* connectedController() const { return m_connectedController; }
+
+    // The node address of the connected processor: a controller counts as bound
+    // when it reports this node.
+    QString processorNodeAddress() const { return m_processorNode; }
+    void setProcessorNodeAddress(const QString& node);
     DesktopControllerDiscovery* discovery() const { return m_discovery; }
     // The session handle of a controller, or null.
     ControllerHandle* handleFor(const QString& hostAddress) const;
@@ -140,6 +145,7 @@ private:
 
     DesktopControllerDiscovery* m_discovery = nullptr;
     ConnectedController* m_connectedController = nullptr;
+    QString m_processorNode;
     QMap<QString, SorellanDCInfo*> m_sessions;
     QMultiMap<QString, QString> m_nodeAddressMap;
     QString m_nodeId;

@@ -1,10 +1,10 @@
-#include "devicediscoveredlistmodel.h"
+#include "model/devicediscoveredlistmodel.h"
 
-#include "clientconnectionwatchdog.h"
-#include "constants.h"
-#include "devicediscovery.h"
-#include "deviceinfolistmodel.h"
-#include "tcpclient.h"
+#include "communication/clientconnectionwatchdog.h"
+#include "base/constants.h"
+#include "communication/devicediscovery.h"
+#include "model/deviceinfolistmodel.h"
+#include "communication/tcpclient.h"
 
 #include <QDebug>
 

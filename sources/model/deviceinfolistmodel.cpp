@@ -1,4 +1,4 @@
-#include "deviceinfolistmodel.h"
+#include "model/deviceinfolistmodel.h"
 
 #include <iterator>
 

@@ -1,8 +1,7 @@
-#include "ferrolinkoutputsetupmodel.h"
+#include "model/ferrolinkoutputsetupmodel.h"
 
-#include "constants.h"
-#include "controller.h"
-#include "outputconfiguration.h"
+#include "base/constants.h"
+#include "model/outputconfiguration.h"
 
 FerroLinkOutputSetupModel::FerroLinkOutputSetupModel(QObject* parent)
     : ChannelListModel(parent)
@@ -11,11 +10,9 @@ FerroLinkOutputSetupModel::FerroLinkOutputSetupModel(QObject* parent)
     connect(&m_names, &BindingColumn::changed, this, &FerroLinkOutputSetupModel::channelNameForIndex);
     connect(&m_groups, &BindingColumn::changed, this, &FerroLinkOutputSetupModel::groupIdForIndex);
     connect(&m_states, &BindingColumn::changed, this, &FerroLinkOutputSetupModel::enableChannelForIndex);
-    m_config = Controller::instance()->config();
-    populateSVPath();
 }
 
-void FerroLinkOutputSetupModel::populateSVPath()
+void FerroLinkOutputSetupModel::populate()
 {
     const OutputConfiguration::Counts counts = OutputConfiguration::counts(m_config);
     m_biAmpRows = counts.biAmp;
@@ -50,38 +47,30 @@ int FerroLinkOutputSetupModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : m_rows.size();
 }
 
+const QVector<ChannelListModel::Role<FerroLinkOutputSetupModel::OutputChannel>>& FerroLinkOutputSetupModel::roles()
+{
+    static const QVector<Role<OutputChannel>> table{
+        {RowCount, "RowCount", [](const OutputChannel& c) -> QVariant { return c.rowCount; }},
+        {ColCount, "ColCount", [](const OutputChannel& c) -> QVariant { return c.colCount; }},
+        {OnRampAddress1, "OnRampAddress1", [](const OutputChannel& c) -> QVariant { return c.onRampAddress1; }},
+        {OnRampAddress2, "OnRampAddress2", [](const OutputChannel& c) -> QVariant { return c.onRampAddress2; }},
+        {SpeakerConfiguration, "SpeakerConfiguration", [](const OutputChannel& c) -> QVariant { return c.speakerConfiguration; }},
+        {SpeakerName, "SpeakerName", [](const OutputChannel& c) -> QVariant { return c.speakerName; }},
+        {OutputGroup, "OutputGroup", [](const OutputChannel& c) -> QVariant { return c.outputGroup; }},
+        {IsEnable1, "IsEnable1", [](const OutputChannel& c) -> QVariant { return c.isEnable1; }},
+        {IsEnable2, "IsEnable2", [](const OutputChannel& c) -> QVariant { return c.isEnable2; }},
+    };
+    return table;
+}
+
 QVariant FerroLinkOutputSetupModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
-        return QVariant();
-    const OutputChannel& c = m_rows.at(index.row());
-    switch (role) {
-    case RowCount: return c.rowCount;
-    case ColCount: return c.colCount;
-    case OnRampAddress1: return c.onRampAddress1;
-    case OnRampAddress2: return c.onRampAddress2;
-    case SpeakerConfiguration: return c.speakerConfiguration;
-    case SpeakerName: return c.speakerName;
-    case OutputGroup: return c.outputGroup;
-    case IsEnable1: return c.isEnable1;
-    case IsEnable2: return c.isEnable2;
-    default: return QVariant();
-    }
+    return roleData(m_rows, index, role, roles());
 }
 
 QHash<int, QByteArray> FerroLinkOutputSetupModel::roleNames() const
 {
-    return {
-        { RowCount, "RowCount" },
-        { ColCount, "ColCount" },
-        { OnRampAddress1, "OnRampAddress1" },
-        { OnRampAddress2, "OnRampAddress2" },
-        { SpeakerConfiguration, "SpeakerConfiguration" },
-        { SpeakerName, "SpeakerName" },
-        { OutputGroup, "OutputGroup" },
-        { IsEnable1, "IsEnable1" },
-        { IsEnable2, "IsEnable2" },
-    };
+    return roleNamesOf(roles());
 }
 
 void FerroLinkOutputSetupModel::writeOne(BindingColumn& column, int channel, int value)

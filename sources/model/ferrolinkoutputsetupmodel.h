@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bindingcolumn.h"
-#include "channellistmodel.h"
+#include "model/bindingcolumn.h"
+#include "model/channellistmodel.h"
 
 // The output rows of the current speaker layout with the digital bus channel
 // and on/off state of each physical output (two per bi-amp row), plus the
@@ -50,7 +50,6 @@ public:
     Q_INVOKABLE void setFERROLink(int channel, int ferroLinkAddress1, int ferroLinkAddress2);
     Q_INVOKABLE void setEnable(int channel, int state1, int state2);
 
-    int configuration() const { return m_config; }
 
 public slots:
     void ferroLinkOnRampAddressForIndex(int row);
@@ -59,13 +58,13 @@ public slots:
     void enableChannelForIndex(int row);
 
 private:
-    void populateSVPath();
+    void populate() override;
+    static const QVector<Role<OutputChannel>>& roles();
     // The values of the row's outputs in a column held in output order.
     bool outputValues(const BindingColumn& column, int row, int* first, int* second) const;
     void writeOne(BindingColumn& column, int channel, int value);
     void writePair(BindingColumn& column, int channel, int value1, int value2);
 
-    int m_config = -1;
     int m_biAmpRows = 0;
     QList<OutputChannel> m_rows;
     // Address and state: position p is physical output p + 1.

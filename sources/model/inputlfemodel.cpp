@@ -1,6 +1,6 @@
-#include "inputlfemodel.h"
+#include "model/inputlfemodel.h"
 
-#include "constants.h"
+#include "base/constants.h"
 
 #include <QMetaType>
 

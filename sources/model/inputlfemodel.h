@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bindingcolumn.h"
-#include "channellistmodel.h"
+#include "model/bindingcolumn.h"
+#include "model/channellistmodel.h"
 
 #include <QList>
 #include <QVariantList>

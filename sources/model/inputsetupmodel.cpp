@@ -1,8 +1,7 @@
-#include "inputsetupmodel.h"
+#include "model/inputsetupmodel.h"
 
-#include "constants.h"
-#include "controller.h"
-#include "outputconfiguration.h"
+#include "base/constants.h"
+#include "model/outputconfiguration.h"
 
 #include <QDebug>
 
@@ -20,8 +19,6 @@ InputSetupModel::InputSetupModel(QObject* parent)
     connect(&m_lfes, &BindingColumn::changed, this, &InputSetupModel::isLFEForChannelIndex);
     connect(&m_trims, &BindingColumn::changed, this, &InputSetupModel::trimForIndex);
     connect(&m_levelMapper, &QSignalMapper::mappedInt, this, &InputSetupModel::levelForIndex);
-    m_config = Controller::instance()->config();
-    populateSVPath();
 }
 
 InputSetupModel::~InputSetupModel()
@@ -30,7 +27,7 @@ InputSetupModel::~InputSetupModel()
     m_levels.clear();
 }
 
-void InputSetupModel::populateSVPath()
+void InputSetupModel::populate()
 {
     const bool talkback = OutputConfiguration::isEvenConfiguration(m_config);
     for (int i = 0; i < Inputs; ++i) {
@@ -70,34 +67,28 @@ int InputSetupModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : m_rows.size();
 }
 
+const QVector<ChannelListModel::Role<InputSetupModel::InputChannel>>& InputSetupModel::roles()
+{
+    static const QVector<Role<InputChannel>> table{
+        {Valid, "Valid", [](const InputChannel& c) -> QVariant { return c.valid; }},
+        {Connector, "Connector", [](const InputChannel& c) -> QVariant { return c.connector; }},
+        {InputGroup, "InputGroup", [](const InputChannel& c) -> QVariant { return c.groupId; }},
+        {ChannelName, "ChannelName", [](const InputChannel& c) -> QVariant { return c.channelName; }},
+        {IsLFE, "IsLFE", [](const InputChannel& c) -> QVariant { return c.isLFE; }},
+        {Trim, "Trim", [](const InputChannel& c) -> QVariant { return c.trim; }},
+        {LevelValue, "LevelValue", [](const InputChannel& c) -> QVariant { return c.level; }},
+    };
+    return table;
+}
+
 QVariant InputSetupModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
-        return QVariant();
-    const InputChannel& c = m_rows.at(index.row());
-    switch (role) {
-    case Valid: return c.valid;
-    case Connector: return c.connector;
-    case InputGroup: return c.groupId;
-    case ChannelName: return c.channelName;
-    case IsLFE: return c.isLFE;
-    case Trim: return c.trim;
-    case LevelValue: return c.level;
-    default: return QVariant();
-    }
+    return roleData(m_rows, index, role, roles());
 }
 
 QHash<int, QByteArray> InputSetupModel::roleNames() const
 {
-    return {
-        { Valid, "Valid" },
-        { Connector, "Connector" },
-        { InputGroup, "InputGroup" },
-        { ChannelName, "ChannelName" },
-        { IsLFE, "IsLFE" },
-        { Trim, "Trim" },
-        { LevelValue, "LevelValue" },
-    };
+    return roleNamesOf(roles());
 }
 
 void InputSetupModel::setConnector(int channel, int value)

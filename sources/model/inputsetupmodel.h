@@ -1,8 +1,8 @@
 #pragma once
 
-#include "asyncget.h"
-#include "bindingcolumn.h"
-#include "channellistmodel.h"
+#include "controller/asyncget.h"
+#include "model/bindingcolumn.h"
+#include "model/channellistmodel.h"
 
 #include <QSignalMapper>
 
@@ -55,7 +55,6 @@ public:
     Q_INVOKABLE void setLFE(int channel, int state);
     Q_INVOKABLE void setTrim(int channel, const QString& trimValue);
 
-    int configuration() const { return m_config; }
     // Tick of the level readers (AsyncGet::DefaultTickMs unless changed).
     void setLevelPollInterval(int ms);
     // False for text that cannot travel as a name: a double quote or any
@@ -71,9 +70,9 @@ public slots:
     void levelForIndex(int row);
 
 private:
-    void populateSVPath();
+    void populate() override;
+    static const QVector<Role<InputChannel>>& roles();
 
-    int m_config = -1;
     QList<InputChannel> m_rows;
     BindingColumn m_connectors;
     BindingColumn m_groups;

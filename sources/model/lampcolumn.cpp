@@ -1,6 +1,6 @@
-#include "lampcolumn.h"
+#include "model/lampcolumn.h"
 
-#include "constants.h"
+#include "base/constants.h"
 
 namespace {
 const QString NoSignal = QStringLiteral("Off");

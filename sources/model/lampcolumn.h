@@ -1,6 +1,6 @@
 #pragma once
 
-#include "led.h"
+#include "controller/led.h"
 
 #include <QSignalMapper>
 

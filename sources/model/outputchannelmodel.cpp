@@ -1,8 +1,7 @@
-#include "outputchannelmodel.h"
+#include "model/outputchannelmodel.h"
 
-#include "constants.h"
-#include "controller.h"
-#include "outputconfiguration.h"
+#include "base/constants.h"
+#include "model/outputconfiguration.h"
 
 #include <QDebug>
 #include <cmath>
@@ -27,7 +26,6 @@ OutputChannelModel::OutputChannelModel(QObject* parent)
     connect(&m_mutes, &BindingColumn::changed, this, &OutputChannelModel::muteChannelForIndex);
     connect(&m_solos, &BindingColumn::changed, this, &OutputChannelModel::soloChannelForIndex);
     connect(&m_bypasses, &BindingColumn::changed, this, &OutputChannelModel::byPassChannelForIndex);
-    m_config = Controller::instance()->config();
 }
 
 void OutputChannelModel::setObjectPageName(const QString& objectPageName)
@@ -39,7 +37,8 @@ void OutputChannelModel::setObjectPageName(const QString& objectPageName)
         return;
     }
     m_objectPageName = objectPageName;
-    buildRows();
+    if (hasConfiguration())
+        buildRows();
     emit objectPageNameChanged(m_objectPageName);
 }
 
@@ -50,6 +49,12 @@ QString OutputChannelModel::bypassPath(const QString& strip, int position) const
     if (m_objectPageName == UserEqPage)
         return OUTPUT_MONO_USER_EQ_BYPASS_SV_PATH_FORMAT.arg(position);
     return QString();
+}
+
+void OutputChannelModel::populate()
+{
+    if (!m_objectPageName.isEmpty())
+        buildRows();
 }
 
 // Rows are appended without insert notifications: the page names the model
@@ -93,36 +98,29 @@ int OutputChannelModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : m_rows.size();
 }
 
+const QVector<ChannelListModel::Role<OutputChannelModel::OutputChannel>>& OutputChannelModel::roles()
+{
+    static const QVector<Role<OutputChannel>> table{
+        {RowCount, "RowCount", [](const OutputChannel& c) -> QVariant { return c.rowCount; }},
+        {ColCount, "ColCount", [](const OutputChannel& c) -> QVariant { return c.colCount; }},
+        {ChannelName, "ChannelName", [](const OutputChannel& c) -> QVariant { return c.channelName; }},
+        {OutputGroup, "OutputGroup", [](const OutputChannel& c) -> QVariant { return c.outputGroup; }},
+        {Valid, "Valid", [](const OutputChannel& c) -> QVariant { return c.valid; }},
+        {IsMute, "IsMute", [](const OutputChannel& c) -> QVariant { return c.isMute; }},
+        {IsSolo, "IsSolo", [](const OutputChannel& c) -> QVariant { return c.isSolo; }},
+        {IsBypass, "IsBypass", [](const OutputChannel& c) -> QVariant { return c.isBypass; }},
+    };
+    return table;
+}
+
 QVariant OutputChannelModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
-        return QVariant();
-    const OutputChannel& c = m_rows.at(index.row());
-    switch (role) {
-    case RowCount: return c.rowCount;
-    case ColCount: return c.colCount;
-    case ChannelName: return c.channelName;
-    case OutputGroup: return c.outputGroup;
-    case Valid: return c.valid;
-    case IsMute: return c.isMute;
-    case IsSolo: return c.isSolo;
-    case IsBypass: return c.isBypass;
-    default: return QVariant();
-    }
+    return roleData(m_rows, index, role, roles());
 }
 
 QHash<int, QByteArray> OutputChannelModel::roleNames() const
 {
-    return {
-        { RowCount, "RowCount" },
-        { ColCount, "ColCount" },
-        { ChannelName, "ChannelName" },
-        { OutputGroup, "OutputGroup" },
-        { Valid, "Valid" },
-        { IsMute, "IsMute" },
-        { IsSolo, "IsSolo" },
-        { IsBypass, "IsBypass" },
-    };
+    return roleNamesOf(roles());
 }
 
 void OutputChannelModel::setMute(int channel, int state)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bindingcolumn.h"
-#include "channellistmodel.h"
+#include "model/bindingcolumn.h"
+#include "model/channellistmodel.h"
 
 #include <QVector>
 
@@ -73,9 +73,10 @@ public slots:
 
 private:
     void buildRows();
+    void populate() override;
+    static const QVector<Role<OutputChannel>>& roles();
     QString bypassPath(const QString& strip, int position) const;
 
-    int m_config = -1;
     int m_bypassRowCount = 0;
     QString m_objectPageName;
     bool m_isAllBypassed = false;

@@ -1,6 +1,6 @@
-#include "outputconfiguration.h"
+#include "model/outputconfiguration.h"
 
-#include "constants.h"
+#include "base/constants.h"
 
 namespace {
 constexpr OutputConfiguration::Counts Layouts[] = {
@@ -110,6 +110,20 @@ QString OutputConfiguration::stripName(int configuration, int index)
 bool OutputConfiguration::isEvenConfiguration(int configuration)
 {
     return configuration == 2 || configuration == 4 || configuration == 6;
+}
+
+bool OutputConfiguration::isTalkbackInput(int configuration, int index, int input)
+{
+    if (input != 24)
+        return false;
+    switch (row(configuration, index).kind) {
+    case SubRow: return isEvenConfiguration(configuration);
+    case BiAmpRow: return configuration == 4 || configuration == 6;
+    case FullRangeRow: return configuration == 2 || configuration == 4;
+    case AuxRow:
+    case NoRow: break;
+    }
+    return false;
 }
 
 QString OutputConfiguration::connectorLabel(int output)

@@ -57,6 +57,10 @@ public:
     static QString stripName(int configuration, int index);
     // Aux pair on outputs 23/24 and the talkback microphone on input 24.
     static bool isEvenConfiguration(int configuration);
+    // Whether input 1..24 of a row's mix is the talkback microphone: input 24
+    // of the sub rows of the even layouts, the bi-amp rows of layouts 4 and 6
+    // and the full-range rows of layouts 2 and 4. Never for aux rows.
+    static bool isTalkbackInput(int configuration, int index, int input);
     // "ANALOG A1".."ANALOG C8" for outputs 1..24, empty otherwise.
     static QString connectorLabel(int output);
 };

@@ -1,8 +1,7 @@
-#include "outputsetupmodel.h"
+#include "model/outputsetupmodel.h"
 
-#include "constants.h"
-#include "controller.h"
-#include "outputconfiguration.h"
+#include "base/constants.h"
+#include "model/outputconfiguration.h"
 
 #include <QDebug>
 #include <cmath>
@@ -15,11 +14,9 @@ OutputSetupModel::OutputSetupModel(QObject* parent)
     connect(&m_profiles, &BindingColumn::changed, this, &OutputSetupModel::speakerProfileForIndex);
     connect(&m_subSends, &BindingColumn::changed, this, &OutputSetupModel::bassmgmtForIndex);
     connect(&m_masterControls, &BindingColumn::changed, this, &OutputSetupModel::masterControlForIndex);
-    m_config = Controller::instance()->config();
-    populateSVPath();
 }
 
-void OutputSetupModel::populateSVPath()
+void OutputSetupModel::populate()
 {
     const OutputConfiguration::Counts counts = OutputConfiguration::counts(m_config);
     m_subCount = counts.sub;
@@ -68,44 +65,33 @@ int OutputSetupModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : m_rows.size();
 }
 
+const QVector<ChannelListModel::Role<OutputSetupModel::OutputChannel>>& OutputSetupModel::roles()
+{
+    static const QVector<Role<OutputChannel>> table{
+        {RowCount, "RowCount", [](const OutputChannel& c) -> QVariant { return c.rowCount; }},
+        {ColCount, "ColCount", [](const OutputChannel& c) -> QVariant { return c.colCount; }},
+        {Valid, "Valid", [](const OutputChannel& c) -> QVariant { return c.valid; }},
+        {SpeakerConfiguration, "SpeakerConfiguration", [](const OutputChannel& c) -> QVariant { return c.speakerConfiguration; }},
+        {OutputConnector, "OutputConnector", [](const OutputChannel& c) -> QVariant { return c.outputConnector; }},
+        {SpeakerGroup, "SpeakerGroup", [](const OutputChannel& c) -> QVariant { return c.speakerGroup; }},
+        {SpeakerName, "SpeakerName", [](const OutputChannel& c) -> QVariant { return c.speakerName; }},
+        {SpeakerProfile, "SpeakerProfile", [](const OutputChannel& c) -> QVariant { return c.speakerProfile; }},
+        {SpeakerProfileIndex, "SpeakerProfileIndex", [](const OutputChannel& c) -> QVariant { return c.speakerProfileIndex; }},
+        {Sub, "Sub", [](const OutputChannel& c) -> QVariant { return c.sub; }},
+        {IsControlByMasterVolume, "IsControlByMasterVolume", [](const OutputChannel& c) -> QVariant { return c.isControlByMasterVolume; }},
+        {IsThisSubChannel, "IsThisSubChannel", [](const OutputChannel& c) -> QVariant { return c.isThisSubChannel; }},
+    };
+    return table;
+}
+
 QVariant OutputSetupModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
-        return QVariant();
-    const OutputChannel& c = m_rows.at(index.row());
-    switch (role) {
-    case RowCount: return c.rowCount;
-    case ColCount: return c.colCount;
-    case Valid: return c.valid;
-    case SpeakerConfiguration: return c.speakerConfiguration;
-    case OutputConnector: return c.outputConnector;
-    case SpeakerGroup: return c.speakerGroup;
-    case SpeakerName: return c.speakerName;
-    case SpeakerProfile: return c.speakerProfile;
-    case SpeakerProfileIndex: return c.speakerProfileIndex;
-    case Sub: return c.sub;
-    case IsControlByMasterVolume: return c.isControlByMasterVolume;
-    case IsThisSubChannel: return c.isThisSubChannel;
-    default: return QVariant();
-    }
+    return roleData(m_rows, index, role, roles());
 }
 
 QHash<int, QByteArray> OutputSetupModel::roleNames() const
 {
-    return {
-        { RowCount, "RowCount" },
-        { ColCount, "ColCount" },
-        { Valid, "Valid" },
-        { SpeakerConfiguration, "SpeakerConfiguration" },
-        { OutputConnector, "OutputConnector" },
-        { SpeakerGroup, "SpeakerGroup" },
-        { SpeakerName, "SpeakerName" },
-        { SpeakerProfile, "SpeakerProfile" },
-        { SpeakerProfileIndex, "SpeakerProfileIndex" },
-        { Sub, "Sub" },
-        { IsControlByMasterVolume, "IsControlByMasterVolume" },
-        { IsThisSubChannel, "IsThisSubChannel" },
-    };
+    return roleNamesOf(roles());
 }
 
 void OutputSetupModel::setGroup(int channel, int group)
@@ -159,6 +145,25 @@ void OutputSetupModel::setBassMgmt(int channel, int value)
     if (path.isEmpty())
         return;
     writeOnce(path, QString::number(value));
+}
+
+void OutputSetupModel::applyBassManagement(int channel, const QVariantList& states)
+{
+    static constexpr float Off = -120.0f;
+    static constexpr float LevelForCount[] = {0.0f, 0.0f, -3.0f, -6.0f, -12.0f};
+    int count = 0;
+    for (const QVariant& state : states)
+        count += state.toBool() ? 1 : 0;
+    if (count == 0) {
+        for (int i = 0; i < states.size(); ++i)
+            setSubValue(channel, i, Off);
+        setBassMgmt(channel, 0);
+        return;
+    }
+    setBassMgmt(channel, 1);
+    const float level = LevelForCount[qMin(count, int(std::size(LevelForCount)) - 1)];
+    for (int i = 0; i < states.size(); ++i)
+        setSubValue(channel, i, states.at(i).toBool() ? level : Off);
 }
 
 void OutputSetupModel::groupIdForIndex(int row)

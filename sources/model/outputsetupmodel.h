@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bindingcolumn.h"
-#include "channellistmodel.h"
+#include "model/bindingcolumn.h"
+#include "model/channellistmodel.h"
 
 #include <QStringList>
 #include <QVariantList>
@@ -59,6 +59,10 @@ public:
     // Send level of main channel channel+1 into subwoofer subIndex+1.
     Q_INVOKABLE void setSubValue(int channel, int subIndex, float value);
     Q_INVOKABLE void setBassMgmt(int channel, int value);
+    // Bass management of a main row from the state of each subwoofer box (true:
+    // on). The flag goes before the sends when any box is on (each on box at the
+    // level for that many boxes, the others off) and after them when none is.
+    Q_INVOKABLE void applyBassManagement(int channel, const QVariantList& states);
 
     // The bass-management flag of a main row; empty for other rows.
     QString getBassMgmtPath(int row) const;
@@ -71,10 +75,10 @@ public slots:
     void masterControlForIndex(int row);
 
 private:
-    void populateSVPath();
+    void populate() override;
+    static const QVector<Role<OutputChannel>>& roles();
     static void writeOnce(const QString& path, const QString& value);
 
-    int m_config = -1;
     int m_subCount = 0;
     QList<OutputChannel> m_rows;
     BindingColumn m_groups;

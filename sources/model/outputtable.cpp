@@ -1,6 +1,6 @@
-#include "outputtable.h"
+#include "model/outputtable.h"
 
-#include "outputconfiguration.h"
+#include "model/outputconfiguration.h"
 
 OutputTable::OutputTable(QObject* parent)
     : QObject(parent)
@@ -15,6 +15,11 @@ int OutputTable::rowCount(int configuration) const
 bool OutputTable::isEvenConfiguration(int configuration) const
 {
     return OutputConfiguration::isEvenConfiguration(configuration);
+}
+
+bool OutputTable::isTalkbackInput(int configuration, int row, int input) const
+{
+    return OutputConfiguration::isTalkbackInput(configuration, row, input);
 }
 
 QString OutputTable::rowKind(int configuration, int row) const

@@ -13,6 +13,7 @@ public:
 
     Q_INVOKABLE int rowCount(int configuration) const;
     Q_INVOKABLE bool isEvenConfiguration(int configuration) const;
+    Q_INVOKABLE bool isTalkbackInput(int configuration, int row, int input) const;
     // "biamp", "fullrange", "sub", "aux", or empty outside the rows.
     Q_INVOKABLE QString rowKind(int configuration, int row) const;
     Q_INVOKABLE QString stripName(int configuration, int row) const;

@@ -1,4 +1,4 @@
-#include "curvecalculator.h"
+#include "peq/curvecalculator.h"
 
 #include <QDebug>
 #include <QLoggingCategory>

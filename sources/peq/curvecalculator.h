@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filterdesign.h"
+#include "peq/filterdesign.h"
 
 #include <cstdint>
 #include <vector>

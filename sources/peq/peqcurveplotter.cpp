@@ -1,7 +1,7 @@
-#include "peqcurveplotter.h"
+#include "peq/peqcurveplotter.h"
 
-#include "basecontroller.h"
-#include "constants.h"
+#include "controller/basecontroller.h"
+#include "base/constants.h"
 
 #include <QDebug>
 

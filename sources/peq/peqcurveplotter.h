@@ -1,6 +1,6 @@
 #pragma once
 
-#include "curvecalculator.h"
+#include "peq/curvecalculator.h"
 
 #include <QList>
 #include <QMap>

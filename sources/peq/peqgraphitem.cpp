@@ -1,6 +1,6 @@
-#include "peqgraphitem.h"
+#include "peq/peqgraphitem.h"
 
-#include "peqcurveplotter.h"
+#include "peq/peqcurveplotter.h"
 
 #include <QJSValue>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "clientconnectionwatchdog.h"
+#include "communication/clientconnectionwatchdog.h"
 
 #include <QProcess>
 #include <QSignalSpy>

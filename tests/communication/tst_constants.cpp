@@ -1,6 +1,6 @@
-#include "constants.h"
-#include "datafromdevice.h"
-#include "metatypes.h"
+#include "base/constants.h"
+#include "communication/datafromdevice.h"
+#include "communication/metatypes.h"
 
 #include <QtTest>
 

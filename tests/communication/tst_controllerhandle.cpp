@@ -1,5 +1,5 @@
-#include "constants.h"
-#include "controllerhandle.h"
+#include "base/constants.h"
+#include "communication/controllerhandle.h"
 #include "desktopcontrollersim.h"
 
 #include <QElapsedTimer>

@@ -1,10 +1,10 @@
 #include "sessionfixture.h"
-#include "devicediscovery.h"
-#include "discovercontroller.h"
+#include "communication/devicediscovery.h"
+#include "communication/discovercontroller.h"
 
-#include "constants.h"
+#include "base/constants.h"
 #include "devicesimulator.h"
-#include "metatypes.h"
+#include "communication/metatypes.h"
 
 #include <QElapsedTimer>
 #include <QNetworkDatagram>

@@ -1,5 +1,5 @@
-#include "framedecoder.h"
-#include "metatypes.h"
+#include "communication/framedecoder.h"
+#include "communication/metatypes.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #include "sessionfixture.h"
 
 #include "controller.h"
-#include "remoteconnectionwatchdog.h"
+#include "communication/remoteconnectionwatchdog.h"
 
 #include <QElapsedTimer>
 #include <QtTest>

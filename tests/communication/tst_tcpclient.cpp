@@ -1,6 +1,6 @@
 #include "sessionfixture.h"
 
-#include "metatypes.h"
+#include "communication/metatypes.h"
 
 #include <QElapsedTimer>
 #include <QSettings>

@@ -1,7 +1,7 @@
 #include "sessionfixture.h"
 
-#include "basecontroller.h"
-#include "controllerproxy.h"
+#include "controller/basecontroller.h"
+#include "controller/controllerproxy.h"
 
 #include <QtTest>
 

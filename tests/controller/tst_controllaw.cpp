@@ -1,4 +1,4 @@
-#include "controllaw.h"
+#include "controller/controllaw.h"
 
 #include <QtTest>
 

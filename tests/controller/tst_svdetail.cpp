@@ -1,8 +1,8 @@
 #include "sessionfixture.h"
 
-#include "asyncget.h"
-#include "led.h"
-#include "svdetail.h"
+#include "controller/asyncget.h"
+#include "controller/led.h"
+#include "controller/svdetail.h"
 
 #include <QElapsedTimer>
 #include <QtTest>

@@ -1,7 +1,7 @@
 #include "controller.h"
-#include "controlsinputmodel.h"
-#include "controlsoutputmodel.h"
-#include "outputconfiguration.h"
+#include "model/controlsinputmodel.h"
+#include "model/controlsoutputmodel.h"
+#include "model/outputconfiguration.h"
 #include "sessionfixture.h"
 
 #include <QtTest>
@@ -102,7 +102,9 @@ private slots:
 
         Controller::instance()->setConfig(configuration);
         ControlsInputModel inputs;
+        inputs.setConfiguration(Controller::instance()->config());
         ControlsOutputModel outputs;
+        outputs.setConfiguration(Controller::instance()->config());
         QCOMPARE(inputs.rowCount(), 24);
         QCOMPARE(outputs.rowCount(), OutputConfiguration::rowCount(configuration));
         QCOMPARE(outputs.roleNames().value(265), QByteArray("Valid"));
@@ -155,7 +157,9 @@ private slots:
     {
         Controller::instance()->setConfig(5);
         ControlsInputModel inputs;
+        inputs.setConfiguration(Controller::instance()->config());
         ControlsOutputModel outputs;
+        outputs.setConfiguration(Controller::instance()->config());
         inputs.setLampIntervals(20, 2000);
         outputs.setLampIntervals(20, 2000);
         for (const char* state : { "Enabled", "SignalPresent", "Clip", "Overload", "Off" }) {
@@ -195,6 +199,7 @@ private slots:
         QFETCH(QString, strip);
         Controller::instance()->setConfig(configuration);
         ControlsOutputModel outputs;
+        outputs.setConfiguration(Controller::instance()->config());
         QTest::qWait(100);
         sim->clearReceivedLines();
 
@@ -226,6 +231,7 @@ private slots:
         Controller::instance()->setConfig(1);
         {
             ControlsOutputModel outputs;
+            outputs.setConfiguration(Controller::instance()->config());
             outputs.setLampIntervals(20, 50);
             QTRY_VERIFY(sim->receivedLines().contains(QStringLiteral("asyncget \"%1\"").arg(outputMeter(1))));
         }

@@ -1,13 +1,13 @@
 #include "sessionfixture.h"
 
-#include "clientconnectionwatchdog.h"
-#include "connectedcontroller.h"
+#include "communication/clientconnectionwatchdog.h"
+#include "model/connectedcontroller.h"
 #include "controller.h"
-#include "controllerhandle.h"
-#include "desktopcontrollerlistmodel.h"
+#include "communication/controllerhandle.h"
+#include "model/desktopcontrollerlistmodel.h"
 #include "desktopcontrollersim.h"
-#include "discovercontroller.h"
-#include "metatypes.h"
+#include "communication/discovercontroller.h"
+#include "communication/metatypes.h"
 
 #include <QAbstractItemModelTester>
 #include <QTemporaryDir>
@@ -112,6 +112,7 @@ class TestDesktopControllerListModel : public QObject
     std::unique_ptr<Model> modelWith(const QList<DesktopControllerSim*>& controllers)
     {
         auto model = std::make_unique<Model>();
+        model->setProcessorNodeAddress(processorNode);
         new QAbstractItemModelTester(model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest,
                                      model.get());
         model->setBindGrace(300);
@@ -183,6 +184,7 @@ private slots:
     {
         auto live = startController(dc11, QStringLiteral("Live"), QStringLiteral("3"));
         Model model;
+        model.setProcessorNodeAddress(processorNode);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QSignalSpy discovered(&model, &Model::controllerDiscovered);
         QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
@@ -237,6 +239,7 @@ private slots:
         auto second = startController(dc12, QStringLiteral("Desk B"), QStringLiteral("4"));
         first->device().setValue(DC_DISABLE_SPKR_MUTE, QStringLiteral("1"));
         Model model;
+        model.setProcessorNodeAddress(processorNode);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.discovery()->setScanWindow(300);
         QSignalSpy discovered(&model, &Model::controllerDiscovered);
@@ -334,6 +337,8 @@ private slots:
         elsewhere->setHoldControlledNode(true);
 
         Model model;
+
+        model.setProcessorNodeAddress(processorNode);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setBindGrace(500);
         model.onDeviceList(scan({ device(dc11, "Rebound", "3"), device(dc13, "Elsewhere", "5") }));
@@ -362,6 +367,7 @@ private slots:
     void failedConnectLeavesNoRecord()
     {
         Model model;
+        model.setProcessorNodeAddress(processorNode);
         model.connectToDC(0, dc12, processorNode); // nothing listens there yet
         QVERIFY(model.handleFor(dc12));
         QTRY_VERIFY(!model.handleFor(dc12));
@@ -380,6 +386,7 @@ private slots:
         ClientConnectionWatchDog::instance()->onPollingTimeout();
         QVERIFY(!ClientConnectionWatchDog::instance()->networkAvailable());
         Model model;
+        model.setProcessorNodeAddress(processorNode);
         QSignalSpy none(&model, &Model::noDeviceFound);
         QSignalSpy scanning(&model, &Model::scanningForDevices);
         model.startScanning();

@@ -1,12 +1,12 @@
 #include "sessionfixture.h"
-#include "devicediscoveredlistmodel.h"
+#include "model/devicediscoveredlistmodel.h"
 
-#include "clientconnectionwatchdog.h"
-#include "constants.h"
-#include "devicediscovery.h"
+#include "communication/clientconnectionwatchdog.h"
+#include "base/constants.h"
+#include "communication/devicediscovery.h"
 #include "devicesimulator.h"
-#include "metatypes.h"
-#include "tcpclient.h"
+#include "communication/metatypes.h"
+#include "communication/tcpclient.h"
 
 #include <QAbstractItemModelTester>
 #include <QNetworkDatagram>

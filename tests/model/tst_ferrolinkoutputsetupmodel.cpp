@@ -1,7 +1,7 @@
-#include "constants.h"
+#include "base/constants.h"
 #include "controller.h"
-#include "ferrolinkoutputsetupmodel.h"
-#include "outputconfiguration.h"
+#include "model/ferrolinkoutputsetupmodel.h"
+#include "model/outputconfiguration.h"
 #include "sessionfixture.h"
 
 #include <QtTest>
@@ -69,6 +69,7 @@ private slots:
     {
         Controller::instance()->setConfig(configuration);
         auto model = std::make_unique<Model>();
+        model->setConfiguration(Controller::instance()->config());
         auto complete = [&] {
             for (int r = 0; r < model->rowCount(); ++r) {
                 const OutputConfiguration::Row row = OutputConfiguration::row(configuration, r);

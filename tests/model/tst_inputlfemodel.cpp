@@ -1,6 +1,6 @@
-#include "basecontroller.h"
-#include "constants.h"
-#include "inputlfemodel.h"
+#include "controller/basecontroller.h"
+#include "base/constants.h"
+#include "model/inputlfemodel.h"
 #include "sessionfixture.h"
 
 #include <QtTest>

@@ -1,5 +1,5 @@
 #include "controller.h"
-#include "inputsetupmodel.h"
+#include "model/inputsetupmodel.h"
 #include "sessionfixture.h"
 #include "svpath.h"
 
@@ -275,6 +275,7 @@ private:
         Controller::instance()->setConfig(configuration);
         settleAndClear(*sim);
         model = std::make_unique<InputSetupModel>();
+        model->setConfiguration(Controller::instance()->config());
     }
 
     QVariant role(int row, int r) const { return model->data(model->index(row), r); }

@@ -1,6 +1,6 @@
 #include "controller.h"
-#include "outputchannelmodel.h"
-#include "outputconfiguration.h"
+#include "model/outputchannelmodel.h"
+#include "model/outputconfiguration.h"
 #include "sessionfixture.h"
 
 #include <QtTest>
@@ -57,6 +57,7 @@ private slots:
     {
         Controller::instance()->setConfig(configuration);
         auto model = std::make_unique<Model>();
+        model->setConfiguration(Controller::instance()->config());
         if (model->rowCount() != 0)
             qWarning("rows before the page was named");
         model->setObjectPageName(page);
@@ -219,6 +220,7 @@ private slots:
         settleAndClear(*sim);
         Controller::instance()->setConfig(4);
         Model model;
+        model.setConfiguration(Controller::instance()->config());
         QSignalSpy aggregate(&model, &Model::isAllBypassedChanged);
         QVector<bool> allAnswered;
         connect(&model, &Model::isAllBypassedChanged, this, [&] {

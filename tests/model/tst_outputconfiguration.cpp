@@ -1,4 +1,4 @@
-#include "outputconfiguration.h"
+#include "model/outputconfiguration.h"
 
 #include <QSet>
 #include <QtTest>
@@ -123,6 +123,42 @@ private slots:
         QCOMPARE(sub.mutePath(), QStringLiteral(R"(\this\Config\Sub_Strip_2\SV\IsMuted\f)"));
         const OC::Row aux = OC::row(4, 20);
         QVERIFY(aux.namePath().isEmpty() && aux.mutePath().isEmpty() && aux.soloPath().isEmpty());
+    }
+
+    // Which rows' input 24 is the talkback microphone, per layout: sub, bi-amp, full range.
+    void talkbackInput_data()
+    {
+        QTest::addColumn<int>("configuration");
+        QTest::addColumn<bool>("sub");
+        QTest::addColumn<bool>("biAmp");
+        QTest::addColumn<bool>("fullRange");
+        QTest::newRow("1") << 1 << false << false << false;
+        QTest::newRow("2") << 2 << true << false << true;
+        QTest::newRow("3") << 3 << false << false << false;
+        QTest::newRow("4") << 4 << true << true << true;
+        QTest::newRow("5") << 5 << false << false << false;
+        QTest::newRow("6") << 6 << true << true << false;
+    }
+    void talkbackInput()
+    {
+        QFETCH(int, configuration);
+        QFETCH(bool, sub);
+        QFETCH(bool, biAmp);
+        QFETCH(bool, fullRange);
+        QSet<OC::RowKind> seen;
+        for (int index = 0; index < OC::rowCount(configuration); ++index) {
+            const OC::RowKind kind = OC::row(configuration, index).kind;
+            seen.insert(kind);
+            const bool expected = kind == OC::SubRow ? sub
+                                  : kind == OC::BiAmpRow ? biAmp
+                                  : kind == OC::FullRangeRow ? fullRange : false;
+            const QByteArray at = QByteArray::number(index);
+            QVERIFY2(OC::isTalkbackInput(configuration, index, 24) == expected, at);
+            for (int input : {1, 23, 25})
+                QVERIFY2(!OC::isTalkbackInput(configuration, index, input), at);
+        }
+        QVERIFY(seen.contains(OC::SubRow));
+        QVERIFY(!OC::isTalkbackInput(configuration, OC::rowCount(configuration), 24));
     }
 
     void connectorLabels()

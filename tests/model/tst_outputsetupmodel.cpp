@@ -1,6 +1,6 @@
 #include "controller.h"
-#include "outputconfiguration.h"
-#include "outputsetupmodel.h"
+#include "model/outputconfiguration.h"
+#include "model/outputsetupmodel.h"
 #include "sessionfixture.h"
 #include "svpath.h"
 
@@ -64,6 +64,7 @@ private slots:
     {
         Controller::instance()->setConfig(configuration);
         auto model = std::make_unique<Model>();
+        model->setConfiguration(Controller::instance()->config());
         const int rows = OutputConfiguration::rowCount(configuration);
         const int subs = OutputConfiguration::counts(configuration).sub;
         auto complete = [&] {
@@ -280,6 +281,16 @@ private slots:
         QTest::newRow("flag of a sub row") << 1 << "setBassMgmt" << 20 << QVariant(1) << QVariant() << none;
         QTest::newRow("flag of an aux row") << 4 << "setBassMgmt" << 19 << QVariant(1) << QVariant() << none;
         QTest::newRow("flag, not configured") << 0 << "setBassMgmt" << 5 << QVariant(1) << QVariant() << none;
+        // The flag goes first when a box is on, last when none is.
+        QTest::newRow("bass management, one box on") << 3 << "applyBassManagement" << 0
+            << QVariant(QVariantList{true, false}) << QVariant()
+            << flag("Biamp_Strip_1", "1") + send(1, 1, "0") + send(2, 1, "-120");
+        QTest::newRow("bass management, two boxes on") << 3 << "applyBassManagement" << 3
+            << QVariant(QVariantList{true, true}) << QVariant()
+            << flag("Mono_Strip_1", "1") + send(1, 4, "-3") + send(2, 4, "-3");
+        QTest::newRow("bass management, all off") << 3 << "applyBassManagement" << 0
+            << QVariant(QVariantList{false, false}) << QVariant()
+            << send(1, 1, "-120") + send(2, 1, "-120") + flag("Biamp_Strip_1", "0");
     }
 
     void writesReachTheProcessor()
@@ -305,6 +316,8 @@ private slots:
             model->setSubValue(row, a.toInt(), b.toFloat());
         else if (call == "setBassMgmt")
             model->setBassMgmt(row, a.toInt());
+        else if (call == "applyBassManagement")
+            model->applyBassManagement(row, a.toList());
 
         if (lines.isEmpty()) {
             QTest::qWait(150);
@@ -327,6 +340,12 @@ private slots:
             sim->setValue(lines.at(1).section('"', 1, 1).chopped(2), "-120");
         else if (call == "setBassMgmt")
             sim->setValue(lines.at(1).section('"', 1, 1).chopped(2), "0");
+        else if (call == "applyBassManagement") {
+            for (const QString& line : lines) {
+                if (line.startsWith("set "))
+                    sim->setValue(line.section('"', 1, 1).chopped(2), line.contains("IsBassManaged") ? "0" : "-120");
+            }
+        }
     }
 
     void echoedWritesUpdateTheRow()
@@ -367,6 +386,7 @@ private slots:
         // A bound value for a row the list does not have yet lands in one new row at the end.
         Controller::instance()->setConfig(0);
         Model model;
+        model.setConfiguration(Controller::instance()->config());
         QCOMPARE(model.rowCount(), 0);
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
         model.bassmgmtForIndex(7);

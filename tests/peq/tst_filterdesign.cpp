@@ -1,4 +1,4 @@
-#include "filterdesign.h"
+#include "peq/filterdesign.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
-#include "basecontroller.h"
-#include "peqcurveplotter.h"
+#include "controller/basecontroller.h"
+#include "peq/peqcurveplotter.h"
 #include "sessionfixture.h"
 
 #include <QtTest>

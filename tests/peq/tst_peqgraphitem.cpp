@@ -1,6 +1,6 @@
 #include "applicationsetup.h"
-#include "peqcurveplotter.h"
-#include "peqgraphitem.h"
+#include "peq/peqcurveplotter.h"
+#include "peq/peqgraphitem.h"
 #include "qmlregistration.h"
 #include "quicktestsupport.h"
 #include "sessionfixture.h"

@@ -1,5 +1,5 @@
 #include "applicationsetup.h"
-#include "constants.h"
+#include "base/constants.h"
 
 #include <QColor>
 #include <QFile>

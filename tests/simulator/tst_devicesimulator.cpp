@@ -1,6 +1,6 @@
 #include "devicesimulator.h"
 
-#include "constants.h"
+#include "base/constants.h"
 
 #include <QNetworkDatagram>
 #include <QProcess>

@@ -4,8 +4,8 @@
 
 #include "applicationsetup.h"
 #include "controller.h"
-#include "tcpclient.h"
-#include "persistency.h"
+#include "communication/tcpclient.h"
+#include "base/persistency.h"
 #include "sessionfixture.h"
 
 #include <QDir>

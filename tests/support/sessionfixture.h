@@ -4,10 +4,10 @@
 // runs inside its own network namespace (tools/netns-run), so the fixed port
 // 19272 is free on the test addresses 10.77.0.10 to 10.77.0.13.
 
-#include "constants.h"
+#include "base/constants.h"
 #include "devicesimulator.h"
-#include "persistency.h"
-#include "tcpclient.h"
+#include "base/persistency.h"
+#include "communication/tcpclient.h"
 
 #include <QMutex>
 #include <QRecursiveMutex>

@@ -1,6 +1,6 @@
 #include "desktopcontrollersim.h"
 
-#include "constants.h"
+#include "base/constants.h"
 #include "simconnection.h"
 #include "svdefaults_dc.h"
 

@@ -1,6 +1,6 @@
 #include "devicesimulator.h"
 
-#include "constants.h"
+#include "base/constants.h"
 #include "discoveryresponder.h"
 #include "simconnection.h"
 

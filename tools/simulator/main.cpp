@@ -3,7 +3,7 @@
 #include "desktopcontrollersim.h"
 #include "devicesimulator.h"
 
-#include "constants.h"
+#include "base/constants.h"
 #include "svdefaults_session.h"
 
 #include <QCommandLineParser>

@@ -1,6 +1,6 @@
 #include "svdefaults_controls.h"
 
-#include "constants.h"
+#include "base/constants.h"
 #include "svtable.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "svdefaults_dc.h"
 
-#include "constants.h"
+#include "base/constants.h"
 #include "svtable.h"
 
 SvTable desktopControllerDefaults(const QString& instanceName, const QString& nodeAddress)

@@ -1,6 +1,6 @@
 #include "svdefaults_ferrolink.h"
 
-#include "constants.h"
+#include "base/constants.h"
 #include "svtable.h"
 
 // Output n starts on bus channel n, switched off. 0 is "unassigned".

@@ -1,6 +1,6 @@
 #include "svdefaults_session.h"
 
-#include "constants.h"
+#include "base/constants.h"
 #include "svtable.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "svtable.h"
 
-#include "constants.h"
+#include "base/constants.h"
 #include "svdefaults_ferrolink.h"
 #include "svdefaults_controls.h"
 #include "svdefaults_scene.h"

@@ -1,6 +1,6 @@
-#include "persistency.h"
+#include "base/persistency.h"
 
-#include "constants.h"
+#include "base/constants.h"
 
 #include <QSettings>
 

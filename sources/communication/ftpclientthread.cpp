@@ -1,4 +1,4 @@
-#include "ftpclientthread.h"
+#include "communication/ftpclientthread.h"
 
 FtpClientThread::FtpClientThread(QObject* parent)
     : QThread(parent)

@@ -1,0 +1,64 @@
+#include "model/slotnamemodel.h"
+
+SlotNameModel::SlotNameModel(const QString& pathPattern, QObject* parent)
+    : QAbstractListModel(parent)
+    , m_pattern(pathPattern)
+{
+    for (int i = 0; i < Slots; ++i)
+        m_names.append(QString());
+}
+
+int SlotNameModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : Slots;
+}
+
+QVariant SlotNameModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= Slots)
+        return QVariant();
+    switch (role) {
+    case Name: return m_names.at(index.row());
+    case Slot: return index.row() + 1;
+    default: return QVariant();
+    }
+}
+
+QHash<int, QByteArray> SlotNameModel::roleNames() const
+{
+    return {{Name, "name"}, {Slot, "slot"}};
+}
+
+void SlotNameModel::bind()
+{
+    if (m_bindings)
+        return;
+    m_bindings = std::make_unique<BindingColumn>();
+    connect(m_bindings.get(), &BindingColumn::changed, this, &SlotNameModel::nameChanged);
+    for (int i = 0; i < Slots; ++i)
+        m_bindings->bind(i, m_pattern.arg(i + 1), &BaseController::svStringValueChanged);
+}
+
+void SlotNameModel::clear()
+{
+    m_bindings.reset();
+    bool changed = false;
+    for (QString& name : m_names) {
+        changed = changed || !name.isEmpty();
+        name.clear();
+    }
+    if (!changed)
+        return;
+    emit dataChanged(index(0), index(Slots - 1), {Name});
+    emit namesChanged();
+}
+
+void SlotNameModel::nameChanged(int row)
+{
+    const BaseController* binding = m_bindings ? m_bindings->at(row) : nullptr;
+    if (!binding || row >= Slots)
+        return;
+    m_names[row] = binding->svStringValue();
+    emit dataChanged(index(row), index(row), {Name});
+    emit namesChanged();
+}
