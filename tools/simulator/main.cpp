@@ -1,6 +1,7 @@
 // sorellan-sim: one simulated device on one address, steered from standard input.
 
 #include "devicesimulator.h"
+#include "svdefaults_backup.h"
 
 #include "constants.h"
 
@@ -10,6 +11,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -209,8 +211,11 @@ int main(int argc, char* argv[])
                                    QStringLiteral("0"));
     const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("Append every received line to this file."),
                                  QStringLiteral("file"));
+    const QCommandLineOption ftpRoot(QStringLiteral("ftp-root"),
+                                     QStringLiteral("FTP root folder where a backup request packs backup.tar.zip."),
+                                     QStringLiteral("folder"));
     parser.addOptions({ address, port, broadcast, svs, className, name, nodeAddress, version, password, silent,
-                        udpSilent, refuseLogin, delay, log });
+                        udpSilent, refuseLogin, delay, log, ftpRoot });
     parser.process(app);
 
     if (qEnvironmentVariableIsEmpty("SORELLAN_NETNS"))
@@ -260,6 +265,9 @@ int main(int argc, char* argv[])
 
     if (!simulator.start(&error))
         return fail(error);
+    std::unique_ptr<BackupPacker> packer;
+    if (parser.isSet(ftpRoot))
+        packer = std::make_unique<BackupPacker>(&simulator, parser.value(ftpRoot));
 
     CommandReader commands(&simulator);
     QTextStream(stdout) << "listening on " << hostAddress.toString() << ':' << simulator.port() << Qt::endl;

@@ -4,6 +4,7 @@
 #include "svdefaults_ferrolink.h"
 #include "svdefaults_controls.h"
 #include "svdefaults_scene.h"
+#include "svdefaults_backup.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -126,6 +127,7 @@ SvTable SvTable::processorDefaults(const QString& className)
     addFerroLinkDefaults(t);
     addControlsDefaults(t);
     addSceneDefaults(t);
+    addBackupDefaults(t);
     return t;
 }
 
