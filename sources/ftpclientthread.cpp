@@ -119,7 +119,7 @@ int FtpClientThread::Client::onProgress(void* user, curl_off_t downTotal, curl_o
 {
     auto* client = static_cast<FtpClientThread::Client*>(user);
     FtpClientThread* owner = client->owner;
-    if (owner->m_abort)
+    if (owner->m_abort || owner->m_abortRequest)
         return 1;
     const qint64 done = qint64(upTotal > 0 ? upNow : downNow);
     const qint64 total = qint64(upTotal > 0 ? upTotal : downTotal);
@@ -208,12 +208,14 @@ void FtpClientThread::pace()
 {
     QElapsedTimer clock;
     clock.start();
-    while (!m_abort && clock.elapsed() < m_pacingMs)
+    while (!m_abort && !m_abortRequest && clock.elapsed() < m_pacingMs)
         QThread::msleep(quint64(qMin<qint64>(20, m_pacingMs - clock.elapsed())));
 }
 
+// Every request begins here.
 bool FtpClientThread::ready()
 {
+    m_abortRequest = false;
     if (m_client)
         return true;
     emit error(QStringLiteral("Network thread is not initialized"));

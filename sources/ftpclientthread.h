@@ -47,6 +47,8 @@ public:
     // Aborts the running transfer, ends the thread and waits at most
     // timeoutMs for it; false if it is still running afterwards.
     bool stop(int timeoutMs = StopWaitMs);
+    // Safe from any thread: ends the request running now with an error.
+    void abortRequest() { m_abortRequest = true; }
 
     // The log name of a command code; empty outside the table.
     static QString commandName(int command);
@@ -110,6 +112,7 @@ private:
     int m_pacingMs = DefaultPacingMs;
     std::atomic<int> m_state { Unconnected };
     std::atomic<bool> m_abort { false };
+    std::atomic<bool> m_abortRequest { false };
     mutable QMutex m_hostMutex;
     QString m_hostCopy; // the host as last requested, for other threads
 };

@@ -92,6 +92,7 @@ DeviceBackup::DeviceBackup(QWidget* parent)
     connect(m_ftpThread, &FtpClientThread::disconnected, this, &DeviceBackup::onDisconnected);
     connect(m_ftpThread, &FtpClientThread::fileDownloaded, this, &DeviceBackup::onFileDownLoaded);
     connect(m_ftpThread, &FtpClientThread::fileUploaded, this, &DeviceBackup::onFileUpLoaded);
+    connect(m_ftpThread, &FtpClientThread::fileRemoved, this, [this] { m_removalsPending = qMax(0, m_removalsPending - 1); });
     connect(this, &DeviceBackup::connectToHost, m_ftpThread, &FtpClientThread::onConnectToHost);
     connect(this, &DeviceBackup::disconnectFromHost, m_ftpThread, &FtpClientThread::onDisconnectFromHost);
     connect(this, &DeviceBackup::getFile, m_ftpThread, &FtpClientThread::onGetFile);
@@ -297,15 +298,21 @@ void DeviceBackup::onDisconnected()
 void DeviceBackup::onError(const QString& text)
 {
     qCritical() << "Op -" << m_operation << text;
+    // The removal of the processor's archive reports its own failure; it
+    // belongs to no operation, even when a new one has started meanwhile.
+    if (m_removalsPending > 0 && text.startsWith(QLatin1String("File remove failed: "))) {
+        --m_removalsPending;
+        return;
+    }
     m_watchdog.stop();
-    if (m_operation == Idle)
+    if (m_operation == Idle || m_packingWatch)
         return;
     const int type = m_operation;
     const bool sessionOpen = m_ftpThread->isConnected();
     fail(type, text);
     // Clean-up of the processor's archive; its own failure is only logged.
     if (sessionOpen)
-        emit removeFile(BACKUP_DIR, m_remoteFile);
+        removeArchive();
 }
 
 void DeviceBackup::onFileDownLoaded(const QString& name)
@@ -315,7 +322,7 @@ void DeviceBackup::onFileDownLoaded(const QString& name)
         return;
     m_watchdog.stop();
     setOperation(Idle);
-    emit removeFile(BACKUP_DIR, m_remoteFile);
+    removeArchive();
     qInfo() << "BACKUP DONE ------------> " << name;
     emit backupDone(1, 1);
 }
@@ -333,6 +340,12 @@ void DeviceBackup::onFileUpLoaded(const QString& name)
     m_restartTimer.start();
 }
 
+void DeviceBackup::removeArchive()
+{
+    ++m_removalsPending;
+    emit removeFile(BACKUP_DIR, m_remoteFile);
+}
+
 void DeviceBackup::requestRestart()
 {
     DataFromDevice request;
@@ -343,16 +356,17 @@ void DeviceBackup::requestRestart()
     emit restartRequested();
 }
 
+// The time-out ends the operation like an error; a transfer still hanging is
+// aborted, so the user can start again at once.
 void DeviceBackup::timedout()
 {
     const int type = m_operation;
     qCritical() << Q_FUNC_INFO << "operation" << type;
-    // The processor never finished packing: stop waiting for it.
-    if (m_packingWatch) {
-        dropPackingWatch();
-        setOperation(Idle);
-    }
-    emit error(type, QStringLiteral("FTP Timedout, try again."));
+    if (type == Idle)
+        return;
+    if (!m_packingWatch)
+        m_ftpThread->abortRequest();
+    fail(type, QStringLiteral("FTP Timedout, try again."));
 }
 
 void DeviceBackup::onDeleteLater()

@@ -109,6 +109,7 @@ private:
     void onPackingValue(float value);
     void dropPackingWatch();
     void requestRestart();
+    void removeArchive();
 
     QString m_localFile;
     QString m_remoteFile;
@@ -119,5 +120,6 @@ private:
     QByteArray m_restoreData;
     BaseController* m_packingWatch = nullptr;
     bool m_packingSeen = false;
+    int m_removalsPending = 0;
     std::unique_ptr<BackupFileDialogs> m_dialogs;
 };

@@ -204,6 +204,26 @@ private slots:
         QCOMPARE(rig.errors.count(), 0);
     }
 
+    // The time-out aborts the hanging download, so a new backup runs at once.
+    void timeOutFreesTheWorker()
+    {
+        Rig rig;
+        rig.backup.setWatchdogInterval(4000);
+        QVERIFY(rig.ftp.command(QStringLiteral("stall RETR")));
+        rig.dialogs->saveName = rig.file(QStringLiteral("mybox"));
+        rig.backup.setBackupFile();
+        rig.backup.startBackup();
+        QVERIFY(rig.oneError());
+        QCOMPARE(rig.errors.at(0).at(1).toString(), QStringLiteral("FTP Timedout, try again."));
+
+        QVERIFY(rig.ftp.command(QStringLiteral("clear")));
+        rig.backup.setWatchdogInterval(DeviceBackup::WatchdogMs);
+        rig.backup.startBackup();
+        QVERIFY(rig.done.wait(15000));
+        QCOMPARE(rig.errors.count(), 1);
+        QVERIFY(readFile(rig.file(QStringLiteral("mybox.back"))).startsWith("PK\x03\x04"));
+    }
+
     // Every failure reports once with its message, ends the operation and
     // leaves the earlier files as they were.
     void failures_data()
@@ -289,8 +309,7 @@ private slots:
         QVERIFY(rig.ftp.commands("DELE").size() <= 1);
         if (!restoreFile.isEmpty() && restoreFile != "-" && !connects)
             QCOMPARE(rig.ftp.read(Archive), remoteBefore);
-        if (watchdogMs == 0 || !connects)
-            QCOMPARE(rig.backup.operation(), int(DeviceBackup::Idle));
+        QCOMPARE(rig.backup.operation(), int(DeviceBackup::Idle));
         QCOMPARE(countLines(*rig.sim, ShutdownSet), 0);
     }
 };
