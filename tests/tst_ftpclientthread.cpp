@@ -15,6 +15,8 @@
 #include <memory>
 
 using testsupport::FtpServer;
+using testsupport::readFile;
+using testsupport::writeFile;
 
 namespace {
 
@@ -27,19 +29,6 @@ QByteArray randomBytes(int size)
     for (char& c : data)
         c = char(QRandomGenerator::global()->bounded(256));
     return data;
-}
-
-QByteArray readFile(const QString& name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& name, const QByteArray& data)
-{
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(data);
 }
 
 QStringList messages;

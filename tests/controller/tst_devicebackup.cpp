@@ -8,6 +8,9 @@
 #include "svdefaults_backup.h"
 
 #include <QApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,19 +24,6 @@ namespace {
 const QString BackupSystemSet = QStringLiteral(R"(set "\\this\Node\SV\BackupSystem\f" "1")");
 const QString ShutdownSet = QStringLiteral(R"(set "\\this\Node\SV\Shutdown\$" "1")");
 const QString Archive = QStringLiteral("backup.tar.zip");
-
-QByteArray readFile(const QString& name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& name, const QByteArray& data)
-{
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
-        qFatal("cannot write %s", qPrintable(name));
-}
 
 // Answers the file dialogs as the test says.
 class ScriptedDialogs : public BackupFileDialogs
@@ -151,17 +141,44 @@ private slots:
         QCOMPARE(rig.backup.operation(), int(DeviceBackup::Idle));
     }
 
+    // Driven from QML, as the page drives it.
     void backupEndToEnd()
     {
         Rig rig;
         QByteArray archive;
         connect(&rig.packer, &BackupPacker::packed, [&](const QString& path) { archive = readFile(path); });
         rig.dialogs->saveName = rig.file(QStringLiteral("mybox"));
-        QCOMPARE(rig.backup.setBackupFile(), rig.file(QStringLiteral("mybox.back")));
 
-        rig.backup.startBackup();
+        QQmlEngine engine;
+        QList<QQmlError> warnings;
+        connect(&engine, &QQmlEngine::warnings, this, [&](const QList<QQmlError>& w) { warnings += w; });
+        engine.rootContext()->setContextProperty(QStringLiteral("deviceBackup"), &rig.backup);
+        QQmlComponent component(&engine);
+        component.setData(R"(
+import QtQuick 2.12
+Item {
+    property string chosen
+    property int finished: 0
+    property bool busy: deviceBackup.operation !== 0
+    Connections {
+        target: deviceBackup
+        function onBackupDone(total, done) { finished = done }
+    }
+    function start() {
+        chosen = deviceBackup.setBackupFile()
+        if (chosen !== "")
+            deviceBackup.startBackup()
+    }
+})", QUrl());
+        std::unique_ptr<QObject> page(component.create());
+        QVERIFY2(page, qPrintable(component.errorString()));
+        QMetaObject::invokeMethod(page.get(), "start");
+        QCOMPARE(page->property("chosen").toString(), rig.file(QStringLiteral("mybox.back")));
+        QVERIFY(page->property("busy").toBool());
         QVERIFY(waitForLine(*rig.sim, BackupSystemSet));
-        QVERIFY(rig.done.wait(15000));
+        QTRY_COMPARE_WITH_TIMEOUT(page->property("finished").toInt(), 1, 15000);
+        QVERIFY(!page->property("busy").toBool());
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.value(0).toString()));
         QCOMPARE(rig.done.at(0), (QVariantList { 1, 1 }));
         QCOMPARE(rig.errors.count(), 0);
         QVERIFY(archive.startsWith("PK\x03\x04"));

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -13,6 +14,20 @@
 #include <QTest>
 
 namespace testsupport {
+
+inline QByteArray readFile(const QString& name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline void writeFile(const QString& name, const QByteArray& data)
+{
+    QFile file(name);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+        qFatal("cannot write %s", qPrintable(name));
+}
 
 class FtpServer
 {
@@ -42,19 +57,8 @@ public:
     QString root() const { return m_root.path(); }
     QString path(const QString& name) const { return m_root.filePath(name); }
 
-    void write(const QString& name, const QByteArray& data) const
-    {
-        QFile file(path(name));
-        QDir().mkpath(QFileInfo(file).absolutePath());
-        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
-            qFatal("cannot write %s", qPrintable(path(name)));
-    }
-
-    QByteArray read(const QString& name) const
-    {
-        QFile file(path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    void write(const QString& name, const QByteArray& data) const { writeFile(path(name), data); }
+    QByteArray read(const QString& name) const { return readFile(path(name)); }
 
     // Sends a fault command ("refuse RETR", "drop STOR", "stall RETR", "clear").
     bool command(const QString& line)
