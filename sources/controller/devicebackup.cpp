@@ -304,8 +304,12 @@ void DeviceBackup::onError(const QString& text)
         --m_removalsPending;
         return;
     }
-    m_watchdog.stop();
-    if (m_operation == Idle || m_packingWatch)
+    if (m_operation == Idle) {
+        m_watchdog.stop();
+        return;
+    }
+    // While the processor packs no FTP request of the operation runs.
+    if (m_packingWatch)
         return;
     const int type = m_operation;
     const bool sessionOpen = m_ftpThread->isConnected();
