@@ -5,6 +5,7 @@
 #include "ftpserverfixture.h"
 
 #include <QDir>
+#include <QMutex>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -31,9 +32,12 @@ QByteArray randomBytes(int size)
     return data;
 }
 
+// Log lines of every thread.
+QMutex messagesLock;
 QStringList messages;
 void collect(QtMsgType, const QMessageLogContext&, const QString& text)
 {
+    QMutexLocker lock(&messagesLock);
     messages << text;
 }
 
@@ -425,6 +429,7 @@ private slots:
             QVERIFY(loggedIn);
         }
         qInstallMessageHandler(previous);
+        QMutexLocker lock(&messagesLock);
         QVERIFY(!messages.isEmpty());
         for (const QString& line : qAsConst(messages)) {
             QVERIFY2(!line.contains(Password) && !line.contains(QLatin1String("wrong@pw")), qPrintable(line));
