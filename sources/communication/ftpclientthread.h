@@ -1,23 +1,118 @@
 #pragma once
 
+#include <QByteArray>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
 #include <QThread>
 
-// The FTP worker: a thread of its own that serialises the FTP operations of
-// one owner and reports their results as signals.
+#include <atomic>
+#include <memory>
+
+class QSaveFile;
+
+// The FTP worker: a thread of its own that serialises the FTP requests of one
+// owner and reports their results as signals. Owners connect their request
+// signals to the on... slots; every request is queued into the worker thread.
 class FtpClientThread : public QThread
 {
     Q_OBJECT
 public:
+    // Command codes, as the log names them ("QFtp::<Name>").
+    enum Command {
+        None, SetTransferMode, SetProxy, ConnectToHost, Login, Close, List, NameList,
+        Cd, Get, Put, Remove, Mkdir, Rmdir, Rename, RawCommand
+    };
+    Q_ENUM(Command)
+    // Session states.
+    enum State { Unconnected, HostLookup, Connecting, Connected, LoggedIn, Closing };
+    Q_ENUM(State)
+
+    static constexpr quint16 DefaultPort = 21;
+    static constexpr int DefaultPacingMs = 1000;
+    static constexpr int StopWaitMs = 5000;
+
     explicit FtpClientThread(QObject* parent = nullptr);
     ~FtpClientThread() override;
 
-    // Asks the worker to close its FTP connection (queued to the worker thread).
-    void closeConnection();
+    // Safe from any thread: true while the session is connected or logged in.
+    bool isConnected() const;
+    State state() const { return State(m_state.load()); }
+    QString hostAddress() const;
+
+    // Settings for the next requests; set them before start().
+    void setPort(quint16 port) { m_port = port; }
+    void setPacingMs(int ms) { m_pacingMs = qMax(0, ms); }
+
+    // Aborts the running transfer, ends the thread and waits at most
+    // timeoutMs for it; false if it is still running afterwards.
+    bool stop(int timeoutMs = StopWaitMs);
+    // Safe from any thread: ends the request running now with an error.
+    void abortRequest() { m_abortRequest = true; }
+
+    // The log name of a command code; empty outside the table.
+    static QString commandName(int command);
+    // FTP has no escaping: names and commands holding CR, LF or NUL are refused.
+    static bool isSafeArgument(const QString& text);
 
 signals:
-    void closeRequested();
-    void connectionClosed();
+    void connected();
+    void disconnected();
+    void error(const QString& errorString);
+    void fileList(const QString& dir, const QStringList& list);
+    void fileData(const QByteArray& data, const QString& dir, const QString& fileName);
+    void fileDownloaded(const QString& fileName);
+    void actionFinished();
+    void dataTransferProgress(qint64 done, qint64 total);
+    void fileUploaded(const QString& fileName);
+    void fileRemoved(const QString& fileName);
 
-protected slots:
-    void onCloseRequested();
+public slots:
+    void onConnectToHost(const QString& hostAddress, const QString& user, const QString& password);
+    void onDisconnectFromHost();
+    void onRequestFileList(const QString& dir);
+    void onGetFile(const QString& dir, const QString& saveFileName, const QString& fileFullName);
+    void onPutFile(const QByteArray& fileData, const QString& dir, const QString& fileFullName);
+    void onRemoveFile(const QString& dir, const QString& fileFullName);
+    void onUpdateFile(const QByteArray& newFileData, const QString& dir, const QString& oldFileFullName,
+                      const QString& newFileFullName);
+    void onRawCommand(const QString& cmd);
+
+private slots:
+    void onStarted();
+    void onFinished();
+
+private:
+    struct Client;
+    struct Outcome;
+
+    // One libcurl run on the session; the reply and command seen last are kept
+    // for the error text.
+    Outcome perform(Command command, const QString& remotePath, const QStringList& quote);
+    bool ready();
+    bool refuseUnsafe(const QString& prefix, std::initializer_list<QString> arguments);
+    void closeSession(bool announce);
+    void setState(State state);
+    void pace();
+    void finishCommand(Command command, const Outcome& outcome, const QString& prefix);
+    bool removeFile(const QString& dir, const QString& fileFullName);
+    void putFile(const QByteArray& fileData, const QString& dir, const QString& fileFullName);
+    QString url(const QString& remotePath) const;
+
+    std::unique_ptr<Client> m_client;
+    QString m_host;
+    QString m_user;
+    QString m_password;
+    QString m_dir;
+    QString m_file;
+    std::unique_ptr<QSaveFile> m_download;
+    bool m_updating = false;
+    bool m_connecting = false;
+    quint16 m_port = DefaultPort;
+    int m_pacingMs = DefaultPacingMs;
+    std::atomic<int> m_state { Unconnected };
+    std::atomic<bool> m_abort { false };
+    std::atomic<bool> m_abortRequest { false };
+    mutable QMutex m_hostMutex;
+    QString m_hostCopy; // the host as last requested, for other threads
 };

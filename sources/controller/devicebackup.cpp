@@ -1,27 +1,122 @@
 #include "controller/devicebackup.h"
 
+#include "base/constants.h"
+#include "base/persistency.h"
+#include "communication/datafromdevice.h"
 #include "communication/ftpclientthread.h"
+#include "communication/tcpclient.h"
+#include "controller/basecontroller.h"
 
 #include <QDebug>
-#include <QTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStandardPaths>
+
+namespace {
+
+const QString RemoteArchive = QStringLiteral("backup.tar.zip");
+const QString BackupSuffix = QStringLiteral(".back");
+const QString BackupSystemPath = QStringLiteral(R"(\\this\Node\SV\BackupSystem\f)");
+const QString ShutdownPath = QStringLiteral(R"(\\this\Node\SV\Shutdown\$)");
+const QByteArray ZipSignature("PK\x03\x04", 4);
+
+// The application's own dialogs; DeviceBackup::disconnected() closes them.
+class WidgetFileDialogs : public BackupFileDialogs
+{
+public:
+    QString saveFileName(DeviceBackup* owner, const QString& caption, const QString& dir,
+                         const QString& filter) override
+    {
+        // The overwrite question is asked once the suffix is in place.
+        return run(owner, caption, dir, filter, QFileDialog::AcceptSave);
+    }
+
+    QString openFileName(DeviceBackup* owner, const QString& caption, const QString& dir,
+                         const QString& filter) override
+    {
+        return run(owner, caption, dir, filter, QFileDialog::AcceptOpen);
+    }
+
+    bool confirmOverwrite(DeviceBackup* owner, const QString& fileName) override
+    {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Device backup"),
+                        QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                            .arg(QFileInfo(fileName).fileName()),
+                        QMessageBox::Yes | QMessageBox::No, owner);
+        box.setDefaultButton(QMessageBox::No);
+        QObject::connect(owner, &DeviceBackup::disconnected, &box, &QDialog::reject);
+        return box.exec() == QMessageBox::Yes;
+    }
+
+private:
+    static QString run(DeviceBackup* owner, const QString& caption, const QString& dir, const QString& filter,
+                       QFileDialog::AcceptMode mode)
+    {
+        QFileDialog dialog(owner, caption, dir, filter);
+        dialog.setAcceptMode(mode);
+        if (mode == QFileDialog::AcceptSave)
+            dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        else
+            dialog.setFileMode(QFileDialog::ExistingFile);
+        QObject::connect(owner, &DeviceBackup::disconnected, &dialog, &QDialog::reject);
+        if (dialog.exec() != QDialog::Accepted)
+            return QString();
+        return dialog.selectedFiles().value(0);
+    }
+};
+
+QString documentsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+} // namespace
 
 DeviceBackup::DeviceBackup(QWidget* parent)
     : QWidget(parent)
+    , m_remoteFile(RemoteArchive)
+    , m_dialogs(std::make_unique<WidgetFileDialogs>())
 {
+    m_watchdog.setSingleShot(true);
+    m_watchdog.setInterval(WatchdogMs);
+    connect(&m_watchdog, &QTimer::timeout, this, &DeviceBackup::timedout);
+    m_restartTimer.setSingleShot(true);
+    m_restartTimer.setInterval(RestartDelayMs);
+    connect(&m_restartTimer, &QTimer::timeout, this, &DeviceBackup::requestRestart);
+
     m_ftpThread = new FtpClientThread();
-    m_watchdog = new QTimer(this);
-    m_watchdog->setSingleShot(true);
-    m_watchdog->setInterval(WatchdogMs);
+    connect(m_ftpThread, &FtpClientThread::error, this, &DeviceBackup::onError);
+    connect(m_ftpThread, &FtpClientThread::connected, this, &DeviceBackup::onConnected);
+    connect(m_ftpThread, &FtpClientThread::disconnected, this, &DeviceBackup::onDisconnected);
+    connect(m_ftpThread, &FtpClientThread::fileDownloaded, this, &DeviceBackup::onFileDownLoaded);
+    connect(m_ftpThread, &FtpClientThread::fileUploaded, this, &DeviceBackup::onFileUpLoaded);
+    connect(m_ftpThread, &FtpClientThread::fileRemoved, this, [this] { m_removalsPending = qMax(0, m_removalsPending - 1); });
+    connect(this, &DeviceBackup::connectToHost, m_ftpThread, &FtpClientThread::onConnectToHost);
+    connect(this, &DeviceBackup::disconnectFromHost, m_ftpThread, &FtpClientThread::onDisconnectFromHost);
+    connect(this, &DeviceBackup::getFile, m_ftpThread, &FtpClientThread::onGetFile);
+    connect(this, &DeviceBackup::putFile, m_ftpThread, &FtpClientThread::onPutFile);
+    connect(this, &DeviceBackup::removeFile, m_ftpThread, &FtpClientThread::onRemoveFile);
+    connect(this, &DeviceBackup::rawCommand, m_ftpThread, &FtpClientThread::onRawCommand);
 }
 
 DeviceBackup::~DeviceBackup()
 {
-    m_watchdog->stop();
+    m_watchdog.stop();
+    dropPackingWatch();
     if (m_ftpThread) {
-        m_ftpThread->quit();
-        if (m_ftpThread->wait(StopWaitMs))
+        if (m_ftpThread->stop(StopWaitMs))
             delete m_ftpThread;
+        else
+            qWarning() << Q_FUNC_INFO << "the FTP worker did not stop in time";
     }
+}
+
+void DeviceBackup::setFileDialogs(std::unique_ptr<BackupFileDialogs> dialogs)
+{
+    if (dialogs)
+        m_dialogs = std::move(dialogs);
 }
 
 void DeviceBackup::startThread()
@@ -34,8 +129,7 @@ void DeviceBackup::stopThread()
 {
     if (!m_ftpThread)
         return;
-    m_ftpThread->quit();
-    if (!m_ftpThread->wait(StopWaitMs))
+    if (!m_ftpThread->stop(StopWaitMs))
         qWarning() << Q_FUNC_INFO << "the FTP worker did not stop in time";
     emit disconnected();
 }
@@ -45,10 +139,241 @@ bool DeviceBackup::isThreadRunning() const
     return m_ftpThread && m_ftpThread->isRunning();
 }
 
+void DeviceBackup::setOperation(int operation)
+{
+    if (operation == m_operation)
+        return;
+    m_operation = operation;
+    emit operationChanged(m_operation);
+}
+
+void DeviceBackup::startOperation(int operation)
+{
+    setOperation(operation);
+    m_watchdog.start();
+}
+
+// An error ends the operation.
+void DeviceBackup::fail(int type, const QString& text)
+{
+    m_watchdog.stop();
+    dropPackingWatch();
+    m_restoreData.clear();
+    setOperation(Idle);
+    emit error(type, text);
+}
+
+QString DeviceBackup::setBackupFile()
+{
+    m_localFile.clear();
+    QString name = m_dialogs->saveFileName(this, QStringLiteral("Device backup"), documentsFolder(),
+                                           QStringLiteral("*.back"));
+    if (!name.isEmpty() && !name.endsWith(BackupSuffix))
+        name += BackupSuffix;
+    if (!name.isEmpty() && QFileInfo::exists(name) && !m_dialogs->confirmOverwrite(this, name))
+        name.clear();
+    m_localFile = name;
+    qDebug() << Q_FUNC_INFO << m_localFile;
+    return m_localFile;
+}
+
+void DeviceBackup::startBackup()
+{
+    if (m_localFile.isEmpty() || m_operation != Idle) {
+        qDebug() << Q_FUNC_INFO << "no file chosen or an operation runs";
+        return;
+    }
+    startOperation(BackingUp);
+    m_packingSeen = false;
+    m_packingWatch = new BaseController(this);
+    m_packingWatch->setSvPath(BackupSystemPath);
+    connect(m_packingWatch, &BaseController::svFloatValueChanged, this, &DeviceBackup::onPackingValue);
+    m_packingWatch->executeCommand(SET, QStringLiteral("1"));
+}
+
+// Only a 0 after the processor's 1 means the archive is ready.
+void DeviceBackup::onPackingValue(float value)
+{
+    if (value == 1.0f) {
+        m_packingSeen = true;
+    } else if (value == 0.0f && m_packingSeen) {
+        dropPackingWatch();
+        setOperation(Idle);
+        backup();
+    }
+}
+
+void DeviceBackup::dropPackingWatch()
+{
+    if (!m_packingWatch)
+        return;
+    m_packingWatch->disconnect(this);
+    m_packingWatch->deleteLater();
+    m_packingWatch = nullptr;
+}
+
+void DeviceBackup::backup()
+{
+    qDebug() << Q_FUNC_INFO << m_localFile;
+    if (m_localFile.isEmpty())
+        return;
+    startOperation(BackingUp);
+    connectFtp();
+}
+
+void DeviceBackup::restore()
+{
+    if (m_operation != Idle) {
+        qDebug() << Q_FUNC_INFO << "an operation runs";
+        return;
+    }
+    const QString name = m_dialogs->openFileName(this, QStringLiteral("Device restore"), documentsFolder(),
+                                                 QStringLiteral("*.back"));
+    qDebug() << Q_FUNC_INFO << name;
+    m_localFile.clear();
+    if (name.isEmpty())
+        return;
+    emit restoreStarted();
+    m_localFile = name;
+
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCritical() << name << "- open failed";
+        fail(RestoreError, QStringLiteral("Error in reading content."));
+        return;
+    }
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        qCritical() << name << "- read failed";
+        fail(RestoreError, QStringLiteral("Error in reading content."));
+        return;
+    }
+    // The processor unpacks a zip archive; nothing else is sent to it.
+    if (!data.startsWith(ZipSignature)) {
+        qCritical() << name << "- not a backup archive";
+        fail(RestoreError, QStringLiteral("The file is not a device backup."));
+        return;
+    }
+    m_restoreData = data;
+    startOperation(Restoring);
+    connectFtp();
+}
+
+void DeviceBackup::connectFtp()
+{
+    const Persistency settings;
+    const QVariant address = settings.value(IPADDRESS);
+    if (!address.isValid() || address.toString().isNull()) {
+        qCritical() << "Host IP is not available";
+        fail(FileError, QStringLiteral("Error in connecting to device."));
+        return;
+    }
+    emit connectToHost(address.toString(), USER, settings.ftpPassword());
+}
+
 void DeviceBackup::disconnectFTP()
 {
     qDebug() << Q_FUNC_INFO;
-    m_watchdog->stop();
-    if (m_ftpThread && m_ftpThread->isRunning())
-        m_ftpThread->closeConnection();
+    m_watchdog.stop();
+    emit disconnectFromHost();
+}
+
+void DeviceBackup::onConnected()
+{
+    qInfo() << Q_FUNC_INFO << "operation" << m_operation;
+    if (m_operation == BackingUp)
+        emit getFile(BACKUP_DIR, m_localFile, m_remoteFile);
+    else if (m_operation == Restoring)
+        emit putFile(m_restoreData, BACKUP_DIR, m_remoteFile);
+}
+
+void DeviceBackup::onDisconnected()
+{
+    qCritical() << Q_FUNC_INFO;
+    // A running operation keeps its watchdog: it ends by a result, an error or the time-out.
+    if (m_operation == Idle)
+        m_watchdog.stop();
+}
+
+void DeviceBackup::onError(const QString& text)
+{
+    qCritical() << "Op -" << m_operation << text;
+    // The removal of the processor's archive reports its own failure; it
+    // belongs to no operation, even when a new one has started meanwhile.
+    if (m_removalsPending > 0 && text.startsWith(QLatin1String("File remove failed: "))) {
+        --m_removalsPending;
+        return;
+    }
+    if (m_operation == Idle) {
+        m_watchdog.stop();
+        return;
+    }
+    // While the processor packs no FTP request of the operation runs.
+    if (m_packingWatch)
+        return;
+    const int type = m_operation;
+    const bool sessionOpen = m_ftpThread->isConnected();
+    fail(type, text);
+    // Clean-up of the processor's archive; its own failure is only logged.
+    if (sessionOpen)
+        removeArchive();
+}
+
+void DeviceBackup::onFileDownLoaded(const QString& name)
+{
+    qInfo() << Q_FUNC_INFO << name;
+    if (m_operation != BackingUp || name.isEmpty() || name != m_remoteFile)
+        return;
+    m_watchdog.stop();
+    setOperation(Idle);
+    removeArchive();
+    qInfo() << "BACKUP DONE ------------> " << name;
+    emit backupDone(1, 1);
+}
+
+void DeviceBackup::onFileUpLoaded(const QString& name)
+{
+    qDebug() << Q_FUNC_INFO << name;
+    if (m_operation != Restoring || name.isEmpty() || name != m_remoteFile)
+        return;
+    m_watchdog.stop();
+    m_restoreData.clear();
+    setOperation(Idle);
+    qInfo() << "RESTORE DONE ------------>";
+    emit restoreDone(1, 1);
+    m_restartTimer.start();
+}
+
+void DeviceBackup::removeArchive()
+{
+    ++m_removalsPending;
+    emit removeFile(BACKUP_DIR, m_remoteFile);
+}
+
+void DeviceBackup::requestRestart()
+{
+    DataFromDevice request;
+    request.command = SET;
+    request.path = ShutdownPath;
+    request.stringValue = QStringLiteral("1");
+    TCPClient::instance()->sendRequest(request);
+    emit restartRequested();
+}
+
+// The time-out ends the operation like an error; a transfer still hanging is
+// aborted, so the user can start again at once.
+void DeviceBackup::timedout()
+{
+    const int type = m_operation;
+    qCritical() << Q_FUNC_INFO << "operation" << type;
+    if (type == Idle)
+        return;
+    if (!m_packingWatch)
+        m_ftpThread->abortRequest();
+    fail(type, QStringLiteral("FTP Timedout, try again."));
+}
+
+void DeviceBackup::onDeleteLater()
+{
+    qDebug() << Q_FUNC_INFO;
 }

@@ -409,6 +409,7 @@ void DeviceSimulator::sendValues(SimConnection* connection, const QString& verb,
 
 void DeviceSimulator::pushChange(const QString& key, SimConnection* except)
 {
+    emit valueChanged(key);
     const QList<SimConnection*> connections = m_connections;
     for (SimConnection* connection : connections) {
         if (connection == except)

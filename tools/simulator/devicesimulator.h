@@ -105,6 +105,8 @@ signals:
     void clientConnected();
     void clientDisconnected();
     void loginAttempted(const QString& password, bool accepted);
+    // An SV changed its value (normalised key).
+    void valueChanged(const QString& key);
 
 private:
     void onNewConnection();

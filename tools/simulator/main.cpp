@@ -2,6 +2,7 @@
 
 #include "desktopcontrollersim.h"
 #include "devicesimulator.h"
+#include "svdefaults_backup.h"
 
 #include "base/constants.h"
 #include "svdefaults_session.h"
@@ -12,6 +13,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -216,8 +218,11 @@ int main(int argc, char* argv[])
     const QCommandLineOption controller(
         QStringLiteral("desktop-controller"),
         QStringLiteral("Play a desktop controller: its SVs, no greeting, the firmware receiver."));
+    const QCommandLineOption ftpRoot(QStringLiteral("ftp-root"),
+                                     QStringLiteral("FTP root folder where a backup request packs backup.tar.zip."),
+                                     QStringLiteral("folder"));
     parser.addOptions({ address, port, broadcast, svs, className, name, nodeAddress, version, password, silent,
-                        udpSilent, refuseLogin, delay, plain, log, controller });
+                        udpSilent, refuseLogin, delay, plain, log, controller, ftpRoot });
     parser.process(app);
 
     if (qEnvironmentVariableIsEmpty("SORELLAN_NETNS"))
@@ -273,6 +278,9 @@ int main(int argc, char* argv[])
 
     if (!simulator.start(&error))
         return fail(error);
+    std::unique_ptr<BackupPacker> packer;
+    if (parser.isSet(ftpRoot))
+        packer = std::make_unique<BackupPacker>(&simulator, parser.value(ftpRoot));
 
     CommandReader commands(&simulator);
     QTextStream(stdout) << "listening on " << hostAddress.toString() << ':' << simulator.port() << Qt::endl;

@@ -6,6 +6,7 @@
 #include "svdefaults_scene.h"
 #include "svdefaults_eq.h"
 #include "svdefaults_session.h"
+#include "svdefaults_backup.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -130,6 +131,7 @@ SvTable SvTable::processorDefaults(const QString& className)
     addSceneDefaults(t);
     addEqDefaults(t);
     addSessionDefaults(t);
+    addBackupDefaults(t);
     return t;
 }
 

@@ -1,0 +1,335 @@
+// Backup and restore of the whole processor, end to end: the simulated
+// processor packs its archive into the root of a real FTP server.
+
+#include "controller/devicebackup.h"
+#include "communication/ftpclientthread.h"
+#include "ftpserverfixture.h"
+#include "sessionfixture.h"
+#include "svdefaults_backup.h"
+
+#include <QApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace testsupport;
+
+namespace {
+
+const QString BackupSystemSet = QStringLiteral(R"(set "\\this\Node\SV\BackupSystem\f" "1")");
+const QString ShutdownSet = QStringLiteral(R"(set "\\this\Node\SV\Shutdown\$" "1")");
+const QString Archive = QStringLiteral("backup.tar.zip");
+
+// Answers the file dialogs as the test says.
+class ScriptedDialogs : public BackupFileDialogs
+{
+public:
+    QString saveName;
+    QString openName;
+    bool replace = true;
+    QStringList overwriteQuestions;
+
+    QString saveFileName(DeviceBackup*, const QString&, const QString&, const QString&) override { return saveName; }
+    QString openFileName(DeviceBackup*, const QString&, const QString&, const QString&) override { return openName; }
+    bool confirmOverwrite(DeviceBackup*, const QString& fileName) override
+    {
+        overwriteQuestions << fileName;
+        return replace;
+    }
+};
+
+} // namespace
+
+class TstDeviceBackup : public QObject
+{
+    Q_OBJECT
+
+private:
+    // The processor, its FTP server and a started backup object.
+    struct Rig
+    {
+        std::unique_ptr<DeviceSimulator> sim = startSimulator();
+        FtpServer ftp { DeviceAddress, AUTHENTICATION };
+        BackupPacker packer { sim.get(), ftp.root() };
+        QTemporaryDir local;
+        DeviceBackup backup;
+        ScriptedDialogs* dialogs = new ScriptedDialogs;
+        QSignalSpy done { &backup, &DeviceBackup::backupDone };
+        QSignalSpy restored { &backup, &DeviceBackup::restoreDone };
+        QSignalSpy errors { &backup, &DeviceBackup::error };
+        QSignalSpy restart { &backup, &DeviceBackup::restartRequested };
+
+        Rig()
+        {
+            if (!connectSession())
+                qFatal("no session to the simulator");
+            backup.setFileDialogs(std::unique_ptr<BackupFileDialogs>(dialogs));
+            backup.startThread();
+        }
+        ~Rig() { disconnectSession(); }
+
+        QString file(const QString& name) const { return local.filePath(name); }
+        // Waits for one error and makes sure no other follows.
+        bool oneError(int timeoutMs = 15000)
+        {
+            if (errors.isEmpty() && !errors.wait(timeoutMs))
+                return false;
+            QTest::qWait(2500);
+            return errors.count() == 1;
+        }
+    };
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!qEnvironmentVariableIsEmpty("SORELLAN_NETNS"), "run through tools/netns-run");
+    }
+
+    // ".back" is added before the overwrite question, so the question names the real file.
+    void backupFileName_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("suffix added") << "mybox" << "mybox.back" << false << true;
+        QTest::newRow("suffix case-sensitive") << "mybox.BACK" << "mybox.BACK.back" << false << true;
+        QTest::newRow("suffix kept") << "mybox.back" << "mybox.back" << false << true;
+        QTest::newRow("cancelled") << "" << "" << false << true;
+        QTest::newRow("existing, replaced") << "mybox" << "mybox.back" << true << true;
+        QTest::newRow("existing, kept") << "mybox" << "" << true << false;
+    }
+
+    void backupFileName()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, expected);
+        QFETCH(bool, exists);
+        QFETCH(bool, replace);
+        QTemporaryDir folder;
+        auto* dialogs = new ScriptedDialogs;
+        dialogs->saveName = chosen.isEmpty() ? QString() : folder.filePath(chosen);
+        dialogs->replace = replace;
+        if (exists)
+            writeFile(folder.filePath(QStringLiteral("mybox.back")), "old");
+        DeviceBackup backup;
+        backup.setFileDialogs(std::unique_ptr<BackupFileDialogs>(dialogs));
+
+        const QString result = backup.setBackupFile();
+        QCOMPARE(result, expected.isEmpty() ? QString() : folder.filePath(expected));
+        QCOMPARE(backup.localFile(), result);
+        QCOMPARE(dialogs->overwriteQuestions,
+                 exists ? QStringList { folder.filePath(QStringLiteral("mybox.back")) } : QStringList());
+        if (exists)
+            QCOMPARE(readFile(folder.filePath(QStringLiteral("mybox.back"))), QByteArray("old"));
+    }
+
+    void cancelledBackupSendsNothing()
+    {
+        Rig rig;
+        rig.dialogs->saveName.clear();
+        settleAndClear(*rig.sim);
+        QVERIFY(rig.backup.setBackupFile().isEmpty());
+        rig.backup.startBackup();
+        QTest::qWait(300);
+        QCOMPARE(countLines(*rig.sim, BackupSystemSet), 0);
+        QCOMPARE(rig.backup.operation(), int(DeviceBackup::Idle));
+    }
+
+    // Driven from QML, as the page drives it.
+    void backupEndToEnd()
+    {
+        Rig rig;
+        QByteArray archive;
+        connect(&rig.packer, &BackupPacker::packed, [&](const QString& path) { archive = readFile(path); });
+        rig.dialogs->saveName = rig.file(QStringLiteral("mybox"));
+
+        QQmlEngine engine;
+        QList<QQmlError> warnings;
+        connect(&engine, &QQmlEngine::warnings, this, [&](const QList<QQmlError>& w) { warnings += w; });
+        engine.rootContext()->setContextProperty(QStringLiteral("deviceBackup"), &rig.backup);
+        QQmlComponent component(&engine);
+        component.setData(R"(
+import QtQuick 2.12
+Item {
+    property string chosen
+    property int finished: 0
+    property bool busy: deviceBackup.operation !== 0
+    Connections {
+        target: deviceBackup
+        function onBackupDone(total, done) { finished = done }
+    }
+    function start() {
+        chosen = deviceBackup.setBackupFile()
+        if (chosen !== "")
+            deviceBackup.startBackup()
+    }
+})", QUrl());
+        std::unique_ptr<QObject> page(component.create());
+        QVERIFY2(page, qPrintable(component.errorString()));
+        QMetaObject::invokeMethod(page.get(), "start");
+        QCOMPARE(page->property("chosen").toString(), rig.file(QStringLiteral("mybox.back")));
+        QVERIFY(page->property("busy").toBool());
+        QVERIFY(waitForLine(*rig.sim, BackupSystemSet));
+        QTRY_COMPARE_WITH_TIMEOUT(page->property("finished").toInt(), 1, 15000);
+        QVERIFY(!page->property("busy").toBool());
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.value(0).toString()));
+        QCOMPARE(rig.done.at(0), (QVariantList { 1, 1 }));
+        QCOMPARE(rig.errors.count(), 0);
+        QVERIFY(archive.startsWith("PK\x03\x04"));
+        QCOMPARE(readFile(rig.file(QStringLiteral("mybox.back"))), archive);
+
+        // The processor's copy is removed afterwards.
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(rig.ftp.path(Archive)), 5000);
+        const QStringList log = rig.ftp.commands();
+        QCOMPARE(log.value(0), QStringLiteral("USER corvftp"));
+        QCOMPARE(log.value(1), QStringLiteral("PASS ******"));
+        QVERIFY(log.indexOf(QStringLiteral("RETR backup.tar.zip")) > 1);
+        QVERIFY(log.indexOf(QStringLiteral("DELE backup.tar.zip")) > log.indexOf(QStringLiteral("RETR backup.tar.zip")));
+        QCOMPARE(rig.backup.operation(), int(DeviceBackup::Idle));
+    }
+
+    void restoreEndToEnd()
+    {
+        Rig rig;
+        rig.backup.setRestartDelay(300);
+        const QByteArray archive = BackupPacker::storedZip({ { QStringLiteral("svs.json"), QByteArray(50000, 'x') } });
+        writeFile(rig.file(QStringLiteral("saved.back")), archive);
+        rig.dialogs->openName = rig.file(QStringLiteral("saved.back"));
+        QSignalSpy started(&rig.backup, &DeviceBackup::restoreStarted);
+        settleAndClear(*rig.sim);
+
+        rig.backup.restore();
+        QCOMPARE(started.count(), 1);
+        QVERIFY(rig.restored.wait(15000));
+        QCOMPARE(rig.restored.at(0), (QVariantList { 1, 1 }));
+        QCOMPARE(rig.ftp.read(Archive), archive);
+        const QStringList log = rig.ftp.commands();
+        const int allo = log.indexOf(QStringLiteral("ALLO %1").arg(archive.size()));
+        QVERIFY(allo > 0);
+        QVERIFY(allo < log.indexOf(QStringLiteral("STOR backup.tar.zip")));
+
+        // The restart follows the upload, not before.
+        QCOMPARE(countLines(*rig.sim, ShutdownSet), 0);
+        QVERIFY(rig.restart.wait(3000));
+        QVERIFY(waitForLine(*rig.sim, ShutdownSet));
+        QCOMPARE(rig.errors.count(), 0);
+    }
+
+    // The time-out aborts the hanging download, so a new backup runs at once.
+    void timeOutFreesTheWorker()
+    {
+        Rig rig;
+        rig.backup.setWatchdogInterval(4000);
+        QVERIFY(rig.ftp.command(QStringLiteral("stall RETR")));
+        rig.dialogs->saveName = rig.file(QStringLiteral("mybox"));
+        rig.backup.setBackupFile();
+        rig.backup.startBackup();
+        QVERIFY(rig.oneError());
+        QCOMPARE(rig.errors.at(0).at(1).toString(), QStringLiteral("FTP Timedout, try again."));
+
+        QVERIFY(rig.ftp.command(QStringLiteral("clear")));
+        rig.backup.setWatchdogInterval(DeviceBackup::WatchdogMs);
+        rig.backup.startBackup();
+        QVERIFY(rig.done.wait(15000));
+        QCOMPARE(rig.errors.count(), 1);
+        QVERIFY(readFile(rig.file(QStringLiteral("mybox.back"))).startsWith("PK\x03\x04"));
+    }
+
+    // Every failure reports once with its message, ends the operation and
+    // leaves the earlier files as they were.
+    void failures_data()
+    {
+        QTest::addColumn<QString>("operation"); // "pack" (whole backup), "backup" (download only), "restore"
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QByteArray>("restoreFile"); // "-": no such file
+        QTest::addColumn<int>("watchdogMs");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("message"); // a prefix
+        QTest::addColumn<bool>("connects");
+
+        const QByteArray zip = BackupPacker::storedZip({ { QStringLiteral("a"), "b" } });
+        QTest::newRow("archive missing") << "backup" << "" << QByteArray() << 0 << 1 << "File download failed: " << true;
+        QTest::newRow("download refused") << "backup" << "refuse RETR" << QByteArray() << 0 << 1
+                                          << "File download failed: " << true;
+        QTest::newRow("download dropped") << "pack" << "drop RETR" << QByteArray() << 0 << 1
+                                          << "File download failed: " << true;
+        QTest::newRow("download stalls") << "pack" << "stall RETR" << QByteArray() << 4000 << 1
+                                         << "FTP Timedout, try again." << true;
+        QTest::newRow("never packed") << "pack" << "no packer" << QByteArray() << 1500 << 1
+                                      << "FTP Timedout, try again." << false;
+        QTest::newRow("no address") << "backup" << "no address" << QByteArray() << 0 << 0
+                                    << "Error in connecting to device." << false;
+        QTest::newRow("upload refused") << "restore" << "refuse STOR" << zip << 0 << 2 << "File upload failed: "
+                                        << true;
+        QTest::newRow("unreadable file") << "restore" << "" << QByteArray("-") << 0 << 2
+                                         << "Error in reading content." << false;
+        QTest::newRow("empty file") << "restore" << "" << QByteArray() << 0 << 2
+                                    << "The file is not a device backup." << false;
+        QTest::newRow("not a zip") << "restore" << "" << QByteArray("tar archive") << 0 << 2
+                                   << "The file is not a device backup." << false;
+    }
+
+    void failures()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, fault);
+        QFETCH(QByteArray, restoreFile);
+        QFETCH(int, watchdogMs);
+        QFETCH(int, type);
+        QFETCH(QString, message);
+        QFETCH(bool, connects);
+        Rig rig;
+        if (watchdogMs)
+            rig.backup.setWatchdogInterval(watchdogMs);
+        if (fault == QLatin1String("no packer"))
+            QObject::disconnect(rig.sim.get(), nullptr, &rig.packer, nullptr);
+        else if (fault == QLatin1String("no address"))
+            Persistency().remove(IPADDRESS);
+        else if (!fault.isEmpty())
+            QVERIFY(rig.ftp.command(fault));
+        const QString earlier = rig.file(QStringLiteral("mybox.back"));
+        writeFile(earlier, "earlier good backup");
+        const QByteArray remoteBefore = "the processor's own archive";
+
+        if (operation == QLatin1String("restore")) {
+            rig.dialogs->openName = rig.file(QStringLiteral("restore.back"));
+            if (restoreFile != "-")
+                writeFile(rig.dialogs->openName, restoreFile);
+            rig.ftp.write(Archive, remoteBefore);
+            rig.backup.restore();
+        } else {
+            rig.dialogs->saveName = earlier;
+            QCOMPARE(rig.backup.setBackupFile(), earlier);
+            if (operation == QLatin1String("pack")) {
+                rig.backup.startBackup();
+            } else {
+                if (fault == QLatin1String("refuse RETR"))
+                    rig.ftp.write(Archive, remoteBefore);
+                rig.backup.backup();
+            }
+        }
+
+        QVERIFY2(rig.oneError(), qPrintable(QStringLiteral("errors: %1").arg(rig.errors.count())));
+        QCOMPARE(rig.errors.at(0).at(0).toInt(), type);
+        QVERIFY2(rig.errors.at(0).at(1).toString().startsWith(message), qPrintable(rig.errors.at(0).at(1).toString()));
+        QCOMPARE(rig.done.count() + rig.restored.count(), 0);
+        QCOMPARE(readFile(earlier), QByteArray("earlier good backup"));
+        QCOMPARE(rig.ftp.commands("STOR").isEmpty(), operation != QLatin1String("restore") || !connects);
+        QCOMPARE(rig.ftp.commands("USER").isEmpty(), !connects);
+        // The clean-up removal is tried at most once.
+        QVERIFY(rig.ftp.commands("DELE").size() <= 1);
+        if (!restoreFile.isEmpty() && restoreFile != "-" && !connects)
+            QCOMPARE(rig.ftp.read(Archive), remoteBefore);
+        QCOMPARE(rig.backup.operation(), int(DeviceBackup::Idle));
+        QCOMPARE(countLines(*rig.sim, ShutdownSet), 0);
+    }
+};
+
+QTEST_MAIN(TstDeviceBackup)
+#include "tst_devicebackup.moc"

@@ -1,0 +1,136 @@
+#!/usr/bin/python3
+"""The processor's FTP server, as the tests need it.
+
+One login, a root folder, "450 No files found" to NLST of an empty folder, and
+failures on demand. Every command received is written to standard output as
+"cmd <line>" (the password masked). Commands on standard input, one per line,
+each answered with "ok <command>":
+  refuse RETR|STOR|DELE   answer the command with 550
+  drop RETR|STOR          start the transfer slowly and drop the connection
+  stall RETR              never answer the command
+  clear                   behave again
+"""
+
+import argparse
+import os
+import sys
+import threading
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.servers import FTPServer
+
+faults = {"refuse": set(), "drop": set(), "stall": set()}
+lock = threading.Lock()
+
+
+def say(text):
+    sys.stdout.write(text + "\n")
+    sys.stdout.flush()
+
+
+class SlowDTPHandler(ThrottledDTPHandler):
+    read_limit = 16 * 1024
+    write_limit = 16 * 1024
+
+
+class ProcessorHandler(FTPHandler):
+    def pre_process_command(self, line, cmd, arg):
+        say("cmd " + ("PASS ******" if cmd == "PASS" else line))
+        return super().pre_process_command(line, cmd, arg)
+
+    def fault(self, kind, cmd):
+        with lock:
+            return cmd in faults[kind]
+
+    def ftp_PASV(self, line):
+        if self.fault("drop", "RETR") or self.fault("drop", "STOR"):
+            self.dtp_handler = SlowDTPHandler
+        else:
+            self.dtp_handler = FTPHandler.dtp_handler
+        return super().ftp_PASV(line)
+
+    def transfer(self, cmd, parent, path):
+        if self.fault("stall", cmd):
+            return None
+        if self.fault("refuse", cmd):
+            self.respond("550 Refused by the test.")
+            return None
+        result = parent(path)
+        if self.fault("drop", cmd):
+            self.ioloop.call_later(0.5, self.drop)
+        return result
+
+    def drop(self):
+        if self.data_channel is not None:
+            self.data_channel.close()
+        self.close()
+
+    def ftp_RETR(self, file):
+        return self.transfer("RETR", super().ftp_RETR, file)
+
+    def ftp_STOR(self, file, mode="w"):
+        return self.transfer("STOR", lambda path: super(ProcessorHandler, self).ftp_STOR(path, mode), file)
+
+    def ftp_DELE(self, path):
+        if self.fault("refuse", "DELE"):
+            self.respond("550 Refused by the test.")
+            return None
+        return super().ftp_DELE(path)
+
+    def ftp_NLST(self, path):
+        try:
+            empty = self.fs.isdir(path) and not self.fs.listdir(path)
+        except OSError:
+            empty = False
+        if empty:
+            self.respond("450 No files found")
+            return None
+        return super().ftp_NLST(path)
+
+
+def read_commands():
+    for raw in sys.stdin:
+        words = raw.split()
+        if not words:
+            continue
+        with lock:
+            if words[0] == "clear":
+                for kind in faults.values():
+                    kind.clear()
+            elif len(words) == 2 and words[0] in faults:
+                faults[words[0]].add(words[1].upper())
+            else:
+                say("error " + raw.strip())
+                continue
+        say("ok " + raw.strip())
+    os._exit(0)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--address", required=True)
+    parser.add_argument("--port", type=int, default=21)
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--user", default="corvftp")
+    args = parser.parse_args()
+    # The password comes in the environment, so it shows in no process list.
+    password = os.environ.get("FTP_TEST_PASSWORD", "")
+    if not os.environ.get("SORELLAN_NETNS"):
+        sys.exit("ftpserver: refusing to start outside a private network namespace")
+
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(args.user, password, args.root, perm="elradfmwMT")
+    ProcessorHandler.authorizer = authorizer
+    ProcessorHandler.banner = "Sorellan FTP ready."
+    ProcessorHandler.passive_ports = None
+    import logging
+    logging.basicConfig(level=logging.CRITICAL)
+    server = FTPServer((args.address, args.port), ProcessorHandler)
+    threading.Thread(target=read_commands, daemon=True).start()
+    say("listening on %s:%d" % (args.address, args.port))
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()

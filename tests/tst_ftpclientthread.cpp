@@ -1,0 +1,473 @@
+// The FTP worker against a real FTP server in the test's namespace.
+
+#include "base/constants.h"
+#include "communication/ftpclientthread.h"
+#include "ftpserverfixture.h"
+
+#include <QDir>
+#include <QMutex>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using testsupport::FtpServer;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+const QString Address = QStringLiteral("10.77.0.10");
+const QString Password = QStringLiteral("pw-for-tests@1");
+
+QByteArray randomBytes(int size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    for (char& c : data)
+        c = char(QRandomGenerator::global()->bounded(256));
+    return data;
+}
+
+// Log lines of every thread.
+QMutex messagesLock;
+QStringList messages;
+void collect(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    QMutexLocker lock(&messagesLock);
+    messages << text;
+}
+
+} // namespace
+
+// Brings the worker's results into the test thread, so the spies are fed there.
+class Relay : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Relay(FtpClientThread* worker)
+    {
+        connect(worker, &FtpClientThread::connected, this, &Relay::connected);
+        connect(worker, &FtpClientThread::disconnected, this, &Relay::disconnected);
+        connect(worker, &FtpClientThread::error, this, &Relay::error);
+        connect(worker, &FtpClientThread::fileList, this, &Relay::fileList);
+        connect(worker, &FtpClientThread::fileDownloaded, this, &Relay::fileDownloaded);
+        connect(worker, &FtpClientThread::fileUploaded, this, &Relay::fileUploaded);
+        connect(worker, &FtpClientThread::fileRemoved, this, &Relay::fileRemoved);
+        connect(worker, &FtpClientThread::actionFinished, this, &Relay::actionFinished);
+    }
+signals:
+    void connected();
+    void disconnected();
+    void error(const QString& text);
+    void fileList(const QString& dir, const QStringList& list);
+    void fileDownloaded(const QString& name);
+    void fileUploaded(const QString& name);
+    void fileRemoved(const QString& name);
+    void actionFinished();
+};
+
+class TstFtpClientThread : public QObject
+{
+    Q_OBJECT
+
+private:
+    // A started worker, with spies on every result.
+    struct Worker
+    {
+        FtpClientThread thread;
+        Relay relay { &thread };
+        QSignalSpy connected { &relay, &Relay::connected };
+        QSignalSpy disconnected { &relay, &Relay::disconnected };
+        QSignalSpy error { &relay, &Relay::error };
+        QSignalSpy fileList { &relay, &Relay::fileList };
+        QSignalSpy downloaded { &relay, &Relay::fileDownloaded };
+        QSignalSpy uploaded { &relay, &Relay::fileUploaded };
+        QSignalSpy removed { &relay, &Relay::fileRemoved };
+        QSignalSpy finished { &relay, &Relay::actionFinished };
+
+        Worker()
+        {
+            thread.setPacingMs(0);
+            thread.start();
+        }
+        ~Worker() { thread.stop(); }
+
+        // Queues a request into the worker thread.
+        void request(std::function<void(FtpClientThread&)> call)
+        {
+            QMetaObject::invokeMethod(&thread, [this, call] { call(thread); }, Qt::QueuedConnection);
+        }
+        bool login(const QString& password = Password)
+        {
+            request([password](FtpClientThread& t) { t.onConnectToHost(Address, USER, password); });
+            return connected.wait(5000) || connected.count() == 1;
+        }
+        // Waits for any of the spies to grow; true if one did.
+        bool settle(int timeoutMs = 5000)
+        {
+            const int before = total();
+            QElapsedTimer clock;
+            clock.start();
+            while (total() == before && clock.elapsed() < timeoutMs)
+                QTest::qWait(10);
+            QTest::qWait(100); // a second signal would follow at once
+            return total() != before;
+        }
+        int total() const
+        {
+            return error.count() + fileList.count() + downloaded.count() + uploaded.count() + removed.count()
+                + finished.count();
+        }
+    };
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!qEnvironmentVariableIsEmpty("SORELLAN_NETNS"), "run through tools/netns-run");
+        qRegisterMetaType<QStringList>();
+    }
+
+    void login_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("errorPrefix");
+        QTest::newRow("right password") << Address << Password << QString();
+        QTest::newRow("wrong password") << Address << QStringLiteral("wrong") << QStringLiteral("Login failed: ");
+        QTest::newRow("nobody listening") << QStringLiteral("10.77.0.11") << Password
+                                          << QStringLiteral("Connection failed: ");
+        QTest::newRow("empty address") << QString() << Password << QStringLiteral("Connection failed: ");
+    }
+
+    void login()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, password);
+        QFETCH(QString, errorPrefix);
+        FtpServer server(Address, Password);
+        Worker w;
+        w.request([&](FtpClientThread& t) { t.onConnectToHost(address, USER, password); });
+        if (errorPrefix.isEmpty()) {
+            QVERIFY(w.connected.wait(5000));
+            QVERIFY(w.thread.isConnected());
+            QTRY_VERIFY(server.commands().contains(QStringLiteral("PASS ******")));
+            QCOMPARE(server.commands("USER"), QStringList { QStringLiteral("USER corvftp") });
+            QCOMPARE(w.error.count(), 0);
+        } else {
+            QVERIFY(w.settle());
+            QCOMPARE(w.error.count(), 1);
+            QVERIFY2(w.error.at(0).at(0).toString().startsWith(errorPrefix), qPrintable(w.error.at(0).at(0).toString()));
+            QCOMPARE(w.connected.count(), 0);
+            QVERIFY(!w.thread.isConnected());
+        }
+    }
+
+    // A second connect ends the first session before the new login.
+    void reconnectQuitsFirst()
+    {
+        FtpServer server(Address, Password);
+        Worker w;
+        QVERIFY(w.login());
+        QVERIFY(w.login());
+        QTRY_COMPARE(server.commands("USER").size(), 2);
+        const QStringList log = server.commands();
+        const int quit = log.indexOf(QStringLiteral("QUIT"));
+        QVERIFY(quit > 0);
+        QVERIFY(quit < log.lastIndexOf(QStringLiteral("USER corvftp")));
+        QCOMPARE(w.connected.count(), 2);
+    }
+
+    void listing()
+    {
+        FtpServer server(Address, Password);
+        server.write(QStringLiteral("a"), "1");
+        server.write(QStringLiteral("b"), "2");
+        QDir(server.root()).mkdir(QStringLiteral("empty"));
+        Worker w;
+        QVERIFY(w.login());
+
+        w.request([](FtpClientThread& t) { t.onRequestFileList(QStringLiteral("/")); });
+        QVERIFY(w.settle());
+        QCOMPARE(w.fileList.count(), 1);
+        QCOMPARE(w.fileList.at(0).at(0).toString(), QStringLiteral("/"));
+        QStringList names = w.fileList.at(0).at(1).toStringList();
+        QCOMPARE(names.takeLast(), QString());
+        names.sort();
+        QCOMPARE(names, (QStringList { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("empty") }));
+
+        // The processor answers 450 for an empty folder: an empty list, no error.
+        w.request([](FtpClientThread& t) { t.onRequestFileList(QStringLiteral("/empty")); });
+        QVERIFY(w.settle());
+        QCOMPARE(w.fileList.count(), 2);
+        QCOMPARE(w.fileList.at(1).at(1).toStringList(), QStringList());
+        QVERIFY(server.commands().contains(QStringLiteral("CWD /empty")));
+
+        // A missing folder: one error, and no listing is asked for.
+        server.clearCommands();
+        w.request([](FtpClientThread& t) { t.onRequestFileList(QStringLiteral("/missing")); });
+        QVERIFY(w.settle());
+        QCOMPARE(w.error.count(), 1);
+        QVERIFY(w.error.at(0).at(0).toString().startsWith(QLatin1String("Change directory failed: ")));
+        QCOMPARE(w.fileList.count(), 2);
+        QCOMPARE(server.commands("NLST"), QStringList());
+    }
+
+    void download()
+    {
+        FtpServer server(Address, Password);
+        const QByteArray archive = randomBytes(100 * 1024);
+        server.write(QStringLiteral("x.bin"), archive);
+        QTemporaryDir local;
+        const QString target = local.filePath(QStringLiteral("saved.back"));
+        Worker w;
+        QVERIFY(w.login());
+
+        w.request([&](FtpClientThread& t) { t.onGetFile(QStringLiteral("/"), target, QStringLiteral("x.bin")); });
+        QVERIFY(w.settle());
+        QCOMPARE(w.error.count(), 0);
+        QCOMPARE(w.downloaded.count(), 1);
+        QCOMPARE(w.downloaded.at(0).at(0).toString(), QStringLiteral("x.bin"));
+        QCOMPARE(readFile(target), archive);
+        QVERIFY(server.commands().contains(QStringLiteral("RETR x.bin")));
+    }
+
+    // A failed download keeps what the target held; an unwritable target
+    // fails before anything is fetched.
+    void failedDownloadKeepsTarget_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("remote");
+        QTest::addColumn<bool>("unwritable");
+        QTest::newRow("missing remote file") << QString() << QStringLiteral("none.bin") << false;
+        QTest::newRow("refused") << QStringLiteral("refuse RETR") << QStringLiteral("x.bin") << false;
+        QTest::newRow("dropped mid-transfer") << QStringLiteral("drop RETR") << QStringLiteral("x.bin") << false;
+        QTest::newRow("unwritable folder") << QString() << QStringLiteral("x.bin") << true;
+    }
+
+    void failedDownloadKeepsTarget()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, remote);
+        QFETCH(bool, unwritable);
+        FtpServer server(Address, Password);
+        server.write(QStringLiteral("x.bin"), randomBytes(100 * 1024));
+        QTemporaryDir local;
+        const QString target = unwritable ? local.filePath(QStringLiteral("no/such/folder/saved.back"))
+                                          : local.filePath(QStringLiteral("saved.back"));
+        if (!unwritable)
+            writeFile(target, "earlier good backup");
+        if (!fault.isEmpty())
+            QVERIFY(server.command(fault));
+        Worker w;
+        QVERIFY(w.login());
+
+        w.request([&](FtpClientThread& t) { t.onGetFile(QStringLiteral("/"), target, remote); });
+        QVERIFY(w.settle(15000));
+        QCOMPARE(w.downloaded.count(), 0);
+        QCOMPARE(w.error.count(), 1);
+        QVERIFY2(w.error.at(0).at(0).toString().startsWith(QLatin1String("File download failed: ")),
+                 qPrintable(w.error.at(0).at(0).toString()));
+        if (unwritable) {
+            QCOMPARE(server.commands("RETR"), QStringList());
+        } else {
+            QCOMPARE(readFile(target), QByteArray("earlier good backup"));
+            QCOMPARE(QDir(local.path()).entryList(QDir::Files), QStringList { QStringLiteral("saved.back") });
+        }
+    }
+
+    void upload()
+    {
+        FtpServer server(Address, Password);
+        const QByteArray data = randomBytes(100 * 1024);
+        Worker w;
+        QVERIFY(w.login());
+
+        w.request([&](FtpClientThread& t) { t.onPutFile(data, QStringLiteral("/"), QStringLiteral("up.bin")); });
+        QVERIFY(w.settle());
+        QCOMPARE(w.error.count(), 0);
+        QCOMPARE(w.finished.count(), 1);
+        QCOMPARE(w.uploaded.count(), 1);
+        QCOMPARE(w.uploaded.at(0).at(0).toString(), QStringLiteral("up.bin"));
+        QCOMPARE(server.read(QStringLiteral("up.bin")), data);
+        const QStringList log = server.commands();
+        QVERIFY(log.indexOf(QStringLiteral("ALLO 102400")) >= 0);
+        QVERIFY(log.indexOf(QStringLiteral("ALLO 102400")) < log.indexOf(QStringLiteral("STOR up.bin")));
+
+        QVERIFY(server.command(QStringLiteral("refuse STOR")));
+        w.request([&](FtpClientThread& t) { t.onPutFile(data, QStringLiteral("/"), QStringLiteral("two.bin")); });
+        QVERIFY(w.settle());
+        QCOMPARE(w.error.count(), 1);
+        QVERIFY(w.error.at(0).at(0).toString().startsWith(QLatin1String("File upload failed: ")));
+        QCOMPARE(w.uploaded.count(), 1);
+    }
+
+    void removeAndUpdate()
+    {
+        FtpServer server(Address, Password);
+        server.write(QStringLiteral("old.bin"), "old");
+        Worker w;
+        QVERIFY(w.login());
+
+        w.request([](FtpClientThread& t) { t.onRemoveFile(QStringLiteral("/"), QStringLiteral("old.bin")); });
+        QVERIFY(w.settle());
+        QCOMPARE(w.removed.count(), 1);
+        QCOMPARE(w.removed.at(0).at(0).toString(), QStringLiteral("old.bin"));
+        QCOMPARE(w.finished.count(), 1);
+        QVERIFY(!QFile::exists(server.path(QStringLiteral("old.bin"))));
+
+        // Removing again fails; an update of the missing file uploads nothing.
+        w.request([](FtpClientThread& t) { t.onRemoveFile(QStringLiteral("/"), QStringLiteral("old.bin")); });
+        QVERIFY(w.settle());
+        QCOMPARE(w.error.count(), 1);
+        QVERIFY(w.error.at(0).at(0).toString().startsWith(QLatin1String("File remove failed: ")));
+        w.request([](FtpClientThread& t) {
+            t.onUpdateFile("new", QStringLiteral("/"), QStringLiteral("old.bin"), QStringLiteral("new.bin"));
+        });
+        QVERIFY(w.settle());
+        QCOMPARE(w.error.count(), 2);
+        QVERIFY(w.error.at(1).at(0).toString().startsWith(QLatin1String("File remove failed: ")));
+        QCOMPARE(server.commands("STOR"), QStringList());
+
+        // An update of an existing file: the removal is silent, the upload reported.
+        server.write(QStringLiteral("old.bin"), "old");
+        w.request([](FtpClientThread& t) {
+            t.onUpdateFile("new", QStringLiteral("/"), QStringLiteral("old.bin"), QStringLiteral("new.bin"));
+        });
+        QVERIFY(w.settle());
+        QTest::qWait(200);
+        QCOMPARE(w.removed.count(), 1);
+        QCOMPARE(w.uploaded.count(), 1);
+        QCOMPARE(server.read(QStringLiteral("new.bin")), QByteArray("new"));
+        // Logging in again after a lost connection is not a new connect.
+        QCOMPARE(w.connected.count(), 1);
+    }
+
+    void rawCommandGivesNoSignal()
+    {
+        FtpServer server(Address, Password);
+        Worker w;
+        QVERIFY(w.login());
+        w.request([](FtpClientThread& t) { t.onRawCommand(QStringLiteral("  NOOP  ")); });
+        w.request([](FtpClientThread& t) { t.onRawCommand(QStringLiteral("BOGUS")); });
+        QVERIFY(server.waitForCommand(QStringLiteral("BOGUS")));
+        QVERIFY(!w.settle(500));
+        QVERIFY(server.commands().contains(QStringLiteral("NOOP")));
+    }
+
+    // FTP has no escaping: a line break or NUL would add commands.
+    void unsafeArgumentsRefused_data()
+    {
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("text");
+        const QString cr = QStringLiteral("x.bin\rDELE a");
+        const QString lf = QStringLiteral("x.bin\nDELE a");
+        const QString nul = QStringLiteral("x.bin") + QChar(0) + QStringLiteral("DELE a");
+        for (const auto& [label, text] : { std::pair { "CR", cr }, std::pair { "LF", lf }, std::pair { "NUL", nul } }) {
+            QTest::addRow("get %s", label) << QStringLiteral("get") << text;
+            QTest::addRow("put %s", label) << QStringLiteral("put") << text;
+            QTest::addRow("remove %s", label) << QStringLiteral("remove") << text;
+            QTest::addRow("list %s", label) << QStringLiteral("list") << text;
+            QTest::addRow("raw %s", label) << QStringLiteral("raw") << text;
+        }
+    }
+
+    void unsafeArgumentsRefused()
+    {
+        QFETCH(QString, request);
+        QFETCH(QString, text);
+        FtpServer server(Address, Password);
+        server.write(QStringLiteral("a"), "keep");
+        QTemporaryDir local;
+        Worker w;
+        QVERIFY(w.login());
+        server.clearCommands();
+        const QString target = local.filePath(QStringLiteral("t"));
+        w.request([&](FtpClientThread& t) {
+            if (request == QLatin1String("get"))
+                t.onGetFile(QStringLiteral("/"), target, text);
+            else if (request == QLatin1String("put"))
+                t.onPutFile("data", QStringLiteral("/"), text);
+            else if (request == QLatin1String("remove"))
+                t.onRemoveFile(QStringLiteral("/"), text);
+            else if (request == QLatin1String("list"))
+                t.onRequestFileList(text);
+            else
+                t.onRawCommand(text);
+        });
+        const bool signalled = w.settle(1000);
+        QCOMPARE(signalled, request != QLatin1String("raw"));
+        QCOMPARE(w.error.count(), signalled ? 1 : 0);
+        QTest::qWait(200);
+        QCOMPARE(server.commands(), QStringList());
+        QCOMPARE(server.read(QStringLiteral("a")), QByteArray("keep"));
+    }
+
+    // The password reaches the server and no log line.
+    void passwordNeverLogged()
+    {
+        FtpServer server(Address, Password);
+        server.write(QStringLiteral("x.bin"), "abc");
+        QTemporaryDir local;
+        messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(collect);
+        {
+            Worker w;
+            const bool loggedIn = w.login();
+            w.request([&](FtpClientThread& t) {
+                t.onGetFile(QStringLiteral("/"), local.filePath(QStringLiteral("x")), QStringLiteral("x.bin"));
+            });
+            w.settle();
+            w.request([](FtpClientThread& t) { t.onConnectToHost(Address, USER, QStringLiteral("wrong@pw")); });
+            w.settle();
+            w.request([](FtpClientThread& t) { t.onRawCommand(QStringLiteral("NOOP")); });
+            QTest::qWait(300);
+            qInstallMessageHandler(previous);
+            QVERIFY(loggedIn);
+        }
+        qInstallMessageHandler(previous);
+        QMutexLocker lock(&messagesLock);
+        QVERIFY(!messages.isEmpty());
+        for (const QString& line : qAsConst(messages)) {
+            QVERIFY2(!line.contains(Password) && !line.contains(QLatin1String("wrong@pw")), qPrintable(line));
+        }
+    }
+
+    // Stopping aborts a transfer that hangs, within the bound.
+    void stopAbortsStalledTransfer()
+    {
+        FtpServer server(Address, Password);
+        server.write(QStringLiteral("x.bin"), "abc");
+        QVERIFY(server.command(QStringLiteral("stall RETR")));
+        QTemporaryDir local;
+        auto w = std::make_unique<Worker>();
+        QVERIFY(w->login());
+        w->request([&](FtpClientThread& t) {
+            t.onGetFile(QStringLiteral("/"), local.filePath(QStringLiteral("x")), QStringLiteral("x.bin"));
+        });
+        QVERIFY(server.waitForCommand(QStringLiteral("RETR")));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(w->thread.stop(FtpClientThread::StopWaitMs));
+        QVERIFY(clock.elapsed() < FtpClientThread::StopWaitMs);
+        QVERIFY(!w->thread.isConnected());
+        QVERIFY(!QFile::exists(local.filePath(QStringLiteral("x"))));
+
+        // A stopped worker starts again with a fresh session.
+        w->thread.start();
+        QVERIFY(w->login());
+    }
+
+    void commandNames()
+    {
+        QCOMPARE(FtpClientThread::commandName(FtpClientThread::NameList), QStringLiteral("QFtp::NameList"));
+        QCOMPARE(FtpClientThread::commandName(15), QStringLiteral("QFtp::RawCommand"));
+        QCOMPARE(FtpClientThread::commandName(16), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstFtpClientThread)
+#include "tst_ftpclientthread.moc"
