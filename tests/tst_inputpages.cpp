@@ -32,6 +32,7 @@ private slots:
         sim->setValue(sv(INPUT_GROUP_SV_PATH_FORMAT, 2), "5");
         sim->setValue(sv(INPUT_CONNECTOR_SV_PATH_FORMAT, 3), "60");
         sim->setValue(sv(INPUT_TRIM_SV_PATH_FORMAT, 4), "-2.5");
+        sim->setValue(sv(INPUT_LFE_SV_PATH_FORMAT, 5), "1");
         openShell();
     }
 
@@ -63,6 +64,8 @@ private slots:
         QTRY_COMPARE(item("groupStrip1")->property("color").value<QColor>(), QColor("#9a4f38"));
         QTRY_VERIFY(item("groupCombo1"));
         QCOMPARE(item("groupCombo1")->property("index").toInt(), 5);
+        QTRY_VERIFY(item("lfeBox4")->property("checked").toBool());
+        QVERIFY(!item("lfeBox3")->property("checked").toBool());
 
         // The talkback row shows only its label and does not open a menu.
         QTRY_COMPARE(text("connectorButton23"), talkback ? QStringLiteral("Talkback Mic") : QStringLiteral("Analog C - 8"));
