@@ -209,6 +209,9 @@ private slots:
         QCOMPARE(qRound(title->mapToScene(QPointF(0, title->height() / 2)).y()), qRound(page->height() / 2));
         QVERIFY(findItem(page, "helpPicture")->property("source").toString().endsWith("help/settings_new_help.png"));
 
+        // The pointer rests off the menu, so no row is hovered (an earlier case
+        // may have left it over a row).
+        QTest::mouseMove(shell->view.get(), QPoint(shell->view->width() - 2, shell->view->height() - 2));
         QMetaObject::invokeMethod(findItem(page, "toolBar"), "showMenuPressed");
         QTRY_VERIFY(findItem(page, "cvMenuBar")->isVisible());
         for (int id : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10})

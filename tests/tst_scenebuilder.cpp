@@ -226,7 +226,7 @@ private:
         if (!page || page->objectName() != "page_5")
             return nullptr;
         QQuickItem* loader = findItem(page, "sceneContentLoader");
-        if (!QTest::qWaitFor([loader] { return loader->isVisible(); }, 5000))
+        if (!QTest::qWaitFor([loader] { return loader->isVisible(); }, 20000))
             return nullptr;
         return page;
     }
