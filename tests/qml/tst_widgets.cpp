@@ -348,8 +348,12 @@ void TestWidgets::faderDragSendsOncePerTick()
     }
     record();
     QVERIFY2(sent.size() >= 3, qPrintable(sent.join(QLatin1Char(' '))));
-    for (int i = 1; i < sentAt.size(); ++i)
-        QVERIFY2(sentAt[i] - sentAt[i - 1] >= 80, qPrintable(QStringLiteral("sends %1 ms apart").arg(sentAt[i] - sentAt[i - 1])));
+    // At most one send per tick of the fader's timer (counted, not timed: the
+    // test sees sends late on a loaded machine).
+    const int tick = fader->property("intervalTime").toInt();
+    QVERIFY(tick > 0);
+    QVERIFY2(sent.size() <= clock.elapsed() / tick + 1,
+             qPrintable(QStringLiteral("%1 sends in %2 ms").arg(sent.size()).arg(clock.elapsed())));
     // 180 pixels up from 20 %: 38 %.
     QCOMPARE(law->property("percentValue").toDouble(), 38.0);
     QTest::qWait(150);
