@@ -32,7 +32,7 @@ cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSORELLAN_BUILD_B
 cmake --build build-bench -j "$jobs"
 for b in build-bench/bench/bench_*; do
     [ -f "$b" ] && [ -x "$b" ] || continue
-    tools/netns-run "$b" --benchmark_min_time=0.2
+    QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software tools/netns-run "$b" --benchmark_min_time=0.2
 done
 
 echo "== all tests passed"
