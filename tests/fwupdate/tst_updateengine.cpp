@@ -6,6 +6,7 @@
 #include "fwupdate/applicationupdater.h"
 #include "fwupdate/dcfirmwareupdater.h"
 #include "fwupdate/firmwareupdater.h"
+#include "ftpserverfixture.h"
 #include "httpserverfixture.h"
 
 #include <QCryptographicHash>
@@ -15,6 +16,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+using testsupport::readFile;
+using testsupport::writeFile;
 
 namespace {
 const QString kProcessorCatalogue = QStringLiteral("/velmor-sorellan24-update-test/updateSorellan.xml");
@@ -49,20 +53,6 @@ QByteArray image(int size, char seed)
     for (int i = 0; i < size; ++i)
         bytes[i] = char(seed + i * 7 + (i >> 9));
     return bytes;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
 }
 
 // What an engine announces, in order, as short texts.
