@@ -496,6 +496,19 @@ private slots:
         QCOMPARE(log.only("state"), (QStringList{"state:1", "state:3"}));
     }
 
+    // No revision for the controller: never a cached "image" with an empty version.
+    void controllerEmptyCatalogue()
+    {
+        writeFile(controllerCache() + "/1.0.1", "cached");
+        server->serve(kControllerCatalogue, catalogue("Sorellan24", "DesktopController", "0x9", {}));
+        DCFirmwareUpdater* dc = DCFirmwareUpdater::instance();
+        EventLog log(dc);
+        dc->checkForUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 10000);
+        QCOMPARE(log.only("state"), (QStringList{"state:1", "state:0"}));
+        QCOMPARE(dc->latestVersion(), QString());
+    }
+
     void controllerServerDownHasNoFallback()
     {
         writeFile(controllerCache() + "/9.9.9", "cached");
