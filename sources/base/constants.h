@@ -53,6 +53,9 @@ static const QString IPADDRESS = QStringLiteral(R"(Dev/IPAddress)");
 static const QString PRESET_IMPORT_EXPORT = QStringLiteral(R"(Preset/ImportExport)");
 static const QString CHECK_APP_UPDATES_ONSTART = QStringLiteral(R"(CloudAppStatus)");
 static const QString CHECK_FW_UPDATES_ONSTART = QStringLiteral(R"(CloudFwStatus)");
+// The update server: a host name, optionally with ":port".
+static const QString UPDATE_HOST = QStringLiteral(R"(Update/Host)");
+static const QString DEFAULT_UPDATE_HOST = QStringLiteral(R"(update.velmor-audio.com)");
 
 // Session presets and scenes
 static const QString PRESET_SV_PATH_FORMAT = QStringLiteral(R"(\this\Config\ScenePresets\SV\SessionPreset_%1\$)");

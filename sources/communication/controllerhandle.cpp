@@ -6,6 +6,7 @@
 #include "communication/socketwrite.h"
 #include "communication/tcpclient.h"
 
+#include <QNetworkProxy>
 #include <QDebug>
 #include <QFileInfo>
 #include <QTcpSocket>
@@ -35,6 +36,7 @@ ControllerHandle::ControllerHandle(QObject* parent)
 
     m_receiveBuffer.clear();
     m_socket = new QTcpSocket(this);
+    m_socket->setProxy(QNetworkProxy::NoProxy);
     const auto unique = Qt::UniqueConnection;
     QObject::connect(m_socket, &QTcpSocket::connected, this, &ControllerHandle::onConnected, unique);
     QObject::connect(m_socket, &QTcpSocket::disconnected, this, &ControllerHandle::onDisconnected, unique);

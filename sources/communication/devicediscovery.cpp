@@ -3,6 +3,7 @@
 #include "base/constants.h"
 #include "communication/tcpclient.h"
 
+#include <QNetworkProxy>
 #include <QDebug>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
@@ -109,6 +110,7 @@ void DeviceDiscovery::startBroadcasting()
                 continue;
 
             auto* socket = new QUdpSocket(this);
+            socket->setProxy(QNetworkProxy::NoProxy);
             if (!socket->bind(ip, 0))
                 qDebug() << Q_FUNC_INFO << "bind to" << ip.toString() << "failed:" << socket->errorString();
             socket->setMulticastInterface(iface);
@@ -215,6 +217,7 @@ void DeviceDiscovery::getDeviceDetailsForIP(const QString& ip)
 
     if (!m_probeSocket) {
         m_probeSocket = new QUdpSocket(this);
+        m_probeSocket->setProxy(QNetworkProxy::NoProxy);
         m_probeSocket->bind(QHostAddress(QHostAddress::AnyIPv4), 0);
         m_probeTimer = new QTimer(this);
         m_probeTimer->setSingleShot(true);
@@ -316,6 +319,7 @@ void DeviceDiscovery::sendUDPMessge(const QString& path, const QString& ip, cons
         return;
     if (!m_setSocket) {
         m_setSocket = new QUdpSocket(this);
+        m_setSocket->setProxy(QNetworkProxy::NoProxy);
         m_setSocket->bind(QHostAddress(QHostAddress::AnyIPv4), 0);
     }
     m_setSocket->writeDatagram(line, target, DEVICE_PORT);

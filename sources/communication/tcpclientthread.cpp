@@ -2,6 +2,7 @@
 
 #include "communication/socketwrite.h"
 
+#include <QNetworkProxy>
 #include <QDebug>
 #include <QTcpSocket>
 
@@ -56,6 +57,7 @@ QString TCPClientThread::hostAddress() const
 void TCPClientThread::onStarted()
 {
     m_socket = new QTcpSocket(this);
+    m_socket->setProxy(QNetworkProxy::NoProxy);
     QObject::connect(m_socket, &QTcpSocket::connected, this, &TCPClientThread::onConnected, Qt::UniqueConnection);
     QObject::connect(m_socket, &QTcpSocket::disconnected, this, &TCPClientThread::onDisconnected, Qt::UniqueConnection);
     QObject::connect(m_socket, &QTcpSocket::readyRead, this, &TCPClientThread::onMessageReceived, Qt::UniqueConnection);

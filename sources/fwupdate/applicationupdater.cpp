@@ -2,7 +2,32 @@
 
 #include "base/constants.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QDesktopServices>
+#include <QFileInfo>
+
+namespace {
+UpdateVariant applicationVariant()
+{
+    UpdateVariant v;
+    v.productionCatalogue = QStringLiteral("/velmor-sorellan24-update/updateSorellan.xml");
+    v.validationCatalogue = QStringLiteral("/velmor-sorellan24-update-test/updateSorellan.xml");
+    v.validationAtStart = true;
+    v.family = QStringLiteral("Tessaline");
+    v.product = QStringLiteral("Sorellan24");
+    v.productId = QStringLiteral("0x2");
+    v.platform = QStringLiteral("Mac");
+    v.cacheFolder = QStringLiteral("/Download/AppUpdate");
+    v.fileSuffix = QStringLiteral(".dmg");
+    v.busyGuard = false;
+    v.reportCancel = false;
+    v.errorClearsAnnounced = true;
+    v.silentReset = true;
+    v.clearCacheProgressFirst = true;
+    return v;
+}
+} // namespace
 
 ApplicationUpdater* ApplicationUpdater::instance()
 {
@@ -10,33 +35,36 @@ ApplicationUpdater* ApplicationUpdater::instance()
 }
 
 ApplicationUpdater::ApplicationUpdater(QObject* parent)
-    : UpdateEngine(parent)
+    : UpdateEngine(applicationVariant(), parent)
+    , m_launcher([](const QUrl& url) { return QDesktopServices::openUrl(url); })
+    , m_quit([] { QCoreApplication::quit(); })
 {
-}
-
-void ApplicationUpdater::resetAll()
-{
-    resetEngine(false);
-}
-
-QString ApplicationUpdater::applicationVersion() const
-{
-    return CURRENT_APP_VERSION;
-}
-
-void ApplicationUpdater::downLoadUpdate()
-{
-    qDebug() << Q_FUNC_INFO << "no installer to download";
-    emit error(QStringLiteral("No update server is configured."));
+    setInstalledVersion(CURRENT_APP_VERSION);
+    connect(this, &ApplicationUpdater::requestInstallUpdate, this, &ApplicationUpdater::onRequestInstallUpdate,
+            Qt::QueuedConnection);
 }
 
 void ApplicationUpdater::installUpdate()
 {
-    qDebug() << Q_FUNC_INFO << "no downloaded installer";
-    emit error(QStringLiteral("No downloaded installer."));
+    emit requestInstallUpdate();
 }
 
-void ApplicationUpdater::cancelDownload()
+void ApplicationUpdater::onRequestInstallUpdate()
 {
-    resetEngine(true);
+    const QString path = imageFilePath();
+    if (updateState() != InstallUpdate || path.isEmpty() || !QFileInfo(path).isFile()) {
+        qWarning() << "No downloaded installer to open";
+        return;
+    }
+    if (!cachedImageIsIntact()) {
+        qWarning() << "Installer does not match the catalogue's digest:" << path;
+        emit error(QStringLiteral("The downloaded update is incomplete or damaged. Please try again."));
+        return;
+    }
+    if (!m_launcher(QUrl::fromLocalFile(path))) {
+        qWarning() << "The installer could not be opened:" << path;
+        emit error(QStringLiteral("The installer could not be opened."));
+        return;
+    }
+    m_quit();
 }

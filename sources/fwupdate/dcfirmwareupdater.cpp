@@ -7,11 +7,18 @@ FirmwareUpdateVariant controllerVariant()
     v.productionCatalogue = QStringLiteral("/velmor-sorellan24-update/DesktopController.xml");
     v.validationCatalogue = QStringLiteral("/velmor-sorellan24-update-test/DesktopController.xml");
     v.validationAtStart = false;
-    v.query = QStringLiteral("/Config/Brand[@Name='Velmor']/Family[@Name='Sorellan24']/Product[@Name='DesktopController' "
-                             "and @ProductID='0x3']/Revisions/Revision/string(concat(@Version,\"|\",@ImageUrl))");
-    v.fieldsPerEntry = 2;
+    v.family = QStringLiteral("Sorellan24");
+    v.product = QStringLiteral("DesktopController");
+    v.productId = QStringLiteral("0x3");
     v.cacheFolder = QStringLiteral("/Download/FWUpdate/Controller");
+    // The newest in the catalogue: each controller page compares it with its own version.
     v.newerThanInstalled = false;
+    v.sweepTemporaries = false;
+    v.silentProgressReset = true;
+    v.cachedHitComparesInstalled = false;
+    v.finishAnnouncesIdleState = false;
+    v.downloadedBeforeState = true;
+    v.watchdogResets = false;
     v.cachedImageFallback = false;
     return v;
 }

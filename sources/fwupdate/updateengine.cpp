@@ -1,44 +1,152 @@
 #include "fwupdate/updateengine.h"
 
-#include <QMetaObject>
-#include <QNetworkReply>
-#include <QTimer>
+#include "base/constants.h"
+#include "base/persistency.h"
 
-UpdateEngine::UpdateEngine(QObject* parent)
-    : QObject(parent)
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QDir>
+#include <QDomDocument>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+const QString kConnectFailed = QStringLiteral(
+    "Failed to connect to update server. Please check your internet connection and try again.");
+const QString kTimedOut = QStringLiteral("The connection timed out. Please check your internet connection and try again.");
+const QString kCanceled = QStringLiteral("The operation was canceled.");
+const QString kTemporary = QStringLiteral(
+    "The server is temporarily unable to handle the request at this time. Please try again after sometime.");
+const QString kProxyAuth =
+    QStringLiteral("Proxy authentication failed. Please disable the firewall or connect to an open network.");
+const QString kNotFound =
+    QStringLiteral("The content requested was not found in the remote server. Please contact customer care.");
+const QString kUnknown = QStringLiteral("Unknown network error. Please check your internet connection and try again.");
+const QString kParseFailed = QStringLiteral("Failed to parse the server xml file.");
+const QString kConnectionLost =
+    QStringLiteral("Internet Connection lost. Please check your internet connection and try again.");
+const QString kDamaged = QStringLiteral("The downloaded update is incomplete or damaged. Please try again.");
+const QString kTemporarySuffix = QStringLiteral(".tmp");
+const QString kBrand = QStringLiteral("Velmor");
+
+QString messageFor(QNetworkReply::NetworkError code)
 {
-    m_noProgressTimer = new QTimer(this);
-    m_noProgressTimer->setSingleShot(true);
-    m_noProgressTimer->setInterval(NoProgressTimeoutMs);
+    switch (code) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return kConnectFailed;
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+        return kTimedOut;
+    case QNetworkReply::OperationCanceledError:
+        return kCanceled;
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::ProtocolFailure:
+    case QNetworkReply::InternalServerError:
+    case QNetworkReply::OperationNotImplementedError:
+    case QNetworkReply::ServiceUnavailableError:
+        return kTemporary;
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::ContentAccessDenied:
+    case QNetworkReply::ContentOperationNotPermittedError:
+    case QNetworkReply::AuthenticationRequiredError:
+        return kProxyAuth;
+    case QNetworkReply::ContentNotFoundError:
+    case QNetworkReply::ContentReSendError:
+    case QNetworkReply::ContentConflictError:
+    case QNetworkReply::ContentGoneError:
+        return kNotFound;
+    default:
+        return kUnknown;
+    }
 }
 
-void UpdateEngine::resetEngine(bool announce)
+// Update downloads follow the system's proxy settings; nothing else in the
+// process does.
+class SystemProxyFactory : public QNetworkProxyFactory
 {
-    m_noProgressTimer->stop();
-    if (!m_isIdle) {
-        m_isIdle = true;
-        if (announce)
-            emit isIdleChanged(true);
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override
+    {
+        return systemProxyForQuery(query);
     }
-    if (m_reply) {
-        QNetworkReply* reply = m_reply;
-        m_reply = nullptr;
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
+};
+
+// The children of an element with this local name, whatever their namespace.
+QList<QDomElement> childrenNamed(const QDomElement& parent, const QString& localName)
+{
+    QList<QDomElement> found;
+    for (QDomElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        const QString name = e.localName().isEmpty() ? e.tagName() : e.localName();
+        if (name == localName)
+            found.append(e);
     }
-    m_latestVersion.clear();
-    m_imageUrl.clear();
-    m_installerInfo.clear();
-    m_downloadInProgress = false;
-    m_progress = 0;
-    if (!announce)
-        return;
-    emit latestVersionChanged(m_latestVersion);
-    emit latestVersionWithUrl(m_latestVersion, m_imageUrl);
-    emit downloadInProgressChanged(false);
-    emit progressChanged(0);
-    setUpdateState(CheckForUpdate);
+    return found;
+}
+
+QString sha256Of(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return QString();
+    return QString::fromLatin1(hash.result().toHex());
+}
+} // namespace
+
+UpdateEngine::UpdateEngine(UpdateVariant variant, QObject* parent)
+    : QObject(parent)
+    , m_variant(std::move(variant))
+    , m_validationMode(m_variant.validationAtStart)
+{
+    m_manager = new QNetworkAccessManager(this);
+    m_manager->setProxyFactory(new SystemProxyFactory);
+    m_manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    m_noProgressTimer = new QTimer(this);
+    m_noProgressTimer->setSingleShot(true);
+    connect(m_noProgressTimer, &QTimer::timeout, this, &UpdateEngine::onNetworkLost);
+    connect(this, &UpdateEngine::requestCheckForUpdate, this, &UpdateEngine::onRequestCheckForUpdate,
+            Qt::QueuedConnection);
+    connect(this, &UpdateEngine::requestDownloadUpdate, this, &UpdateEngine::onRequestDownloadUpdate,
+            Qt::QueuedConnection);
+    connect(this, &UpdateEngine::requestCancelDownload, this, &UpdateEngine::onRequestCancelDownload,
+            Qt::QueuedConnection);
+    connect(this, &UpdateEngine::checkCachedVersion, this, &UpdateEngine::onCheckForCachedVersion,
+            Qt::QueuedConnection);
+}
+
+QString UpdateEngine::cacheDirectory() const
+{
+    const QString root = m_cacheRoot.isEmpty()
+                             ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                             : m_cacheRoot;
+    return root + m_variant.cacheFolder;
+}
+
+QString UpdateEngine::catalogueUrl() const
+{
+    const QString host = Persistency().value(UPDATE_HOST, DEFAULT_UPDATE_HOST).toString().trimmed();
+    return QStringLiteral("http://") + host
+           + (m_validationMode ? m_variant.validationCatalogue : m_variant.productionCatalogue);
 }
 
 void UpdateEngine::setUpdateState(UpdateState state)
@@ -47,10 +155,558 @@ void UpdateEngine::setUpdateState(UpdateState state)
     emit updateStateChanged(state);
 }
 
+void UpdateEngine::setValidatationMode(bool mode)
+{
+    if (mode == m_validationMode)
+        return;
+    m_validationMode = mode;
+    setUpdateState(CheckForUpdate);
+    emit validationModeChanged(mode);
+}
+
+void UpdateEngine::setIsIdle(bool idle)
+{
+    if (idle == m_isIdle)
+        return;
+    m_isIdle = idle;
+    emit isIdleChanged(idle);
+}
+
+void UpdateEngine::setInstallerInfo(const QString& installerInfo)
+{
+    m_installerInfo = installerInfo;
+    emit installerInfoChanged(installerInfo);
+}
+
+void UpdateEngine::setDownloadInProgress(bool inProgress)
+{
+    m_downloadInProgress = inProgress;
+    emit downloadInProgressChanged(inProgress);
+}
+
+void UpdateEngine::setProgress(float progress)
+{
+    m_progress = progress;
+    emit progressChanged(progress);
+}
+
+void UpdateEngine::emitVersion()
+{
+    emit latestVersionChanged(m_latestVersion);
+    emit latestVersionWithUrl(m_latestVersion, m_imageUrl);
+}
+
+bool UpdateEngine::isFirstGreaterThanSecond(const QString& newVersion, const QString& oldVersion)
+{
+    const QStringList newParts = newVersion.split(QLatin1Char('.'));
+    const QStringList oldParts = oldVersion.split(QLatin1Char('.'));
+    const int common = std::min(newParts.size(), oldParts.size());
+    for (int i = 0; i < common; ++i) {
+        const qulonglong a = newParts.at(i).toULongLong();
+        const qulonglong b = oldParts.at(i).toULongLong();
+        if (a != b)
+            return a > b;
+    }
+    for (int i = common; i < newParts.size(); ++i) {
+        if (newParts.at(i).toULongLong() > 0)
+            return true;
+    }
+    return false;
+}
+
+bool UpdateEngine::isPlainVersion(const QString& version)
+{
+    static const QRegularExpression plain(QStringLiteral("^\\d{1,9}(\\.\\d{1,9}){0,3}$"));
+    return plain.match(version).hasMatch();
+}
+
 void UpdateEngine::checkForUpdate()
 {
-    // No update server is set up in this build: the check ends at once, as a
-    // failed check does, after the caller has returned.
-    QMetaObject::invokeMethod(
-        this, [this] { emit error(QStringLiteral("No update server is configured.")); }, Qt::QueuedConnection);
+    if (m_variant.busyGuard && m_busy)
+        return;
+    setIsIdle(false);
+    m_busy = true;
+    setUpdateState(CheckingForUpdate);
+    emit requestCheckForUpdate();
+}
+
+void UpdateEngine::downLoadUpdate()
+{
+    setIsIdle(false);
+    emit requestDownloadUpdate();
+}
+
+void UpdateEngine::cancelDownload()
+{
+    emit requestCancelDownload();
+}
+
+QStringList UpdateEngine::cachedFiles() const
+{
+    return QDir(cacheDirectory()).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+void UpdateEngine::removeFile(const QString& path) const
+{
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner | QFile::WriteUser
+                                    | QFile::WriteGroup | QFile::WriteOther);
+    QFile::remove(path);
+}
+
+QNetworkReply* UpdateEngine::currentSender() const
+{
+    auto* reply = qobject_cast<QNetworkReply*>(sender());
+    return reply && reply == m_reply ? reply : nullptr;
+}
+
+void UpdateEngine::watchReply(QNetworkReply* reply, ReplyKind kind)
+{
+    dropReply();
+    m_reply = reply;
+    m_replyKind = kind;
+    connect(reply, &QNetworkReply::readyRead, this, &UpdateEngine::onReadyRead, Qt::QueuedConnection);
+    connect(reply, &QNetworkReply::downloadProgress, this, &UpdateEngine::onDownloadProgress, Qt::QueuedConnection);
+    connect(reply, &QNetworkReply::finished, this, &UpdateEngine::onFinished, Qt::QueuedConnection);
+    connect(reply, &QNetworkReply::errorOccurred, this, &UpdateEngine::onError, Qt::QueuedConnection);
+}
+
+void UpdateEngine::dropReply()
+{
+    if (!m_reply)
+        return;
+    QNetworkReply* reply = m_reply;
+    m_reply = nullptr;
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+}
+
+void UpdateEngine::onRequestCheckForUpdate()
+{
+    if (m_variant.sweepTemporaries) {
+        for (const QString& name : cachedFiles()) {
+            if (name.endsWith(kTemporarySuffix))
+                removeFile(cacheDirectory() + QLatin1Char('/') + name);
+        }
+    }
+    if (m_variant.silentProgressReset)
+        m_progress = 0;
+    m_noProgressTimer->start(m_noProgressTimeoutMs);
+    setIsIdle(false);
+    m_imageUrl.clear();
+    m_imageSha256.clear();
+    m_catalogue.clear();
+    m_catalogueTooLarge = false;
+
+    // The host setting is a host name or address with an optional port, nothing else.
+    static const QRegularExpression hostPattern(QStringLiteral("^([A-Za-z0-9.-]+|\\[[0-9A-Fa-f:.]+\\])(:\\d{1,5})?$"));
+    const QString host = Persistency().value(UPDATE_HOST, DEFAULT_UPDATE_HOST).toString().trimmed();
+    const QUrl url(catalogueUrl(), QUrl::StrictMode);
+    if (!hostPattern.match(host).hasMatch() || !url.isValid()) {
+        qWarning() << "Update host setting is not a host name:" << catalogueUrl();
+        failRequest(QNetworkReply::HostNotFoundError, messageFor(QNetworkReply::HostNotFoundError));
+        return;
+    }
+    QNetworkRequest request(url);
+    request.setMaximumRedirectsAllowed(5);
+    watchReply(m_manager->get(request), ReplyKind::Catalogue);
+}
+
+void UpdateEngine::onRequestDownloadUpdate()
+{
+    if (m_variant.silentProgressReset)
+        m_progress = 0;
+    const QUrl url(m_imageUrl);
+    if (!isPlainVersion(m_latestVersion) || !url.isValid()
+        || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+        qWarning() << "No image to download for version" << m_latestVersion;
+        failRequest(QNetworkReply::ProtocolUnknownError, messageFor(QNetworkReply::ProtocolUnknownError));
+        return;
+    }
+    m_noProgressTimer->start(m_noProgressTimeoutMs);
+    QDir().mkpath(cacheDirectory());
+    m_imageFile.close();
+    m_imageFile.setFileName(cacheDirectory() + QLatin1Char('/') + m_latestVersion + m_variant.fileSuffix
+                            + kTemporarySuffix);
+    if (m_imageFile.exists())
+        removeFile(m_imageFile.fileName());
+    m_writeFailed = !m_imageFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (m_writeFailed) {
+        qWarning() << "Cannot write" << m_imageFile.fileName() << m_imageFile.errorString();
+        m_imageFile.setFileName(QString());
+        failRequest(QNetworkReply::UnknownContentError, kDamaged);
+        return;
+    }
+    QNetworkRequest request(url);
+    request.setMaximumRedirectsAllowed(5);
+    watchReply(m_manager->get(request), ReplyKind::Image);
+    setDownloadInProgress(true);
+}
+
+void UpdateEngine::onRequestCancelDownload()
+{
+    m_noProgressTimer->stop();
+    if (!m_reply)
+        return;
+    setDownloadInProgress(false);
+    setUpdateState(CheckForUpdate);
+    failRequest(QNetworkReply::OperationCanceledError, kCanceled);
+}
+
+void UpdateEngine::onReadyRead()
+{
+    QNetworkReply* reply = currentSender();
+    if (!reply)
+        return;
+    const QByteArray bytes = reply->readAll();
+    if (m_replyKind == ReplyKind::Catalogue) {
+        m_catalogue.append(bytes);
+        if (m_catalogue.size() > MaxCatalogueBytes) {
+            qWarning() << "Update catalogue larger than" << MaxCatalogueBytes << "bytes";
+            failRequest(QNetworkReply::UnknownContentError, kParseFailed);
+        }
+        return;
+    }
+    if (m_imageFile.write(bytes) != bytes.size())
+        m_writeFailed = true;
+}
+
+void UpdateEngine::onDownloadProgress(qint64 bytesReceived, qint64 bytesTotal)
+{
+    if (!currentSender())
+        return;
+    m_noProgressTimer->start(m_noProgressTimeoutMs);
+    if (m_variant.silentProgressReset) {
+        qDebug() << "Controller firmware download" << bytesReceived << "of" << bytesTotal;
+        if (bytesTotal == 0)
+            qCritical() << "Controller firmware download: return because total size is ZERO!!";
+    }
+    if (bytesTotal <= 0 || m_replyKind != ReplyKind::Image)
+        return;
+    const float progress = float(double(bytesReceived) / double(bytesTotal)) * 100;
+    if (progress == 100.0f)
+        m_noProgressTimer->stop();
+    setProgress(progress);
+}
+
+void UpdateEngine::onError(QNetworkReply::NetworkError errorCode)
+{
+    if (!currentSender())
+        return;
+    qCritical() << "Update request failed:" << errorCode << m_reply->errorString();
+    failRequest(errorCode, messageFor(errorCode));
+}
+
+void UpdateEngine::onFinished()
+{
+    QNetworkReply* reply = currentSender();
+    if (!reply)
+        return;
+    m_noProgressTimer->stop();
+    setDownloadInProgress(false);
+    if (m_variant.finishAnnouncesIdleState)
+        setUpdateState(CheckForUpdate);
+    if (reply->error() != QNetworkReply::NoError) {
+        failRequest(reply->error(), messageFor(reply->error()));
+        return;
+    }
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 200) {
+        qWarning() << "Update server answered" << status << "for" << reply->url().toString();
+        failRequest(QNetworkReply::UnknownServerError, messageFor(QNetworkReply::UnknownServerError));
+        return;
+    }
+    if (m_replyKind == ReplyKind::Catalogue)
+        finishCatalogue(reply);
+    else
+        finishImage(reply);
+}
+
+bool UpdateEngine::readCatalogue(const QByteArray& bytes, QList<Entry>* entries) const
+{
+    QDomDocument document;
+    QString message;
+    int line = 0;
+    if (!document.setContent(bytes, true, &message, &line)) {
+        qWarning() << "Update catalogue is not XML:" << message << "line" << line;
+        return false;
+    }
+    const QDomElement root = document.documentElement();
+    if ((root.localName().isEmpty() ? root.tagName() : root.localName()) != QLatin1String("Config"))
+        return true;
+    for (const QDomElement& brand : childrenNamed(root, QStringLiteral("Brand"))) {
+        if (brand.attribute(QStringLiteral("Name")) != kBrand)
+            continue;
+        for (const QDomElement& family : childrenNamed(brand, QStringLiteral("Family"))) {
+            if (family.attribute(QStringLiteral("Name")) != m_variant.family)
+                continue;
+            for (const QDomElement& product : childrenNamed(family, QStringLiteral("Product"))) {
+                if (product.attribute(QStringLiteral("Name")) != m_variant.product
+                    || product.attribute(QStringLiteral("ProductID")) != m_variant.productId)
+                    continue;
+                for (const QDomElement& revisions : childrenNamed(product, QStringLiteral("Revisions"))) {
+                    for (const QDomElement& revision : childrenNamed(revisions, QStringLiteral("Revision"))) {
+                        if (!m_variant.platform.isEmpty()
+                            && revision.attribute(QStringLiteral("Platform")) != m_variant.platform)
+                            continue;
+                        Entry entry;
+                        entry.version = revision.attribute(QStringLiteral("Version"));
+                        entry.imageUrl = revision.attribute(QStringLiteral("ImageUrl"));
+                        entry.info = revision.attribute(m_variant.platform.isEmpty()
+                                                            ? QStringLiteral("SpecialPostInstructions")
+                                                            : QStringLiteral("ReleaseNote"));
+                        entry.date = revision.attribute(QStringLiteral("ReleaseDate"));
+                        entry.sha256 = revision.attribute(QStringLiteral("Sha256")).toLower();
+                        entries->append(entry);
+                    }
+                }
+            }
+        }
+    }
+    return true;
+}
+
+void UpdateEngine::chooseLatest(const QList<Entry>& entries)
+{
+    QString latest = m_variant.newerThanInstalled ? m_installedVersion : QString();
+    const Entry* chosen = nullptr;
+    for (const Entry& entry : entries) {
+        if (!isPlainVersion(entry.version)) {
+            qWarning() << "Catalogue entry skipped: version" << entry.version;
+            continue;
+        }
+        const QUrl url(entry.imageUrl);
+        if (!entry.imageUrl.isEmpty()
+            && (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+            qWarning() << "Catalogue entry skipped: image address" << entry.imageUrl;
+            continue;
+        }
+        if (isFirstGreaterThanSecond(entry.version, latest)) {
+            latest = entry.version;
+            chosen = &entry;
+        }
+    }
+    m_latestVersion = latest;
+    m_imageUrl.clear();
+    m_imageSha256.clear();
+    if (chosen) {
+        m_imageUrl = chosen->imageUrl;
+        m_imageSha256 = chosen->sha256;
+        m_installerInfo = chosen->info;
+        m_releaseDate = chosen->date;
+    }
+    if (m_latestVersion == m_installedVersion)
+        m_imageUrl.clear();
+}
+
+bool UpdateEngine::cachedImageIsIntact() const
+{
+    return m_imageSha256.isEmpty() || sha256Of(m_imageFile.fileName()) == m_imageSha256;
+}
+
+void UpdateEngine::finishCatalogue(QNetworkReply* reply)
+{
+    m_catalogue.append(reply->readAll());
+    QList<Entry> entries;
+    if (m_catalogue.size() > MaxCatalogueBytes || !readCatalogue(m_catalogue, &entries)) {
+        failRequest(QNetworkReply::UnknownContentError, kParseFailed);
+        return;
+    }
+    m_catalogue.clear();
+    chooseLatest(entries);
+
+    const QString cached = cacheDirectory() + QLatin1Char('/') + m_latestVersion + m_variant.fileSuffix;
+    bool cacheHit = isPlainVersion(m_latestVersion) && QFileInfo(cached).isFile()
+                    && (!m_variant.cachedHitComparesInstalled || m_latestVersion != m_installedVersion);
+    if (cacheHit) {
+        m_imageFile.setFileName(cached);
+        if (!cachedImageIsIntact()) {
+            qWarning() << "Cached image does not match the catalogue's digest:" << cached;
+            removeFile(cached);
+            m_imageFile.setFileName(QString());
+            cacheHit = false;
+        }
+    }
+    if (cacheHit)
+        setUpdateState(UploadUpdate);
+    else if (!m_imageUrl.isEmpty() && m_latestVersion != m_installedVersion)
+        setUpdateState(DownloadUpdate);
+    else
+        setUpdateState(CheckForUpdate);
+    emitVersion();
+    endRequest();
+}
+
+void UpdateEngine::finishImage(QNetworkReply* reply)
+{
+    const QByteArray rest = reply->readAll();
+    if (m_imageFile.write(rest) != rest.size())
+        m_writeFailed = true;
+    if (!m_imageFile.flush())
+        m_writeFailed = true;
+    m_imageFile.close();
+    const QString temporary = m_imageFile.fileName();
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    const qint64 size = QFileInfo(temporary).size();
+    QString problem;
+    if (m_writeFailed)
+        problem = QStringLiteral("write failed");
+    else if (announced.isValid() && announced.toLongLong() != size)
+        problem = QStringLiteral("%1 bytes of %2").arg(size).arg(announced.toLongLong());
+    else if (!cachedImageIsIntact())
+        problem = QStringLiteral("digest differs from the catalogue's");
+    const QString final = temporary.left(temporary.size() - kTemporarySuffix.size());
+    if (problem.isEmpty()) {
+        if (QFileInfo::exists(final))
+            removeFile(final);
+        if (!QFile::rename(temporary, final))
+            problem = QStringLiteral("cannot rename to %1").arg(final);
+    }
+    if (!problem.isEmpty()) {
+        qWarning() << "Downloaded image refused:" << temporary << problem;
+        failRequest(QNetworkReply::UnknownContentError, kDamaged);
+        return;
+    }
+    m_imageFile.setFileName(final);
+    const QString finalName = QFileInfo(final).fileName();
+    for (const QString& name : cachedFiles()) {
+        if (name != finalName)
+            removeFile(cacheDirectory() + QLatin1Char('/') + name);
+    }
+    if (m_variant.downloadedBeforeState) {
+        emit updateDownloaded();
+        setUpdateState(UploadUpdate);
+        emitVersion();
+    } else {
+        setUpdateState(UploadUpdate);
+        emit updateDownloaded();
+    }
+    endRequest();
+}
+
+void UpdateEngine::failRequest(QNetworkReply::NetworkError code, const QString& message)
+{
+    const bool imageRequest = m_reply && m_replyKind == ReplyKind::Image;
+    dropReply();
+    m_noProgressTimer->stop();
+    m_imageFile.close();
+    if (imageRequest && m_imageFile.fileName().endsWith(kTemporarySuffix)) {
+        removeFile(m_imageFile.fileName());
+        m_imageFile.setFileName(QString());
+    }
+    if (m_variant.errorClearsAnnounced) {
+        m_latestVersion.clear();
+        m_installerInfo.clear();
+        m_releaseDate.clear();
+        m_imageUrl.clear();
+        emitVersion();
+    }
+    setDownloadInProgress(false);
+    setProgress(0);
+    setUpdateState(CheckForUpdate);
+    if (code != QNetworkReply::OperationCanceledError || m_variant.reportCancel)
+        emit error(message);
+    m_latestVersion.clear();
+    m_imageUrl.clear();
+    if (code != QNetworkReply::OperationCanceledError && m_variant.cachedImageFallback)
+        emit checkCachedVersion();
+    endRequest();
+}
+
+void UpdateEngine::endRequest()
+{
+    dropReply();
+    setIsIdle(true);
+    m_busy = false;
+}
+
+void UpdateEngine::onCheckForCachedVersion()
+{
+    QString best;
+    QString bestName;
+    for (const QString& name : cachedFiles()) {
+        if (!name.endsWith(m_variant.fileSuffix))
+            continue;
+        const QString version = name.left(name.size() - m_variant.fileSuffix.size());
+        if (isPlainVersion(version) && (best.isEmpty() || isFirstGreaterThanSecond(version, best))) {
+            best = version;
+            bestName = name;
+        }
+    }
+    if (best.isEmpty() || !isFirstGreaterThanSecond(best, m_installedVersion))
+        return;
+    m_latestVersion = best;
+    m_imageFile.setFileName(cacheDirectory() + QLatin1Char('/') + bestName);
+    m_imageSha256.clear();
+    if (m_variant.errorClearsAnnounced) {
+        setUpdateState(UploadUpdate);
+        emit showCachedInfo();
+    } else {
+        emit showCachedInfo();
+        setUpdateState(UploadUpdate);
+    }
+}
+
+void UpdateEngine::onNetworkLost()
+{
+    if (m_variant.watchdogResets) {
+        resetEngine();
+        emit error(kConnectionLost);
+    } else {
+        emit error(kConnectionLost);
+        resetEngine();
+    }
+}
+
+void UpdateEngine::resetEngine()
+{
+    const bool announce = !m_variant.silentReset;
+    m_noProgressTimer->stop();
+    const bool imageRequest = m_reply && m_replyKind == ReplyKind::Image;
+    if (announce)
+        setIsIdle(true);
+    else
+        m_isIdle = true;
+    dropReply();
+    m_busy = false;
+    m_imageFile.close();
+    if (imageRequest && m_imageFile.fileName().endsWith(kTemporarySuffix))
+        removeFile(m_imageFile.fileName());
+    m_latestVersion.clear();
+    m_installerInfo.clear();
+    m_releaseDate.clear();
+    m_imageUrl.clear();
+    m_imageSha256.clear();
+    if (!announce) {
+        m_downloadInProgress = false;
+        m_progress = 0;
+        m_updateState = CheckForUpdate;
+        return;
+    }
+    emitVersion();
+    setDownloadInProgress(false);
+    setProgress(0);
+    setUpdateState(CheckForUpdate);
+}
+
+void UpdateEngine::clearCache()
+{
+    m_noProgressTimer->stop();
+    for (const QString& name : cachedFiles())
+        removeFile(cacheDirectory() + QLatin1Char('/') + name);
+    if (!m_reply)
+        m_imageFile.setFileName(QString());
+    m_latestVersion.clear();
+    m_installerInfo.clear();
+    m_imageUrl.clear();
+    emitVersion();
+    if (m_variant.clearCacheProgressFirst) {
+        setProgress(0);
+        setUpdateState(CheckForUpdate);
+        setDownloadInProgress(false);
+    } else {
+        setDownloadInProgress(false);
+        setProgress(0);
+        setUpdateState(CheckForUpdate);
+    }
 }

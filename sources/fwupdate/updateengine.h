@@ -1,24 +1,77 @@
 #pragma once
 
+#include <QFile>
+#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
-class QNetworkReply;
+#include <functional>
+
+class QNetworkAccessManager;
 class QTimer;
 
-// What the three update engines (processor firmware, controller firmware,
-// application) share: the request in flight, the no-progress timer and the
-// version, progress and idle state shown by the pages.
+// What tells the three update engines apart. Data only: the engine reads it.
+struct UpdateVariant
+{
+    QString productionCatalogue;
+    QString validationCatalogue;
+    bool validationAtStart = false;
+    // The catalogue entries: Config/Brand/Family/Product/Revisions/Revision,
+    // matched by local name whatever the namespace.
+    QString family;
+    QString product;
+    QString productId;
+    // Only Revisions of this Platform (empty: all).
+    QString platform;
+    // The image cache, under the user folder, and the cached file's suffix.
+    QString cacheFolder;
+    QString fileSuffix;
+    // Newer than the installed version (else: the newest in the catalogue).
+    bool newerThanInstalled = true;
+    // A second check while one runs is ignored.
+    bool busyGuard = true;
+    // A check starts by deleting the ".tmp" leftovers.
+    bool sweepTemporaries = true;
+    // progress goes to 0 without a signal when a check or a download starts.
+    bool silentProgressReset = false;
+    // A cached image for the newest version counts only when it differs from
+    // the installed version.
+    bool cachedHitComparesInstalled = true;
+    // The end of a reply first announces CheckForUpdate.
+    bool finishAnnouncesIdleState = true;
+    // After a download: updateDownloaded, state 3, the version again
+    // (else: state 3, then updateDownloaded).
+    bool downloadedBeforeState = false;
+    // The watchdog resets the engine before its message (else: message only).
+    bool watchdogResets = true;
+    // A cancelled request reports "The operation was canceled.".
+    bool reportCancel = true;
+    // A failed request empties the texts with signals, before the state signals.
+    bool errorClearsAnnounced = false;
+    // A failed request offers a newer image from the cache.
+    bool cachedImageFallback = true;
+    // resetAll() announces nothing.
+    bool silentReset = false;
+    // clearCache() announces progress, state, then downloadInProgress.
+    bool clearCacheProgressFirst = false;
+};
+
+// The update engine: fetches a catalogue from the update server, picks the
+// newest version, downloads its image into the cache, watches the transfer and
+// turns failures into user messages. Public calls post requests to their own
+// handlers, so every call returns before its work starts.
 class UpdateEngine : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString latestVersion READ latestVersion NOTIFY latestVersionChanged)
     Q_PROPERTY(bool downloadInProgress READ downloadInProgress NOTIFY downloadInProgressChanged)
     Q_PROPERTY(float progress READ progress NOTIFY progressChanged)
-    Q_PROPERTY(bool isIdle READ isIdle NOTIFY isIdleChanged)
-    Q_PROPERTY(QString installerInfo READ installerInfo CONSTANT)
     Q_PROPERTY(UpdateState updateState READ updateState WRITE setUpdateState NOTIFY updateStateChanged)
+    Q_PROPERTY(bool validationMode READ validationMode WRITE setValidatationMode NOTIFY validationModeChanged)
+    Q_PROPERTY(bool isIdle READ isIdle WRITE setIsIdle NOTIFY isIdleChanged)
+    Q_PROPERTY(QString installerInfo READ installerInfo WRITE setInstallerInfo NOTIFY installerInfoChanged)
 public:
     // The firmware engines load an image (UploadUpdate), the application engine
     // installs one (InstallUpdate); both are step 3.
@@ -33,46 +86,140 @@ public:
     Q_ENUM(UpdateState)
 
     static constexpr int NoProgressTimeoutMs = 30000;
+    static constexpr qint64 MaxCatalogueBytes = 1024 * 1024;
 
     QString latestVersion() const { return m_latestVersion; }
     bool downloadInProgress() const { return m_downloadInProgress; }
     float progress() const { return m_progress; }
-    bool isIdle() const { return m_isIdle; }
     QString installerInfo() const { return m_installerInfo; }
     UpdateState updateState() const { return m_updateState; }
     // Stores and always announces.
     void setUpdateState(UpdateState state);
+    bool validationMode() const { return m_validationMode; }
+    void setValidatationMode(bool mode);
+    bool isIdle() const { return m_isIdle; }
+    void setIsIdle(bool idle);
 
-    // Asks the update server for its catalogue; ends with error() or with the
-    // engine's answer signal.
     Q_INVOKABLE void checkForUpdate();
+    Q_INVOKABLE void downLoadUpdate();
+    Q_INVOKABLE void cancelDownload();
+    Q_INVOKABLE void clearCache();
+    // Versions are dot-separated numbers; a part that is not a number counts as 0
+    // and equal versions are not newer.
+    Q_INVOKABLE static bool isFirstGreaterThanSecond(const QString& newVersion, const QString& oldVersion);
+    // Digits and dots only: a version that may name a cached file.
+    static bool isPlainVersion(const QString& version);
+
+    const UpdateVariant& variant() const { return m_variant; }
+    // The image cache folder of this engine.
+    QString cacheDirectory() const;
+    // The cached image being offered or loaded (empty when none).
+    QString imageFilePath() const { return m_imageFile.fileName(); }
+    // The catalogue address: "http://" + the update host setting + the catalogue path.
+    QString catalogueUrl() const;
+    // Where the cache folders live (default: the user data folder).
+    void setCacheRoot(const QString& root) { m_cacheRoot = root; }
+    // The watchdog's interval, for tests; NoProgressTimeoutMs by default.
+    void setNoProgressTimeout(int ms) { m_noProgressTimeoutMs = ms; }
+
+public slots:
+    void setInstallerInfo(const QString& installerInfo);
 
 signals:
-    void isIdleChanged(bool isIdle);
-    void latestVersionChanged(const QString& version);
+    void requestCheckForUpdate();
+    void requestDownloadUpdate();
+    void requestCancelDownload();
     void latestVersionWithUrl(const QString& version, const QString& imageUrl);
+    void latestVersionChanged(const QString& version);
     void downloadInProgressChanged(bool downloadInProgress);
-    void progressChanged(float progress);
-    void error(const QString& errorString);
-    void updateStateChanged(UpdateState state);
     void updateDownloaded();
+    void progressChanged(float progress);
+    void updateStateChanged(UpdateState state);
+    void downloadCanceled();
+    void error(const QString& errorString);
+    void checkCachedVersion();
     void showCachedInfo();
+    void validationModeChanged(bool validationMode);
+    void isIdleChanged(bool isIdle);
+    void installerInfoChanged(const QString& installerInfo);
+
+protected slots:
+    void onRequestCheckForUpdate();
+    void onRequestDownloadUpdate();
+    void onRequestCancelDownload();
+    void onDownloadProgress(qint64 bytesReceived, qint64 bytesTotal);
+    void onReadyRead();
+    void onFinished();
+    void onError(QNetworkReply::NetworkError errorCode);
+    void onCheckForCachedVersion();
+    void onNetworkLost();
 
 protected:
-    explicit UpdateEngine(QObject* parent = nullptr);
+    UpdateEngine(UpdateVariant variant, QObject* parent);
 
-    // Back to the idle start: timer stopped, request abandoned, texts emptied,
-    // no download. With announce the changes are signalled and the state goes
-    // back to CheckForUpdate.
-    void resetEngine(bool announce);
+    // The version the search starts from and compares with.
+    void setInstalledVersion(const QString& version) { m_installedVersion = version; }
+    QString installedVersion() const { return m_installedVersion; }
 
+    // Forgets the check or download in flight; announced unless the variant is silent.
+    void resetEngine();
+    // The cached image's digest matches the catalogue's (or none was given).
+    bool cachedImageIsIntact() const;
+
+    QString m_releaseDate;
+
+private:
+    enum class ReplyKind
+    {
+        Catalogue,
+        Image
+    };
+    struct Entry
+    {
+        QString version;
+        QString imageUrl;
+        QString info;
+        QString date;
+        QString sha256;
+    };
+
+    // The reply a notification comes from, if it is the one in flight.
+    QNetworkReply* currentSender() const;
+    void watchReply(QNetworkReply* reply, ReplyKind kind);
+    void dropReply();
+    // Entries of the catalogue for this variant's product; false when it is not XML.
+    bool readCatalogue(const QByteArray& bytes, QList<Entry>* entries) const;
+    void chooseLatest(const QList<Entry>& entries);
+    void finishCatalogue(QNetworkReply* reply);
+    void finishImage(QNetworkReply* reply);
+    void failRequest(QNetworkReply::NetworkError code, const QString& message);
+    void endRequest();
+    QStringList cachedFiles() const;
+    void removeFile(const QString& path) const;
+    void setDownloadInProgress(bool inProgress);
+    void setProgress(float progress);
+    void emitVersion();
+
+    const UpdateVariant m_variant;
+    QString m_cacheRoot;
+    int m_noProgressTimeoutMs = NoProgressTimeoutMs;
     QTimer* m_noProgressTimer = nullptr;
+    QNetworkAccessManager* m_manager = nullptr;
     QPointer<QNetworkReply> m_reply;
+    ReplyKind m_replyKind = ReplyKind::Catalogue;
+    QByteArray m_catalogue;
+    bool m_catalogueTooLarge = false;
+    QFile m_imageFile;
+    bool m_writeFailed = false;
     QString m_imageUrl;
+    QString m_imageSha256;
+    QString m_installedVersion;
     QString m_installerInfo;
     QString m_latestVersion;
     bool m_downloadInProgress = false;
     float m_progress = 0;
-    bool m_isIdle = true;
     UpdateState m_updateState = CheckForUpdate;
+    bool m_busy = false;
+    bool m_validationMode = false;
+    bool m_isIdle = true;
 };

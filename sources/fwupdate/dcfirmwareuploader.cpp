@@ -1,0 +1,92 @@
+#include "fwupdate/dcfirmwareuploader.h"
+
+#include "base/constants.h"
+#include "communication/controllerhandle.h"
+#include "fwupdate/dcfirmwareupdater.h"
+
+#include <QDebug>
+#include <QFileInfo>
+
+DCFirmwareUploader::DCFirmwareUploader(QObject* parent)
+    : QObject(parent)
+    , m_port(DEVICE_PORT)
+{
+}
+
+DCFirmwareUploader::~DCFirmwareUploader()
+{
+    if (m_session) {
+        m_session->disconnectFromHost();
+        delete m_session;
+    }
+}
+
+void DCFirmwareUploader::setInProgress(bool inProgress)
+{
+    m_inProgress = inProgress;
+    emit uploadInProgressChanged(inProgress);
+}
+
+void DCFirmwareUploader::upload(const QString& hostip, const QString& fileName)
+{
+    if (m_session) {
+        m_session->disconnect(this);
+        m_session->disconnectFromHost();
+        m_session->deleteLater();
+    }
+    m_progress = 0;
+    setInProgress(true);
+    const QString path = DCFirmwareUpdater::instance()->cacheDirectory() + QLatin1Char('/') + fileName;
+    qDebug() << "upload :- " << path;
+    if (!UpdateEngine::isPlainVersion(fileName) || !QFileInfo(path).isFile()) {
+        fail(QStringLiteral("Firmware file not found"));
+        return;
+    }
+
+    auto* session = new ControllerHandle(this);
+    m_session = session;
+    connect(session, &ControllerHandle::connected, this, [session, path] { session->uploadDirectly(path); });
+    connect(session, &ControllerHandle::timedOut, this,
+            [this] { fail(QStringLiteral("Error in connecting to device.")); });
+    // Socket errors before the transfer are a failed connection; after its end
+    // (the controller restarting) they are no news.
+    connect(session, &ControllerHandle::error, this, [this](const QString& text) {
+        qWarning() << "Controller firmware connection:" << text;
+        fail(QStringLiteral("Error in connecting to device."));
+    });
+    connect(session, &ControllerHandle::errorWhileUploading, this, &DCFirmwareUploader::fail);
+    connect(session, &ControllerHandle::progressChanged, this, [this](float progress) {
+        m_progress = progress;
+        emit progressChanged(progress);
+    });
+    connect(session, &ControllerHandle::uploadDone, this, &DCFirmwareUploader::finish);
+    session->connect(hostip, qint16(m_port));
+}
+
+void DCFirmwareUploader::finish()
+{
+    if (!m_inProgress)
+        return;
+    setInProgress(false);
+    emit uploadDone();
+    m_progress = 100;
+    emit progressChanged(m_progress);
+    if (m_session) {
+        m_session->disconnect(this);
+        m_session->disconnectFromHost();
+        m_session->deleteLater();
+    }
+}
+
+void DCFirmwareUploader::fail(const QString& errorString)
+{
+    if (!m_inProgress)
+        return;
+    if (m_session) {
+        m_session->disconnect(this);
+        m_session->disconnectFromHost();
+        m_session->deleteLater();
+    }
+    setInProgress(false);
+    emit error(errorString);
+}

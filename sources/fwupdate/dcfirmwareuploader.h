@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class ControllerHandle;
+
+// Sends a cached controller firmware image to one desktop controller, over a
+// controller session of its own opened for the transfer.
+class DCFirmwareUploader : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool uploadInProgress READ uploadInProgress NOTIFY uploadInProgressChanged)
+    Q_PROPERTY(float progress READ progress NOTIFY progressChanged)
+public:
+    explicit DCFirmwareUploader(QObject* parent = nullptr);
+    ~DCFirmwareUploader() override;
+
+    bool uploadInProgress() const { return m_inProgress; }
+    float progress() const { return m_progress; }
+
+    // Connects to the controller at hostip and sends the cached image named fileName
+    // (a version). A transfer still running is dropped first.
+    Q_INVOKABLE void upload(const QString& hostip, const QString& fileName);
+
+    // The controllers' port (tests move it).
+    void setPort(quint16 port) { m_port = port; }
+
+signals:
+    void uploadDone();
+    void error(const QString& errorString);
+    void uploadInProgressChanged(bool uploadInProgress);
+    void progressChanged(float progress);
+
+private:
+    void setInProgress(bool inProgress);
+    void finish();
+    void fail(const QString& errorString);
+
+    QPointer<ControllerHandle> m_session;
+    quint16 m_port;
+    bool m_inProgress = false;
+    float m_progress = 0;
+};

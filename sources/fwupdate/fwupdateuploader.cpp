@@ -1,0 +1,148 @@
+#include "fwupdate/fwupdateuploader.h"
+
+#include "base/constants.h"
+#include "base/persistency.h"
+#include "communication/ftpclientthread.h"
+#include "fwupdate/firmwareupdater.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QUrl>
+
+namespace {
+const QString kRemoteDir = QStringLiteral("/");
+const QString kRemoteName = QStringLiteral("updCorvaneTar");
+const QString kReadFailed = QStringLiteral("Error in reading content.");
+} // namespace
+
+FwUpdateUploader::FwUpdateUploader(QObject* parent)
+    : QObject(parent)
+    , m_worker(new FtpClientThread)
+{
+    connect(m_worker, &FtpClientThread::error, this, &FwUpdateUploader::onError, Qt::QueuedConnection);
+    connect(m_worker, &FtpClientThread::connected, this, &FwUpdateUploader::onConnected, Qt::QueuedConnection);
+    connect(m_worker, &FtpClientThread::actionFinished, this, &FwUpdateUploader::onActionFinished,
+            Qt::QueuedConnection);
+    connect(this, &FwUpdateUploader::connectToHost, m_worker, &FtpClientThread::onConnectToHost, Qt::QueuedConnection);
+    connect(this, &FwUpdateUploader::disconnectFromHost, m_worker, &FtpClientThread::onDisconnectFromHost,
+            Qt::QueuedConnection);
+    connect(this, &FwUpdateUploader::putFile, m_worker, &FtpClientThread::onPutFile, Qt::QueuedConnection);
+    connect(this, &FwUpdateUploader::removeFile, m_worker, &FtpClientThread::onRemoveFile, Qt::QueuedConnection);
+    m_worker->start(QThread::InheritPriority);
+}
+
+FwUpdateUploader::~FwUpdateUploader()
+{
+    FtpClientThread* worker = m_worker;
+    if (m_step == Step::Storing) {
+        // End the transfer, then take the partial image off the processor.
+        worker->abortRequest();
+        QMetaObject::invokeMethod(
+            worker,
+            [worker] {
+                worker->onRemoveFile(kRemoteDir, kRemoteName);
+                worker->quit();
+            },
+            Qt::QueuedConnection);
+        worker->wait(StopWaitMs);
+    }
+    if (worker->stop(StopWaitMs))
+        delete worker;
+    else
+        qWarning() << Q_FUNC_INFO << "the FTP worker did not stop in time";
+}
+
+void FwUpdateUploader::upload(const QString& version)
+{
+    if (!UpdateEngine::isPlainVersion(version)) {
+        fail(kReadFailed);
+        return;
+    }
+    m_uploadInProgress = true;
+    emit uploadInProgressChanged(true);
+    start(FirmwareUpdater::instance()->cacheDirectory() + QLatin1Char('/') + version);
+}
+
+void FwUpdateUploader::localUpload(const QString& filePath)
+{
+    const QUrl url(filePath);
+    const QString path = url.isLocalFile() ? url.toLocalFile() : filePath;
+    qDebug() << "filepath :- " << path;
+    m_uploadInProgress = true;
+    emit localUploadInProgressChanged(true);
+    start(path);
+}
+
+void FwUpdateUploader::disconnectFtp()
+{
+    emit disconnectFromHost();
+}
+
+void FwUpdateUploader::start(const QString& path)
+{
+    // Read before connecting: a session closed on the way in cannot lose it.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning() << "Firmware image not readable:" << path << file.errorString();
+        fail(kReadFailed);
+        return;
+    }
+    m_image = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        fail(kReadFailed);
+        return;
+    }
+    const Persistency settings;
+    const QString address = settings.value(IPADDRESS).toString();
+    if (address.isEmpty()) {
+        qDebug() << "Host IP is not available";
+        fail(QStringLiteral("Error in connecting to device."));
+        return;
+    }
+    m_step = Step::Connecting;
+    emit connectToHost(address, USER, settings.ftpPassword());
+}
+
+void FwUpdateUploader::onConnected()
+{
+    if (m_step != Step::Connecting)
+        return;
+    qDebug() << Q_FUNC_INFO << "sending" << m_image.size() << "bytes";
+    m_step = Step::Storing;
+    emit putFile(m_image, kRemoteDir, kRemoteName);
+}
+
+void FwUpdateUploader::onActionFinished()
+{
+    const Step step = m_step;
+    m_step = Step::Idle;
+    if (step != Step::Storing)
+        return;
+    m_image.clear();
+    m_uploadInProgress = false;
+    emit uploadDone();
+}
+
+void FwUpdateUploader::onError(const QString& errorString)
+{
+    const Step step = m_step;
+    if (step == Step::Removing) {
+        qWarning() << "Partial firmware image not removed:" << errorString;
+        m_step = Step::Idle;
+        return;
+    }
+    if (step == Step::Storing) {
+        m_step = Step::Removing;
+        emit removeFile(kRemoteDir, kRemoteName);
+    } else {
+        m_step = Step::Idle;
+    }
+    fail(errorString);
+}
+
+void FwUpdateUploader::fail(const QString& errorString)
+{
+    m_image.clear();
+    qDebug() << Q_FUNC_INFO << errorString;
+    emit error(errorString);
+}

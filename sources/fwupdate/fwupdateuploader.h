@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class FtpClientThread;
+
+// Puts a processor firmware image into the root of the processor's FTP server
+// as "updCorvaneTar"; the processor installs it when it restarts. The image is
+// the firmware updater's cached one (by version) or a file the user picked.
+class FwUpdateUploader : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool uploadInProgress READ uploadInProgress NOTIFY uploadInProgressChanged)
+    Q_PROPERTY(float progress READ progress NOTIFY progressChanged)
+public:
+    static constexpr int StopWaitMs = 5000;
+
+    explicit FwUpdateUploader(QObject* parent = nullptr);
+    // A transfer still running is abandoned and its partial image removed.
+    ~FwUpdateUploader() override;
+
+    bool uploadInProgress() const { return m_uploadInProgress; }
+    float progress() const { return m_progress; }
+
+    // The cached image of this version.
+    Q_INVOKABLE void upload(const QString& version);
+    // A file on disk, as a path or a file URL.
+    Q_INVOKABLE void localUpload(const QString& filePath);
+    Q_INVOKABLE void disconnectFtp();
+
+    FtpClientThread* ftpWorker() const { return m_worker; }
+
+signals:
+    void error(const QString& errorString);
+    void uploadInProgressChanged(bool uploadInProgress);
+    void localUploadInProgressChanged(bool uploadInProgress);
+    void progressChanged(float progress);
+    void uploadDone();
+
+    void connectToHost(const QString& hostAddress, const QString& user, const QString& password);
+    void disconnectFromHost();
+    void putFile(const QByteArray& fileData, const QString& dir, const QString& fileFullName);
+    void removeFile(const QString& dir, const QString& fileFullName);
+
+private slots:
+    void onConnected();
+    void onError(const QString& errorString);
+    void onActionFinished();
+
+private:
+    void start(const QString& path);
+    void fail(const QString& errorString);
+
+    FtpClientThread* m_worker = nullptr;
+    QByteArray m_image;
+    bool m_uploadInProgress = false;
+    float m_progress = 0;
+    // What the worker is doing for this loader.
+    enum class Step
+    {
+        Idle,
+        Connecting,
+        Storing,
+        Removing
+    } m_step = Step::Idle;
+};

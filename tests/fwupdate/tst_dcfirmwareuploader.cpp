@@ -1,0 +1,131 @@
+// The controller firmware loader against a fake controller: the cached image
+// goes out whole after its header, failures give one error each.
+
+#include "base/constants.h"
+#include "fwupdate/dcfirmwareupdater.h"
+#include "fwupdate/dcfirmwareuploader.h"
+#include "sessionfixture.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace testsupport;
+
+namespace {
+// Records what the one connection sends; can close it after the image.
+class FakeController : public QObject
+{
+public:
+    explicit FakeController(int closeAfter = -1)
+    {
+        m_ok = m_server.listen(QHostAddress(DeviceAddress), DEVICE_PORT);
+        connect(&m_server, &QTcpServer::newConnection, this, [this, closeAfter] {
+            QTcpSocket* peer = m_server.nextPendingConnection();
+            connect(peer, &QTcpSocket::readyRead, this, [this, peer, closeAfter] {
+                received += peer->readAll();
+                if (closeAfter >= 0 && received.size() >= closeAfter)
+                    peer->close();
+            });
+        });
+    }
+    bool ok() const { return m_ok; }
+    QByteArray received;
+
+private:
+    QTcpServer m_server;
+    bool m_ok = false;
+};
+
+QByteArray image(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(i * 31 + (i >> 7));
+    return bytes;
+}
+} // namespace
+
+class TstDCFirmwareUploader : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir cache;
+
+private slots:
+    void initTestCase()
+    {
+        DCFirmwareUpdater::instance()->setCacheRoot(cache.path());
+        const QString dir = DCFirmwareUpdater::instance()->cacheDirectory();
+        QDir().mkpath(dir);
+        QFile f(dir + "/1.0.10");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(image(10000));
+    }
+
+    // The header and the image in file order; the controller closing the
+    // connection afterwards is no failure.
+    void imageDelivered()
+    {
+        FakeController fake;
+        QVERIFY(fake.ok());
+        DCFirmwareUploader loader;
+        QSignalSpy done(&loader, &DCFirmwareUploader::uploadDone);
+        QSignalSpy errors(&loader, &DCFirmwareUploader::error);
+        loader.upload(DeviceAddress, QStringLiteral("1.0.10"));
+        QVERIFY(loader.uploadInProgress());
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 10000);
+        const QByteArray header = "write firmware 10000 \n";
+        QTRY_VERIFY(fake.received.endsWith(header + image(10000)));
+        QTest::qWait(200);
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(errors.count(), 0);
+        QVERIFY(!loader.uploadInProgress());
+        QCOMPARE(loader.progress(), 100.0f);
+
+        // Again on the same loader, on a fresh connection.
+        fake.received.clear();
+        loader.upload(DeviceAddress, QStringLiteral("1.0.10"));
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 10000);
+        QTRY_VERIFY(fake.received.endsWith(header + image(10000)));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no listener") << "none" << "1.0.10" << "Error in connecting to device.";
+        QTest::newRow("missing image") << "" << "2.0.0" << "Firmware file not found";
+        QTest::newRow("version as a path") << "" << "../../x" << "Firmware file not found";
+        QTest::newRow("closed mid-transfer") << "close" << "1.0.10" << "";
+    }
+    void failures()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        std::unique_ptr<FakeController> fake;
+        if (fault != "none")
+            fake = std::make_unique<FakeController>(fault == "close" ? 3000 : -1);
+        DCFirmwareUploader loader;
+        QSignalSpy done(&loader, &DCFirmwareUploader::uploadDone);
+        QSignalSpy errors(&loader, &DCFirmwareUploader::error);
+        QSignalSpy flag(&loader, &DCFirmwareUploader::uploadInProgressChanged);
+        loader.upload(DeviceAddress, file);
+        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 8000);
+        if (!message.isEmpty())
+            QCOMPARE(errors.first().first().toString(), message);
+        QTest::qWait(300);
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(done.count(), 0);
+        QVERIFY(!loader.uploadInProgress());
+        QCOMPARE(flag.last().first().toBool(), false);
+    }
+};
+
+QTEST_MAIN(TstDCFirmwareUploader)
+#include "tst_dcfirmwareuploader.moc"

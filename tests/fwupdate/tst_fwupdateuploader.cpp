@@ -1,0 +1,119 @@
+// The processor firmware loader against a real FTP server on the processor's
+// address: the cached image lands as "updCorvaneTar", failures are reported
+// and leave no partial image behind.
+
+#include "base/constants.h"
+#include "base/persistency.h"
+#include "ftpserverfixture.h"
+#include "fwupdate/firmwareupdater.h"
+#include "fwupdate/fwupdateuploader.h"
+#include "sessionfixture.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace testsupport;
+
+namespace {
+const QString kRemote = QStringLiteral("updCorvaneTar");
+
+QByteArray image(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(i * 13 + (i >> 8));
+    return bytes;
+}
+} // namespace
+
+class TstFwUpdateUploader : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir cache;
+
+private slots:
+    void initTestCase()
+    {
+        FirmwareUpdater::instance()->setCacheRoot(cache.path());
+        Persistency().setValue(IPADDRESS, DeviceAddress);
+        writeFile(FirmwareUpdater::instance()->cacheDirectory() + "/1.2.3", image(300000));
+    }
+
+    // Twice on the same loader: the second upload must work as well.
+    void cachedImageUploadedTwice()
+    {
+        FtpServer ftp(DeviceAddress, AUTHENTICATION);
+        FwUpdateUploader loader;
+        QSignalSpy done(&loader, &FwUpdateUploader::uploadDone);
+        QSignalSpy errors(&loader, &FwUpdateUploader::error);
+        for (int round = 1; round <= 2; ++round) {
+            ftp.write(kRemote, "old");
+            loader.upload(QStringLiteral("1.2.3"));
+            QVERIFY(loader.uploadInProgress());
+            QTRY_COMPARE_WITH_TIMEOUT(done.count(), round, 20000);
+            QCOMPARE(errors.count(), 0);
+            QCOMPARE(ftp.read(kRemote), image(300000));
+            QVERIFY(!loader.uploadInProgress());
+        }
+        QCOMPARE(ftp.commands("STOR").size(), 2);
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("missing image") << "" << "9.9.9" << "Error in reading content." << false;
+        QTest::newRow("version as a path") << "" << "../../etc/passwd" << "Error in reading content." << false;
+        QTest::newRow("wrong password") << "password" << "1.2.3" << "Login failed: " << false;
+        QTest::newRow("dropped transfer") << "drop STOR" << "1.2.3" << "File upload failed: " << true;
+    }
+    void failures()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, version);
+        QFETCH(QString, message);
+        QFETCH(bool, stored);
+        FtpServer ftp(DeviceAddress, fault == "password" ? QStringLiteral("other") : AUTHENTICATION);
+        if (fault.contains(' '))
+            QVERIFY(ftp.command(fault));
+        FwUpdateUploader loader;
+        QSignalSpy done(&loader, &FwUpdateUploader::uploadDone);
+        QSignalSpy errors(&loader, &FwUpdateUploader::error);
+        loader.upload(version);
+        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 20000);
+        QVERIFY2(errors.first().first().toString().startsWith(message), qPrintable(errors.first().first().toString()));
+        QCOMPARE(ftp.commands("STOR").isEmpty(), !stored);
+        if (stored) {
+            // The partial image is taken off the processor.
+            QTRY_VERIFY_WITH_TIMEOUT(!ftp.commands("DELE").isEmpty(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(ftp.path(kRemote)), 5000);
+        }
+        QTest::qWait(200);
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(done.count(), 0);
+    }
+
+    void localFileByUrl()
+    {
+        FtpServer ftp(DeviceAddress, AUTHENTICATION);
+        QTemporaryDir local;
+        writeFile(local.filePath("my image"), "local bytes");
+        FwUpdateUploader loader;
+        QSignalSpy done(&loader, &FwUpdateUploader::uploadDone);
+        QSignalSpy local_(&loader, &FwUpdateUploader::localUploadInProgressChanged);
+        loader.localUpload(QUrl::fromLocalFile(local.filePath("my image")).toString());
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 20000);
+        QCOMPARE(local_.count(), 1);
+        QCOMPARE(ftp.read(kRemote), QByteArray("local bytes"));
+    }
+};
+
+QTEST_MAIN(TstFwUpdateUploader)
+#include "tst_fwupdateuploader.moc"

@@ -1,0 +1,631 @@
+// The three update engines against a local HTTP server: catalogue choice,
+// download into the cache, failures with their messages, cached fallback.
+
+#include "base/constants.h"
+#include "base/persistency.h"
+#include "fwupdate/applicationupdater.h"
+#include "fwupdate/dcfirmwareupdater.h"
+#include "fwupdate/firmwareupdater.h"
+#include "ftpserverfixture.h"
+#include "httpserverfixture.h"
+
+#include <QCryptographicHash>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+const QString kProcessorCatalogue = QStringLiteral("/velmor-sorellan24-update-test/updateSorellan.xml");
+const QString kControllerCatalogue = QStringLiteral("/velmor-sorellan24-update/DesktopController.xml");
+const QString kConnectFailed = QStringLiteral(
+    "Failed to connect to update server. Please check your internet connection and try again.");
+const QString kLost = QStringLiteral("Internet Connection lost. Please check your internet connection and try again.");
+const QString kDamaged = QStringLiteral("The downloaded update is incomplete or damaged. Please try again.");
+
+struct Rev
+{
+    QString version;
+    QString url;
+    QString extra; // further attributes, written as they are
+};
+
+QByteArray catalogue(const QString& family, const QString& product, const QString& id, const QList<Rev>& revisions,
+                     const QString& ns = QString())
+{
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Config%1><Brand Name=\"Velmor\">"
+                                 "<Family Name=\"%2\"><Product Name=\"%3\" ProductID=\"%4\"><Revisions>")
+                      .arg(ns.isEmpty() ? QString() : QStringLiteral(" xmlns=\"%1\"").arg(ns), family, product, id);
+    for (const Rev& r : revisions)
+        xml += QStringLiteral("<Revision Version=\"%1\" ImageUrl=\"%2\" %3/>").arg(r.version, r.url, r.extra);
+    xml += QStringLiteral("</Revisions></Product></Family></Brand></Config>");
+    return xml.toUtf8();
+}
+
+QByteArray image(int size, char seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(seed + i * 7 + (i >> 9));
+    return bytes;
+}
+
+// What an engine announces, in order, as short texts.
+class EventLog : public QObject
+{
+public:
+    explicit EventLog(UpdateEngine* e)
+    {
+        connect(e, &UpdateEngine::updateStateChanged, this, [this](UpdateEngine::UpdateState s) { add("state", int(s)); });
+        connect(e, &UpdateEngine::latestVersionChanged, this, [this](const QString& v) { add("latest", v); });
+        connect(e, &UpdateEngine::latestVersionWithUrl, this,
+                [this](const QString& v, const QString& u) { add("withUrl", v + QLatin1Char('|') + u); });
+        connect(e, &UpdateEngine::updateDownloaded, this, [this] { add("downloaded", QString()); });
+        connect(e, &UpdateEngine::error, this, [this](const QString& m) { add("error", m); });
+        connect(e, &UpdateEngine::showCachedInfo, this, [this] { add("cached", QString()); });
+        connect(e, &UpdateEngine::isIdleChanged, this, [this](bool idle) { add("idle", int(idle)); });
+    }
+    QStringList events;
+    QStringList only(const QString& kind) const
+    {
+        QStringList out;
+        for (const QString& e : events) {
+            if (e.startsWith(kind + QLatin1Char(':')))
+                out << e;
+        }
+        return out;
+    }
+    bool ended() const { return events.contains(QStringLiteral("idle:1")); }
+
+private:
+    void add(const char* kind, const QVariant& value)
+    {
+        events << QStringLiteral("%1:%2").arg(QLatin1String(kind), value.toString());
+    }
+};
+} // namespace
+
+class TestUpdateEngine : public QObject
+{
+    Q_OBJECT
+
+private:
+    HttpServerFixture* server = nullptr;
+    QTemporaryDir* cache = nullptr;
+
+    template<typename E>
+    E* prepare(E* engine)
+    {
+        engine->resetAll();
+        engine->setCacheRoot(cache->path());
+        engine->setNoProgressTimeout(UpdateEngine::NoProgressTimeoutMs);
+        return engine;
+    }
+    QString processorCache() const { return cache->path() + QStringLiteral("/Download/FWUpdate"); }
+    QString controllerCache() const { return processorCache() + QStringLiteral("/Controller"); }
+    QString appCache() const { return cache->path() + QStringLiteral("/Download/AppUpdate"); }
+
+    // A check of the processor catalogue from installed 1.2.13, waiting for its end.
+    void checkProcessor(EventLog& log)
+    {
+        FirmwareUpdater* fw = FirmwareUpdater::instance();
+        fw->setFirmwareVersion(QStringLiteral("1.2.13"));
+        fw->checkForUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 10000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<UpdateEngine::UpdateState>();
+    }
+
+    void init()
+    {
+        server = new HttpServerFixture;
+        QVERIFY(server->listen());
+        Persistency().setValue(UPDATE_HOST, server->hostAndPort());
+        cache = new QTemporaryDir;
+        prepare(FirmwareUpdater::instance());
+        prepare(DCFirmwareUpdater::instance());
+        prepare(ApplicationUpdater::instance());
+    }
+
+    void cleanup()
+    {
+        FirmwareUpdater::instance()->resetAll();
+        DCFirmwareUpdater::instance()->resetAll();
+        ApplicationUpdater::instance()->resetAll();
+        delete server;
+        delete cache;
+        QCoreApplication::processEvents();
+    }
+
+    void versionOrder_data()
+    {
+        QTest::addColumn<QString>("newer");
+        QTest::addColumn<QString>("older");
+        QTest::addColumn<bool>("greater");
+        QTest::newRow("patch") << "1.2.14" << "1.2.13" << true;
+        QTest::newRow("patch reversed") << "1.2.13" << "1.2.14" << false;
+        QTest::newRow("numeric, not text") << "1.10" << "1.9" << true;
+        QTest::newRow("ten over two") << "10.0.0" << "2.0.0" << true;
+        QTest::newRow("fewer parts") << "2" << "1.9.9" << true;
+        QTest::newRow("zero tail equal") << "1.2.13.0" << "1.2.13" << false;
+        QTest::newRow("zero tail equal reversed") << "1.2.13" << "1.2.13.0" << false;
+        QTest::newRow("non-number is zero") << "1.2.x" << "1.2.0" << false;
+        QTest::newRow("empty vs zero") << "" << "0" << false;
+        QTest::newRow("anything over empty") << "0.0.1" << "" << true;
+        QTest::newRow("equal") << "1.2.13" << "1.2.13" << false;
+    }
+    void versionOrder()
+    {
+        QFETCH(QString, newer);
+        QFETCH(QString, older);
+        QFETCH(bool, greater);
+        QCOMPARE(UpdateEngine::isFirstGreaterThanSecond(newer, older), greater);
+    }
+
+    // The newest revision wins with its own image, in any document order and
+    // namespace; the download lands alone in the cache, byte for byte.
+    void processorCheckAndDownload_data()
+    {
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<QString>("ns");
+        QTest::newRow("mixed, namespaced") << QStringList{"1.2.12", "1.2.14", "1.2.13"} << "urn:velmor:update";
+        QTest::newRow("newest first") << QStringList{"1.2.14", "1.2.13", "1.2.12"} << "";
+        QTest::newRow("oldest first") << QStringList{"1.2.12", "1.2.13", "1.2.14"} << "urn:x";
+    }
+    void processorCheckAndDownload()
+    {
+        QFETCH(QStringList, order);
+        QFETCH(QString, ns);
+        QList<Rev> revs;
+        for (const QString& v : order) {
+            revs << Rev{v, server->url("/img/" + v), QStringLiteral("SpecialPostInstructions=\"after %1\"").arg(v)};
+            server->serve("/img/" + v, image(v == "1.2.14" ? 3 * 1024 * 1024 + 17 : 1000, char(v.size())),
+                          HttpServerFixture::Mode::Chunked);
+        }
+        server->serve(kProcessorCatalogue, catalogue("Tessaline", "Sorellan24", "0x1", revs, ns));
+        writeFile(processorCache() + "/1.2.10", "old");
+        writeFile(processorCache() + "/1.2.11.tmp", "partial");
+        writeFile(controllerCache() + "/x", "controller");
+
+        FirmwareUpdater* fw = FirmwareUpdater::instance();
+        EventLog log(fw);
+        checkProcessor(log);
+        QCOMPARE(log.only("state"), (QStringList{"state:1", "state:0", "state:2"}));
+        QCOMPARE(log.only("withUrl"), QStringList{"withUrl:1.2.14|" + server->url("/img/1.2.14")});
+        QCOMPARE(fw->installerInfo(), QStringLiteral("after 1.2.14"));
+        QVERIFY(!QFile::exists(processorCache() + "/1.2.11.tmp"));
+
+        log.events.clear();
+        fw->downLoadUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 20000);
+        QCOMPARE(log.only("downloaded").size(), 1);
+        QCOMPARE(fw->updateState(), UpdateEngine::UploadUpdate);
+        QCOMPARE(log.only("error"), QStringList());
+        QCOMPARE(QDir(processorCache()).entryList(QDir::Files), QStringList{"1.2.14"});
+        QCOMPARE(QCryptographicHash::hash(readFile(processorCache() + "/1.2.14"), QCryptographicHash::Sha256),
+                 QCryptographicHash::hash(image(3 * 1024 * 1024 + 17, char(6)), QCryptographicHash::Sha256));
+        QCOMPARE(readFile(controllerCache() + "/x"), QByteArray("controller"));
+        QVERIFY(fw->progress() >= 0 && fw->progress() <= 100);
+    }
+
+    // Catalogues with nothing newer or no product: up to date, no image.
+    void processorNothingNewer_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("newest is installed")
+            << catalogue("Tessaline", "Sorellan24", "0x1", {{"1.2.13", "http://h/a", ""}, {"1.2.12", "http://h/b", ""}});
+        QTest::newRow("missing product")
+            << catalogue("Tessaline", "Sorellan24", "0x9", {{"1.2.20", "http://h/a", ""}});
+        QTest::newRow("other platform attribute ignored, bad versions skipped")
+            << catalogue("Tessaline", "Sorellan24", "0x1",
+                         {{"../../etc/passwd", "http://h/a", ""}, {"9.9.9", "file:///etc/passwd", ""}});
+    }
+    void processorNothingNewer()
+    {
+        QFETCH(QByteArray, body);
+        server->serve(kProcessorCatalogue, body);
+        FirmwareUpdater* fw = FirmwareUpdater::instance();
+        EventLog log(fw);
+        checkProcessor(log);
+        QCOMPARE(log.only("state").last(), QStringLiteral("state:0"));
+        QCOMPARE(log.only("withUrl"), QStringList{"withUrl:1.2.13|"});
+        QCOMPARE(log.only("error"), QStringList());
+    }
+
+    // A namespace written to break out of a query: the catalogue is data, and
+    // nothing but the catalogue is fetched.
+    void hostileNamespaceFetchesNothing()
+    {
+        const QString ns = QStringLiteral("x&quot;; doc(&quot;%1&quot;)").arg(server->url("/leak"));
+        server->serve(kProcessorCatalogue,
+                      catalogue("Tessaline", "Sorellan24", "0x1", {{"1.2.14", server->url("/img"), ""}}, ns));
+        FirmwareUpdater* fw = FirmwareUpdater::instance();
+        EventLog log(fw);
+        checkProcessor(log);
+        QCOMPARE(server->requests(), QStringList{kProcessorCatalogue});
+        QCOMPARE(log.only("withUrl"), QStringList{"withUrl:1.2.14|" + server->url("/img")});
+    }
+
+    // Server failures: the message, then (unless cancelled or stalled) the
+    // newer cached image.
+    void processorFailures_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("fallback");
+        QTest::newRow("refused") << "refused" << kConnectFailed << true;
+        QTest::newRow("404") << "404"
+                             << "The content requested was not found in the remote server. Please contact customer care."
+                             << true;
+        QTest::newRow("503") << "503"
+                             << "The server is temporarily unable to handle the request at this time. Please try "
+                                "again after sometime."
+                             << true;
+        QTest::newRow("500") << "500"
+                             << "The server is temporarily unable to handle the request at this time. Please try "
+                                "again after sometime."
+                             << true;
+        QTest::newRow("401") << "401"
+                             << "Proxy authentication failed. Please disable the firewall or connect to an open "
+                                "network."
+                             << true;
+        QTest::newRow("redirect without target") << "301"
+                                                 << "The server is temporarily unable to handle the request at this "
+                                                    "time. Please try again after sometime."
+                                                 << true;
+        QTest::newRow("broken xml") << "xml" << "Failed to parse the server xml file." << true;
+        QTest::newRow("stall") << "stall" << kLost << false;
+    }
+    void processorFailures()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        QFETCH(bool, fallback);
+        writeFile(processorCache() + "/1.2.9", "older");
+        writeFile(processorCache() + "/1.2.20", "cached newer");
+        FirmwareUpdater* fw = FirmwareUpdater::instance();
+        if (fault == "refused")
+            server->close();
+        else if (fault == "xml")
+            server->serve(kProcessorCatalogue, "<Config><Brand");
+        else if (fault == "stall") {
+            server->serve(kProcessorCatalogue, QByteArray(4000, ' '), HttpServerFixture::Mode::Stall);
+            fw->setNoProgressTimeout(300);
+        } else if (fault == "301")
+            server->fail(kProcessorCatalogue, 301);
+        else
+            server->fail(kProcessorCatalogue, fault.toInt());
+        EventLog log(fw);
+        checkProcessor(log);
+        QTRY_COMPARE_WITH_TIMEOUT(log.only("error"), QStringList{"error:" + message}, 10000);
+        if (!fallback) {
+            QTest::qWait(100);
+            QCOMPARE(fw->updateState(), UpdateEngine::CheckForUpdate);
+            QVERIFY(!log.events.contains("cached:"));
+            return;
+        }
+        QTRY_VERIFY(log.events.contains("cached:"));
+        const QStringList tail = log.events.mid(log.events.indexOf("error:" + message));
+        QCOMPARE(tail.filter(QRegularExpression("^(error|cached|state)")),
+                 (QStringList{"error:" + message, "cached:", "state:3"}));
+        QCOMPARE(fw->latestVersion(), QStringLiteral("1.2.20"));
+        QCOMPARE(fw->imageFilePath(), processorCache() + "/1.2.20");
+    }
+
+    void fallbackNeedsANewerImage()
+    {
+        writeFile(processorCache() + "/1.2.13", "installed one");
+        server->close();
+        FirmwareUpdater* fw = FirmwareUpdater::instance();
+        EventLog log(fw);
+        checkProcessor(log);
+        QTest::qWait(100);
+        QCOMPARE(log.only("error"), QStringList{"error:" + kConnectFailed});
+        QVERIFY(!log.events.contains("cached:"));
+        QCOMPARE(fw->updateState(), UpdateEngine::CheckForUpdate);
+    }
+
+    // Downloads that must not reach the cache: nothing half written remains.
+    void refusedDownloads_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("truncated") << "truncated" << "";
+        QTest::newRow("error page") << "404"
+                                    << "The content requested was not found in the remote server. Please contact "
+                                       "customer care.";
+        QTest::newRow("digest differs") << "digest" << kDamaged;
+        QTest::newRow("stall") << "stall" << kLost;
+        QTest::newRow("cancel") << "cancel" << "The operation was canceled.";
+    }
+    void refusedDownloads()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        const QByteArray bytes = image(400000, 3);
+        QString extra;
+        if (fault == "digest")
+            extra = QStringLiteral("Sha256=\"%1\"").arg(QString(QCryptographicHash::hash("other", QCryptographicHash::Sha256).toHex()));
+        server->serve(kProcessorCatalogue,
+                      catalogue("Tessaline", "Sorellan24", "0x1", {{"1.2.14", server->url("/img"), extra}}));
+        if (fault == "truncated")
+            server->serve("/img", bytes, HttpServerFixture::Mode::Truncated);
+        else if (fault == "404")
+            server->fail("/img", 404);
+        else if (fault == "stall" || fault == "cancel")
+            server->serve("/img", bytes, HttpServerFixture::Mode::Stall);
+        else
+            server->serve("/img", bytes);
+        writeFile(processorCache() + "/1.2.5", "kept");
+
+        FirmwareUpdater* fw = FirmwareUpdater::instance();
+        EventLog log(fw);
+        checkProcessor(log);
+        QCOMPARE(fw->updateState(), UpdateEngine::DownloadUpdate);
+        log.events.clear();
+        if (fault == "stall")
+            fw->setNoProgressTimeout(300);
+        fw->downLoadUpdate();
+        if (fault == "cancel") {
+            QTRY_VERIFY(QFile::exists(processorCache() + "/1.2.14.tmp"));
+            fw->cancelDownload();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!log.only("error").isEmpty(), 10000);
+        if (!message.isEmpty())
+            QCOMPARE(log.only("error"), QStringList{"error:" + message});
+        QTest::qWait(100);
+        QVERIFY(!log.events.contains("downloaded:"));
+        QCOMPARE(QDir(processorCache()).entryList(QDir::Files), QStringList{"1.2.5"});
+        QCOMPARE(fw->downloadInProgress(), false);
+        QVERIFY(fw->isIdle());
+    }
+
+    // A redirect to the same server is followed; the image is the target's.
+    void redirectedImage()
+    {
+        server->serve(kProcessorCatalogue,
+                      catalogue("Tessaline", "Sorellan24", "0x1", {{"1.2.14", server->url("/moved"), ""}}));
+        server->redirect("/moved", server->url("/real"));
+        server->serve("/real", image(5000, 9));
+        FirmwareUpdater* fw = FirmwareUpdater::instance();
+        EventLog log(fw);
+        checkProcessor(log);
+        log.events.clear();
+        fw->downLoadUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 10000);
+        QCOMPARE(readFile(processorCache() + "/1.2.14"), image(5000, 9));
+    }
+
+    // A cached image for the newest version is offered without a download;
+    // one that fails the catalogue's digest is dropped and downloaded again.
+    void cachedNewestImage_data()
+    {
+        QTest::addColumn<bool>("intact");
+        QTest::newRow("intact") << true;
+        QTest::newRow("damaged") << false;
+    }
+    void cachedNewestImage()
+    {
+        QFETCH(bool, intact);
+        const QByteArray bytes = image(2000, 1);
+        const QString digest = QString(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+        server->serve(kProcessorCatalogue,
+                      catalogue("Tessaline", "Sorellan24", "0x1",
+                                {{"1.2.14", server->url("/img"), QStringLiteral("Sha256=\"%1\"").arg(digest)}}));
+        writeFile(processorCache() + "/1.2.14", intact ? bytes : QByteArray("bad"));
+        FirmwareUpdater* fw = FirmwareUpdater::instance();
+        EventLog log(fw);
+        checkProcessor(log);
+        QCOMPARE(fw->updateState(), intact ? UpdateEngine::UploadUpdate : UpdateEngine::DownloadUpdate);
+        QCOMPARE(QFile::exists(processorCache() + "/1.2.14"), intact);
+        QCOMPARE(server->requests(), QStringList{kProcessorCatalogue});
+    }
+
+    void secondCheckWhileBusyIsIgnored()
+    {
+        server->serve(kProcessorCatalogue, catalogue("Tessaline", "Sorellan24", "0x1", {}));
+        FirmwareUpdater* fw = FirmwareUpdater::instance();
+        EventLog log(fw);
+        fw->checkForUpdate();
+        fw->checkForUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 10000);
+        QTest::qWait(100);
+        QCOMPARE(server->requests().size(), 1);
+    }
+
+    void resetAllDuringDownload()
+    {
+        server->serve(kProcessorCatalogue,
+                      catalogue("Tessaline", "Sorellan24", "0x1", {{"1.2.14", server->url("/img"), ""}}));
+        server->serve("/img", image(100000, 2), HttpServerFixture::Mode::Stall);
+        FirmwareUpdater* fw = FirmwareUpdater::instance();
+        EventLog log(fw);
+        checkProcessor(log);
+        fw->downLoadUpdate();
+        QTRY_VERIFY(fw->downloadInProgress());
+        log.events.clear();
+        fw->resetAll();
+        QCOMPARE(log.only("state"), QStringList{"state:0"});
+        QVERIFY(!fw->downloadInProgress());
+        QTest::qWait(100);
+        QCOMPARE(log.only("error"), QStringList());
+        QCOMPARE(QDir(processorCache()).entryList(QDir::Files), QStringList());
+        // A new check works after the reset.
+        log.events.clear();
+        checkProcessor(log);
+        QCOMPARE(fw->updateState(), UpdateEngine::DownloadUpdate);
+    }
+
+    // The controller variant: the newest in the catalogue, its own image, the
+    // downloaded signal before the state.
+    void controllerCheckAndDownload()
+    {
+        server->serve(kControllerCatalogue,
+                      catalogue("Sorellan24", "DesktopController", "0x3",
+                                {{"1.0.10", server->url("/dc/1.0.10"), ""}, {"1.0.2", server->url("/dc/1.0.2"), ""}}));
+        server->serve("/dc/1.0.10", image(20000, 10));
+        server->serve("/dc/1.0.2", image(20000, 2));
+        writeFile(processorCache() + "/1.2.14", "processor image");
+        DCFirmwareUpdater* dc = DCFirmwareUpdater::instance();
+        EventLog log(dc);
+        dc->checkForUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 10000);
+        QCOMPARE(dc->latestVersion(), QStringLiteral("1.0.10"));
+        QCOMPARE(log.only("state"), (QStringList{"state:1", "state:2"}));
+        log.events.clear();
+        dc->downLoadUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 10000);
+        QCOMPARE(log.events.filter(QRegularExpression("^(downloaded|state|withUrl)")),
+                 (QStringList{"downloaded:", "state:3", "withUrl:1.0.10|" + server->url("/dc/1.0.10")}));
+        QCOMPARE(readFile(controllerCache() + "/1.0.10"), image(20000, 10));
+        QCOMPARE(readFile(processorCache() + "/1.2.14"), QByteArray("processor image"));
+
+        // Cached now: the next check offers it at once.
+        log.events.clear();
+        dc->checkForUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 10000);
+        QCOMPARE(log.only("state"), (QStringList{"state:1", "state:3"}));
+    }
+
+    // No revision for the controller: never a cached "image" with an empty version.
+    void controllerEmptyCatalogue()
+    {
+        writeFile(controllerCache() + "/1.0.1", "cached");
+        server->serve(kControllerCatalogue, catalogue("Sorellan24", "DesktopController", "0x9", {}));
+        DCFirmwareUpdater* dc = DCFirmwareUpdater::instance();
+        EventLog log(dc);
+        dc->checkForUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 10000);
+        QCOMPARE(log.only("state"), (QStringList{"state:1", "state:0"}));
+        QCOMPARE(dc->latestVersion(), QString());
+    }
+
+    void controllerServerDownHasNoFallback()
+    {
+        writeFile(controllerCache() + "/9.9.9", "cached");
+        server->close();
+        DCFirmwareUpdater* dc = DCFirmwareUpdater::instance();
+        EventLog log(dc);
+        dc->checkForUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 10000);
+        QTest::qWait(100);
+        QCOMPARE(log.only("error"), QStringList{"error:" + kConnectFailed});
+        QVERIFY(!log.events.contains("cached:"));
+        QCOMPARE(dc->updateState(), UpdateEngine::CheckForUpdate);
+    }
+
+    // The application variant: the Mac revision, ".dmg" cache, install only
+    // after a successful open.
+    void applicationDownloadAndInstall()
+    {
+        server->serve(kProcessorCatalogue,
+                      catalogue("Tessaline", "Sorellan24", "0x2",
+                                {{"1.2.14", server->url("/mac.dmg"),
+                                  "Platform=\"Mac\" ReleaseDate=\"2026\" ReleaseNote=\"fixes | more\""},
+                                 {"1.2.15", server->url("/win.exe"), "Platform=\"Win\" ReleaseNote=\"win\""}}));
+        server->serve("/mac.dmg", image(30000, 4));
+        ApplicationUpdater* app = ApplicationUpdater::instance();
+        QList<QUrl> opened;
+        int quits = 0;
+        bool openResult = false;
+        app->setInstallerLauncher([&](const QUrl& u) {
+            opened << u;
+            return openResult;
+        });
+        app->setQuitAction([&] { ++quits; });
+        EventLog log(app);
+        app->checkForUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 10000);
+        QCOMPARE(app->latestVersion(), QStringLiteral("1.2.14"));
+        QCOMPARE(app->installerInfo(), QStringLiteral("fixes | more"));
+        QCOMPARE(app->updateState(), UpdateEngine::DownloadUpdate);
+        log.events.clear();
+        app->downLoadUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 10000);
+        QCOMPARE(QDir(appCache()).entryList(QDir::Files), QStringList{"1.2.14.dmg"});
+        QCOMPARE(log.events.filter(QRegularExpression("^(downloaded|state)")), (QStringList{"state:0", "state:3", "downloaded:"}));
+
+        app->installUpdate();
+        QTRY_COMPARE(opened.size(), 1);
+        QCOMPARE(opened.first(), QUrl::fromLocalFile(appCache() + "/1.2.14.dmg"));
+        QTest::qWait(50);
+        QCOMPARE(quits, 0);
+        openResult = true;
+        app->installUpdate();
+        QTRY_COMPARE(quits, 1);
+        app->setInstallerLauncher([](const QUrl& u) { return QDesktopServices::openUrl(u); });
+        app->setQuitAction([] { QCoreApplication::quit(); });
+    }
+
+    void applicationCancelAndCachedInstaller()
+    {
+        server->serve(kProcessorCatalogue,
+                      catalogue("Tessaline", "Sorellan24", "0x2", {{"1.2.14", server->url("/mac.dmg"), "Platform=\"Mac\""}}));
+        server->serve("/mac.dmg", image(100000, 4), HttpServerFixture::Mode::Stall);
+        ApplicationUpdater* app = ApplicationUpdater::instance();
+        EventLog log(app);
+        app->checkForUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 10000);
+        log.events.clear();
+        app->downLoadUpdate();
+        QTRY_VERIFY(QFile::exists(appCache() + "/1.2.14.dmg.tmp"));
+        app->cancelDownload();
+        QTRY_VERIFY(log.ended());
+        QTest::qWait(100);
+        QCOMPARE(log.only("error"), QStringList());
+        QVERIFY(!QFile::exists(appCache() + "/1.2.14.dmg.tmp"));
+        QCOMPARE(log.events.filter(QRegularExpression("^(withUrl|state)")).mid(0, 3).last(), QStringLiteral("state:0"));
+
+        // Server down with an installer cached: message, InstallUpdate, cached info.
+        writeFile(appCache() + "/1.2.14.dmg", "installer");
+        server->close();
+        log.events.clear();
+        app->checkForUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(log.events.contains("cached:"), 10000);
+        const QStringList tail = log.events.filter(QRegularExpression("^(error|cached|state)"));
+        QCOMPARE(tail.mid(tail.size() - 3), (QStringList{"error:" + kConnectFailed, "state:3", "cached:"}));
+        QCOMPARE(app->latestVersion(), QStringLiteral("1.2.14"));
+    }
+
+    void applicationResetIsSilent()
+    {
+        ApplicationUpdater* app = ApplicationUpdater::instance();
+        app->setUpdateState(UpdateEngine::InstallUpdate);
+        EventLog log(app);
+        app->resetAll();
+        QCOMPARE(log.events, QStringList());
+        QCOMPARE(app->updateState(), UpdateEngine::CheckForUpdate);
+    }
+
+    void updateStateAlwaysAnnounces()
+    {
+        FirmwareUpdater* fw = FirmwareUpdater::instance();
+        EventLog log(fw);
+        fw->setUpdateState(UpdateEngine::CheckForUpdate);
+        fw->setUpdateState(UpdateEngine::CheckForUpdate);
+        QCOMPARE(log.only("state"), (QStringList{"state:0", "state:0"}));
+    }
+
+    void hostWithoutPathOnly()
+    {
+        server->serve("/x", catalogue("Tessaline", "Sorellan24", "0x1", {{"1.2.14", server->url("/img"), ""}}));
+        Persistency().setValue(UPDATE_HOST, server->hostAndPort() + QStringLiteral("/x?"));
+        FirmwareUpdater* fw = FirmwareUpdater::instance();
+        EventLog log(fw);
+        checkProcessor(log);
+        QCOMPARE(log.only("error"), QStringList{"error:" + kConnectFailed});
+        QCOMPARE(server->requests(), QStringList());
+    }
+};
+
+QTEST_MAIN(TestUpdateEngine)
+#include "tst_updateengine.moc"
