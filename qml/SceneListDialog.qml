@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "components"
 import "components/fields"
+import "theme"
 import "../other/CorvaneConst.js" as PR
 
 // The modal list of the 30 scene slots, for recall or for store under a name.
@@ -39,8 +40,13 @@ Item {
     function open(newMode) {
         mode = newMode
         var pending = []
-        for (var i = 0; i < 30; ++i)
+        for (var i = 0; i < 30; ++i) {
             pending.push("")
+            // A name typed before the dialog last closed is not pending any more.
+            var row = sceneRows.itemAt(i)
+            if (row)
+                row.nameField.revert()
+        }
         pendingNames = pending
         selectedRow = Math.max(0, Math.min(29, dialog.currentScene - 1))
         visible = true
@@ -105,6 +111,7 @@ Item {
                 id: rowColumn
                 width: rows.width
                 Repeater {
+                    id: sceneRows
                     model: 30
                     Rectangle {
                         id: sceneRow
@@ -113,6 +120,7 @@ Item {
                         height: rootQML.dpY(30)
                         color: dialog.selectedRow === index ? PR.const_HIGHLIGHT : "#26262c"
                         readonly property string slotName: dialog.names[index] || ""
+                        property alias nameField: nameField
 
                         MouseArea {
                             anchors.fill: parent
@@ -144,34 +152,30 @@ Item {
                             text: sceneRow.slotName !== "" ? sceneRow.slotName : "Scene Name"
                             textFormat: Text.PlainText
                         }
-                        TextField {
-                            id: nameField
-                            objectName: "sceneNameField_" + (index + 1)
-                            x: rootQML.dpX(60)
-                            width: parent.width - x - rootQML.dpX(8)
+                        Rectangle {
+                            x: Theme.dpX(60)
+                            width: parent.width - x - Theme.dpX(8)
                             height: parent.height - 4
                             anchors.verticalCenter: parent.verticalCenter
                             visible: dialog.mode === "Store"
-                            enabled: visible
-                            maximumLength: 24
-                            validator: NameRule {}
-                            font.pixelSize: rootQML.dpY(13)
-                            text: sceneRow.slotName
-                            // Editing a row's name selects that row.
-                            onActiveFocusChanged: {
-                                if (activeFocus) {
-                                    dialog.selectedRow = index
-                                } else {
-                                    text = Qt.binding(function() { return sceneRow.slotName })
-                                    var pending = dialog.pendingNames.slice()
-                                    pending[index] = ""
-                                    dialog.pendingNames = pending
+                            color: Theme.fieldColor
+                            NameField {
+                                id: nameField
+                                objectName: "sceneNameField_" + (index + 1)
+                                anchors.fill: parent
+                                anchors.leftMargin: Theme.dpX(4)
+                                anchors.rightMargin: Theme.dpX(4)
+                                enabled: parent.visible
+                                maximumLength: 24
+                                font.pixelSize: Theme.dpY(13)
+                                value: sceneRow.slotName
+                                // Editing a row's name selects that row.
+                                onActiveFocusChanged: {
+                                    if (activeFocus)
+                                        dialog.selectedRow = index
                                 }
-                            }
-                            onTextEdited: dialog.setPending(index, text)
-                            onAccepted: {
-                                if (text.trim() !== "")
-                                    dialog.setPending(index, text)
+                                onTextEdited: dialog.setPending(index, text)
+                                onCommitted: dialog.setPending(index, text)
                             }
                         }
                     }
