@@ -204,6 +204,7 @@ private slots:
         click(findItem(page, "storeSceneButton"));
         QTRY_VERIFY(dialog->isVisible());
         QCOMPARE(field->property("text").toString(), QStringLiteral("Night/1:?é"));
+        saveScreenshot(shell->view.get(), QStringLiteral("scene_store_dialog"));
         settleAndClear(*sim);
         click(field);
         click(findItem(dialog, "sceneListOk"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/constants.h"
 #include "model/bindingcolumn.h"
 #include "model/outputconfiguration.h"
 
@@ -224,6 +225,25 @@ protected:
         const Table m_table;
         std::vector<std::unique_ptr<BindingColumn>> m_bindings;
     };
+
+    // The name, group, mute and solo columns of the output rows, for a record
+    // with channelName, outputGroup, isMute and isSolo.
+    template<typename Record>
+    static typename Columns<Record, OutputConfiguration::Row>::Table outputStripColumns(int name, int group, int mute,
+                                                                                       int solo)
+    {
+        using Row = OutputConfiguration::Row;
+        return {
+            {name, &Row::namePath, BindingColumn::Follows::String,
+             [](Record& c, const BaseController& b) { c.channelName = b.svStringValue(); }},
+            {group, rowSv(OUTPUT_GROUP_SV_PATH_FORMAT), BindingColumn::Follows::String,
+             [](Record& c, const BaseController& b) { c.outputGroup = groupNumber(b.svStringValue()); }},
+            {mute, &Row::mutePath, BindingColumn::Follows::Float,
+             [](Record& c, const BaseController& b) { c.isMute = truncated(b.svFloatValue()); }},
+            {solo, &Row::soloPath, BindingColumn::Follows::Float,
+             [](Record& c, const BaseController& b) { c.isSolo = truncated(b.svFloatValue()); }},
+        };
+    }
 
     // Called after a declared column stored a row's new value.
     virtual void stored(int role, int row)

@@ -100,16 +100,8 @@ const QVector<ChannelListModel::Role<OutputChannelModel::OutputChannel>>& Output
 const ChannelListModel::Columns<OutputChannelModel::OutputChannel, OutputConfiguration::Row>::Table&
 OutputChannelModel::columns()
 {
-    static const Columns<OutputChannel, OutputConfiguration::Row>::Table table{
-        {ChannelName, &OutputConfiguration::Row::namePath, BindingColumn::Follows::String,
-         [](OutputChannel& c, const BaseController& b) { c.channelName = b.svStringValue(); }},
-        {OutputGroup, rowSv(OUTPUT_GROUP_SV_PATH_FORMAT), BindingColumn::Follows::String,
-         [](OutputChannel& c, const BaseController& b) { c.outputGroup = groupNumber(b.svStringValue()); }},
-        {IsMute, &OutputConfiguration::Row::mutePath, BindingColumn::Follows::Float,
-         [](OutputChannel& c, const BaseController& b) { c.isMute = truncated(b.svFloatValue()); }},
-        {IsSolo, &OutputConfiguration::Row::soloPath, BindingColumn::Follows::Float,
-         [](OutputChannel& c, const BaseController& b) { c.isSolo = truncated(b.svFloatValue()); }},
-    };
+    static const Columns<OutputChannel, OutputConfiguration::Row>::Table table =
+        outputStripColumns<OutputChannel>(ChannelName, OutputGroup, IsMute, IsSolo);
     return table;
 }
 
