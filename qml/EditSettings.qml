@@ -3,6 +3,7 @@ import QtQuick.Controls 2.12
 import Sorellan24.sceeenid 1.0
 import "common"
 import "../other/CorvaneConst.js" as PR
+import "theme"
 
 // Edit settings: inputs, outputs, user EQ and system setup side by side.
 PageShell {
@@ -42,14 +43,14 @@ PageShell {
             delegate: Item {
                 Image {
                     anchors.fill: parent
-                    anchors.bottomMargin: rootQML.dpY(22)
+                    anchors.bottomMargin: Theme.dpY(22)
                     source: "../images/BG.png"
                     fillMode: Image.PreserveAspectCrop
                 }
                 OptionalPage {
                     objectName: "editSettingsPage_" + index
                     anchors.fill: parent
-                    anchors.bottomMargin: rootQML.dpY(22)
+                    anchors.bottomMargin: Theme.dpY(22)
                     source: Qt.resolvedUrl(modelData.file)
                     placeholderTitle: modelData.title
                     parentArea: host

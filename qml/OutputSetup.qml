@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import "components"
 import "../other/CorvaneConst.js" as PR
+import "theme"
 
 // The outputs page of the edit-settings screen: the grid of the current layout.
 Item {
@@ -12,12 +13,12 @@ Item {
     Text {
         id: title
         objectName: "outputConfigurationTitle"
-        x: rootQML.dpX(20)
-        height: rootQML.dpY(34)
+        x: Theme.dpX(20)
+        height: Theme.dpY(34)
         text: "Configuration " + outputSetup.configuration
         color: PR.const_HEADING_FONT_COLOR
         font.family: PR.const_HEADING_FONT
-        font.pixelSize: rootQML.dpY(16)
+        font.pixelSize: Theme.dpY(16)
         verticalAlignment: Text.AlignVCenter
     }
 
@@ -28,8 +29,8 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.leftMargin: rootQML.dpX(10)
-        anchors.rightMargin: rootQML.dpX(10)
+        anchors.leftMargin: Theme.dpX(10)
+        anchors.rightMargin: Theme.dpX(10)
         asynchronous: true
         visible: status === Loader.Ready
         source: {

@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "components"
 import "components/fields"
+import "theme"
 import "../other/CorvaneConst.js" as PR
 
 // The modal list of the 30 scene slots, for recall or for store under a name.
@@ -39,8 +40,13 @@ Item {
     function open(newMode) {
         mode = newMode
         var pending = []
-        for (var i = 0; i < 30; ++i)
+        for (var i = 0; i < 30; ++i) {
             pending.push("")
+            // A name typed before the dialog last closed is not pending any more.
+            var row = sceneRows.itemAt(i)
+            if (row)
+                row.nameField.revert()
+        }
         pendingNames = pending
         selectedRow = Math.max(0, Math.min(29, dialog.currentScene - 1))
         visible = true
@@ -67,36 +73,36 @@ Item {
     Rectangle {
         id: box
         anchors.centerIn: parent
-        width: rootQML.dpX(460)
-        height: Math.min(parent.height - rootQML.dpY(20), rootQML.dpY(560))
+        width: Theme.dpX(460)
+        height: Math.min(parent.height - Theme.dpY(20), Theme.dpY(560))
         color: "#323236"
         border.color: "#acacad"
 
         Text {
             id: heading
             objectName: "sceneListTitle"
-            x: rootQML.dpX(16)
-            height: rootQML.dpY(40)
+            x: Theme.dpX(16)
+            height: Theme.dpY(40)
             verticalAlignment: Text.AlignVCenter
             color: PR.const_HEADING_FONT_COLOR
-            font.pixelSize: rootQML.dpY(16)
+            font.pixelSize: Theme.dpY(16)
             text: dialog.mode + " Scene"
         }
         Row {
             id: columnHeads
             y: heading.height
-            x: rootQML.dpX(16)
-            height: rootQML.dpY(24)
-            Text { width: rootQML.dpX(60); text: "Slot"; color: PR.const_SUBITEM_FONT_COLOR; font.pixelSize: rootQML.dpY(12) }
-            Text { text: "Scene Name"; color: PR.const_SUBITEM_FONT_COLOR; font.pixelSize: rootQML.dpY(12) }
+            x: Theme.dpX(16)
+            height: Theme.dpY(24)
+            Text { width: Theme.dpX(60); text: "Slot"; color: PR.const_SUBITEM_FONT_COLOR; font.pixelSize: Theme.dpY(12) }
+            Text { text: "Scene Name"; color: PR.const_SUBITEM_FONT_COLOR; font.pixelSize: Theme.dpY(12) }
         }
 
         Flickable {
             id: rows
-            x: rootQML.dpX(16)
+            x: Theme.dpX(16)
             y: columnHeads.y + columnHeads.height
             width: box.width - 2 * x
-            height: box.height - y - rootQML.dpY(60)
+            height: box.height - y - Theme.dpY(60)
             clip: true
             contentHeight: rowColumn.height
             boundsBehavior: Flickable.StopAtBounds
@@ -105,19 +111,22 @@ Item {
                 id: rowColumn
                 width: rows.width
                 Repeater {
+                    id: sceneRows
                     model: 30
                     Rectangle {
                         id: sceneRow
-                        objectName: "sceneRow_" + (index + 1)
+                        required property int index
+                        objectName: "sceneRow_" + (sceneRow.index + 1)
                         width: rowColumn.width
-                        height: rootQML.dpY(30)
-                        color: dialog.selectedRow === index ? PR.const_HIGHLIGHT : "#26262c"
-                        readonly property string slotName: dialog.names[index] || ""
+                        height: Theme.dpY(30)
+                        color: dialog.selectedRow === sceneRow.index ? PR.const_HIGHLIGHT : "#26262c"
+                        readonly property string slotName: dialog.names[sceneRow.index] || ""
+                        property alias nameField: nameField
 
                         MouseArea {
                             anchors.fill: parent
-                            onPressed: dialog.selectedRow = index
-                            onPositionChanged: {
+                            onPressed: dialog.selectedRow = sceneRow.index
+                            onPositionChanged: function(mouse) {
                                 var p = mapToItem(rowColumn, mouse.x, mouse.y)
                                 var row = Math.floor(p.y / sceneRow.height)
                                 if (row >= 0 && row < 30)
@@ -125,53 +134,49 @@ Item {
                             }
                         }
                         Text {
-                            x: rootQML.dpX(8)
-                            width: rootQML.dpX(52)
+                            x: Theme.dpX(8)
+                            width: Theme.dpX(52)
                             height: parent.height
                             verticalAlignment: Text.AlignVCenter
                             color: PR.const_WHITE
-                            font.pixelSize: rootQML.dpY(13)
-                            text: index + 1
+                            font.pixelSize: Theme.dpY(13)
+                            text: sceneRow.index + 1
                         }
                         Text {
-                            objectName: "sceneLabel_" + (index + 1)
-                            x: rootQML.dpX(60)
+                            objectName: "sceneLabel_" + (sceneRow.index + 1)
+                            x: Theme.dpX(60)
                             height: parent.height
                             visible: dialog.mode === "Recall"
                             verticalAlignment: Text.AlignVCenter
                             color: PR.const_WHITE
-                            font.pixelSize: rootQML.dpY(13)
+                            font.pixelSize: Theme.dpY(13)
                             text: sceneRow.slotName !== "" ? sceneRow.slotName : "Scene Name"
                             textFormat: Text.PlainText
                         }
-                        TextField {
-                            id: nameField
-                            objectName: "sceneNameField_" + (index + 1)
-                            x: rootQML.dpX(60)
-                            width: parent.width - x - rootQML.dpX(8)
+                        Rectangle {
+                            x: Theme.dpX(60)
+                            width: parent.width - x - Theme.dpX(8)
                             height: parent.height - 4
                             anchors.verticalCenter: parent.verticalCenter
                             visible: dialog.mode === "Store"
-                            enabled: visible
-                            maximumLength: 24
-                            validator: NameRule {}
-                            font.pixelSize: rootQML.dpY(13)
-                            text: sceneRow.slotName
-                            // Editing a row's name selects that row.
-                            onActiveFocusChanged: {
-                                if (activeFocus) {
-                                    dialog.selectedRow = index
-                                } else {
-                                    text = Qt.binding(function() { return sceneRow.slotName })
-                                    var pending = dialog.pendingNames.slice()
-                                    pending[index] = ""
-                                    dialog.pendingNames = pending
+                            color: Theme.fieldColor
+                            NameField {
+                                id: nameField
+                                objectName: "sceneNameField_" + (sceneRow.index + 1)
+                                anchors.fill: parent
+                                anchors.leftMargin: Theme.dpX(4)
+                                anchors.rightMargin: Theme.dpX(4)
+                                enabled: parent.visible
+                                maximumLength: 24
+                                font.pixelSize: Theme.dpY(13)
+                                value: sceneRow.slotName
+                                // Editing a row's name selects that row.
+                                onActiveFocusChanged: {
+                                    if (activeFocus)
+                                        dialog.selectedRow = sceneRow.index
                                 }
-                            }
-                            onTextEdited: dialog.setPending(index, text)
-                            onAccepted: {
-                                if (text.trim() !== "")
-                                    dialog.setPending(index, text)
+                                onTextEdited: dialog.setPending(sceneRow.index, nameField.text)
+                                onCommitted: function(text) { dialog.setPending(sceneRow.index, text) }
                             }
                         }
                     }
@@ -182,18 +187,18 @@ Item {
         Row {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            anchors.margins: rootQML.dpX(14)
-            spacing: rootQML.dpX(12)
+            anchors.margins: Theme.dpX(14)
+            spacing: Theme.dpX(12)
             CustomButton {
                 objectName: "sceneListCancel"
-                width: rootQML.dpX(100); height: rootQML.dpY(32)
+                width: Theme.dpX(100); height: Theme.dpY(32)
                 checkedText: "Cancel"; uncheckedText: "Cancel"
                 setStateOnClick: false
                 onButtonClicked: dialog.close()
             }
             CustomButton {
                 objectName: "sceneListOk"
-                width: rootQML.dpX(100); height: rootQML.dpY(32)
+                width: Theme.dpX(100); height: Theme.dpY(32)
                 checkedText: "OK"; uncheckedText: "OK"
                 setStateOnClick: false
                 onButtonClicked: {

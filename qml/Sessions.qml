@@ -4,6 +4,7 @@ import QtQuick.Controls 2.12
 import "common"
 import "popup"
 import "../other/CorvaneConst.js" as PR
+import "theme"
 
 // The controls screen: mute and solo of every channel, and the scene slots.
 PageShell {
@@ -43,7 +44,7 @@ PageShell {
     Row {
         objectName: "controlsPageIndicator"
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: rootQML.dpY(6)
+        anchors.bottomMargin: Theme.dpY(6)
         anchors.horizontalCenter: parent.horizontalCenter
         spacing: 10
         Repeater {

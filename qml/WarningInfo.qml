@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import "../other/CorvaneConst.js" as PR
+import "theme"
 
 // A centred warning picture with two lines of text below it.
 Item {
@@ -12,11 +13,11 @@ Item {
 
     Column {
         anchors.centerIn: parent
-        spacing: rootQML.dpY(10)
+        spacing: Theme.dpY(10)
         Image {
             anchors.horizontalCenter: parent.horizontalCenter
             source: "../images/Error.png"
-            width: rootQML.dpX(64)
+            width: Theme.dpX(64)
             height: width
             fillMode: Image.PreserveAspectFit
         }
@@ -25,13 +26,13 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             text: warning.line1Text
             color: warning.warningTextColor
-            font.pixelSize: rootQML.dpY(20)
+            font.pixelSize: Theme.dpY(20)
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: warning.line2Text
             color: warning.warningTextColor
-            font.pixelSize: rootQML.dpY(14)
+            font.pixelSize: Theme.dpY(14)
         }
     }
 }

@@ -1,11 +1,8 @@
 #include "skeletonlistmodel.h"
 
-#include "model/outputconfiguration.h"
-
 SkeletonListModel::SkeletonListModel(QObject* parent)
     : ChannelListModel(parent)
 {
-    connect(&m_names, &BindingColumn::changed, this, &SkeletonListModel::nameForIndex);
 }
 
 void SkeletonListModel::populate()
@@ -13,9 +10,8 @@ void SkeletonListModel::populate()
     for (int i = 0; i < OutputConfiguration::rowCount(m_config); ++i) {
         const OutputConfiguration::Row row = OutputConfiguration::row(m_config, i);
         m_rows.append(Row{row.label, QString()});
-        // Aux rows, which have no name SV, come last: positions are rows.
-        if (!row.namePath().isEmpty())
-            m_names.bind(i, row.namePath(), &BaseController::svStringValueChanged);
+        // Binds every column with an SV for the row (aux rows have no name SV).
+        m_columns.bind(i, row);
     }
 }
 
@@ -33,6 +29,15 @@ const QVector<ChannelListModel::Role<SkeletonListModel::Row>>& SkeletonListModel
     return table;
 }
 
+const ChannelListModel::Columns<SkeletonListModel::Row, OutputConfiguration::Row>::Table& SkeletonListModel::columns()
+{
+    static const Columns<Row, OutputConfiguration::Row>::Table table{
+        {Name, &OutputConfiguration::Row::namePath, BindingColumn::Follows::String,
+         [](Row& r, const BaseController& b) { r.name = b.svStringValue(); }},
+    };
+    return table;
+}
+
 QVariant SkeletonListModel::data(const QModelIndex& index, int role) const
 {
     return roleData(m_rows, index, role, roles());
@@ -45,10 +50,5 @@ QHash<int, QByteArray> SkeletonListModel::roleNames() const
 
 void SkeletonListModel::setName(int row, const QString& name)
 {
-    m_names.set(row, name);
-}
-
-void SkeletonListModel::nameForIndex(int row)
-{
-    storeFrom(m_rows, m_names, row, [](Row& r, const BaseController& binding) { r.name = binding.svStringValue(); });
+    m_columns.set(Name, row, name);
 }

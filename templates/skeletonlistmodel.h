@@ -39,8 +39,10 @@ private:
     void populate() override;
     // The roles, declared once: data() and roleNames() read this table.
     static const QVector<Role<Row>>& roles();
-    void nameForIndex(int row);
+    // The bound columns, declared once: role, SV of an output row, the value
+    // signal followed and the conversion into the row. They bind, follow and write.
+    static const Columns<Row, OutputConfiguration::Row>::Table& columns();
 
     QList<Row> m_rows;
-    BindingColumn m_names;
+    Columns<Row, OutputConfiguration::Row> m_columns{ this, m_rows, columns() };
 };

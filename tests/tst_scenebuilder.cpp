@@ -188,6 +188,29 @@ private slots:
         const QString recall = QStringLiteral("set \"%1RecallScenePreset\\f\" \"2\"").arg(Scenes);
         QVERIFY(waitForLine(*sim, recall));
         QCOMPARE(setLines(*sim), QStringList{ recall });
+
+        // A name typed and then cancelled is gone when the dialog opens again.
+        shell->root()->setProperty("appBusyState", 0);
+        QTRY_VERIFY(!dialog->isVisible());
+        click(findItem(page, "storeSceneButton"));
+        QTRY_VERIFY(dialog->isVisible());
+        QQuickItem* field = findItem(dialog, "sceneNameField_7");
+        click(field);
+        typeText(shell->view.get(), "Tmp");
+        QTest::keyClick(shell->view.get(), Qt::Key_Return);
+        QVERIFY(dialog->property("pendingNames").toStringList().value(6).contains(QStringLiteral("Tmp")));
+        click(findItem(dialog, "sceneListCancel"));
+        QTRY_VERIFY(!dialog->isVisible());
+        click(findItem(page, "storeSceneButton"));
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(field->property("text").toString(), QStringLiteral("Night/1:?é"));
+        saveScreenshot(shell->view.get(), QStringLiteral("scene_store_dialog"));
+        settleAndClear(*sim);
+        click(field);
+        click(findItem(dialog, "sceneListOk"));
+        const QString store = QStringLiteral("set \"%1StoreScenePreset\\f\" \"7\"").arg(Scenes);
+        QVERIFY(waitForLine(*sim, store));
+        QCOMPARE(setLines(*sim), QStringList{ store });
         sim->setValue(Scenes + QStringLiteral("ScenePreset_7"), "");
     }
 

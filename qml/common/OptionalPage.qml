@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import "../../other/CorvaneConst.js" as PR
+import "../theme"
 
 // One page of a swipe view whose file may not be there yet: shows the file's
 // page once it exists and a plain title until then.
@@ -27,12 +28,13 @@ Item {
         visible: loader.status !== Loader.Ready
         text: optional.placeholderTitle
         color: PR.const_OFFWHITE
-        font.pixelSize: rootQML.dpY(24)
+        font.pixelSize: Theme.dpY(24)
     }
 
     Component.onCompleted: {
         var component = Qt.createComponent(source)
-        if (component.status === Component.Ready)
+        // A component's status has the values of a Loader's.
+        if (component.status === Loader.Ready)
             loader.sourceComponent = component
         else
             console.log("page not available yet: " + source)

@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import "../../other/CorvaneConst.js" as PR
+import "../theme"
 
 // A page whose content comes later: the page shell with the page's title in
 // the middle and its help picture.
@@ -20,6 +21,6 @@ PageShell {
         anchors.verticalCenterOffset: -page.contentTop / 2
         text: page.title
         color: PR.const_OFFWHITE
-        font.pixelSize: rootQML.dpY(28)
+        font.pixelSize: Theme.dpY(28)
     }
 }

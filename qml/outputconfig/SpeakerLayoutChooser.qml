@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import "../components"
 import "../../other/CorvaneConst.js" as PR
+import "../theme"
 
 // The layout list with its Apply and Cancel buttons and the confirmation that
 // a layout change asks for. The page decides what the buttons do.
@@ -26,11 +27,11 @@ Item {
         objectName: "layoutHeading"
         visible: chooser.heading !== ""
         anchors.horizontalCenter: parent.horizontalCenter
-        y: rootQML.dpY(14)
+        y: Theme.dpY(14)
         text: chooser.heading
         color: PR.const_HEADING_FONT_COLOR
         font.family: PR.const_HEADING_FONT
-        font.pixelSize: rootQML.dpY(20)
+        font.pixelSize: Theme.dpY(20)
     }
 
     ConfigurationList {
@@ -39,7 +40,7 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.top: headingText.visible ? headingText.bottom : parent.top
-        anchors.topMargin: headingText.visible ? rootQML.dpY(10) : 0
+        anchors.topMargin: headingText.visible ? Theme.dpY(10) : 0
     }
 
     CustomButton {

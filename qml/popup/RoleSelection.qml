@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import Sorellan24.roletype 1.0
 import "../../other/CorvaneConst.js" as PR
+import "../theme"
 
 // Asks whether the user enters as engineer or administrator; decides nothing.
 Item {
@@ -34,11 +35,11 @@ Item {
         Text {
             id: title
             anchors.top: parent.top
-            anchors.topMargin: rootQML.dpY(12)
+            anchors.topMargin: Theme.dpY(12)
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Select Role"
             color: "white"
-            font.pixelSize: rootQML.dpY(18)
+            font.pixelSize: Theme.dpY(18)
         }
 
         Row {
@@ -52,7 +53,7 @@ Item {
                       green: "../../images/adm_green.png", objectName: "adminChoice" }
                 ]
                 delegate: Column {
-                    spacing: rootQML.dpY(6)
+                    spacing: Theme.dpY(6)
                     Image {
                         objectName: modelData.objectName
                         width: box.height * 0.4
@@ -69,7 +70,7 @@ Item {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: modelData.name
                         color: "white"
-                        font.pixelSize: rootQML.dpY(14)
+                        font.pixelSize: Theme.dpY(14)
                     }
                 }
             }
@@ -78,17 +79,17 @@ Item {
         Rectangle {
             objectName: "roleCancel"
             anchors.bottom: parent.bottom
-            anchors.bottomMargin: rootQML.dpY(10)
+            anchors.bottomMargin: Theme.dpY(10)
             anchors.horizontalCenter: parent.horizontalCenter
             width: parent.width * 0.3
-            height: rootQML.dpY(30)
+            height: Theme.dpY(30)
             radius: 3
             color: "#DF002A"
             Text {
                 anchors.centerIn: parent
                 text: "Cancel"
                 color: "white"
-                font.pixelSize: rootQML.dpY(14)
+                font.pixelSize: Theme.dpY(14)
             }
             MouseArea {
                 anchors.fill: parent

@@ -15,6 +15,15 @@ class BindingColumn : public QObject
 {
     Q_OBJECT
 public:
+    // The value signal of a binding that reports changed(row).
+    enum class Follows
+    {
+        String, // svStringValueChanged
+        Float,  // svFloatValueChanged
+        Real,   // svRealValueChanged: a repeated value is not told again
+        Enum    // svEnumValuesChanged
+    };
+
     explicit BindingColumn(QObject* parent = nullptr);
 
     // Creates the binding of the next position, reports its value changes as
@@ -28,6 +37,8 @@ public:
         return binding;
     }
 
+    BaseController* bind(int row, const QString& path, Follows follows);
+
     // Reports one more value-change signal of a binding of this column.
     template<typename Signal>
     void watch(BaseController* binding, Signal valueChanged)
@@ -40,6 +51,10 @@ public:
     BaseController* at(int position) const;
     // "set" through the binding at position; nothing when there is none.
     bool set(int position, const QString& value);
+    // The first binding bound for row, or nullptr when the row has none.
+    BaseController* atRow(int row) const;
+    // "set" through the first binding of row; nothing when there is none.
+    bool setRow(int row, const QString& value);
 
 signals:
     void changed(int row);
@@ -49,4 +64,6 @@ private:
 
     QSignalMapper m_mapper;
     std::vector<std::shared_ptr<BaseController>> m_bindings;
+    // Position of each row's first binding, -1 for a row without one.
+    std::vector<int> m_firstPosition;
 };

@@ -1,6 +1,9 @@
 #include "model/channellistmodel.h"
 
+#include "base/constants.h"
+
 #include <QDebug>
+#include <cmath>
 
 void ChannelListModel::setConfiguration(int configuration)
 {
@@ -20,4 +23,30 @@ int ChannelListModel::groupNumber(const QString& text)
     bool ok = false;
     const int group = text.toInt(&ok, 10);
     return ok && group >= 0 && group <= 12 ? group : 0;
+}
+
+ChannelListModel::Input ChannelListModel::input(int configuration, int row)
+{
+    static constexpr int TalkbackRow = 23;
+    return Input{ row + 1, row == TalkbackRow && OutputConfiguration::isEvenConfiguration(configuration) };
+}
+
+std::function<QString(const ChannelListModel::Input&)> ChannelListModel::inputSv(const QString& format)
+{
+    return [format](const Input& in) { return format.arg(in.number); };
+}
+
+std::function<QString(const OutputConfiguration::Row&)> ChannelListModel::rowSv(const QString& format)
+{
+    return [format](const OutputConfiguration::Row& row) { return format.arg(row.number); };
+}
+
+QString ChannelListModel::inputNamePath(const Input& input)
+{
+    return input.talkback ? QString() : INPUT_CHANNELNAME_SV_PATH_FORMAT.arg(input.number);
+}
+
+int ChannelListModel::truncated(float value)
+{
+    return std::isfinite(value) ? int(std::trunc(value)) : 0;
 }

@@ -1,7 +1,6 @@
 #include "model/controlsinputmodel.h"
 
 #include "base/constants.h"
-#include "model/outputconfiguration.h"
 
 namespace {
 const QString TalkbackName = QStringLiteral("Talkback Microphone");
@@ -11,22 +10,17 @@ ControlsInputModel::ControlsInputModel(QObject* parent)
     : ChannelListModel(parent)
 {
     connect(&m_lamps, &LampColumn::changed, this, &ControlsInputModel::signalStrengthForChannelIndex);
-    connect(&m_names, &BindingColumn::changed, this, &ControlsInputModel::channelNameForIndex);
-    connect(&m_groups, &BindingColumn::changed, this, &ControlsInputModel::groupIdForIndex);
 }
 
 void ControlsInputModel::populate()
 {
-    const bool talkback = OutputConfiguration::isEvenConfiguration(m_config);
     for (int i = 0; i < Inputs; ++i) {
-        const QString n = QString::number(i + 1);
+        const Input in = input(m_config, i);
         InputChannel record;
-        m_lamps.poll(i, INPUT_CHANNEL_SIGNAL_SV_PATH_FORMAT.arg(n));
-        if (talkback && i == Inputs - 1)
+        m_lamps.poll(i, INPUT_CHANNEL_SIGNAL_SV_PATH_FORMAT.arg(in.number));
+        if (in.talkback)
             record.channelName = TalkbackName;
-        else
-            m_names.bind(i, INPUT_CHANNELNAME_SV_PATH_FORMAT.arg(n), &BaseController::svStringValueChanged);
-        m_groups.bind(i, INPUT_GROUP_SV_PATH_FORMAT.arg(n), &BaseController::svStringValueChanged);
+        m_columns.bind(i, in);
         m_rows.append(record);
     }
 }
@@ -46,6 +40,18 @@ const QVector<ChannelListModel::Role<ControlsInputModel::InputChannel>>& Control
     return table;
 }
 
+const ChannelListModel::Columns<ControlsInputModel::InputChannel, ChannelListModel::Input>::Table&
+ControlsInputModel::columns()
+{
+    static const Columns<InputChannel, Input>::Table table{
+        {ChannelName, inputNamePath, BindingColumn::Follows::String,
+         [](InputChannel& c, const BaseController& b) { c.channelName = b.svStringValue(); }},
+        {InputGroup, inputSv(INPUT_GROUP_SV_PATH_FORMAT), BindingColumn::Follows::String,
+         [](InputChannel& c, const BaseController& b) { c.groupId = groupNumber(b.svStringValue()); }},
+    };
+    return table;
+}
+
 QVariant ControlsInputModel::data(const QModelIndex& index, int role) const
 {
     return roleData(m_rows, index, role, roles());
@@ -59,19 +65,15 @@ QHash<int, QByteArray> ControlsInputModel::roleNames() const
 void ControlsInputModel::signalStrengthForChannelIndex(int row)
 {
     const int level = lampLevel(m_lamps.text(row));
-    updateRow(m_rows, row, [level](InputChannel& c) { c.signalStrength = level; });
+    updateRow(m_rows, row, [level](InputChannel& c) { c.signalStrength = level; }, { SignalStrength });
 }
 
 void ControlsInputModel::channelNameForIndex(int row)
 {
-    storeFrom(m_rows, m_names, row, [](InputChannel& c, const BaseController& binding) {
-        c.channelName = binding.svStringValue();
-    });
+    m_columns.store(ChannelName, row);
 }
 
 void ControlsInputModel::groupIdForIndex(int row)
 {
-    storeFrom(m_rows, m_groups, row, [](InputChannel& c, const BaseController& binding) {
-        c.groupId = groupNumber(binding.svStringValue());
-    });
+    m_columns.store(InputGroup, row);
 }

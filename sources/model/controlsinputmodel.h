@@ -43,9 +43,9 @@ public slots:
 private:
     void populate() override;
     static const QVector<Role<InputChannel>>& roles();
+    static const Columns<InputChannel, Input>::Table& columns();
 
     QList<InputChannel> m_rows;
     LampColumn m_lamps;
-    BindingColumn m_names;
-    BindingColumn m_groups;
+    Columns<InputChannel, Input> m_columns{ this, m_rows, columns() };
 };

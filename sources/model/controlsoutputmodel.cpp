@@ -5,23 +5,10 @@
 
 #include <cmath>
 
-namespace {
-
-int truncated(float value)
-{
-    return std::isfinite(value) ? int(std::trunc(value)) : 0;
-}
-
-} // namespace
-
 ControlsOutputModel::ControlsOutputModel(QObject* parent)
     : ChannelListModel(parent)
 {
     connect(&m_lamps, &LampColumn::changed, this, &ControlsOutputModel::signalStrengthForChannelIndex);
-    connect(&m_names, &BindingColumn::changed, this, &ControlsOutputModel::channelNameForIndex);
-    connect(&m_groups, &BindingColumn::changed, this, &ControlsOutputModel::groupIdForIndex);
-    connect(&m_mutes, &BindingColumn::changed, this, &ControlsOutputModel::muteChannelForIndex);
-    connect(&m_solos, &BindingColumn::changed, this, &ControlsOutputModel::soloChannelForIndex);
 }
 
 void ControlsOutputModel::populate()
@@ -44,10 +31,7 @@ void ControlsOutputModel::populate()
             continue;
         }
 
-        m_names.bind(i, row.namePath(), &BaseController::svStringValueChanged);
-        m_groups.bind(i, OUTPUT_GROUP_SV_PATH_FORMAT.arg(row.number), &BaseController::svStringValueChanged);
-        m_mutes.bind(i, row.mutePath(), &BaseController::svFloatValueChanged);
-        m_solos.bind(i, row.soloPath(), &BaseController::svFloatValueChanged);
+        m_columns.bind(i, row);
         m_rows.append(record);
     }
 }
@@ -73,6 +57,14 @@ const QVector<ChannelListModel::Role<ControlsOutputModel::OutputChannel>>& Contr
     return table;
 }
 
+const ChannelListModel::Columns<ControlsOutputModel::OutputChannel, OutputConfiguration::Row>::Table&
+ControlsOutputModel::columns()
+{
+    static const Columns<OutputChannel, OutputConfiguration::Row>::Table table =
+        outputStripColumns<OutputChannel>(ChannelName, OutputGroup, IsMute, IsSolo);
+    return table;
+}
+
 QVariant ControlsOutputModel::data(const QModelIndex& index, int role) const
 {
     return roleData(m_rows, index, role, roles());
@@ -85,12 +77,12 @@ QHash<int, QByteArray> ControlsOutputModel::roleNames() const
 
 void ControlsOutputModel::setMute(int channel, int state)
 {
-    m_mutes.set(channel, QString::number(state));
+    m_columns.set(IsMute, channel, QString::number(state));
 }
 
 void ControlsOutputModel::setSolo(int channel, int state)
 {
-    m_solos.set(channel, QString::number(state));
+    m_columns.set(IsSolo, channel, QString::number(state));
 }
 
 void ControlsOutputModel::signalStrengthForChannelIndex(int row)
@@ -101,33 +93,25 @@ void ControlsOutputModel::signalStrengthForChannelIndex(int row)
     updateRow(m_rows, row, [first, second](OutputChannel& c) {
         c.signalStrength = first;
         c.signalStrength2 = second;
-    });
+    }, { SignalStrength, SignalStrength2 });
 }
 
 void ControlsOutputModel::channelNameForIndex(int row)
 {
-    storeFrom(m_rows, m_names, row, [](OutputChannel& c, const BaseController& binding) {
-        c.channelName = binding.svStringValue();
-    });
+    m_columns.store(ChannelName, row);
 }
 
 void ControlsOutputModel::groupIdForIndex(int row)
 {
-    storeFrom(m_rows, m_groups, row, [](OutputChannel& c, const BaseController& binding) {
-        c.outputGroup = groupNumber(binding.svStringValue());
-    });
+    m_columns.store(OutputGroup, row);
 }
 
 void ControlsOutputModel::muteChannelForIndex(int row)
 {
-    storeFrom(m_rows, m_mutes, row, [](OutputChannel& c, const BaseController& binding) {
-        c.isMute = truncated(binding.svFloatValue());
-    });
+    m_columns.store(IsMute, row);
 }
 
 void ControlsOutputModel::soloChannelForIndex(int row)
 {
-    storeFrom(m_rows, m_solos, row, [](OutputChannel& c, const BaseController& binding) {
-        c.isSolo = truncated(binding.svFloatValue());
-    });
+    m_columns.store(IsSolo, row);
 }

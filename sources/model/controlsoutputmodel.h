@@ -59,12 +59,10 @@ public slots:
 private:
     void populate() override;
     static const QVector<Role<OutputChannel>>& roles();
+    static const Columns<OutputChannel, OutputConfiguration::Row>::Table& columns();
 
     QList<OutputChannel> m_rows;
     // One reader per physical output, in output order.
     LampColumn m_lamps;
-    BindingColumn m_names;
-    BindingColumn m_groups;
-    BindingColumn m_mutes;
-    BindingColumn m_solos;
+    Columns<OutputChannel, OutputConfiguration::Row> m_columns{ this, m_rows, columns() };
 };

@@ -7,8 +7,6 @@ FerroLinkOutputSetupModel::FerroLinkOutputSetupModel(QObject* parent)
     : ChannelListModel(parent)
 {
     connect(&m_addresses, &BindingColumn::changed, this, &FerroLinkOutputSetupModel::ferroLinkOnRampAddressForIndex);
-    connect(&m_names, &BindingColumn::changed, this, &FerroLinkOutputSetupModel::channelNameForIndex);
-    connect(&m_groups, &BindingColumn::changed, this, &FerroLinkOutputSetupModel::groupIdForIndex);
     connect(&m_states, &BindingColumn::changed, this, &FerroLinkOutputSetupModel::enableChannelForIndex);
 }
 
@@ -23,7 +21,7 @@ void FerroLinkOutputSetupModel::populate()
         record.speakerConfiguration = row.label;
 
         if (row.kind != OutputConfiguration::AuxRow)
-            m_names.bind(r, row.namePath(), &BaseController::svStringValueChanged);
+            m_columns.bind(r, row);
 
         QList<int> outputs{ row.firstOutput };
         if (row.secondOutput > 0)
@@ -34,8 +32,6 @@ void FerroLinkOutputSetupModel::populate()
         for (int output : outputs)
             m_states.bind(r, OUTPUT_FERRO_LINK_ENABLE_SV_PATH_FORMAT.arg(output), &BaseController::svFloatValueChanged);
 
-        if (row.kind != OutputConfiguration::AuxRow)
-            m_groups.bind(r, OUTPUT_GROUP_SV_PATH_FORMAT.arg(row.number), &BaseController::svStringValueChanged);
         if (row.kind == OutputConfiguration::BiAmpRow)
             record.rowCount = 2;
         m_rows.append(record);
@@ -59,6 +55,18 @@ const QVector<ChannelListModel::Role<FerroLinkOutputSetupModel::OutputChannel>>&
         {OutputGroup, "OutputGroup", [](const OutputChannel& c) -> QVariant { return c.outputGroup; }},
         {IsEnable1, "IsEnable1", [](const OutputChannel& c) -> QVariant { return c.isEnable1; }},
         {IsEnable2, "IsEnable2", [](const OutputChannel& c) -> QVariant { return c.isEnable2; }},
+    };
+    return table;
+}
+
+const ChannelListModel::Columns<FerroLinkOutputSetupModel::OutputChannel, OutputConfiguration::Row>::Table&
+FerroLinkOutputSetupModel::columns()
+{
+    static const Columns<OutputChannel, OutputConfiguration::Row>::Table table{
+        {SpeakerName, &OutputConfiguration::Row::namePath, BindingColumn::Follows::String,
+         [](OutputChannel& c, const BaseController& b) { c.speakerName = b.svStringValue(); }},
+        {OutputGroup, rowSv(OUTPUT_GROUP_SV_PATH_FORMAT), BindingColumn::Follows::String,
+         [](OutputChannel& c, const BaseController& b) { c.outputGroup = groupNumber(b.svStringValue()); }},
     };
     return table;
 }
@@ -134,7 +142,7 @@ void FerroLinkOutputSetupModel::ferroLinkOnRampAddressForIndex(int row)
     updateRow(m_rows, row, [&](OutputChannel& c) {
         c.onRampAddress1 = first;
         c.onRampAddress2 = second;
-    });
+    }, { OnRampAddress1, OnRampAddress2 });
 }
 
 void FerroLinkOutputSetupModel::enableChannelForIndex(int row)
@@ -149,21 +157,15 @@ void FerroLinkOutputSetupModel::enableChannelForIndex(int row)
     updateRow(m_rows, row, [&](OutputChannel& c) {
         c.isEnable1 = first;
         c.isEnable2 = second;
-    });
+    }, { IsEnable1, IsEnable2 });
 }
 
 void FerroLinkOutputSetupModel::channelNameForIndex(int row)
 {
-    if (BaseController* b = m_names.at(row)) {
-        const QString name = b->svStringValue();
-        updateRow(m_rows, row, [&](OutputChannel& c) { c.speakerName = name; });
-    }
+    m_columns.store(SpeakerName, row);
 }
 
 void FerroLinkOutputSetupModel::groupIdForIndex(int row)
 {
-    if (BaseController* b = m_groups.at(row)) {
-        const int group = groupNumber(b->svStringValue());
-        updateRow(m_rows, row, [&](OutputChannel& c) { c.outputGroup = group; });
-    }
+    m_columns.store(OutputGroup, row);
 }

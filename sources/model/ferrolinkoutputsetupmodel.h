@@ -60,6 +60,7 @@ public slots:
 private:
     void populate() override;
     static const QVector<Role<OutputChannel>>& roles();
+    static const Columns<OutputChannel, OutputConfiguration::Row>::Table& columns();
     // The values of the row's outputs in a column held in output order.
     bool outputValues(const BindingColumn& column, int row, int* first, int* second) const;
     void writeOne(BindingColumn& column, int channel, int value);
@@ -70,7 +71,6 @@ private:
     // Address and state: position p is physical output p + 1.
     BindingColumn m_addresses;
     BindingColumn m_states;
-    // Name and group: one per non-aux row, in row order.
-    BindingColumn m_names;
-    BindingColumn m_groups;
+    // Name and group of the non-aux rows.
+    Columns<OutputChannel, OutputConfiguration::Row> m_columns{ this, m_rows, columns() };
 };

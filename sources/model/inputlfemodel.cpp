@@ -8,7 +8,6 @@ InputLFEModel::InputLFEModel(QObject* parent)
     : ChannelListModel(parent)
 {
     qRegisterMetaType<QList<float>>();
-    connect(&m_lfes, &BindingColumn::changed, this, &InputLFEModel::inputLFE);
     connect(&m_groups, &BindingColumn::changed, this, &InputLFEModel::inputGroup);
     populateLFESVPath();
 }
@@ -19,10 +18,19 @@ void InputLFEModel::populateLFESVPath()
         m_lfeValues.append(0.0f);
     m_isLFEEnabled = false;
     for (int i = 0; i < Inputs; ++i) {
-        m_lfes.bind(i, INPUT_LFE_SV_PATH_FORMAT.arg(i + 1), &BaseController::svFloatValueChanged);
+        m_columns.bind(i, Input{ i + 1, false });
         // The real value only announces a change, so a repeated group is told once.
         m_groups.bind(i, INPUT_GROUP_SV_PATH_FORMAT.arg(i + 1), &BaseController::svRealValueChanged);
     }
+}
+
+const ChannelListModel::Columns<float, ChannelListModel::Input>::Table& InputLFEModel::columns()
+{
+    static const Columns<float, Input>::Table table{
+        {IsLFE, inputSv(INPUT_LFE_SV_PATH_FORMAT), BindingColumn::Follows::Float,
+         [](float& lfe, const BaseController& b) { lfe = b.svFloatValue(); }},
+    };
+    return table;
 }
 
 int InputLFEModel::rowCount(const QModelIndex& parent) const
@@ -82,20 +90,14 @@ bool InputLFEModel::isChannelLFE(int channelID) const
 
 void InputLFEModel::inputLFE(int slot)
 {
-    BaseController* binding = m_lfes.at(slot);
-    if (!binding)
-        return;
-    const float value = binding->svFloatValue();
-    if (slot >= m_lfeValues.size()) {
-        const int at = m_lfeValues.size();
-        beginInsertRows(QModelIndex(), at, at);
-        m_lfeValues.append(value);
-        endInsertRows();
-        return;
-    }
-    m_lfeValues[slot] = value;
+    m_columns.store(IsLFE, slot);
+}
+
+void InputLFEModel::stored(int role, int row)
+{
+    Q_UNUSED(role)
+    Q_UNUSED(row)
     isAnyInputLFE();
-    emit dataChanged(index(slot), index(slot), {});
 }
 
 void InputLFEModel::inputGroup(int slot)

@@ -48,9 +48,12 @@ signals:
 
 private:
     void populateLFESVPath();
+    void stored(int role, int row) override;
+    static const Columns<float, Input>::Table& columns();
 
     QList<float> m_lfeValues;
     bool m_isLFEEnabled = false;
-    BindingColumn m_lfes;
+    Columns<float, Input> m_columns{ this, m_lfeValues, columns() };
+    // Only told as a signal, not stored.
     BindingColumn m_groups;
 };

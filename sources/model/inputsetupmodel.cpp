@@ -1,7 +1,6 @@
 #include "model/inputsetupmodel.h"
 
 #include "base/constants.h"
-#include "model/outputconfiguration.h"
 
 #include <QDebug>
 
@@ -13,10 +12,6 @@ const QString NoLevel = QStringLiteral("-120.0");
 InputSetupModel::InputSetupModel(QObject* parent)
     : ChannelListModel(parent)
 {
-    connect(&m_connectors, &BindingColumn::changed, this, &InputSetupModel::connectorForChannelIndex);
-    connect(&m_groups, &BindingColumn::changed, this, &InputSetupModel::groupIdForIndex);
-    connect(&m_names, &BindingColumn::changed, this, &InputSetupModel::channelNameForIndex);
-    connect(&m_lfes, &BindingColumn::changed, this, &InputSetupModel::isLFEForChannelIndex);
     connect(&m_trims, &BindingColumn::changed, this, &InputSetupModel::trimForIndex);
     connect(&m_levelMapper, &QSignalMapper::mappedInt, this, &InputSetupModel::levelForIndex);
 }
@@ -29,14 +24,12 @@ InputSetupModel::~InputSetupModel()
 
 void InputSetupModel::populate()
 {
-    const bool talkback = OutputConfiguration::isEvenConfiguration(m_config);
     for (int i = 0; i < Inputs; ++i) {
         const QString n = QString::number(i + 1);
+        const Input in = input(m_config, i);
         InputChannel record;
 
-        m_connectors.bind(i, INPUT_CONNECTOR_SV_PATH_FORMAT.arg(n), &BaseController::svFloatValueChanged);
-        m_groups.bind(i, INPUT_GROUP_SV_PATH_FORMAT.arg(n), &BaseController::svStringValueChanged);
-        m_lfes.bind(i, INPUT_LFE_SV_PATH_FORMAT.arg(n), &BaseController::svFloatValueChanged);
+        m_columns.bind(i, in, { Connector, InputGroup, IsLFE });
         m_trims.bind(i, INPUT_TRIM_SV_PATH_FORMAT.arg(n), &BaseController::svFloatValueChanged)->getMinMax();
 
         record.level = NoLevel;
@@ -46,11 +39,10 @@ void InputSetupModel::populate()
         m_levelMapper.setMapping(reader, i);
         reader->getSVDetail(INPUT_LEVEL_SV_PATH_FORMAT.arg(n), ASYNCGET);
 
-        if (talkback && i == TalkbackRow) {
+        m_columns.bind(i, in, { ChannelName });
+        if (in.talkback) {
             record.valid = 0;
             record.channelName = TalkbackName;
-        } else {
-            m_names.bind(i, INPUT_CHANNELNAME_SV_PATH_FORMAT.arg(n), &BaseController::svStringValueChanged);
         }
         m_rows.append(record);
     }
@@ -81,6 +73,22 @@ const QVector<ChannelListModel::Role<InputSetupModel::InputChannel>>& InputSetup
     return table;
 }
 
+const ChannelListModel::Columns<InputSetupModel::InputChannel, ChannelListModel::Input>::Table&
+InputSetupModel::columns()
+{
+    static const Columns<InputChannel, Input>::Table table{
+        {Connector, inputSv(INPUT_CONNECTOR_SV_PATH_FORMAT), BindingColumn::Follows::Float,
+         [](InputChannel& c, const BaseController& b) { c.connector = truncated(b.svFloatValue()); }},
+        {InputGroup, inputSv(INPUT_GROUP_SV_PATH_FORMAT), BindingColumn::Follows::String,
+         [](InputChannel& c, const BaseController& b) { c.groupId = groupNumber(b.svStringValue()); }},
+        {ChannelName, inputNamePath, BindingColumn::Follows::String,
+         [](InputChannel& c, const BaseController& b) { c.channelName = b.svStringValue(); }},
+        {IsLFE, inputSv(INPUT_LFE_SV_PATH_FORMAT), BindingColumn::Follows::Float,
+         [](InputChannel& c, const BaseController& b) { c.isLFE = truncated(b.svFloatValue()); }},
+    };
+    return table;
+}
+
 QVariant InputSetupModel::data(const QModelIndex& index, int role) const
 {
     return roleData(m_rows, index, role, roles());
@@ -93,12 +101,12 @@ QHash<int, QByteArray> InputSetupModel::roleNames() const
 
 void InputSetupModel::setConnector(int channel, int value)
 {
-    m_connectors.set(channel, QString::number(value));
+    m_columns.set(Connector, channel, QString::number(value));
 }
 
 void InputSetupModel::setGroup(int channel, int groupId)
 {
-    m_groups.set(channel, QString::number(groupId));
+    m_columns.set(InputGroup, channel, QString::number(groupId));
 }
 
 bool InputSetupModel::isAcceptableName(const QString& name)
@@ -116,12 +124,12 @@ void InputSetupModel::setChannelName(int channel, const QString& name)
         qDebug() << Q_FUNC_INFO << "refused: a double quote or control character in the name of input" << channel + 1;
         return;
     }
-    m_names.set(channel, name);
+    m_columns.set(ChannelName, channel, name);
 }
 
 void InputSetupModel::setLFE(int channel, int state)
 {
-    m_lfes.set(channel, QString::number(state));
+    m_columns.set(IsLFE, channel, QString::number(state));
 }
 
 void InputSetupModel::setTrim(int channel, const QString& trimValue)
@@ -131,34 +139,22 @@ void InputSetupModel::setTrim(int channel, const QString& trimValue)
 
 void InputSetupModel::connectorForChannelIndex(int row)
 {
-    if (BaseController* b = m_connectors.at(row)) {
-        const int connector = int(b->svFloatValue());
-        updateRow(m_rows, row, [&](InputChannel& c) { c.connector = connector; }, { Connector });
-    }
+    m_columns.store(Connector, row);
 }
 
 void InputSetupModel::groupIdForIndex(int row)
 {
-    if (BaseController* b = m_groups.at(row)) {
-        const int group = groupNumber(b->svStringValue());
-        updateRow(m_rows, row, [&](InputChannel& c) { c.groupId = group; }, { InputGroup });
-    }
+    m_columns.store(InputGroup, row);
 }
 
 void InputSetupModel::channelNameForIndex(int row)
 {
-    if (BaseController* b = m_names.at(row)) {
-        const QString name = b->svStringValue();
-        updateRow(m_rows, row, [&](InputChannel& c) { c.channelName = name; }, { ChannelName });
-    }
+    m_columns.store(ChannelName, row);
 }
 
 void InputSetupModel::isLFEForChannelIndex(int row)
 {
-    if (BaseController* b = m_lfes.at(row)) {
-        const int lfe = int(b->svFloatValue());
-        updateRow(m_rows, row, [&](InputChannel& c) { c.isLFE = lfe; }, { IsLFE });
-    }
+    m_columns.store(IsLFE, row);
 }
 
 void InputSetupModel::trimForIndex(int row)

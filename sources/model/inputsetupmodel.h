@@ -72,12 +72,11 @@ public slots:
 private:
     void populate() override;
     static const QVector<Role<InputChannel>>& roles();
+    static const Columns<InputChannel, Input>::Table& columns();
 
     QList<InputChannel> m_rows;
-    BindingColumn m_connectors;
-    BindingColumn m_groups;
-    BindingColumn m_names;
-    BindingColumn m_lfes;
+    Columns<InputChannel, Input> m_columns{ this, m_rows, columns() };
+    // Announced twice when unchanged (trimForIndex), so kept apart.
     BindingColumn m_trims;
     QSignalMapper m_levelMapper;
     std::vector<std::unique_ptr<AsyncGet>> m_levels;

@@ -9,22 +9,9 @@
 const QString OutputChannelModel::RoomEqPage = QStringLiteral("Room EQ");
 const QString OutputChannelModel::UserEqPage = QStringLiteral("User EQ");
 
-namespace {
-
-int truncated(const BaseController* binding)
-{
-    return int(std::trunc(binding->svFloatValue()));
-}
-
-} // namespace
-
 OutputChannelModel::OutputChannelModel(QObject* parent)
     : ChannelListModel(parent)
 {
-    connect(&m_names, &BindingColumn::changed, this, &OutputChannelModel::channelNameForIndex);
-    connect(&m_groups, &BindingColumn::changed, this, &OutputChannelModel::groupIdForIndex);
-    connect(&m_mutes, &BindingColumn::changed, this, &OutputChannelModel::muteChannelForIndex);
-    connect(&m_solos, &BindingColumn::changed, this, &OutputChannelModel::soloChannelForIndex);
     connect(&m_bypasses, &BindingColumn::changed, this, &OutputChannelModel::byPassChannelForIndex);
 }
 
@@ -75,12 +62,9 @@ void OutputChannelModel::buildRows()
             continue;
         }
 
-        m_names.bind(i, row.namePath(), &BaseController::svStringValueChanged);
         if (row.kind == OutputConfiguration::BiAmpRow)
             record.rowCount = 2;
-        m_groups.bind(i, OUTPUT_GROUP_SV_PATH_FORMAT.arg(row.number), &BaseController::svStringValueChanged);
-        m_mutes.bind(i, row.mutePath(), &BaseController::svFloatValueChanged);
-        m_solos.bind(i, row.soloPath(), &BaseController::svFloatValueChanged);
+        m_columns.bind(i, row);
 
         const QString bypass = bypassPath(row.strip, row.number);
         if (!bypass.isEmpty()) {
@@ -113,6 +97,14 @@ const QVector<ChannelListModel::Role<OutputChannelModel::OutputChannel>>& Output
     return table;
 }
 
+const ChannelListModel::Columns<OutputChannelModel::OutputChannel, OutputConfiguration::Row>::Table&
+OutputChannelModel::columns()
+{
+    static const Columns<OutputChannel, OutputConfiguration::Row>::Table table =
+        outputStripColumns<OutputChannel>(ChannelName, OutputGroup, IsMute, IsSolo);
+    return table;
+}
+
 QVariant OutputChannelModel::data(const QModelIndex& index, int role) const
 {
     return roleData(m_rows, index, role, roles());
@@ -125,12 +117,12 @@ QHash<int, QByteArray> OutputChannelModel::roleNames() const
 
 void OutputChannelModel::setMute(int channel, int state)
 {
-    m_mutes.set(channel, QString::number(state));
+    m_columns.set(IsMute, channel, QString::number(state));
 }
 
 void OutputChannelModel::setSolo(int channel, int state)
 {
-    m_solos.set(channel, QString::number(state));
+    m_columns.set(IsSolo, channel, QString::number(state));
 }
 
 void OutputChannelModel::bypassAll(bool isBypassActive)
@@ -143,30 +135,22 @@ void OutputChannelModel::bypassAll(bool isBypassActive)
 
 void OutputChannelModel::channelNameForIndex(int row)
 {
-    storeFrom(m_rows, m_names, row, [](OutputChannel& c, const BaseController& binding) {
-        c.channelName = binding.svStringValue();
-    });
+    m_columns.store(ChannelName, row);
 }
 
 void OutputChannelModel::groupIdForIndex(int row)
 {
-    storeFrom(m_rows, m_groups, row, [](OutputChannel& c, const BaseController& binding) {
-        c.outputGroup = groupNumber(binding.svStringValue());
-    });
+    m_columns.store(OutputGroup, row);
 }
 
 void OutputChannelModel::muteChannelForIndex(int row)
 {
-    storeFrom(m_rows, m_mutes, row, [](OutputChannel& c, const BaseController& binding) {
-        c.isMute = truncated(&binding);
-    });
+    m_columns.store(IsMute, row);
 }
 
 void OutputChannelModel::soloChannelForIndex(int row)
 {
-    storeFrom(m_rows, m_solos, row, [](OutputChannel& c, const BaseController& binding) {
-        c.isSolo = truncated(&binding);
-    });
+    m_columns.store(IsSolo, row);
 }
 
 void OutputChannelModel::byPassChannelForIndex(int row)
@@ -175,8 +159,8 @@ void OutputChannelModel::byPassChannelForIndex(int row)
     if (!binding)
         return;
     m_bypassAnswered[row] = true;
-    const int state = truncated(binding);
-    updateRow(m_rows, row, [state](OutputChannel& c) { c.isBypass = state; });
+    const int state = truncated(binding->svFloatValue());
+    updateRow(m_rows, row, [state](OutputChannel& c) { c.isBypass = state; }, { IsBypass });
     setIsAllBypassed(true);
 }
 
@@ -186,7 +170,7 @@ void OutputChannelModel::setIsAllBypassed(bool)
 {
     bool all = true;
     for (int i = 0; i < m_bypasses.size() && i < m_bypassRowCount; ++i) {
-        if (!m_bypassAnswered.at(i) || truncated(m_bypasses.at(i)) == 0) {
+        if (!m_bypassAnswered.at(i) || truncated(m_bypasses.at(i)->svFloatValue()) == 0) {
             all = false;
             break;
         }

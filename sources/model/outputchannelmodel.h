@@ -75,16 +75,15 @@ private:
     void buildRows();
     void populate() override;
     static const QVector<Role<OutputChannel>>& roles();
+    static const Columns<OutputChannel, OutputConfiguration::Row>::Table& columns();
     QString bypassPath(const QString& strip, int position) const;
 
     int m_bypassRowCount = 0;
     QString m_objectPageName;
     bool m_isAllBypassed = false;
     QList<OutputChannel> m_rows;
-    BindingColumn m_names;
-    BindingColumn m_groups;
-    BindingColumn m_mutes;
-    BindingColumn m_solos;
+    Columns<OutputChannel, OutputConfiguration::Row> m_columns{ this, m_rows, columns() };
+    // The bypass path depends on the page, and every answer updates the aggregate.
     BindingColumn m_bypasses;
     // Which bypass bindings have had an answer yet.
     QVector<bool> m_bypassAnswered;

@@ -9,11 +9,8 @@
 OutputSetupModel::OutputSetupModel(QObject* parent)
     : ChannelListModel(parent)
 {
-    connect(&m_groups, &BindingColumn::changed, this, &OutputSetupModel::groupIdForIndex);
-    connect(&m_names, &BindingColumn::changed, this, &OutputSetupModel::speakerNameForIndex);
     connect(&m_profiles, &BindingColumn::changed, this, &OutputSetupModel::speakerProfileForIndex);
     connect(&m_subSends, &BindingColumn::changed, this, &OutputSetupModel::bassmgmtForIndex);
-    connect(&m_masterControls, &BindingColumn::changed, this, &OutputSetupModel::masterControlForIndex);
 }
 
 void OutputSetupModel::populate()
@@ -22,21 +19,15 @@ void OutputSetupModel::populate()
     m_subCount = counts.sub;
     for (int i = 0; i < counts.rows(); ++i) {
         const OutputConfiguration::Row row = OutputConfiguration::row(m_config, i);
-        const QString r = QString::number(row.number);
         OutputChannel record;
         record.speakerConfiguration = row.label;
         record.outputConnector = row.connectors();
-
-        if (row.kind == OutputConfiguration::BiAmpRow || row.kind == OutputConfiguration::FullRangeRow) {
-            m_names.bind(i, row.namePath(), &BaseController::svStringValueChanged);
-        } else if (row.kind == OutputConfiguration::SubRow) {
-            m_names.bind(i, row.namePath(), &BaseController::svStringValueChanged);
+        if (row.kind == OutputConfiguration::SubRow)
             record.isThisSubChannel = 1;
-        } else {
+        else if (row.kind == OutputConfiguration::AuxRow)
             record.valid = 0;
-        }
 
-        m_groups.bind(i, OUTPUT_GROUP_SV_PATH_FORMAT.arg(r), &BaseController::svStringValueChanged);
+        m_columns.bind(i, row);
 
         if (row.kind != OutputConfiguration::AuxRow) {
             BaseController* profile = m_profiles.bind(i, OUTPUT_SPEAKER_PROFILE_SV_PATH_FORMAT.arg(row.strip),
@@ -50,9 +41,6 @@ void OutputSetupModel::populate()
                 m_subSends.bind(i, OUTPUT_BASS_MGMT_SUB_SV_PATH_FORMAT.arg(s).arg(row.mainChannel),
                                 &BaseController::svFloatValueChanged);
         }
-
-        m_masterControls.bind(i, OUTPUT_MASTER_LEVEL_CONTROL_SV_PATH_FORMAT.arg(r),
-                              &BaseController::svFloatValueChanged);
 
         if (row.kind == OutputConfiguration::BiAmpRow)
             record.rowCount = 2;
@@ -84,6 +72,20 @@ const QVector<ChannelListModel::Role<OutputSetupModel::OutputChannel>>& OutputSe
     return table;
 }
 
+const ChannelListModel::Columns<OutputSetupModel::OutputChannel, OutputConfiguration::Row>::Table&
+OutputSetupModel::columns()
+{
+    static const Columns<OutputChannel, OutputConfiguration::Row>::Table table{
+        {SpeakerName, &OutputConfiguration::Row::namePath, BindingColumn::Follows::String,
+         [](OutputChannel& c, const BaseController& b) { c.speakerName = b.svStringValue(); }},
+        {SpeakerGroup, rowSv(OUTPUT_GROUP_SV_PATH_FORMAT), BindingColumn::Follows::String,
+         [](OutputChannel& c, const BaseController& b) { c.speakerGroup = groupNumber(b.svStringValue()); }},
+        {IsControlByMasterVolume, rowSv(OUTPUT_MASTER_LEVEL_CONTROL_SV_PATH_FORMAT), BindingColumn::Follows::Float,
+         [](OutputChannel& c, const BaseController& b) { c.isControlByMasterVolume = truncated(b.svFloatValue()); }},
+    };
+    return table;
+}
+
 QVariant OutputSetupModel::data(const QModelIndex& index, int role) const
 {
     return roleData(m_rows, index, role, roles());
@@ -96,12 +98,12 @@ QHash<int, QByteArray> OutputSetupModel::roleNames() const
 
 void OutputSetupModel::setGroup(int channel, int group)
 {
-    m_groups.set(channel, QString::number(group));
+    m_columns.set(SpeakerGroup, channel, QString::number(group));
 }
 
 void OutputSetupModel::setSpeakerName(int channel, const QString& name)
 {
-    m_names.set(channel, name);
+    m_columns.set(SpeakerName, channel, name);
 }
 
 void OutputSetupModel::setSpeakerProfile(int channel, int listIndex)
@@ -115,7 +117,7 @@ void OutputSetupModel::setSpeakerProfile(int channel, int listIndex)
 
 void OutputSetupModel::setmasterVolumeControl(int channel, uint state)
 {
-    m_masterControls.set(channel, QString::number(state));
+    m_columns.set(IsControlByMasterVolume, channel, QString::number(state));
 }
 
 void OutputSetupModel::writeOnce(const QString& path, const QString& value)
@@ -168,16 +170,12 @@ void OutputSetupModel::applyBassManagement(int channel, const QVariantList& stat
 
 void OutputSetupModel::groupIdForIndex(int row)
 {
-    storeFrom(m_rows, m_groups, row, [](OutputChannel& c, const BaseController& binding) {
-        c.speakerGroup = groupNumber(binding.svStringValue());
-    });
+    m_columns.store(SpeakerGroup, row);
 }
 
 void OutputSetupModel::speakerNameForIndex(int row)
 {
-    storeFrom(m_rows, m_names, row, [](OutputChannel& c, const BaseController& binding) {
-        c.speakerName = binding.svStringValue();
-    });
+    m_columns.store(SpeakerName, row);
 }
 
 void OutputSetupModel::speakerProfileForIndex(int row)
@@ -190,7 +188,7 @@ void OutputSetupModel::speakerProfileForIndex(int row)
     updateRow(m_rows, row, [&choices, current](OutputChannel& c) {
         c.speakerProfile = choices;
         c.speakerProfileIndex = current;
-    });
+    }, { SpeakerProfile, SpeakerProfileIndex });
 }
 
 void OutputSetupModel::bassmgmtForIndex(int row)
@@ -200,12 +198,10 @@ void OutputSetupModel::bassmgmtForIndex(int row)
         if (const BaseController* binding = m_subSends.at(row * m_subCount + s))
             sends.append(binding->svFloatValue());
     }
-    updateRow(m_rows, row, [&sends](OutputChannel& c) { c.sub = sends; });
+    updateRow(m_rows, row, [&sends](OutputChannel& c) { c.sub = sends; }, { Sub });
 }
 
 void OutputSetupModel::masterControlForIndex(int row)
 {
-    storeFrom(m_rows, m_masterControls, row, [](OutputChannel& c, const BaseController& binding) {
-        c.isControlByMasterVolume = int(std::trunc(binding.svFloatValue()));
-    });
+    m_columns.store(IsControlByMasterVolume, row);
 }

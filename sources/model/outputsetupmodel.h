@@ -77,14 +77,14 @@ public slots:
 private:
     void populate() override;
     static const QVector<Role<OutputChannel>>& roles();
+    static const Columns<OutputChannel, OutputConfiguration::Row>::Table& columns();
     static void writeOnce(const QString& path, const QString& value);
 
     int m_subCount = 0;
     QList<OutputChannel> m_rows;
-    BindingColumn m_groups;
-    BindingColumn m_names;
+    Columns<OutputChannel, OutputConfiguration::Row> m_columns{ this, m_rows, columns() };
+    // A profile follows its choices and its index, and stores both.
     BindingColumn m_profiles;
-    BindingColumn m_masterControls;
     // Main row r holds positions r*m_subCount .. r*m_subCount+m_subCount-1.
     BindingColumn m_subSends;
 };

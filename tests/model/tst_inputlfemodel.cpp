@@ -58,7 +58,8 @@ private slots:
     void marksFollowTheProcessor()
     {
         InputLFEModel model;
-        QTest::qWait(150); // the first answers (all 0) are in
+        QSignalSpy first(&model, &QAbstractItemModel::dataChanged);
+        QTRY_COMPARE(first.count(), int(InputLFEModel::Inputs)); // the first answers (all 0) are in
         QSignalSpy state(&model, &InputLFEModel::lfeStateChanged);
         QSignalSpy values(&model, &InputLFEModel::lfeValuesChanged);
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
