@@ -17,6 +17,7 @@ PresetInDeviceModel::PresetInDeviceModel(QObject* parent)
     , m_exportBinding(std::make_unique<BaseController>())
 {
     m_exportTimer.setSingleShot(true);
+    m_exportTimer.setTimerType(Qt::PreciseTimer);
     m_exportTimer.setInterval(DefaultExportWaitMs);
     connect(&m_exportTimer, &QTimer::timeout, this, &PresetInDeviceModel::exportTimerExpire);
     for (QTimer* limit : { &m_replyLimit, &m_namesLimit }) {
