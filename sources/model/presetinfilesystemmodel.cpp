@@ -80,6 +80,7 @@ void PresetInFileSystemModel::clearModel()
     m_rows.clear();
     endResetModel();
     setItemCount(0);
+    emit namesChanged();
 }
 
 void PresetInFileSystemModel::addPreset(const QString& presetData)
@@ -88,6 +89,7 @@ void PresetInFileSystemModel::addPreset(const QString& presetData)
     m_rows.append(presetData);
     endInsertRows();
     setItemCount(m_rows.size());
+    emit namesChanged();
 }
 
 void PresetInFileSystemModel::setItemCount(int itemCount)

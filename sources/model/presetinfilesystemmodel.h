@@ -13,6 +13,7 @@ class PresetInFileSystemModel : public QAbstractListModel
 {
     Q_OBJECT
     Q_PROPERTY(int itemCount READ itemCount WRITE setItemCount NOTIFY itemCountChanged)
+    Q_PROPERTY(QStringList names READ names NOTIFY namesChanged)
 public:
     enum Roles { ModelPresetName = Qt::UserRole + 1 };
     static constexpr int Files = 31;
@@ -49,6 +50,7 @@ signals:
     void indexOfEditedPreset(int editedPresetNum);
     void presetAndSceneAvailable(const QStringList& configData);
     void itemCountChanged(int itemCount);
+    void namesChanged();
     void allScenesExportedToFS();
     void exportPresetFailed();
     // A refused name or a failed operation, as the user reads it.
