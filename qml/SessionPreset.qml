@@ -369,6 +369,7 @@ PageShell {
                 pixelSize: rootQML.dpY(24)
                 radius: 3
                 enabled: page.localSelected
+                opacity: enabled ? 1 : 0.4
                 onButtonClicked: page.importSelected()
             }
         }

@@ -3,30 +3,13 @@
 #include "pagetest.h"
 #include "svdefaults_presets.h"
 #include "svpath.h"
+#include "presetlines.h"
 
 #include <QtTest>
 
 using namespace testsupport;
 
 namespace {
-
-const QString Exchange = QStringLiteral(R"(\\this\Node\PresetImportExport\SV\)");
-const QString NodePresets = QStringLiteral(R"(\\this\Node\Presets\SV\)");
-
-QString slotNamePath(int slot)
-{
-    return SvPath::parse(PRESET_SV_PATH_FORMAT.arg(slot)).key;
-}
-
-QString numberSet(const QString& path, int value)
-{
-    return QStringLiteral("set \"%1\\f\" \"%2\"").arg(path).arg(value);
-}
-
-QString textSet(const QString& path, const QString& value)
-{
-    return QStringLiteral("set \"%1\\$\" \"%2\"").arg(path, value);
-}
 
 QString storeFolder()
 {

@@ -6,6 +6,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 namespace {
 constexpr int DefaultExportWaitMs = 5000;
 constexpr int DefaultReplyLimitMs = 20000;

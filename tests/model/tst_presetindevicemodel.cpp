@@ -6,6 +6,7 @@
 #include "svdefaults_presets.h"
 #include "svlines.h"
 #include "svpath.h"
+#include "presetlines.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -14,24 +15,6 @@
 using namespace testsupport;
 
 namespace {
-
-const QString Exchange = QStringLiteral(R"(\\this\Node\PresetImportExport\SV\)");
-const QString NodePresets = QStringLiteral(R"(\\this\Node\Presets\SV\)");
-
-QString slotNamePath(int slot)
-{
-    return SvPath::parse(PRESET_SV_PATH_FORMAT.arg(slot)).key;
-}
-
-QString numberSet(const QString& path, int value)
-{
-    return QStringLiteral("set \"%1\\f\" \"%2\"").arg(path).arg(value);
-}
-
-QString textSet(const QString& path, const QString& value)
-{
-    return QStringLiteral("set \"%1\\$\" \"%2\"").arg(path, value);
-}
 
 QStringList presetLines(const DeviceSimulator& sim)
 {
