@@ -183,6 +183,27 @@ private slots:
         sim->setValue(slotNamePath(3), "Session 3");
     }
 
+    // A processor name that would leave the store is refused with the reason
+    // and a name that stays in it is proposed; nothing lands outside.
+    void processorNameOutsideTheStore()
+    {
+        sim->setValue(slotNamePath(8), "../../Outside");
+        QTRY_COMPARE(pageItem("deviceRow_name_7")->property("text").toString(), QStringLiteral("../../Outside"));
+        const QString userPath = PresetInFileSystemModel::userPath();
+        click("deviceRow_7");
+        click("exportButton");
+        QTRY_VERIFY_WITH_TIMEOUT(dialogShown() && dialogItem("dialogTextField")->isVisible(), 10000);
+        QCOMPARE(dialogTitle(), QStringLiteral("The name \"../../Outside\" cannot be used for a profile: "
+                                               "it holds a slash or a backslash."));
+        QCOMPARE(dialogItem("dialogTextField")->property("text").toString(), QStringLiteral("______Outside"));
+        clickDialog("dialogOkButton");
+        QTRY_VERIFY_WITH_TIMEOUT(!dialogShown(), 15000);
+        QCOMPARE(QDir(storeFolder() + "/______Outside").entryList(QDir::Files).size(), 31);
+        QVERIFY(!QFileInfo::exists(userPath + "/Outside"));
+        QVERIFY(!QFileInfo::exists(QFileInfo(userPath).absolutePath() + "/Outside"));
+        sim->setValue(slotNamePath(8), "Session 8");
+    }
+
     // A file the protocol cannot carry: a message naming it, nothing sent;
     // copy and delete stay inside the store.
     void refusedPresetAndLocalEdits()
