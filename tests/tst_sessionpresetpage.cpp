@@ -183,6 +183,23 @@ private slots:
         sim->setValue(slotNamePath(3), "Session 3");
     }
 
+    // A recall the processor never confirms ends with a message, not a wait for ever.
+    void unconfirmedRecallEndsWithAMessage()
+    {
+        exchange.reset();
+        page->setProperty("confirmLimitMs", 1500);
+        click("deviceRow_5");
+        click("recallButton");
+        clickDialog("dialogOkButton");
+        QCOMPARE(dialogMessage(), QStringLiteral("Recalling profile"));
+        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("The processor did not answer in time. Please try again."),
+                                  5000);
+        QCOMPARE(shell->root()->property("appBusyState").toInt(), 0);
+        clickDialog("dialogOkButton");
+        QVERIFY(!dialogShown());
+        exchange = std::make_unique<PresetExchange>(sim.get());
+    }
+
     // A processor name that would leave the store is refused with the reason
     // and a name that stays in it is proposed; nothing lands outside.
     void processorNameOutsideTheStore()
