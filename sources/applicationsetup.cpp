@@ -7,6 +7,7 @@
 #include "controller.h"
 #include "fwupdate/dcfirmwareupdater.h"
 #include "model/desktopcontrollerlistmodel.h"
+#include "model/presetinfilesystemmodel.h"
 #include "fwupdate/firmwareupdater.h"
 #include "base/persistency.h"
 #include "qmlregistration.h"
@@ -74,6 +75,7 @@ void prepareUserPath()
     strLogPath = LOG_PATH;
     QDir().mkpath(USER_PATH);
     QDir().mkpath(LOG_PATH);
+    PresetInFileSystemModel::setUserPath(USER_PATH);
     qDebug() << "USER_PATH - " << USER_PATH;
     qDebug() << "LOG_PATH - " << LOG_PATH;
     qInfo() << "Sorellan started";

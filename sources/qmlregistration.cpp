@@ -17,6 +17,8 @@
 #include "model/outputtable.h"
 #include "model/outputchannelmodel.h"
 #include "model/outputsetupmodel.h"
+#include "model/presetindevicemodel.h"
+#include "model/presetinfilesystemmodel.h"
 #include "peq/peqgraphitem.h"
 
 #include <QtQml>
@@ -43,6 +45,8 @@ void registerQmlTypes()
     qmlRegisterType<ControlsOutputModel>("ControlsOutputModel", 1, 0, "ControlsOutputModel");
     qmlRegisterSingletonType<OutputTable>("OutputTable", 1, 0, "OutputTable",
                                           [](QQmlEngine*, QJSEngine*) -> QObject* { return new OutputTable(); });
+    qmlRegisterType<PresetInDeviceModel>("DevicePresetModel", 1, 0, "DevicePresetModel");
+    qmlRegisterType<PresetInFileSystemModel>("FileSystemModel", 1, 0, "FileSystemModel");
     // EQ graph
     qmlRegisterType<PEQGraphItem>("PEQGraphItem", 1, 0, "PEQGraphItem");
     registerDeviceLinkMetaTypes();

@@ -35,13 +35,30 @@ void SlotNameModel::bind()
         return;
     m_bindings = std::make_unique<BindingColumn>();
     connect(m_bindings.get(), &BindingColumn::changed, this, &SlotNameModel::nameChanged);
-    for (int i = 0; i < Slots; ++i)
-        m_bindings->bind(i, m_pattern.arg(i + 1), &BaseController::svStringValueChanged);
+    for (int i = 0; i < Slots; ++i) {
+        BaseController* binding = m_bindings->bind(i, m_pattern.arg(i + 1), &BaseController::svStringValueChanged);
+        // An empty name emits no string change, but every reply sets the aspect value.
+        connect(binding, &BaseController::svAspectValueChanged, this, [this, i] { reported(i); });
+    }
+}
+
+void SlotNameModel::reported(int row)
+{
+    if (row < 0 || row >= Slots || m_seen.at(row))
+        return;
+    m_seen[row] = true;
+    if (++m_reported == Slots)
+        emit completeChanged(true);
 }
 
 void SlotNameModel::clear()
 {
     m_bindings.reset();
+    const bool wasComplete = complete();
+    m_seen.fill(false);
+    m_reported = 0;
+    if (wasComplete)
+        emit completeChanged(false);
     bool changed = false;
     for (QString& name : m_names) {
         changed = changed || !name.isEmpty();

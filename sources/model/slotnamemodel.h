@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QStringList>
+#include <QVector>
 
 #include <memory>
 
@@ -14,6 +15,7 @@ class SlotNameModel : public QAbstractListModel
 {
     Q_OBJECT
     Q_PROPERTY(QStringList names READ names NOTIFY namesChanged)
+    Q_PROPERTY(bool complete READ complete NOTIFY completeChanged)
 public:
     static constexpr int Slots = 30;
 
@@ -34,6 +36,8 @@ public:
     // The 30 names, slot 1 first; empty while not read.
     QStringList names() const { return m_names; }
     bool isBound() const { return m_bindings != nullptr; }
+    // Whether every slot has reported its name, an empty one included.
+    bool complete() const { return m_reported == Slots; }
 
     // Subscribes the 30 names; nothing when they are subscribed already.
     Q_INVOKABLE void bind();
@@ -42,11 +46,15 @@ public:
 
 signals:
     void namesChanged();
+    void completeChanged(bool complete);
 
 private:
     void nameChanged(int row);
+    void reported(int row);
 
     QString m_pattern;
     QStringList m_names;
+    QVector<bool> m_seen = QVector<bool>(Slots, false);
+    int m_reported = 0;
     std::unique_ptr<BindingColumn> m_bindings;
 };

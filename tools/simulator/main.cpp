@@ -3,6 +3,7 @@
 #include "desktopcontrollersim.h"
 #include "devicesimulator.h"
 #include "svdefaults_backup.h"
+#include "svdefaults_presets.h"
 
 #include "base/constants.h"
 #include "svdefaults_session.h"
@@ -281,6 +282,9 @@ int main(int argc, char* argv[])
     std::unique_ptr<BackupPacker> packer;
     if (parser.isSet(ftpRoot))
         packer = std::make_unique<BackupPacker>(&simulator, parser.value(ftpRoot));
+    std::unique_ptr<PresetExchange> presets;
+    if (!desktopController)
+        presets = std::make_unique<PresetExchange>(&simulator);
 
     CommandReader commands(&simulator);
     QTextStream(stdout) << "listening on " << hostAddress.toString() << ':' << simulator.port() << Qt::endl;

@@ -7,6 +7,7 @@
 #include "svdefaults_eq.h"
 #include "svdefaults_session.h"
 #include "svdefaults_backup.h"
+#include "svdefaults_presets.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -132,6 +133,7 @@ SvTable SvTable::processorDefaults(const QString& className)
     addEqDefaults(t);
     addSessionDefaults(t);
     addBackupDefaults(t);
+    addPresetDefaults(t);
     return t;
 }
 

@@ -1,0 +1,351 @@
+#include "model/presetinfilesystemmodel.h"
+
+#include <QDebug>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace {
+QString s_userPath;
+constexpr int WriteAttempts = 4;
+const QString Staging = QStringLiteral("temp");
+
+QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+} // namespace
+
+PresetInFileSystemModel::PresetInFileSystemModel(QObject* parent)
+    : QAbstractListModel(parent)
+    , m_root(userPath() + QStringLiteral("/LocalPresets"))
+{
+    if (!m_root.exists() && !QDir().mkpath(m_root.absolutePath()))
+        qDebug() << Q_FUNC_INFO << "cannot create" << m_root.absolutePath();
+    m_current = m_root;
+}
+
+void PresetInFileSystemModel::setUserPath(const QString& path)
+{
+    s_userPath = path;
+}
+
+QString PresetInFileSystemModel::userPath()
+{
+    if (s_userPath.isEmpty())
+        return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return s_userPath;
+}
+
+int PresetInFileSystemModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rows.size();
+}
+
+QVariant PresetInFileSystemModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size() || role != ModelPresetName)
+        return QVariant();
+    return m_rows.at(index.row());
+}
+
+QHash<int, QByteArray> PresetInFileSystemModel::roleNames() const
+{
+    return { { ModelPresetName, "ModelPresetName" } };
+}
+
+void PresetInFileSystemModel::setCurrConfig(int currConfig)
+{
+    if (currConfig <= 0)
+        return;
+    const QString path = m_current.absolutePath() + QLatin1Char('/') + QString::number(currConfig);
+    if (!QFileInfo::exists(path) && !QDir().mkdir(path))
+        qDebug() << Q_FUNC_INFO << "cannot create" << path;
+    m_current = QDir(path);
+}
+
+void PresetInFileSystemModel::populateModel()
+{
+    clearModel();
+    const QStringList folders =
+        m_current.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QString& folder : folders)
+        addPreset(folder);
+}
+
+void PresetInFileSystemModel::clearModel()
+{
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
+    setItemCount(0);
+    emit namesChanged();
+}
+
+void PresetInFileSystemModel::addPreset(const QString& presetData)
+{
+    beginInsertRows(QModelIndex(), m_rows.size(), m_rows.size());
+    m_rows.append(presetData);
+    endInsertRows();
+    setItemCount(m_rows.size());
+    emit namesChanged();
+}
+
+void PresetInFileSystemModel::setItemCount(int itemCount)
+{
+    if (itemCount == m_itemCount)
+        return;
+    m_itemCount = itemCount;
+    emit itemCountChanged(m_itemCount);
+}
+
+QString PresetInFileSystemModel::availablePresetName(const QString& str, int count) const
+{
+    if (!m_rows.contains(str))
+        return str;
+    QString candidate;
+    if (count == 0) {
+        candidate = str + QStringLiteral("-1");
+    } else {
+        const int dash = str.lastIndexOf(QLatin1Char('-'));
+        const QString before = dash < 0 ? QString() : str.left(dash);
+        bool isNumber = false;
+        const int m = dash < 0 ? 0 : str.mid(dash + 1).toInt(&isNumber);
+        if (dash >= 0 && isNumber)
+            candidate = before + QLatin1Char('-') + QString::number(m + 1);
+        else
+            candidate = before + QLatin1Char('-') + QString::number(count + 1);
+    }
+    return availablePresetName(candidate, count + 1);
+}
+
+QString PresetInFileSystemModel::nameProblem(const QString& name) const
+{
+    QString why;
+    if (name.trimmed().isEmpty())
+        why = QStringLiteral("it is empty");
+    else if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        why = QStringLiteral("it holds a slash or a backslash");
+    else if (name.startsWith(QLatin1Char('.')) || name.contains(QLatin1String("..")))
+        why = QStringLiteral("it starts with a full stop or holds \"..\"");
+    else if (std::any_of(name.begin(), name.end(), [](QChar c) { return c.category() == QChar::Other_Control; }))
+        why = QStringLiteral("it holds a control character");
+    if (why.isEmpty()) {
+        // Whatever the characters, the folder must sit in the current folder.
+        const QFileInfo folder(QDir::cleanPath(presetPath(name)));
+        if (QDir::cleanPath(folder.absolutePath()) != QDir::cleanPath(m_current.absolutePath()))
+            why = QStringLiteral("it names a folder outside the store");
+    }
+    return why.isEmpty() ? QString() : QStringLiteral("The name %1 cannot be used for a profile: %2.").arg(quoted(name), why);
+}
+
+bool PresetInFileSystemModel::checkName(const QString& name)
+{
+    const QString problem = nameProblem(name);
+    if (problem.isEmpty())
+        return true;
+    qDebug() << Q_FUNC_INFO << problem;
+    emit error(problem);
+    return false;
+}
+
+QString PresetInFileSystemModel::presetPath(const QString& name) const
+{
+    return m_current.absolutePath() + QLatin1Char('/') + name;
+}
+
+QString PresetInFileSystemModel::stagingPath() const
+{
+    return m_root.absolutePath() + QLatin1Char('/') + Staging;
+}
+
+// UTF-8 whatever the locale, no byte-order mark, nothing appended; never over
+// an existing file.
+bool PresetInFileSystemModel::writeFile(const QString& path, const QString& text)
+{
+    if (QFileInfo::exists(path)) {
+        qDebug() << Q_FUNC_INFO << "exists already" << path;
+        return false;
+    }
+    const QByteArray bytes = text.toUtf8();
+    for (int attempt = 0; attempt < WriteAttempts; ++attempt) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            continue;
+        const bool written = file.write(bytes) == bytes.size() && file.flush();
+        file.close();
+        if (written)
+            return true;
+        file.remove();
+    }
+    qDebug() << Q_FUNC_INFO << "cannot write" << path;
+    return false;
+}
+
+// Read-only; the text ends at a NUL byte and loses its carriage returns.
+QString PresetInFileSystemModel::readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray bytes = file.readAll();
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    bytes.replace('\r', QByteArray());
+    return QString::fromUtf8(bytes);
+}
+
+void PresetInFileSystemModel::failExport(const QString& message)
+{
+    m_exporting = false;
+    QDir(stagingPath()).removeRecursively();
+    emit error(message);
+    emit exportPresetFailed();
+}
+
+void PresetInFileSystemModel::addPresetToFileSystem(const QString& fileName, const QString& presetConfig)
+{
+    m_exporting = false;
+    if (!checkName(fileName)) {
+        emit exportPresetFailed();
+        return;
+    }
+    m_exportName = fileName;
+    QDir(stagingPath()).removeRecursively();
+    QDir().mkpath(stagingPath());
+    if (!writeFile(stagingPath() + QStringLiteral("/0"), presetConfig)) {
+        failExport(QStringLiteral("Profile %1 could not be written to this computer.").arg(quoted(fileName)));
+        return;
+    }
+    m_exporting = true;
+}
+
+void PresetInFileSystemModel::addSceneToFileSystem(const QString& folderName, const QString& fileName,
+                                                   const QString& presetConfig)
+{
+    bool isNumber = false;
+    const int scene = fileName.toInt(&isNumber);
+    if (!m_exporting || !isNumber || scene < 1 || scene >= Files || fileName != QString::number(scene)) {
+        qDebug() << Q_FUNC_INFO << "no export for scene" << fileName;
+        return;
+    }
+    const QString name = quoted(m_exportName);
+    QDir().mkpath(stagingPath());
+    if (!writeFile(stagingPath() + QLatin1Char('/') + fileName, presetConfig)) {
+        failExport(QStringLiteral("Profile %1 could not be written to this computer (scene %2).").arg(name, fileName));
+        return;
+    }
+    if (scene != Files - 1)
+        return;
+    for (int i = 0; i < Files; ++i) {
+        if (!QFileInfo::exists(stagingPath() + QLatin1Char('/') + QString::number(i))) {
+            failExport(QStringLiteral("Profile %1 is incomplete: scene %2 is missing.").arg(name).arg(i));
+            return;
+        }
+    }
+    // Complete or absent: the whole folder moves into place at once.
+    const QString destination = presetPath(m_exportName);
+    if (QFileInfo::exists(destination)) {
+        failExport(QStringLiteral("Profile %1 exists already.").arg(name));
+        return;
+    }
+    if (!QDir().rename(stagingPath(), destination)) {
+        failExport(QStringLiteral("Profile %1 could not be stored on this computer.").arg(name));
+        return;
+    }
+    m_exporting = false;
+    populateModel();
+    emit allScenesExportedToFS();
+    emit indexOfEditedPreset(m_rows.indexOf(folderName));
+}
+
+void PresetInFileSystemModel::transfer(const QString& transferFileName)
+{
+    if (!checkName(transferFileName))
+        return;
+    const QString folder = presetPath(transferFileName);
+    if (!QFileInfo(folder).isDir()) {
+        emit error(QStringLiteral("Profile %1 is not on this computer.").arg(quoted(transferFileName)));
+        return;
+    }
+    QStringList texts;
+    for (int i = 0; i < Files; ++i)
+        texts << readFile(folder + QLatin1Char('/') + QString::number(i));
+    emit presetAndSceneAvailable(texts);
+}
+
+bool PresetInFileSystemModel::copyFolder(const QString& source, const QString& destination) const
+{
+    const QFileInfoList entries = QDir(source).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        const QString text = readFile(entry.absoluteFilePath());
+        if (text.isEmpty())
+            continue;
+        if (!writeFile(destination + QLatin1Char('/') + entry.fileName(), text))
+            return false;
+    }
+    return true;
+}
+
+bool PresetInFileSystemModel::copy(const QString& src, const QString& dest)
+{
+    emit busy(true, QStringLiteral("Copying to ... "));
+    bool done = false;
+    if (checkName(src) && checkName(dest)) {
+        const QString destination = presetPath(dest);
+        // Copied aside under a hidden name, then renamed: never half a preset.
+        const QString partial = presetPath(QStringLiteral(".copy-") + dest);
+        if (!QFileInfo(presetPath(src)).isDir()) {
+            emit error(QStringLiteral("Profile %1 is not on this computer.").arg(quoted(src)));
+        } else if (QFileInfo::exists(destination)) {
+            emit error(QStringLiteral("Profile %1 exists already.").arg(quoted(dest)));
+        } else {
+            QDir(partial).removeRecursively();
+            done = QDir().mkdir(partial) && copyFolder(presetPath(src), partial) && QDir().rename(partial, destination);
+            if (!done) {
+                QDir(partial).removeRecursively();
+                emit error(QStringLiteral("Profile %1 could not be copied.").arg(quoted(src)));
+            }
+        }
+    }
+    populateModel();
+    emit busy(false, QString());
+    return done;
+}
+
+void PresetInFileSystemModel::rename(const QString& fileName, const QString& newName)
+{
+    if (checkName(fileName) && checkName(newName)) {
+        if (QFileInfo::exists(presetPath(newName))) {
+            qDebug() << Q_FUNC_INFO << "same path already exist";
+            emit error(QStringLiteral("Profile %1 exists already.").arg(quoted(newName)));
+        } else if (!m_current.rename(fileName, newName)) {
+            qDebug() << Q_FUNC_INFO << "could not rename";
+            emit error(QStringLiteral("Profile %1 could not be renamed.").arg(quoted(fileName)));
+        } else {
+            populateModel();
+            emit indexOfEditedPreset(m_rows.indexOf(newName));
+        }
+    }
+    emit busy(false, QString());
+}
+
+void PresetInFileSystemModel::deletePreset(const QString& deleteFile)
+{
+    emit busy(true, QStringLiteral("Deleting preset..."));
+    if (checkName(deleteFile)) {
+        const QString path = presetPath(deleteFile);
+        const QFileInfo info(path);
+        // A link goes, never what it points to.
+        if (info.isSymLink())
+            QFile::remove(path);
+        else if (info.isDir())
+            QDir(path).removeRecursively();
+    }
+    populateModel();
+    emit busy(false, QString());
+}

@@ -1,0 +1,320 @@
+#include "model/presetinfilesystemmodel.h"
+
+#include <QDirIterator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Every file and folder under root with its contents: what an operation touched.
+QMap<QString, QByteArray> snapshot(const QString& root)
+{
+    QMap<QString, QByteArray> tree;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        tree.insert(path, it.fileInfo().isDir() ? QByteArray("<dir>") : readBytes(path));
+    }
+    return tree;
+}
+
+QStringList sampleTexts(const QString& tag)
+{
+    QStringList texts;
+    texts << QStringLiteral("session;%1;Ünïcode €").arg(tag);
+    for (int n = 1; n <= 30; ++n)
+        texts << QStringLiteral("scene;%1;%2;Bühne").arg(tag).arg(n);
+    return texts;
+}
+
+} // namespace
+
+// The local preset store on a temporary folder: one folder per configuration
+// and per preset, files 0..30, exports through the staging folder.
+class TestPresetInFileSystemModel : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QString store() const { return m_dir.path() + QStringLiteral("/LocalPresets"); }
+
+    // An export as the page drives it: session, then the scenes in the order given.
+    static void exportPreset(PresetInFileSystemModel& model, const QString& name, const QStringList& texts,
+                             const QList<int>& order)
+    {
+        model.addPresetToFileSystem(name, texts.at(0));
+        for (int n : order)
+            model.addSceneToFileSystem(name, QString::number(n), texts.at(n));
+    }
+    static QList<int> shuffledScenes()
+    {
+        QList<int> order;
+        for (int n = 29; n >= 1; n -= 2)
+            order << n;
+        for (int n = 2; n <= 28; n += 2)
+            order << n;
+        order << 30;
+        return order;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        PresetInFileSystemModel::setUserPath(m_dir.path());
+        // Files are UTF-8 whatever the locale says.
+        QTextCodec::setCodecForLocale(QTextCodec::codecForName("ISO-8859-1"));
+    }
+    void init()
+    {
+        QDir(store()).removeRecursively();
+    }
+
+    void availablePresetName_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("A, A-1") << QStringList{ "A", "A-1" } << "A" << "A-2";
+        QTest::newRow("A-5") << QStringList{ "A-5" } << "A-5" << "A-5-1";
+        QTest::newRow("free") << QStringList{} << "B" << "B";
+        QTest::newRow("B..B-2") << QStringList{ "B", "B-1", "B-2" } << "B" << "B-3";
+        QTest::newRow("case differs") << QStringList{ "live" } << "Live" << "Live";
+    }
+    void availablePresetName()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(QString, input);
+        QFETCH(QString, result);
+        PresetInFileSystemModel model;
+        for (const QString& row : rows)
+            model.addPreset(row);
+        QCOMPARE(model.availablePresetName(input), result);
+    }
+
+    // Scenes in any order, "30" last: the preset appears whole, byte-exact, and
+    // the staging folder is gone; a fresh model lists configuration folders.
+    void exportMovesACompletePresetIntoPlace()
+    {
+        {
+            PresetInFileSystemModel fresh;
+            QDir().mkpath(store() + "/5");
+            fresh.populateModel();
+            QCOMPARE(fresh.names(), QStringList{ "5" });
+        }
+        PresetInFileSystemModel model;
+        model.setCurrConfig(3);
+        QCOMPARE(model.currentPath(), store() + "/3");
+        model.addPreset("Aardvark");
+        QSignalSpy done(&model, &PresetInFileSystemModel::allScenesExportedToFS);
+        QSignalSpy edited(&model, &PresetInFileSystemModel::indexOfEditedPreset);
+        QSignalSpy failed(&model, &PresetInFileSystemModel::exportPresetFailed);
+        QSignalSpy count(&model, &PresetInFileSystemModel::itemCountChanged);
+        const QStringList texts = sampleTexts("live");
+        model.addPresetToFileSystem("Live", texts.at(0));
+        model.addSceneToFileSystem("Live", "1", texts.at(1));
+        QVERIFY(!QFileInfo::exists(store() + "/3/Live"));
+        exportPreset(model, "Live", texts, shuffledScenes());
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(model.names(), QStringList{ "Live" });
+        QCOMPARE(edited.count(), 1);
+        QCOMPARE(edited.first().first().toInt(), 0);
+        QCOMPARE(model.itemCount(), 1);
+        QVERIFY(!count.isEmpty());
+        for (int i = 0; i < 31; ++i)
+            QCOMPARE(readBytes(store() + "/3/Live/" + QString::number(i)), texts.at(i).toUtf8());
+        QCOMPARE(QDir(store() + "/3/Live").entryList(QDir::Files).size(), 31);
+        QVERIFY(!QFileInfo::exists(store() + "/temp"));
+    }
+
+    // A failed write ends the export with a message, never with success, and
+    // leaves nothing half written.
+    void failedExportIsReportedAndLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::newRow("staging folder is a file") << "staging";
+        QTest::newRow("a scene file cannot be written") << "scene";
+        QTest::newRow("preset exists already") << "exists";
+        QTest::newRow("read-only store") << "readonly";
+    }
+    void failedExportIsReportedAndLeavesNothing()
+    {
+        QFETCH(QString, obstacle);
+        if (obstacle == "readonly" && geteuid() == 0)
+            QSKIP("file modes do not stop root");
+        PresetInFileSystemModel model;
+        model.setCurrConfig(3);
+        QSignalSpy done(&model, &PresetInFileSystemModel::allScenesExportedToFS);
+        QSignalSpy failed(&model, &PresetInFileSystemModel::exportPresetFailed);
+        QSignalSpy errors(&model, &PresetInFileSystemModel::error);
+        const QStringList texts = sampleTexts("x");
+        if (obstacle == "staging")
+            writeBytes(store() + "/temp", "not a folder");
+        if (obstacle == "exists")
+            writeBytes(store() + "/3/Live/0", "older");
+        if (obstacle == "readonly")
+            QFile::setPermissions(store(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const QMap<QString, QByteArray> before = snapshot(store() + "/3");
+        model.addPresetToFileSystem("Live", texts.at(0));
+        if (obstacle == "scene")
+            QDir().mkpath(store() + "/temp/7");
+        for (int n = 1; n <= 30; ++n)
+            model.addSceneToFileSystem("Live", QString::number(n), texts.at(n));
+        QFile::setPermissions(store(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(done.count(), 0);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(errors.count(), 1);
+        QVERIFY(errors.first().first().toString().contains("\"Live\""));
+        QCOMPARE(snapshot(store() + "/3"), before);
+        QVERIFY(!QFileInfo(store() + "/temp").isDir());
+    }
+
+    // Read-only: 31 texts, CR dropped, a NUL ends the text, missing files empty
+    // and not created.
+    void transferReadsBackWithoutCreating()
+    {
+        PresetInFileSystemModel model;
+        model.setCurrConfig(3);
+        writeBytes(store() + "/3/Live/0", QByteArray("line one\r\nline two ü"));
+        writeBytes(store() + "/3/Live/1", QByteArray("before\0after", 12));
+        writeBytes(store() + "/3/Live/30", "last");
+        QSignalSpy texts(&model, &PresetInFileSystemModel::presetAndSceneAvailable);
+        model.transfer("Live");
+        QCOMPARE(texts.count(), 1);
+        const QStringList list = texts.first().first().toStringList();
+        QCOMPARE(list.size(), 31);
+        QCOMPARE(list.at(0), QStringLiteral("line one\nline two ü"));
+        QCOMPARE(list.at(1), QStringLiteral("before"));
+        QCOMPARE(list.at(2), QString());
+        QCOMPARE(list.at(30), QStringLiteral("last"));
+        QCOMPARE(QDir(store() + "/3/Live").entryList(QDir::Files).size(), 3);
+
+        // A preset that is not there is refused, not read as 31 empty texts.
+        QSignalSpy errors(&model, &PresetInFileSystemModel::error);
+        model.transfer("Gone");
+        QCOMPARE(texts.count(), 1);
+        QCOMPARE(errors.count(), 1);
+        QVERIFY(!QFileInfo::exists(store() + "/3/Gone"));
+    }
+
+    // Rename, copy and delete act in the current configuration only.
+    void renameCopyDeletePerConfiguration()
+    {
+        writeBytes(store() + "/3/Live/0", "session");
+        writeBytes(store() + "/3/Live/1", "");
+        writeBytes(store() + "/3/Live/2", "two\r\n");
+        writeBytes(store() + "/3/Other/0", "other");
+        writeBytes(store() + "/5/Live/0", "config five");
+        PresetInFileSystemModel model;
+        model.setCurrConfig(3);
+        model.populateModel();
+        QCOMPARE(model.names(), (QStringList{ "Live", "Other" }));
+        QSignalSpy edited(&model, &PresetInFileSystemModel::indexOfEditedPreset);
+        QSignalSpy errors(&model, &PresetInFileSystemModel::error);
+        QSignalSpy busy(&model, &PresetInFileSystemModel::busy);
+
+        model.rename("Live", "show");
+        QCOMPARE(model.names(), (QStringList{ "Other", "show" }));
+        QCOMPARE(edited.last().first().toInt(), 1);
+        QCOMPARE(busy.last(), (QVariantList{ false, QString() }));
+        model.rename("show", "Other");
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(model.names(), (QStringList{ "Other", "show" }));
+
+        QVERIFY(model.copy("show", "show-1"));
+        QCOMPARE(QDir(store() + "/3/show-1").entryList(QDir::Files), (QStringList{ "0", "2" }));
+        QCOMPARE(readBytes(store() + "/3/show-1/2"), QByteArray("two\n"));
+        QVERIFY(!model.copy("show", "Other"));
+        QVERIFY(!model.copy("missing", "new"));
+        QCOMPARE(errors.count(), 3);
+        QCOMPARE(model.names(), (QStringList{ "Other", "show", "show-1" }));
+        QCOMPARE(model.itemCount(), 3);
+
+        model.deletePreset("show-1");
+        model.deletePreset("Other");
+        QCOMPARE(model.names(), QStringList{ "show" });
+        QCOMPARE(readBytes(store() + "/5/Live/0"), QByteArray("config five"));
+        QVERIFY(!QFileInfo::exists(store() + "/3/Other"));
+    }
+
+    // Names never leave the configuration folder: every operation refuses them
+    // with a message and touches nothing, in the store or beside it.
+    void namesOutsideTheFolderAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("empty") << "";
+        QTest::newRow("blank") << "   ";
+        QTest::newRow("dot dot") << "..";
+        QTest::newRow("dot") << ".";
+        QTest::newRow("traversal") << "../../outside";
+        QTest::newRow("slash") << "a/b";
+        QTest::newRow("backslash") << "a\\b";
+        QTest::newRow("line feed") << "a\nb";
+        QTest::newRow("hidden") << ".temp";
+    }
+    void namesOutsideTheFolderAreRefused()
+    {
+        QFETCH(QString, name);
+        writeBytes(store() + "/3/Live/0", "session");
+        writeBytes(m_dir.path() + "/outside/0", "not ours");
+        writeBytes(store() + "/3/a/b/0", "nested");
+        PresetInFileSystemModel model;
+        model.setCurrConfig(3);
+        model.populateModel();
+        const QMap<QString, QByteArray> before = snapshot(m_dir.path());
+        QSignalSpy errors(&model, &PresetInFileSystemModel::error);
+        QSignalSpy failed(&model, &PresetInFileSystemModel::exportPresetFailed);
+        QSignalSpy texts(&model, &PresetInFileSystemModel::presetAndSceneAvailable);
+
+        QVERIFY(!model.nameProblem(name).isEmpty());
+        model.deletePreset(name);
+        model.rename("Live", name);
+        model.rename(name, "Renamed");
+        QVERIFY(!model.copy("Live", name));
+        QVERIFY(!model.copy(name, "Copied"));
+        model.transfer(name);
+        model.addPresetToFileSystem(name, "session");
+        for (int n = 1; n <= 30; ++n)
+            model.addSceneToFileSystem(name, QString::number(n), "scene");
+
+        QCOMPARE(errors.count(), 7);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(texts.count(), 0);
+        QCOMPARE(snapshot(m_dir.path()), before);
+    }
+
+    // A preset folder that is a link goes as a link; its target stays.
+    void deletingALinkKeepsItsTarget()
+    {
+        writeBytes(m_dir.path() + "/elsewhere/keep", "keep");
+        QDir().mkpath(store() + "/3");
+        QVERIFY(QFile::link(m_dir.path() + "/elsewhere", store() + "/3/Linked"));
+        PresetInFileSystemModel model;
+        model.setCurrConfig(3);
+        model.deletePreset("Linked");
+        QVERIFY(!QFileInfo(store() + "/3/Linked").exists());
+        QCOMPARE(readBytes(m_dir.path() + "/elsewhere/keep"), QByteArray("keep"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPresetInFileSystemModel)
+#include "tst_presetinfilesystemmodel.moc"

@@ -1,0 +1,263 @@
+#include "controller.h"
+#include "model/presetinfilesystemmodel.h"
+#include "pagetest.h"
+#include "svdefaults_presets.h"
+#include "svpath.h"
+#include "presetlines.h"
+
+#include <QtTest>
+
+using namespace testsupport;
+
+namespace {
+
+QString storeFolder()
+{
+    return PresetInFileSystemModel::userPath() + QStringLiteral("/LocalPresets/3");
+}
+
+} // namespace
+
+// The store and recall page driven like a user against the simulated processor.
+class TestSessionPresetPage : public PageTest
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<PresetExchange> exchange;
+    QQuickItem* page = nullptr;
+    QQuickItem* dialog = nullptr;
+
+    QQuickItem* pageItem(const QString& name) const { return findItem(page, name); }
+    QQuickItem* dialogItem(const QString& name) const { return findItem(dialog, name); }
+    QString dialogTitle() const { return dialogItem("dialogTitle")->property("text").toString(); }
+    QString dialogMessage() const { return dialogItem("dialogMessage")->property("text").toString(); }
+    void click(const QString& name) { clickItem(shell->view.get(), pageItem(name)); }
+    void clickDialog(const QString& name) { clickItem(shell->view.get(), dialogItem(name)); }
+    bool dialogShown() const { return dialog->isVisible(); }
+
+    // Click into the dialog's field and empty it.
+    void clearField()
+    {
+        QQuickItem* field = dialogItem("dialogTextField");
+        clickItem(shell->view.get(), field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(shell->view.get(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(shell->view.get(), Qt::Key_Backspace);
+        QCOMPARE(field->property("text").toString(), QString());
+    }
+
+    // A person types, one key at a time, while the processor's values keep arriving.
+    void typeSlowly(const QString& text)
+    {
+        clearField();
+        int tick = 0;
+        for (const QChar c : text) {
+            sim->setValue(slotNamePath(30), QStringLiteral("Tick %1").arg(++tick % 3));
+            QTest::keyClick(shell->view.get(), c.toLatin1(), Qt::NoModifier, 40);
+        }
+    }
+
+    // A fresh page, entered from the controls screen.
+    void openPage()
+    {
+        if (shell->screenId() != 2)
+            shell->call("viewTransition", { 2 });
+        QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 2, 5000);
+        QVERIFY(shell->waitForIdle(10000));
+        shell->call("viewTransition", { 3 });
+        QTRY_VERIFY((page = shell->currentPage("page_3")) != nullptr);
+        dialog = pageItem("presetDialog");
+        QVERIFY(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialogShown(), 6000);
+        dialog->setProperty("minimumTimer", 300);
+        QTRY_COMPARE(pageItem("deviceRow_name_4")->property("text").toString(), QStringLiteral("Session 5"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        sim = startSimulator();
+        exchange = std::make_unique<PresetExchange>(sim.get());
+        openShell();
+        // One session for every case.
+        QVERIFY(shell->enter(2, DeviceAddress));
+        QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 2, 5000);
+    }
+
+    void cleanupTestCase()
+    {
+        leaveAndCheck();
+    }
+
+    void init()
+    {
+        QDir(storeFolder()).removeRecursively();
+        openPage();
+        settleAndClear(*sim);
+    }
+
+    void cleanup()
+    {
+        QVERIFY2(shell->warnings->messages.isEmpty(), qPrintable(shell->warnings->text()));
+    }
+
+    void storeRecallAndRename()
+    {
+        QCOMPARE(page->property("deviceRow").toInt(), 0);
+        QVERIFY(!pageItem("copyButton")->isEnabled());
+        click("deviceRow_4");
+        click("storeButton");
+        QVERIFY(dialogShown());
+        QCOMPARE(dialogTitle(), QStringLiteral("Enter Profile Name"));
+        QCOMPARE(dialogItem("dialogTextField")->property("text").toString(), QStringLiteral("Session 5"));
+        typeSlowly("Gala");
+        clickDialog("dialogOkButton");
+        QCOMPARE(dialogMessage(), QStringLiteral("Storing profile"));
+        QVERIFY(waitForLine(*sim, numberSet(NodePresets + "StoreSessionPreset", 5)));
+        QVERIFY(sim->receivedLines().contains(textSet(slotNamePath(5), "Gala")));
+        QTRY_VERIFY_WITH_TIMEOUT(!dialogShown(), 6000);
+        QTRY_COMPARE(pageItem("deviceRow_name_4")->property("text").toString(), QStringLiteral("Gala"));
+        QCOMPARE(page->property("deviceRow").toInt(), 4);
+
+        click("deviceRow_1");
+        click("recallButton");
+        QCOMPARE(dialogTitle(), QStringLiteral("Recall Profile \"Session 2\" ?"));
+        clickDialog("dialogOkButton");
+        QCOMPARE(dialogMessage(), QStringLiteral("Recalling profile"));
+        QVERIFY(waitForLine(*sim, numberSet(NodePresets + "RecallSessionPreset", 2)));
+        QTRY_VERIFY_WITH_TIMEOUT(!dialogShown(), 6000);
+
+        // Refused input asks again with its own title.
+        click("renameDeviceButton");
+        QCOMPARE(dialogTitle(), QStringLiteral("Rename Profile"));
+        clearField();
+        QTest::keyClick(shell->view.get(), Qt::Key_Return);
+        QCOMPARE(dialogTitle(), QStringLiteral("Renaming profile - Please enter valid profile name."));
+        typeSlowly("Late Show");
+        clickDialog("dialogOkButton");
+        QVERIFY(waitForLine(*sim, textSet(slotNamePath(2), "Late Show")));
+        QTRY_VERIFY_WITH_TIMEOUT(!dialogShown(), 6000);
+        saveScreenshot(shell->view.get(), "store_recall");
+        sim->setValue(slotNamePath(5), "Session 5");
+        sim->setValue(slotNamePath(2), "Session 2");
+    }
+
+    // Export slot 7 twice (the second time under the proposed free name), then
+    // import the first copy into slot 3: it arrives unchanged.
+    void exportAndImport()
+    {
+        click("deviceRow_6");
+        click("exportButton");
+        QCOMPARE(dialogMessage(), QStringLiteral("Transferring profile..."));
+        QTRY_VERIFY_WITH_TIMEOUT(!dialogShown(), 15000);
+        QTRY_COMPARE(pageItem("localRow_name_0")->property("text").toString(), QStringLiteral("Session 7"));
+        QCOMPARE(page->property("localRow").toInt(), 0);
+        const QStringList texts = exchange->texts(7);
+        for (int i = 0; i < 31; ++i) {
+            QFile file(storeFolder() + "/Session 7/" + QString::number(i));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), texts.at(i).toUtf8());
+        }
+
+        click("exportButton");
+        QTRY_VERIFY_WITH_TIMEOUT(dialogShown() && dialogTitle() == QStringLiteral("Profile exists, rename?"), 10000);
+        QCOMPARE(dialogItem("dialogTextField")->property("text").toString(), QStringLiteral("Session 7-1"));
+        clickDialog("dialogOkButton");
+        QTRY_VERIFY_WITH_TIMEOUT(!dialogShown(), 15000);
+        QCOMPARE(QDir(storeFolder() + "/Session 7-1").entryList(QDir::Files).size(), 31);
+        QTRY_COMPARE(page->property("localRow").toInt(), 1);
+
+        click("localRow_0");
+        click("deviceRow_2");
+        settleAndClear(*sim);
+        click("importButton");
+        QCOMPARE(dialogTitle(), QStringLiteral("Do you want to replace Profile 3 with 'Session 7' ?"));
+        saveScreenshot(shell->view.get(), "store_recall_import");
+        clickDialog("dialogOkButton");
+        QCOMPARE(dialogMessage(), QStringLiteral("Transferring profile"));
+        QVERIFY(waitForLine(*sim, numberSet(Exchange + "SessionPresetImport", 3)));
+        QTRY_VERIFY_WITH_TIMEOUT(!dialogShown(), 8000);
+        QCOMPARE(exchange->texts(3), texts);
+        QVERIFY(setLines(*sim).indexOf(textSet(slotNamePath(3), "Session 7"))
+                < setLines(*sim).indexOf(numberSet(Exchange + "SessionPresetImport", 3)));
+        sim->setValue(slotNamePath(3), "Session 3");
+    }
+
+    // A recall the processor never confirms ends with a message, not a wait for ever.
+    void unconfirmedRecallEndsWithAMessage()
+    {
+        exchange.reset();
+        page->setProperty("confirmLimitMs", 1500);
+        click("deviceRow_5");
+        click("recallButton");
+        clickDialog("dialogOkButton");
+        QCOMPARE(dialogMessage(), QStringLiteral("Recalling profile"));
+        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("The processor did not answer in time. Please try again."),
+                                  5000);
+        QCOMPARE(shell->root()->property("appBusyState").toInt(), 0);
+        clickDialog("dialogOkButton");
+        QVERIFY(!dialogShown());
+        exchange = std::make_unique<PresetExchange>(sim.get());
+    }
+
+    // A processor name that would leave the store is refused with the reason
+    // and a name that stays in it is proposed; nothing lands outside.
+    void processorNameOutsideTheStore()
+    {
+        sim->setValue(slotNamePath(8), "../../Outside");
+        QTRY_COMPARE(pageItem("deviceRow_name_7")->property("text").toString(), QStringLiteral("../../Outside"));
+        const QString userPath = PresetInFileSystemModel::userPath();
+        click("deviceRow_7");
+        click("exportButton");
+        QTRY_VERIFY_WITH_TIMEOUT(dialogShown() && dialogItem("dialogTextField")->isVisible(), 10000);
+        QCOMPARE(dialogTitle(), QStringLiteral("The name \"../../Outside\" cannot be used for a profile: "
+                                               "it holds a slash or a backslash."));
+        QCOMPARE(dialogItem("dialogTextField")->property("text").toString(), QStringLiteral("______Outside"));
+        clickDialog("dialogOkButton");
+        QTRY_VERIFY_WITH_TIMEOUT(!dialogShown(), 15000);
+        QCOMPARE(QDir(storeFolder() + "/______Outside").entryList(QDir::Files).size(), 31);
+        QVERIFY(!QFileInfo::exists(userPath + "/Outside"));
+        QVERIFY(!QFileInfo::exists(QFileInfo(userPath).absolutePath() + "/Outside"));
+        sim->setValue(slotNamePath(8), "Session 8");
+    }
+
+    // A file the protocol cannot carry: a message naming it, nothing sent;
+    // copy and delete stay inside the store.
+    void refusedPresetAndLocalEdits()
+    {
+        QDir().mkpath(storeFolder() + "/Bad");
+        for (int i = 0; i <= 30; ++i) {
+            QFile file(storeFolder() + "/Bad/" + QString::number(i));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(i == 4 ? "mix=\"0\"" : "fine");
+        }
+        openPage();
+        settleAndClear(*sim);
+        click("localRow_0");
+        click("importButton");
+        clickDialog("dialogOkButton");
+        QTRY_COMPARE(dialogMessage(), QStringLiteral("Profile \"Bad\" cannot be imported: its file \"4\" holds a double quote."));
+        saveScreenshot(shell->view.get(), "store_recall_refused");
+        clickDialog("dialogOkButton");
+        QVERIFY(!dialogShown());
+        QCOMPARE(setLines(*sim).filter("PresetImportExport"), QStringList());
+
+        click("copyButton");
+        QCOMPARE(dialogTitle(), QStringLiteral("Copy Profile"));
+        QCOMPARE(dialogItem("dialogTextField")->property("text").toString(), QStringLiteral("Bad-1"));
+        clickDialog("dialogOkButton");
+        QTRY_VERIFY_WITH_TIMEOUT(!dialogShown(), 6000);
+        QTRY_COMPARE(pageItem("localRow_name_1")->property("text").toString(), QStringLiteral("Bad-1"));
+        click("localRow_1");
+        click("deleteButton");
+        QCOMPARE(dialogTitle(), QStringLiteral("Do you want to delete 'Bad-1'?"));
+        clickDialog("dialogOkButton");
+        QTRY_VERIFY_WITH_TIMEOUT(!dialogShown(), 6000);
+        QVERIFY(!QFileInfo::exists(storeFolder() + "/Bad-1"));
+        QVERIFY(QFileInfo::exists(storeFolder() + "/Bad/0"));
+        QVERIFY(!pageItem("deleteButton")->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestSessionPresetPage)
+#include "tst_sessionpresetpage.moc"
