@@ -6,6 +6,7 @@
 #include "svdefaults_scene.h"
 #include "svdefaults_eq.h"
 #include "svdefaults_session.h"
+#include "svdefaults_autoeq.h"
 #include "svdefaults_backup.h"
 
 #include <QFile>
@@ -132,6 +133,7 @@ SvTable SvTable::processorDefaults(const QString& className)
     addEqDefaults(t);
     addSessionDefaults(t);
     addBackupDefaults(t);
+    addAutoEqDefaults(t);
     return t;
 }
 
