@@ -250,6 +250,12 @@ void AutoEQModel::setRowMessage(int row, const QString& message)
     updateRow(m_rows, row, [&](OutputChannel& r) { r.message = message; });
 }
 
+void AutoEQModel::setMessage(int row, const QString& message)
+{
+    if (row >= 0 && row < m_rows.size())
+        setRowMessage(row, message);
+}
+
 void AutoEQModel::setStatusforSystemCalib(const QString& status)
 {
     const int row = firstSelectedRow();

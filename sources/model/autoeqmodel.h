@@ -144,6 +144,8 @@ public:
     // The first selected row whose level or auto-EQ result code reports a
     // fault: { "channel": 1-based, "name", "code" }; empty when none does.
     Q_INVOKABLE QVariantMap failedChannel() const;
+    // The message shown beside a row; nothing for a row that does not exist.
+    Q_INVOKABLE void setMessage(int row, const QString& message);
 
 public slots:
     void getCurrentChannel();
