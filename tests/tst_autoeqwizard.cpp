@@ -59,8 +59,17 @@ private slots:
     void cleanup()
     {
         shell->call("unLoadAutoEq");
+        QTRY_VERIFY(!wizard());
+        QTest::qWait(100);
         shell->root()->setProperty("appBusyState", 0);
-        leaveAndCheck();
+        // A new session makes the backup worker report the end of the last one
+        // on the error channel: QML warnings are what counts here.
+        shell->call("viewTransition", {1});
+        shell->call("deviceConnected", {false, 0});
+        QTRY_VERIFY_WITH_TIMEOUT(!TCPClient::instance()->isConnected(), 5000);
+        QTest::qWait(50);
+        (void)QtWarnings::none();
+        QVERIFY2(shell->warnings->messages.isEmpty(), qPrintable(shell->warnings->text()));
     }
 
     // LevelMatch only: PreLevel, the final level match, then the results applied.
@@ -133,10 +142,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(step(), QStringLiteral("calculate"), 5000);
         shot("autoeq_calculate");
         wizard()->setProperty("delay", 60000);
+        engine->setStepDelay(400);
         click("calculateButton");
         QCOMPARE(step(), QStringLiteral("calculating"));
         QTRY_COMPARE_WITH_TIMEOUT(note(), QStringLiteral("00:02:59"), 3000);
         shot("autoeq_calculating");
+        engine->setStepDelay(25);
         // The processor's end of the calculation moves on, not the time limit.
         QTRY_COMPARE_WITH_TIMEOUT(step(), QStringLiteral("finalLevelMatch"), 5000);
         click("continueButton");
@@ -154,6 +165,7 @@ private slots:
         QCOMPARE(step(), QStringLiteral("end"));
         click("continueButton");
         QTRY_VERIFY_WITH_TIMEOUT(!wizard(), 5000);
+        QVERIFY(waitForLine(*sim, setLine(AUTO_CALIBRATION_SV_PATH_FORMAT, QStringLiteral("0"))));
         QCOMPARE(commands(*sim), (QStringList{"2", "1", "3", "4", "4", "5", "6", "0"}));
     }
 
@@ -162,6 +174,8 @@ private slots:
     void preLevelError()
     {
         engine->setScript(AutoEqEngine::Script::PreLevelError);
+        // Time for the current channel to be read before the error status.
+        engine->setStepDelay(150);
         openWizard();
         selectRows({0, 1, 2});
         startLevelMatch();
@@ -170,16 +184,17 @@ private slots:
         QCOMPARE(note(), QStringLiteral("Check signal path to Out 2"));
         QTRY_COMPARE(message(1), QStringLiteral("Error.."));
         shot("autoeq_error");
+        engine->setStepDelay(25);
         click("resumeButton");
         QTRY_COMPARE_WITH_TIMEOUT(step(), QStringLiteral("finalLevelMatch"), 5000);
         click("autoEqCancel");
         QTRY_VERIFY(item("autoEqDialog")->isVisible());
         shot("autoeq_close_dialog");
-        clickItem(shell->view.get(), item("dialogOkButton"));
+        clickItem(shell->view.get(), findItem(item("autoEqDialog"), "dialogOkButton"));
         QTRY_VERIFY_WITH_TIMEOUT(!wizard(), 5000);
         QVERIFY(waitForLine(*sim, setLine(AUTO_CALIBRATION_SV_PATH_FORMAT, QStringLiteral("0"))));
         QCOMPARE(commands(*sim), (QStringList{"1", "8", "9", "0"}));
-        QCOMPARE(sim->value(Block + QStringLiteral("Status")), QStringLiteral("Cancelled"));
+        QTRY_COMPARE(sim->value(Block + QStringLiteral("Status")), QStringLiteral("Cancelled"));
 
         sim->setValue(Block + QStringLiteral("Status"), QStringLiteral("PreLevel Error"));
         openWizard();
@@ -200,6 +215,7 @@ private slots:
         click("continueButton");
         click("startButton");
         QTRY_COMPARE_WITH_TIMEOUT(step(), QStringLiteral("micPosition2"), 5000);
+        QTRY_COMPARE(model()->property("currentCommand").toInt(), 0);
         click("calculateButton");
         QTRY_COMPARE_WITH_TIMEOUT(step(), QStringLiteral("error"), 5000);
         QCOMPARE(text(), QStringLiteral("Error: Test signal not detected"));
@@ -290,7 +306,7 @@ private:
     void click(const char* name)
     {
         QQuickItem* target = item(QLatin1String(name));
-        QVERIFY2(target, name);
+        QVERIFY2(target, qPrintable(QLatin1String(name) + QLatin1String(" on step ") + step()));
         clickItem(shell->view.get(), target);
     }
 

@@ -26,6 +26,8 @@ Rectangle {
     property bool listEnabled: true
     property bool cancelVisible: false
     property bool applying: false
+    // The processor's command before its latest change.
+    property int lastCommand: AutoEQModel.NoCommand
 
     readonly property var errorTable: ({
         "NoRTAMic": ["Error: RTA Mic not detected", "Check RTA Mic connection"],
@@ -49,9 +51,13 @@ Rectangle {
         configuration: ctrl.config
     }
 
+    // A run that starts over counts its microphone positions and offers its
+    // step choice afresh.
     function goTo(name) {
-        if (name === "start")
+        if (name === "start") {
             mic = 1
+            stepLoader.flag = 0
+        }
         step = name
     }
 
@@ -163,7 +169,7 @@ Rectangle {
         applyTimer.restart()
     }
 
-    function changeDeviceState(command) {
+    function changeDeviceState(command, previous) {
         if (command !== AutoEQModel.NoCommand)
             return
         var r = autoEq.resultant
@@ -191,7 +197,8 @@ Rectangle {
             stepLoader.processText = ""
             goTo("end")
         }
-        if (deviceState === AutoEQModel.CalculateResults) {
+        // Only the end of the calculation itself, not of the step before it.
+        if (deviceState === AutoEQModel.CalculateResults && previous === AutoEQModel.CalculateResults) {
             if (r & (AutoEQModel.LevelMatch | AutoEQModel.DelayMatch)) {
                 autoEq.setStatusToString("Calculation Done")
                 stepLoader.calText = "AutoEQ Calculation Complete"
@@ -233,7 +240,11 @@ Rectangle {
 
     Connections {
         target: autoEq
-        function onCurrentCommandChanged(currentCommand) { wizard.changeDeviceState(currentCommand) }
+        function onCurrentCommandChanged(currentCommand) {
+            var previous = wizard.lastCommand
+            wizard.lastCommand = currentCommand
+            wizard.changeDeviceState(currentCommand, previous)
+        }
         function onStatusChanged(deviceStatus) { wizard.changeState(deviceStatus) }
         function onTimeRemaining(time) { stepLoader.remainingTime = time }
         function onSetSystemCalibrationError(error) { stepLoader.errorNotes = error }
