@@ -212,22 +212,28 @@ void AutoEQModel::applyResults()
     m_apply.executeCommand(SET, QStringLiteral("1"));
 }
 
-QString AutoEQModel::getLAResultforLastErrorOccuredIndex() const
+const AutoEQModel::OutputChannel* AutoEQModel::currentRow() const
 {
     const int row = int(m_currentChannel) - 1;
-    return row >= 0 && row < m_rows.size() ? m_rows.at(row).laResult : QString();
+    return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr;
+}
+
+QString AutoEQModel::getLAResultforLastErrorOccuredIndex() const
+{
+    const OutputChannel* row = currentRow();
+    return row ? row->laResult : QString();
 }
 
 QString AutoEQModel::getAutoEqResultforLastErrorOccuredIndex() const
 {
-    const int row = int(m_currentChannel) - 1;
-    return row >= 0 && row < m_rows.size() ? m_rows.at(row).autoEqResult : QString();
+    const OutputChannel* row = currentRow();
+    return row ? row->autoEqResult : QString();
 }
 
 QString AutoEQModel::getChannelNameforLastErrorOccuredIndex() const
 {
-    const int row = int(m_currentChannel) - 1;
-    return row >= 0 && row < m_rows.size() ? m_rows.at(row).channelName : QString();
+    const OutputChannel* row = currentRow();
+    return row ? row->channelName : QString();
 }
 
 int AutoEQModel::firstSelectedRow() const

@@ -185,6 +185,8 @@ private:
     static const QVector<Role<OutputChannel>>& roles();
     int boundRows() const { return m_names.size(); }
     int firstSelectedRow() const;
+    // The row of the channel the processor measures; nullptr when none.
+    const OutputChannel* currentRow() const;
     bool isMeasuring() const;
     void changeMask(int flag, int value);
     void writeOnce(const QString& path, const QString& value);
