@@ -247,10 +247,11 @@ private slots:
     }
 
     // The engine's scripts as the model sees them.
+    // Events far enough apart for the current channel to be read between them.
     void startEngine(AutoEqEngine::Script script)
     {
         engine = std::make_unique<AutoEqEngine>(sim.get());
-        engine->setStepDelay(20);
+        engine->setStepDelay(150);
         engine->setScript(script);
     }
 
