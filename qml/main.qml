@@ -415,7 +415,10 @@ Item {
                 rootQML.appBusyState = 0
             }
         }
-        function onSessionEnded() { svCurrConfig.reset() }
+        function onSessionEnded() {
+            svCurrConfig.reset()
+            rootQML.unLoadAutoEq()
+        }
         function onCurrPresetName(name) { rootQML.currentProfileRecalled() }
         function onCurrSceneId(id) { rootQML.currentSceneIndex(id) }
         function onCurrPresetId(id) { rootQML.currentProfileIndex(id) }

@@ -16,6 +16,7 @@
 #include "communication/metatypes.h"
 #include "model/outputtable.h"
 #include "model/outputchannelmodel.h"
+#include "model/autoeqmodel.h"
 #include "model/outputsetupmodel.h"
 #include "model/presetindevicemodel.h"
 #include "model/presetinfilesystemmodel.h"
@@ -39,6 +40,7 @@ void registerQmlTypes()
     qmlRegisterType<OutputSetupModel>("OutputSetupModel", 1, 0, "OutputSetupModel");
     qmlRegisterType<InputSetupModel>("InputSetupModel", 1, 0, "InputSetupModel");
     qmlRegisterType<OutputChannelModel>("OutputChannelModel", 1, 0, "OutputChannelModel");
+    qmlRegisterType<AutoEQModel>("AutoEQModel", 1, 0, "AutoEQModel");
     qmlRegisterType<InputLFEModel>("InputLFEModel", 1, 0, "InputLFEModel");
     qmlRegisterType<FerroLinkOutputSetupModel>("FerroLinkOutputSetupModel", 1, 0, "FerroLinkOutputSetupModel");
     qmlRegisterType<ControlsInputModel>("ControlsInputModel", 1, 0, "ControlsInputModel");

@@ -1,5 +1,6 @@
 // sorellan-sim: one simulated device on one address, steered from standard input.
 
+#include "autoeqsim.h"
 #include "desktopcontrollersim.h"
 #include "devicesimulator.h"
 #include "svdefaults_backup.h"
@@ -222,8 +223,15 @@ int main(int argc, char* argv[])
     const QCommandLineOption ftpRoot(QStringLiteral("ftp-root"),
                                      QStringLiteral("FTP root folder where a backup request packs backup.tar.zip."),
                                      QStringLiteral("folder"));
+    const QCommandLineOption autoEqScript(
+        QStringLiteral("autoeq-script"),
+        QStringLiteral("Calibration run: success, prelevel-error or channel-failure (default success)."),
+        QStringLiteral("script"), QStringLiteral("success"));
+    const QCommandLineOption autoEqStep(QStringLiteral("autoeq-step-ms"),
+                                        QStringLiteral("Time between two calibration events (default 1000)."),
+                                        QStringLiteral("ms"), QStringLiteral("1000"));
     parser.addOptions({ address, port, broadcast, svs, className, name, nodeAddress, version, password, silent,
-                        udpSilent, refuseLogin, delay, plain, log, controller, ftpRoot });
+                        udpSilent, refuseLogin, delay, plain, log, controller, ftpRoot, autoEqScript, autoEqStep });
     parser.process(app);
 
     if (qEnvironmentVariableIsEmpty("SORELLAN_NETNS"))
@@ -285,6 +293,10 @@ int main(int argc, char* argv[])
     std::unique_ptr<PresetExchange> presets;
     if (!desktopController)
         presets = std::make_unique<PresetExchange>(&simulator);
+    AutoEqEngine autoEq(&simulator);
+    if (!autoEq.setScript(parser.value(autoEqScript)))
+        return fail(QStringLiteral("unknown calibration script: %1").arg(parser.value(autoEqScript)));
+    autoEq.setStepDelay(parser.value(autoEqStep).toInt());
 
     CommandReader commands(&simulator);
     QTextStream(stdout) << "listening on " << hostAddress.toString() << ':' << simulator.port() << Qt::endl;

@@ -6,6 +6,7 @@
 #include "svdefaults_scene.h"
 #include "svdefaults_eq.h"
 #include "svdefaults_session.h"
+#include "svdefaults_autoeq.h"
 #include "svdefaults_backup.h"
 #include "svdefaults_presets.h"
 
@@ -134,6 +135,7 @@ SvTable SvTable::processorDefaults(const QString& className)
     addSessionDefaults(t);
     addBackupDefaults(t);
     addPresetDefaults(t);
+    addAutoEqDefaults(t);
     return t;
 }
 

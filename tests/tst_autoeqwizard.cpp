@@ -1,0 +1,345 @@
+#include "autoeqsim.h"
+#include "base/constants.h"
+#include "communication/tcpclient.h"
+#include "controller.h"
+#include "pagetest.h"
+
+#include <QtTest>
+
+using namespace testsupport;
+
+namespace {
+
+const QString Block = QStringLiteral(R"(\\this\Config\AutoEq\SV\)");
+const QString CommandPrefix = QStringLiteral("set \"") + Block + QStringLiteral("Command\\f\" \"");
+
+// The values written to Command, in order.
+QStringList commands(const DeviceSimulator& sim)
+{
+    QStringList values;
+    for (const QString& line : sim.receivedLines()) {
+        if (line.startsWith(CommandPrefix))
+            values << line.mid(CommandPrefix.size()).chopped(1);
+    }
+    return values;
+}
+
+QString distanceLine(int sub, const QString& value)
+{
+    return setLine(OUTPUT_SUB_SELECTION_SV_PATH_FORMAT.arg(sub), value);
+}
+
+} // namespace
+
+// The calibration wizard driven like a user against the simulated processor
+// and its calibration engine.
+class TestAutoEqWizard : public PageTest
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        sim = startSimulator();
+        engine = std::make_unique<AutoEqEngine>(sim.get());
+        engine->setStepDelay(25);
+        openShell();
+    }
+
+    void init()
+    {
+        engine->setScript(AutoEqEngine::Script::Success);
+        sim->setValue(Block + QStringLiteral("Status"), QStringLiteral("Idle"));
+        sim->setValue(ConfigurationSv, QStringLiteral("1"));
+        settleAndClear(*sim);
+        QVERIFY(shell->enter(2, DeviceAddress));
+        QTRY_COMPARE_WITH_TIMEOUT(Controller::instance()->config(), 1, 5000);
+        QVERIFY(shell->waitForIdle(8000));
+    }
+
+    void cleanup()
+    {
+        shell->call("unLoadAutoEq");
+        QTRY_VERIFY(!wizard());
+        QTest::qWait(100);
+        shell->root()->setProperty("appBusyState", 0);
+        // A new session makes the backup worker report the end of the last one
+        // on the error channel: QML warnings are what counts here.
+        shell->call("viewTransition", {1});
+        shell->call("deviceConnected", {false, 0});
+        QTRY_VERIFY_WITH_TIMEOUT(!TCPClient::instance()->isConnected(), 5000);
+        QTest::qWait(50);
+        (void)QtWarnings::none();
+        QVERIFY2(shell->warnings->messages.isEmpty(), qPrintable(shell->warnings->text()));
+    }
+
+    // LevelMatch only: PreLevel, the final level match, then the results applied.
+    void levelMatchOnly()
+    {
+        openWizard();
+        selectRows({0, 1});
+        shot("autoeq_start");
+        click("continueButton");
+        QCOMPARE(step(), QStringLiteral("tuningSelection"));
+        shot("autoeq_tuning_selection");
+        click("checkLevelMatch");
+        QTRY_VERIFY(item("continueButton")->isVisible());
+        click("continueButton");
+        QCOMPARE(text(), QStringLiteral("Place RTA Mic in the center of the \ncentral listening position"));
+        shot("autoeq_placement");
+        click("continueButton");
+        QCOMPARE(step(), QStringLiteral("tuningStart"));
+        shot("autoeq_tuning_start");
+        sim->clearReceivedLines();
+        click("startButton");
+        QCOMPARE(step(), QStringLiteral("measuring"));
+        shot("autoeq_measuring");
+        QTRY_COMPARE_WITH_TIMEOUT(step(), QStringLiteral("finalLevelMatch"), 5000);
+        QTRY_COMPARE(message(0), QStringLiteral("Waiting for Measurement"));
+        shot("autoeq_final_level");
+        click("continueButton");
+        QCOMPARE(text(), QStringLiteral("Press Start to being measuring for final\nLEVEL MATCH:"));
+        click("startButton");
+        QTRY_COMPARE_WITH_TIMEOUT(step(), QStringLiteral("end"), 5000);
+        QCOMPARE(text(), QStringLiteral("System Calibration Complete"));
+        shot("autoeq_end");
+        click("continueButton");
+        QVERIFY(waitForLine(*sim, setLine(AUTOEQ_APPLY_CALIBRATION_SV_PATH_FORMAT, QStringLiteral("1"))));
+        QCOMPARE(text(), QStringLiteral("Applying System Calibration..."));
+        shot("autoeq_applying");
+        QTRY_VERIFY_WITH_TIMEOUT(!wizard(), 5000);
+        QVERIFY(waitForLine(*sim, setLine(AUTO_CALIBRATION_SV_PATH_FORMAT, QStringLiteral("0"))));
+        QCOMPARE(commands(*sim), (QStringList{"1", "6", "0"}));
+        QCOMPARE(sim->value(Block + QStringLiteral("Channel_1_Enable")), QStringLiteral("0"));
+    }
+
+    // Delay match, room EQ at three microphone positions and the sub's distance.
+    void fullRun()
+    {
+        openWizard();
+        selectRows({0, 1, 20});
+        click("continueButton");
+        for (const char* check : {"checkAutoEq", "checkDelayMatch"})
+            click(check);
+        QTRY_COMPARE(wizard()->property("speakerCount").toInt(), 2);
+        QTRY_COMPARE(model()->property("delayMatch").toInt(), 1);
+        click("checkSubAlignment");
+        QTRY_COMPARE(model()->property("resultant").toInt(), 4 | 2 | 8);
+        click("continueButton");
+        QCOMPARE(text(), QStringLiteral("Place RTA Mic within 6\" (15cm) of the\nOut 1 tweeter:"));
+        click("continueButton");
+        sim->clearReceivedLines();
+        click("startButton");
+        QVERIFY(waitForLine(*sim, setLine(AUTOEQ_CHANNEL_FOR_SYSTEM_CALIBRATION_SV_PATH_FORMAT, QStringLiteral("0"))));
+        QTRY_COMPARE_WITH_TIMEOUT(step(), QStringLiteral("preLevel"), 5000);
+        shot("autoeq_prelevel");
+        click("continueButton");
+        QTRY_COMPARE_WITH_TIMEOUT(step(), QStringLiteral("micPosition2"), 5000);
+        QVERIFY(note().startsWith(QStringLiteral("Note: At least 2 more")));
+        shot("autoeq_mic_position");
+        click("startButton");
+        QTRY_COMPARE_WITH_TIMEOUT(note().left(16), QStringLiteral("Note: At least 1"), 5000);
+        click("startButton");
+        QTRY_COMPARE_WITH_TIMEOUT(step(), QStringLiteral("calculate"), 5000);
+        shot("autoeq_calculate");
+        wizard()->setProperty("delay", 60000);
+        engine->setStepDelay(400);
+        click("calculateButton");
+        QCOMPARE(step(), QStringLiteral("calculating"));
+        QTRY_COMPARE_WITH_TIMEOUT(note(), QStringLiteral("00:02:59"), 3000);
+        shot("autoeq_calculating");
+        engine->setStepDelay(25);
+        // The processor's end of the calculation moves on, not the time limit.
+        QTRY_COMPARE_WITH_TIMEOUT(step(), QStringLiteral("finalLevelMatch"), 5000);
+        click("continueButton");
+        click("startButton");
+        QTRY_COMPARE_WITH_TIMEOUT(step(), QStringLiteral("alignment"), 5000);
+        QVERIFY(!item("distanceField_1"));
+        shot("autoeq_alignment");
+        QQuickItem* field = item("distanceField_0");
+        clickItem(shell->view.get(), field);
+        QTest::keyClick(shell->view.get(), Qt::Key_A, Qt::ControlModifier);
+        typeText(shell->view.get(), QStringLiteral("12.5"));
+        QTest::keyClick(shell->view.get(), Qt::Key_Return);
+        QVERIFY(waitForLine(*sim, distanceLine(1, QStringLiteral("12.5ft"))));
+        click("continueButton");
+        QCOMPARE(step(), QStringLiteral("end"));
+        click("continueButton");
+        QTRY_VERIFY_WITH_TIMEOUT(!wizard(), 5000);
+        QVERIFY(waitForLine(*sim, setLine(AUTO_CALIBRATION_SV_PATH_FORMAT, QStringLiteral("0"))));
+        QCOMPARE(commands(*sim), (QStringList{"2", "1", "3", "4", "4", "5", "6", "0"}));
+    }
+
+    // A level error names the channel; Resume goes on; the panel's Cancel
+    // abandons and closes. A leftover error does not reach a fresh wizard.
+    void preLevelError()
+    {
+        engine->setScript(AutoEqEngine::Script::PreLevelError);
+        // Time for the current channel to be read before the error status.
+        engine->setStepDelay(150);
+        openWizard();
+        selectRows({0, 1, 2});
+        startLevelMatch();
+        QTRY_COMPARE_WITH_TIMEOUT(step(), QStringLiteral("error"), 5000);
+        QCOMPARE(text(), QStringLiteral("Error: Signal level too low"));
+        QCOMPARE(note(), QStringLiteral("Check signal path to Out 2"));
+        QTRY_COMPARE(message(1), QStringLiteral("Error.."));
+        shot("autoeq_error");
+        engine->setStepDelay(25);
+        click("resumeButton");
+        QTRY_COMPARE_WITH_TIMEOUT(step(), QStringLiteral("finalLevelMatch"), 5000);
+        click("autoEqCancel");
+        QTRY_VERIFY(item("autoEqDialog")->isVisible());
+        shot("autoeq_close_dialog");
+        clickItem(shell->view.get(), findItem(item("autoEqDialog"), "dialogOkButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(!wizard(), 5000);
+        QVERIFY(waitForLine(*sim, setLine(AUTO_CALIBRATION_SV_PATH_FORMAT, QStringLiteral("0"))));
+        QCOMPARE(commands(*sim), (QStringList{"1", "8", "9", "0"}));
+        QTRY_COMPARE(sim->value(Block + QStringLiteral("Status")), QStringLiteral("Cancelled"));
+
+        sim->setValue(Block + QStringLiteral("Status"), QStringLiteral("PreLevel Error"));
+        openWizard();
+        QTest::qWait(200);
+        QCOMPARE(step(), QStringLiteral("start"));
+    }
+
+    // A channel that fails the calculation ends the run as failed.
+    void channelFailure()
+    {
+        engine->setScript(AutoEqEngine::Script::ChannelFailure);
+        openWizard();
+        selectRows({0, 1});
+        click("continueButton");
+        click("checkAutoEq");
+        QTRY_VERIFY(item("continueButton")->isVisible());
+        click("continueButton");
+        click("continueButton");
+        click("startButton");
+        QTRY_COMPARE_WITH_TIMEOUT(step(), QStringLiteral("micPosition2"), 5000);
+        QTRY_COMPARE(model()->property("currentCommand").toInt(), 0);
+        click("calculateButton");
+        QTRY_COMPARE_WITH_TIMEOUT(step(), QStringLiteral("error"), 5000);
+        QCOMPARE(text(), QStringLiteral("Error: Test signal not detected"));
+        QCOMPARE(note(), QStringLiteral("Check signal path to Out 2"));
+        QVERIFY(!item("resumeButton")->isVisible());
+        QTRY_COMPARE(message(1), QStringLiteral("Error.."));
+        shot("autoeq_channel_failure");
+        click("stepCancelButton");
+        QCOMPARE(step(), QStringLiteral("start"));
+    }
+
+    // Stop, Restart with another sub: the distance goes to the sub chosen now.
+    void restartWithAnotherSub()
+    {
+        openWizard();
+        selectRows({0, 1, 20, 21});
+        click("continueButton");
+        click("checkDelayMatch");
+        QTRY_COMPARE(model()->property("delayMatch").toInt(), 1);
+        click("checkSubAlignment");
+        click("continueButton");
+        click("continueButton");
+        click("startButton");
+        QTRY_VERIFY_WITH_TIMEOUT(item("stopButton") && item("stopButton")->isEnabled(), 3000);
+        click("stopButton");
+        QCOMPARE(step(), QStringLiteral("stop"));
+        shot("autoeq_stop");
+        click("restartButton");
+        QCOMPARE(step(), QStringLiteral("start"));
+        QTRY_COMPARE(sim->value(Block + QStringLiteral("Command")), QStringLiteral("NoCommand"));
+        clickItem(shell->view.get(), item("channelCheck_20"));
+        QTRY_COMPARE(model()->property("lastIndex").toInt(), 21);
+        QTRY_COMPARE(selectedCount(), 3);
+        click("continueButton");
+        QTRY_VERIFY(item("continueButton")->isVisible());
+        click("continueButton");
+        click("continueButton");
+        click("startButton");
+        QTRY_COMPARE_WITH_TIMEOUT(step(), QStringLiteral("preLevel"), 5000);
+        click("continueButton");
+        QTRY_COMPARE_WITH_TIMEOUT(step(), QStringLiteral("finalLevelMatch"), 5000);
+        click("continueButton");
+        click("startButton");
+        QTRY_COMPARE_WITH_TIMEOUT(step(), QStringLiteral("alignment"), 5000);
+        sim->clearReceivedLines();
+        clickItem(shell->view.get(), item("distanceField_0"));
+        QTest::keyClick(shell->view.get(), Qt::Key_A, Qt::ControlModifier);
+        typeText(shell->view.get(), QStringLiteral("5"));
+        QTest::keyClick(shell->view.get(), Qt::Key_Return);
+        QVERIFY(waitForLine(*sim, distanceLine(2, QStringLiteral("5ft"))));
+        QCOMPARE(countLines(*sim, distanceLine(1, QStringLiteral("5ft"))), 0);
+    }
+
+    void lostConnectionUnloadsTheWizard()
+    {
+        openWizard();
+        selectRows({0});
+        sim->dropConnections();
+        QTRY_VERIFY_WITH_TIMEOUT(!wizard(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 1, 5000);
+    }
+
+private:
+    QQuickItem* item(const QString& name) const { return shell->item(name); }
+    QQuickItem* wizard() const
+    {
+        return shell->item(QStringLiteral("autoEqLoader"))->property("item").value<QQuickItem*>();
+    }
+    QObject* model() const { return wizard()->findChild<QObject*>(QStringLiteral("autoEqModel")); }
+    QString step() const { return wizard() ? wizard()->property("step").toString() : QString(); }
+    QString text() const { return item(QStringLiteral("stepText"))->property("text").toString(); }
+    QString note() const
+    {
+        QQuickItem* n = item(QStringLiteral("stepNote"));
+        return n ? n->property("text").toString() : QString();
+    }
+    QString message(int row) const
+    {
+        return item(QStringLiteral("channelMessage_%1").arg(row))->property("text").toString();
+    }
+    int selectedCount() const
+    {
+        int count = 0;
+        QMetaObject::invokeMethod(model(), "numberOfChannelSelected", Q_RETURN_ARG(int, count));
+        return count;
+    }
+    void shot(const QString& name) { saveScreenshot(shell->view.get(), name); }
+    void click(const char* name)
+    {
+        QQuickItem* target = item(QLatin1String(name));
+        QVERIFY2(target, qPrintable(QLatin1String(name) + QLatin1String(" on step ") + step()));
+        clickItem(shell->view.get(), target);
+    }
+
+    void openWizard()
+    {
+        shell->call("loadAutoEq");
+        QTRY_VERIFY_WITH_TIMEOUT(wizard() && wizard()->isVisible(), 5000);
+        wizard()->setProperty("delay", 300);
+        // "Please Wait.." closes by itself.
+        QTRY_VERIFY_WITH_TIMEOUT(!item("autoEqWaitDialog")->isVisible(), 8000);
+        QCOMPARE(step(), QStringLiteral("start"));
+    }
+
+    void selectRows(const QList<int>& rows)
+    {
+        for (int r : rows)
+            clickItem(shell->view.get(), item(QStringLiteral("channelCheck_%1").arg(r)));
+        QTRY_COMPARE_WITH_TIMEOUT(selectedCount(), rows.size(), 3000);
+    }
+
+    void startLevelMatch()
+    {
+        click("continueButton");
+        click("checkLevelMatch");
+        QTRY_VERIFY(item("continueButton")->isVisible());
+        click("continueButton");
+        click("continueButton");
+        sim->clearReceivedLines();
+        click("startButton");
+    }
+
+    std::unique_ptr<AutoEqEngine> engine;
+};
+
+QTEST_MAIN(TestAutoEqWizard)
+#include "tst_autoeqwizard.moc"
