@@ -16,6 +16,9 @@
 #include "model/outputchannelmodel.h"
 #include "model/outputsetupmodel.h"
 #include "peq/peqgraphitem.h"
+#include "model/signalgeneratormodel.h"
+#include "model/systemtuningmodel.h"
+#include "model/usereqmodel.h"
 
 #include <QtQml>
 
@@ -41,5 +44,8 @@ void registerQmlTypes()
                                           [](QQmlEngine*, QJSEngine*) -> QObject* { return new OutputTable(); });
     // EQ graph
     qmlRegisterType<PEQGraphItem>("PEQGraphItem", 1, 0, "PEQGraphItem");
+    qmlRegisterType<UserEQModel>("UserEQModel", 1, 0, "UserEQModel");
+    qmlRegisterType<SystemTuningModel>("SystemTuningModel", 1, 0, "SystemTuningModel");
+    qmlRegisterType<SignalGeneratorModel>("SignalGeneratorModel", 1, 0, "SignalGeneratorModel");
     registerDeviceLinkMetaTypes();
 }

@@ -35,6 +35,6 @@ Item {
         if (component.status === Component.Ready)
             loader.sourceComponent = component
         else
-            console.log("page not available yet: " + source)
+            console.log("page not available yet: " + source + " " + component.errorString())
     }
 }

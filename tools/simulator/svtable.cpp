@@ -5,6 +5,7 @@
 #include "svdefaults_controls.h"
 #include "svdefaults_scene.h"
 #include "svdefaults_eq.h"
+#include "svdefaults_tuning.h"
 #include "svdefaults_session.h"
 #include "svdefaults_backup.h"
 
@@ -130,6 +131,7 @@ SvTable SvTable::processorDefaults(const QString& className)
     addControlsDefaults(t);
     addSceneDefaults(t);
     addEqDefaults(t);
+    addTuningDefaults(t);
     addSessionDefaults(t);
     addBackupDefaults(t);
     return t;
