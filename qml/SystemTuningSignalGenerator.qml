@@ -21,71 +21,6 @@ Item {
         configuration: ctrl.config
     }
 
-    // One value with a vertical slider, a field and its label.
-    component GeneratorValue: Item {
-        id: value
-        property string label: ""
-        property string path: ""
-        property real fixedMinimum: 0
-        property var pattern: /.*/
-        property var table: []
-        property string emptyText: String(fixedMinimum)
-        readonly property bool known: valueBinding.svStringValue !== ""
-        width: rootQML.dpX(90)
-        height: parent ? parent.height : 0
-
-        SVController {
-            id: valueBinding
-            svPath: value.path
-            onSvPathChanged: getMinMax()
-        }
-        CustomSlider {
-            objectName: value.objectName + "Slider"
-            anchors.top: parent.top
-            anchors.bottom: fieldBox.top
-            anchors.bottomMargin: rootQML.dpY(6)
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: rootQML.dpX(50)
-            verticleOrientation: true
-            linerVisible: false
-            linearLabellist: value.table.map(function(r) { return { value: r[0], percentage: String(r[1]), symbol: r[0] } })
-            svValue: value.known ? Number(valueBinding.svFloatValue.toFixed(1)) : 0
-            onUpdateToDevice: function(newValue) { valueBinding.write(String(newValue), "f") }
-        }
-        Rectangle {
-            id: fieldBox
-            anchors.bottom: caption.top
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: rootQML.dpX(76)
-            height: rootQML.dpY(26)
-            color: "#5b5b5b"
-            SVTextField {
-                objectName: value.objectName + "Field"
-                anchors.fill: parent
-                anchors.leftMargin: rootQML.dpX(6)
-                value: value.known ? valueBinding.svFloatValue.toFixed(1) : ""
-                maximumLength: 7
-                validator: RegExpValidator { regExp: value.pattern }
-                emptyValue: value.emptyText
-                correct: function(t) { return Number(t) < value.fixedMinimum ? String(value.fixedMinimum) : "" }
-                font.pixelSize: rootQML.dpY(12)
-                onCommitted: valueBinding.write(text, "f")
-            }
-        }
-        Text {
-            id: caption
-            anchors.bottom: parent.bottom
-            width: parent.width
-            height: rootQML.dpY(30)
-            text: value.label
-            color: PR.const_OFFWHITE
-            font.pixelSize: rootQML.dpY(11)
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            wrapMode: Text.WordWrap
-        }
-    }
-
     Rectangle {
         id: generatorPanel
         anchors.left: parent.left
@@ -188,38 +123,38 @@ Item {
             readonly property real slot: height / 24
             delegate: Rectangle {
                 id: outputRow
-                required property int index
-                required property var model
+                readonly property int row: index
+                readonly property var rowData: model
                 objectName: "generatorRow_" + index
                 width: outputList.width
                 height: outputList.slot * model.RowCount
                 color: model.OutputGroup > 0 ? PR.output_Body_Color[model.OutputGroup] : "transparent"
                 border.color: "#1e1e22"
                 Rectangle {
-                    objectName: "generatorGroup_" + outputRow.index
+                    objectName: "generatorGroup_" + outputRow.row
                     width: rootQML.dpX(5)
                     height: parent.height
-                    color: outputRow.model.OutputGroup > 0 ? PR.output_group_color[outputRow.model.OutputGroup] : "transparent"
+                    color: outputRow.rowData.OutputGroup > 0 ? PR.output_group_color[outputRow.rowData.OutputGroup] : "transparent"
                 }
                 Text {
                     anchors.left: parent.left
                     anchors.leftMargin: rootQML.dpX(9)
                     anchors.verticalCenter: parent.verticalCenter
-                    text: outputRow.model.ChannelName
+                    text: outputRow.rowData.ChannelName
                     textFormat: Text.PlainText
                     color: PR.const_OFFWHITE
                     font.pixelSize: rootQML.dpY(11)
                 }
                 EqButton {
-                    objectName: "generatorMute_" + outputRow.index
+                    objectName: "generatorMute_" + outputRow.row
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     width: rootQML.dpX(40)
                     height: outputList.slot * 0.85
-                    visible: outputRow.model.Valid === 1 && page.generatorOn
-                    text: outputRow.model.IsMute === 0 ? "On" : "Off"
-                    checked: outputRow.model.IsMute === 0
-                    onClicked: generatorModel.setMute(outputRow.index, outputRow.model.IsMute === 0 ? 1 : 0)
+                    visible: outputRow.rowData.Valid === 1 && page.generatorOn
+                    text: outputRow.rowData.IsMute === 0 ? "On" : "Off"
+                    checked: outputRow.rowData.IsMute === 0
+                    onClicked: generatorModel.setMute(outputRow.row, outputRow.rowData.IsMute === 0 ? 1 : 0)
                 }
             }
         }

@@ -25,26 +25,33 @@ PageShell {
         clip: true
         interactive: false
 
-        Repeater {
-            model: ["SystemTuning.qml", "SystemTuningSignalGenerator.qml"]
-            delegate: Item {
-                id: slot
-                required property int index
-                required property string modelData
-                OptionalPage {
-                    objectName: "systemTuningPage_" + slot.index
-                    anchors.fill: parent
-                    anchors.bottomMargin: Theme.dpY(23)
-                    source: Qt.resolvedUrl(slot.modelData)
-                    parentArea: host
-                }
-                Rectangle {
-                    anchors.bottom: parent.bottom
-                    width: parent.width
-                    height: Theme.dpY(23)
-                    color: "#2b2b2f"
-                }
-            }
+        TuningSlot {
+            file: "SystemTuning.qml"
+            slotIndex: 0
+        }
+        TuningSlot {
+            file: "SystemTuningSignalGenerator.qml"
+            slotIndex: 1
+        }
+    }
+
+    // One page of the swipe view with its bottom bar.
+    component TuningSlot: Item {
+        id: slot
+        property string file: ""
+        property int slotIndex: 0
+        OptionalPage {
+            objectName: "systemTuningPage_" + slot.slotIndex
+            anchors.fill: parent
+            anchors.bottomMargin: Theme.dpY(23)
+            source: Qt.resolvedUrl(slot.file)
+            parentArea: host
+        }
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: Theme.dpY(23)
+            color: "#2b2b2f"
         }
     }
 

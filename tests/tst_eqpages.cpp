@@ -128,6 +128,8 @@ private slots:
             sim->setValue(userBand(18, b, "Gain"), QString::number(b - 4.5));
             sim->setValue(userBand(18, b, "Frequency"), QString::number(100 * b));
             sim->setValue(userBand(18, b, "Q"), QString::number(0.5 * b));
+            sim->setValue(userBand(18, b, "Slope"), "6");
+            sim->setValue(userBand(18, b, "Type"), "0");
         }
         QQuickItem* page = openUserEq();
         QVERIFY(page);

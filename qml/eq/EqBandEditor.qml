@@ -145,8 +145,8 @@ Item {
             readonly property real slot: height / 24
             delegate: Rectangle {
                 id: rowItem
-                required property int index
-                required property var model
+                readonly property int row: index
+                readonly property var rowData: model
                 objectName: "eqRow_" + index
                 width: rows.width
                 height: rows.slot * model.RowCount
@@ -157,65 +157,65 @@ Item {
                 Rectangle {
                     width: Theme.dpX(5)
                     height: parent.height
-                    color: rowItem.model.OutputGroup > 0 ? PR.output_group_color[rowItem.model.OutputGroup] : "transparent"
+                    color: rowItem.rowData.OutputGroup > 0 ? PR.output_group_color[rowItem.rowData.OutputGroup] : "transparent"
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: editor.selectRow(rowItem.index)
+                    onClicked: editor.selectRow(rowItem.row)
                 }
                 Text {
-                    objectName: "eqRowName_" + rowItem.index
+                    objectName: "eqRowName_" + rowItem.row
                     anchors.left: parent.left
                     anchors.leftMargin: Theme.dpX(9)
                     anchors.right: eqMarker.left
                     anchors.verticalCenter: parent.verticalCenter
-                    text: rowItem.model.ChannelName
+                    text: rowItem.rowData.ChannelName
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    color: rowItem.model.Valid === 1 ? PR.const_OFFWHITE : "#777777"
+                    color: rowItem.rowData.Valid === 1 ? PR.const_OFFWHITE : "#777777"
                     font.pixelSize: Theme.dpY(11)
                 }
                 Text {
                     id: eqMarker
-                    objectName: "eqMarker_" + rowItem.index
+                    objectName: "eqMarker_" + rowItem.row
                     anchors.right: muteButton.left
                     anchors.verticalCenter: parent.verticalCenter
                     width: Theme.dpX(22)
-                    visible: rowItem.model.IsBypass !== -1 && rowItem.model.IsBypass === 0
+                    visible: rowItem.rowData.IsBypass !== -1 && rowItem.rowData.IsBypass === 0
                     text: "Eq"
                     color: "#64b84b"
                     font.pixelSize: Theme.dpY(11)
                 }
                 EqButton {
                     id: muteButton
-                    objectName: "eqRowMute_" + rowItem.index
+                    objectName: "eqRowMute_" + rowItem.row
                     anchors.right: soloButton.left
                     anchors.verticalCenter: parent.verticalCenter
                     width: Theme.dpX(20)
                     height: rows.slot * 0.8
-                    visible: rowItem.model.IsMute !== -1
+                    visible: rowItem.rowData.IsMute !== -1
                     text: "M"
-                    checked: rowItem.model.IsMute === 1
-                    onClicked: outputs.setMute(rowItem.index, checked ? 0 : 1)
+                    checked: rowItem.rowData.IsMute === 1
+                    onClicked: outputs.setMute(rowItem.row, checked ? 0 : 1)
                 }
                 EqButton {
                     id: soloButton
-                    objectName: "eqRowSolo_" + rowItem.index
+                    objectName: "eqRowSolo_" + rowItem.row
                     anchors.right: arrow.left
                     anchors.verticalCenter: parent.verticalCenter
                     width: Theme.dpX(20)
                     height: rows.slot * 0.8
-                    visible: rowItem.model.IsSolo !== -1
+                    visible: rowItem.rowData.IsSolo !== -1
                     text: "S"
-                    checked: rowItem.model.IsSolo === 1
-                    onClicked: outputs.setSolo(rowItem.index, checked ? 0 : 1)
+                    checked: rowItem.rowData.IsSolo === 1
+                    onClicked: outputs.setSolo(rowItem.row, checked ? 0 : 1)
                 }
                 Text {
                     id: arrow
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     width: Theme.dpX(14)
-                    text: rowItem.model.Valid === 1 ? "\u25B8" : ""
+                    text: rowItem.rowData.Valid === 1 ? "\u25B8" : ""
                     color: PR.const_OFFWHITE
                     font.pixelSize: Theme.dpY(11)
                 }
@@ -246,7 +246,6 @@ Item {
             Repeater {
                 model: [6, -6, 12, -12]
                 delegate: Rectangle {
-                    required property int modelData
                     width: graphArea.width
                     height: 1
                     y: graphArea.height / 2 - graphArea.height * modelData / 40
@@ -262,7 +261,6 @@ Item {
             Repeater {
                 model: [40, 80, 200, 500, 1000, 2000, 5000, 10000, 20000]
                 delegate: Rectangle {
-                    required property int modelData
                     width: 1
                     height: graphArea.height
                     x: graphArea.width * (Math.log(modelData) - Math.log(20)) / (Math.log(22000) - Math.log(20))
@@ -272,7 +270,6 @@ Item {
             Repeater {
                 model: ["20", "12", "6", "0", "-6", "-12", "-20"]
                 delegate: Text {
-                    required property string modelData
                     x: -Theme.dpX(22)
                     y: graphArea.height / 2 - graphArea.height * Number(modelData) / 40 - height / 2
                     text: modelData
@@ -284,7 +281,6 @@ Item {
                 model: [[20, "20"], [40, "40"], [80, "80"], [200, "200"], [500, "500"], [1000, "1k"],
                         [2000, "2k"], [5000, "5k"], [10000, "10k"], [20000, "20k"]]
                 delegate: Text {
-                    required property var modelData
                     x: graphArea.width * (Math.log(modelData[0]) - Math.log(20)) / (Math.log(22000) - Math.log(20)) - width / 2
                     y: graphArea.height + 2
                     text: modelData[1]
@@ -315,7 +311,7 @@ Item {
                 model: editor.compCompleted ? editor.bandCount : 0
                 delegate: TouchControlPoint {
                     id: point
-                    required property int index
+                    readonly property int bandIndex: index
                     readonly property var entry: graph.controlPoints.length > index ? graph.controlPoints[index] : undefined
                     readonly property bool selected: index === editor.band
                     readonly property real homeX: entry !== undefined ? entry.x - width / 2 : graphArea.width / 2 - width / 2
@@ -341,9 +337,9 @@ Item {
                     dragMaxX: graphArea.width - width / 2
                     dragMinY: editor.passOnly ? homeY : -height / 2
                     dragMaxY: editor.passOnly ? homeY : graphArea.height - height / 2
-                    onTouchPointPressed: editor.band = point.index
+                    onTouchPointPressed: editor.band = point.bandIndex
                     onTouchPointPositionChanged: function(positionX, positionY) {
-                        graph.setControlPoint(point.index, positionX, positionY, editor.currentType)
+                        graph.setControlPoint(point.bandIndex, positionX, positionY, editor.currentType)
                     }
                 }
             }
@@ -385,7 +381,8 @@ Item {
                 Repeater {
                     model: editor.bandCount
                     delegate: Rectangle {
-                        required property int index
+                        id: bandButton
+                        readonly property int bandIndex: index
                         readonly property bool selected: index === editor.band
                         objectName: "bandButton_" + index
                         width: selected ? Theme.dpX(26) : Theme.dpX(22)
@@ -396,13 +393,13 @@ Item {
                         border.width: 2
                         Text {
                             anchors.centerIn: parent
-                            text: parent.index + 1
-                            color: parent.selected ? "black" : editor.bandColors[parent.index]
+                            text: bandButton.bandIndex + 1
+                            color: parent.selected ? "black" : editor.bandColors[bandButton.bandIndex]
                             font.pixelSize: Theme.dpY(11)
                         }
                         MouseArea {
                             anchors.fill: parent
-                            onClicked: editor.band = parent.index
+                            onClicked: editor.band = bandButton.bandIndex
                         }
                     }
                 }
