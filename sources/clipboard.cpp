@@ -1,10 +1,12 @@
 #include "clipboard.h"
 
 #include "controller/basecontroller.h"
+#include "controller/cleanpath.h"
 #include "base/constants.h"
 #include "model/outputconfiguration.h"
 
 #include <QDebug>
+#include <QQmlEngine>
 
 ClipBoard::ClipBoard(QObject* parent)
     : QObject(parent)
@@ -35,9 +37,27 @@ void ClipBoard::setConfiguration(int configuration)
 void ClipBoard::clearPreviousListener()
 {
     qDebug() << Q_FUNC_INFO;
+    const bool had = bandsWatched() > 0;
     for (Watchers& list : m_watchers)
         list.clear();
     m_received.clear();
+    if (had)
+        emit watchersChanged();
+}
+
+BaseController* ClipBoard::watcherFor(const QString& path) const
+{
+    QString aspect;
+    const QString wanted = normalizeLeadingBackslashes(cleanPath(path, aspect));
+    if (wanted.isEmpty())
+        return nullptr;
+    for (const Watchers& list : m_watchers) {
+        for (const auto& watcher : list) {
+            if (watcher->svPath() == wanted)
+                return watcher.get();
+        }
+    }
+    return nullptr;
 }
 
 void ClipBoard::reset()
@@ -73,6 +93,10 @@ void ClipBoard::startWatcher(bool isuserEQ, int channel)
 
     const int bands = isuserEQ ? UserEqBands : RoomEqBands;
     const QString strip = isuserEQ ? QString() : OutputConfiguration::stripName(m_configuration, channel);
+    if (!isuserEQ && strip.isEmpty()) {
+        qDebug() << Q_FUNC_INFO << "row" << channel << "has no strip; nothing watched";
+        return;
+    }
     for (int b = 1; b <= bands; ++b) {
         for (int p = 0; p < ParameterCount; ++p) {
             const QString path = isuserEQ ? userFormats[p]->arg(channel + 1).arg(b) + QLatin1Char('f')
@@ -83,11 +107,13 @@ void ClipBoard::startWatcher(bool isuserEQ, int channel)
                 b->deleteLater();
             });
             BaseController* raw = watcher.get();
+            QQmlEngine::setObjectOwnership(raw, QQmlEngine::CppOwnership);
             connect(raw, &BaseController::svFloatValueChanged, this, [this, raw] { m_received.insert(raw, true); });
             m_watchers[p].push_back(std::move(watcher));
             raw->setSvPath(path);
         }
     }
+    emit watchersChanged();
 }
 
 void ClipBoard::stopRoomEQWatcher()
@@ -128,7 +154,7 @@ ClipBoard::band ClipBoard::readBand(int index) const
 void ClipBoard::writeBand(int index, const band& values)
 {
     const auto set = [this, index](Parameter p, const QString& text) {
-        m_watchers[p][size_t(index)]->executeCommand(SET, text);
+        m_watchers[p][size_t(index)]->write(text, QStringLiteral("f"));
     };
     set(Frequency, QString::number(double(values.freq), 'g', 6));
     set(Gain, QString::number(double(values.gain), 'g', 6));

@@ -54,6 +54,9 @@ public:
     Q_INVOKABLE void copyChannel(bool isUserEq, int channel);
     Q_INVOKABLE void pasteBand(bool isUserEq, int channel, int bandNum);
     Q_INVOKABLE void pasteChannel(bool isUserEq, int channel);
+    // The watcher bound to path (aspect ignored), or null: the EQ pages show
+    // and edit the selected band through these rather than binding it again.
+    Q_INVOKABLE BaseController* watcherFor(const QString& path) const;
 
     void clearPreviousListener();
     // Drops the watchers and the content (clipType NoData, announced).
@@ -66,6 +69,8 @@ signals:
     void channelCopied(int channelId);
     void bandUpdated(int bandId);
     void channelUpdated(int channelId);
+    // The watchers were replaced or dropped.
+    void watchersChanged();
 
 public slots:
     void setClipType(ClipBoard::clipBoardType clipType);

@@ -21,6 +21,9 @@
 #include "model/presetindevicemodel.h"
 #include "model/presetinfilesystemmodel.h"
 #include "peq/peqgraphitem.h"
+#include "model/signalgeneratormodel.h"
+#include "model/systemtuningmodel.h"
+#include "model/usereqmodel.h"
 
 #include <QtQml>
 
@@ -51,5 +54,8 @@ void registerQmlTypes()
     qmlRegisterType<PresetInFileSystemModel>("FileSystemModel", 1, 0, "FileSystemModel");
     // EQ graph
     qmlRegisterType<PEQGraphItem>("PEQGraphItem", 1, 0, "PEQGraphItem");
+    qmlRegisterType<UserEQModel>("UserEQModel", 1, 0, "UserEQModel");
+    qmlRegisterType<SystemTuningModel>("SystemTuningModel", 1, 0, "SystemTuningModel");
+    qmlRegisterType<SignalGeneratorModel>("SignalGeneratorModel", 1, 0, "SignalGeneratorModel");
     registerDeviceLinkMetaTypes();
 }

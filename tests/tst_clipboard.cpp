@@ -168,7 +168,15 @@ private slots:
         ClipBoard clip;
         clip.setConfiguration(configuration);
         clip.startWatcher(false, channel);
+        if (block.isEmpty()) {
+            // No strip: nothing is bound under an empty block name.
+            QTest::qWait(100);
+            QCOMPARE(linesStartingWith(*sim, "sub "), 0);
+            QVERIFY(!clip.watcherFor(QStringLiteral(R"(\\this\Config\\SV\RoomEQ_Band_1_Gain)")));
+            return;
+        }
         QTRY_COMPARE(linesStartingWith(*sim, "sub "), 60);
+        QVERIFY(clip.watcherFor(QStringLiteral(R"(\this\Config\%1\SV\RoomEQ_Band_12_Type\f)").arg(block)));
         QCOMPARE(sim->receivedLines().first(),
                  QStringLiteral(R"(sub "\\this\Config\%1\SV\RoomEQ_Band_1_Frequency\*")").arg(block));
     }

@@ -37,6 +37,6 @@ Item {
         if (component.status === Loader.Ready)
             loader.sourceComponent = component
         else
-            console.log("page not available yet: " + source)
+            console.log("page not available yet: " + source + " " + component.errorString())
     }
 }

@@ -5,6 +5,7 @@
 #include "svdefaults_controls.h"
 #include "svdefaults_scene.h"
 #include "svdefaults_eq.h"
+#include "svdefaults_tuning.h"
 #include "svdefaults_session.h"
 #include "svdefaults_autoeq.h"
 #include "svdefaults_backup.h"
@@ -132,6 +133,7 @@ SvTable SvTable::processorDefaults(const QString& className)
     addControlsDefaults(t);
     addSceneDefaults(t);
     addEqDefaults(t);
+    addTuningDefaults(t);
     addSessionDefaults(t);
     addBackupDefaults(t);
     addPresetDefaults(t);

@@ -1,0 +1,451 @@
+#include "controller.h"
+#include "pagetest.h"
+
+#include <QtTest>
+
+using namespace testsupport;
+
+namespace {
+
+QString userBand(int channel, int band, const char* name)
+{
+    return QStringLiteral(R"(\\this\Config\UserEQ\SV\Channel_%1_Band_%2_%3)").arg(channel).arg(band).arg(QLatin1String(name));
+}
+QString roomBand(const QString& strip, int band, const char* name)
+{
+    return QStringLiteral(R"(\\this\Config\%1\SV\RoomEQ_Band_%2_%3)").arg(strip).arg(band).arg(QLatin1String(name));
+}
+QString stripSv(const QString& strip, const char* name)
+{
+    return QStringLiteral(R"(\\this\Config\%1\SV\%2)").arg(strip, QLatin1String(name));
+}
+const char* const BandParameters[] = {"Frequency", "Gain", "Q", "Slope", "Type"};
+
+} // namespace
+
+// The user EQ, room EQ and signal generator pages driven like a user
+// against the simulated processor.
+class TestEqPages : public PageTest
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        startPageTest();
+    }
+
+    void init()
+    {
+        sim->setValue(ConfigurationSv, "3");
+        settleAndClear(*sim);
+    }
+
+    void cleanup()
+    {
+        // The wizard comes with the calibration pages; its missing file is expected here.
+        shell->warnings->messages = shell->warnings->messages.filter(QRegularExpression("^((?!AutoEqStart).)*$"));
+        // Qt warnings of other threads are not checked here: the FTP worker
+        // reports each session's end as critical when the next one starts.
+        (void)shell->leave();
+        QTRY_VERIFY(!TCPClient::instance()->isConnected());
+        QVERIFY2(shell->warnings->messages.isEmpty(), qPrintable(shell->warnings->text()));
+    }
+
+    // Configuration 3: row 17 (the first sub) is user EQ channel 18; fields,
+    // arrows, type, bypass and flatten write that channel's SVs.
+    void userEqEditsTheRowsChannel()
+    {
+        QQuickItem* page = openUserEq();
+        QVERIFY(page);
+        QVERIFY(waitForLine(*sim, subLine(userBand(1, 1, "Frequency"))));
+        selectRow(page, 17);
+        for (const char* name : BandParameters)
+            QVERIFY2(waitForLine(*sim, subLine(userBand(18, 1, name))), name);
+        QQuickItem* field = findItem(page, "freqRowField");
+        QTRY_COMPARE(field->property("text").toString(), QStringLiteral("40.0"));
+
+        // Typed at a person's pace while values keep arriving; Enter, then focus loss.
+        settleAndClear(*sim);
+        typeInto(field, "1000");
+        QTest::keyClick(shell->view.get(), Qt::Key_Return);
+        const QString freq = setLine(userBand(18, 1, "Frequency") + "\\f", "1000");
+        QVERIFY(waitForLine(*sim, freq));
+        click(findItem(page, "gainRowField"));
+        QTest::keyClick(shell->view.get(), Qt::Key_Escape);
+        QTest::qWait(200);
+        QCOMPARE(countLines(*sim, freq), 1);
+        QTRY_COMPARE(field->property("text").toString(), QStringLiteral("1000.0"));
+
+        // A click steps by one; held, once a second 1, 2, 3, 4, 3.
+        settleAndClear(*sim);
+        QQuickItem* up = findItem(page, "freqRowUp");
+        click(up);
+        const QString step = userBand(18, 1, "Frequency") + "\\step";
+        QVERIFY(waitForLine(*sim, requestLine("bump", step, "+1")));
+        settleAndClear(*sim);
+        const QPoint centre = up->mapToScene(QPointF(up->width() / 2, up->height() / 2)).toPoint();
+        QTest::mousePress(shell->view.get(), Qt::LeftButton, Qt::NoModifier, centre);
+        const auto bumpCount = [this] { return sim->receivedLines().filter(QRegularExpression("^bump ")).size(); };
+        QTRY_VERIFY_WITH_TIMEOUT(bumpCount() >= 5, 9000);
+        QTest::mouseRelease(shell->view.get(), Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::qWait(300);
+        const QStringList bumps = sim->receivedLines().filter(QRegularExpression("^bump "));
+        const QStringList expectedBumps = {requestLine("bump", step, "1"), requestLine("bump", step, "2"),
+                                           requestLine("bump", step, "3"), requestLine("bump", step, "4"),
+                                           requestLine("bump", step, "3")};
+        QVERIFY2(bumps.mid(0, 5) == expectedBumps, qPrintable(bumps.join('\n')));
+        QVERIFY(!bumps.contains(requestLine("bump", step, "+1")));
+
+        // Low Shelf: the third row becomes the slope once the type comes back.
+        settleAndClear(*sim);
+        chooseType(page, 1);
+        QVERIFY(waitForLine(*sim, setLine(userBand(18, 1, "Type") + "\\f", "1")));
+        QTRY_COMPARE(findItem(page, "qRowName")->property("text").toString(), QStringLiteral("Slope"));
+        QTRY_COMPARE(findItem(page, "qRowField")->property("text").toString(), QStringLiteral("6.0"));
+        QVERIFY(findItem(page, "gainRow")->isVisible());
+        // Lowpass hides gain and slope.
+        chooseType(page, 3);
+        QVERIFY(waitForLine(*sim, setLine(userBand(18, 1, "Type") + "\\f", "3")));
+        QTRY_VERIFY(!findItem(page, "gainRow")->isVisible());
+        QVERIFY(!findItem(page, "qRow")->isVisible());
+
+        // Bypass toggles on the channel's "$" SV; Flat writes 1.
+        settleAndClear(*sim);
+        click(findItem(page, "bypassEqButton"));
+        QVERIFY(waitForLine(*sim, setLine(R"(\\this\Config\UserEQ\SV\Channel_18_UserEQBypass\$)", "1")));
+        QTRY_VERIFY(findItem(page, "bypassLayer")->isVisible());
+        click(findItem(page, "bypassEqButton"));
+        QVERIFY(waitForLine(*sim, setLine(R"(\\this\Config\UserEQ\SV\Channel_18_UserEQBypass\$)", "0")));
+        click(findItem(page, "flatButton"));
+        QVERIFY(waitForLine(*sim, setLine(R"(\\this\Config\UserEQ\SV\Channel_18_Flatten\f)", "1")));
+        saveScreenshot(shell->view.get(), "user_eq_channel_18");
+    }
+
+    // Copy EQ on one row and paste it on another moves exactly the bands' values.
+    void userEqCopiesBandsAndChannels()
+    {
+        for (int b = 1; b <= 8; ++b) {
+            sim->setValue(userBand(18, b, "Gain"), QString::number(b - 4.5));
+            sim->setValue(userBand(18, b, "Frequency"), QString::number(100 * b));
+            sim->setValue(userBand(18, b, "Q"), QString::number(0.5 * b));
+            sim->setValue(userBand(18, b, "Slope"), "6");
+            sim->setValue(userBand(18, b, "Type"), "0");
+        }
+        QQuickItem* page = openUserEq();
+        QVERIFY(page);
+        selectRow(page, 17);
+        QVERIFY(waitForLine(*sim, subLine(userBand(18, 8, "Type"))));
+        QQuickItem* pasteBand = findItem(page, "pasteBandButton");
+        QQuickItem* pasteEq = findItem(page, "pasteEqButton");
+        QVERIFY(!pasteBand->isEnabled());
+        QVERIFY(!pasteEq->isEnabled());
+        QTest::qWait(300);
+        click(findItem(page, "copyEqButton"));
+        QTRY_VERIFY(pasteEq->isEnabled());
+        QVERIFY(!pasteBand->isEnabled());
+
+        selectRow(page, 0);
+        QVERIFY(waitForLine(*sim, subLine(userBand(1, 8, "Type"))));
+        QTest::qWait(300);
+        settleAndClear(*sim);
+        click(pasteEq);
+        QStringList expected;
+        for (int b = 1; b <= 8; ++b) {
+            expected << setLine(userBand(1, b, "Frequency") + "\\f", QString::number(100 * b))
+                     << setLine(userBand(1, b, "Gain") + "\\f", QString::number(b - 4.5))
+                     << setLine(userBand(1, b, "Q") + "\\f", QString::number(0.5 * b))
+                     << setLine(userBand(1, b, "Slope") + "\\f", "6")
+                     << setLine(userBand(1, b, "Type") + "\\f", "0");
+        }
+        QVERIFY(waitForLine(*sim, expected.last()));
+        QTest::qWait(200);
+        QCOMPARE(setLines(*sim), expected);
+
+        // The curve of channel 1 now shows band 8's +3.5 dB.
+        QQuickItem* graph = findItem(page, "eqGraph");
+        QTRY_VERIFY(graph->property("controlPoints").toList().value(7).toPointF().y() > 1);
+        saveScreenshot(shell->view.get(), "user_eq_pasted");
+
+        // One band: band 3 of row 17 onto band 2 of row 0.
+        selectRow(page, 17);
+        QVERIFY(waitForLine(*sim, subLine(userBand(18, 8, "Type"))));
+        click(findItem(page, "bandButton_2"));
+        QTest::qWait(300);
+        click(findItem(page, "copyBandButton"));
+        QTRY_VERIFY(pasteBand->isEnabled());
+        QVERIFY(!pasteEq->isEnabled());
+        selectRow(page, 0);
+        click(findItem(page, "bandButton_1"));
+        QTest::qWait(300);
+        settleAndClear(*sim);
+        click(pasteBand);
+        const QStringList band = {setLine(userBand(1, 2, "Frequency") + "\\f", "300"),
+                                  setLine(userBand(1, 2, "Gain") + "\\f", "-1.5"),
+                                  setLine(userBand(1, 2, "Q") + "\\f", "1.5"),
+                                  setLine(userBand(1, 2, "Slope") + "\\f", "6"),
+                                  setLine(userBand(1, 2, "Type") + "\\f", "0")};
+        QVERIFY(waitForLine(*sim, band.last()));
+        QTest::qWait(200);
+        QCOMPARE(setLines(*sim), band);
+    }
+
+    // Re-clicking the selected row redraws it behind "Loading channel".
+    void userEqReloadsTheSelectedRow()
+    {
+        QQuickItem* page = openUserEq();
+        QVERIFY(page);
+        QQuickItem* dialog = findItem(page, "eqNotification");
+        click(findItem(page, "eqRow_0"));
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(findItem(dialog, "dialogMessage")->property("text").toString(), QStringLiteral("Loading channel"));
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 5000);
+        // The graph follows the processor's band values.
+        QQuickItem* graph = findItem(page, "eqGraph");
+        sim->setValue(userBand(1, 4, "Gain"), "12");
+        QTRY_VERIFY(graph->property("controlPoints").toList().value(3).toPointF().y() > graph->height() * 0.25);
+        saveScreenshot(shell->view.get(), "user_eq_curve");
+    }
+
+    // The room EQ, tuning values and bypass of each row are its strip's.
+    void tuningPageUsesTheRowsStrip_data()
+    {
+        QTest::addColumn<int>("config");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("strip");
+        QTest::newRow("1: last sub") << 1 << 23 << "Sub_Strip_4";
+        QTest::newRow("2: second sub") << 2 << 21 << "Sub_Strip_2";
+        QTest::newRow("3: first full range") << 3 << 3 << "Mono_Strip_1";
+        QTest::newRow("4: last bi-amp") << 4 << 2 << "Biamp_Strip_3";
+        QTest::newRow("5: first sub") << 5 << 10 << "Sub_Strip_1";
+        QTest::newRow("6: last bi-amp") << 6 << 9 << "Biamp_Strip_10";
+    }
+
+    void tuningPageUsesTheRowsStrip()
+    {
+        QFETCH(int, config);
+        QFETCH(int, row);
+        QFETCH(QString, strip);
+        sim->setValue(ConfigurationSv, QString::number(config));
+        QQuickItem* page = openTuning();
+        QVERIFY(page);
+        selectRow(page, row);
+        for (const char* name : BandParameters)
+            QVERIFY2(waitForLine(*sim, subLine(roomBand(strip, 1, name))), name);
+        QVERIFY(waitForLine(*sim, subLine(roomBand(strip, 12, "Type"))));
+        for (const char* name : {"SpeakerLevelGain", "SpeakerLevelPolarity", "RoomDelayTime", "LimiterThreshold", "ChannelBypassEQ"})
+            QVERIFY2(waitForLine(*sim, subLine(stripSv(strip, name))), name);
+        QVERIFY(sim->receivedLines().filter(QStringLiteral(R"(\Config\\SV\)")).isEmpty());
+        settleAndClear(*sim);
+        QQuickItem* field = findItem(page, "gainRowField");
+        typeInto(field, "-3");
+        QTest::keyClick(shell->view.get(), Qt::Key_Return);
+        QVERIFY(waitForLine(*sim, setLine(roomBand(strip, 1, "Gain") + "\\f", "-3")));
+    }
+
+    void tuningControlsWriteTheStrip()
+    {
+        const QString strip = QStringLiteral("Mono_Strip_1");
+        QQuickItem* page = openTuning();
+        QVERIFY(page);
+        selectRow(page, 3);
+        QVERIFY(waitForLine(*sim, subLine(stripSv(strip, "SpeakerLevelGain"))));
+        QTest::qWait(300);
+        settleAndClear(*sim);
+
+        QQuickItem* level = findItem(page, "levelControlField");
+        typeInto(level, "-10");
+        QTRY_VERIFY(findItem(page, "levelControlSlider"));
+        saveScreenshot(shell->view.get(), "system_tuning_level_popup");
+        QTest::keyClick(shell->view.get(), Qt::Key_Return);
+        QVERIFY(waitForLine(*sim, setLine(stripSv(strip, "SpeakerLevelGain") + "\\f", "-10")));
+        QTRY_VERIFY(!findItem(page, "levelControlSlider"));
+
+        typeInto(findItem(page, "delayControlField"), "12.5");
+        QTest::keyClick(shell->view.get(), Qt::Key_Return);
+        QVERIFY(waitForLine(*sim, setLine(stripSv(strip, "RoomDelayTime") + "\\f", "12.5")));
+
+        // Emptied: the whole part of the minimum.
+        QQuickItem* limiter = findItem(page, "limiterControlField");
+        click(limiter);
+        QTest::keyClick(shell->view.get(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(shell->view.get(), Qt::Key_Backspace);
+        QTest::keyClick(shell->view.get(), Qt::Key_Return);
+        QVERIFY(waitForLine(*sim, setLine(stripSv(strip, "LimiterThreshold") + "\\f", "-60")));
+
+        QQuickItem* polarity = findItem(page, "polarityButton");
+        QCOMPARE(polarity->property("text").toString(), QStringLiteral("Normal"));
+        click(polarity);
+        QVERIFY(waitForLine(*sim, setLine(stripSv(strip, "SpeakerLevelPolarity") + "\\f", "1")));
+        QTRY_COMPARE(polarity->property("text").toString(), QStringLiteral("Invert"));
+
+        // The row's "Eq" marker and the Bypass EQ button show one value.
+        QQuickItem* marker = findItem(page, "eqMarker_3");
+        QTRY_VERIFY(marker->isVisible());
+        click(findItem(page, "bypassEqButton"));
+        QVERIFY(waitForLine(*sim, setLine(stripSv(strip, "ChannelBypassEQ") + "\\$", "1")));
+        QTRY_VERIFY(!marker->isVisible());
+        saveScreenshot(shell->view.get(), "system_tuning");
+
+        // The calibration warning, then the wizard, once.
+        click(findItem(page, "autoCalibrationButton"));
+        QQuickItem* dialog = findItem(page, "autoCalibrationDialog");
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(findItem(dialog, "dialogMessage")->property("text").toString(),
+                 QStringLiteral("Please do not run Auto Calibration from any other instance of the application"));
+        click(findItem(dialog, "dialogOkButton"));
+        QTRY_VERIFY(!dialog->isVisible());
+        QQuickItem* loader = shell->item("autoEqLoader");
+        QVERIFY(loader->property("source").toUrl().toString().endsWith(QStringLiteral("autoeq/AutoEqStart.qml")));
+        shell->call("unLoadAutoEq");
+    }
+
+    // Leaving the screen stops the room-EQ watchers and keeps the copy.
+    void leavingTuningKeepsTheClipboard()
+    {
+        QQuickItem* page = openTuning();
+        QVERIFY(page);
+        selectRow(page, 3);
+        QVERIFY(waitForLine(*sim, subLine(roomBand("Mono_Strip_1", 12, "Type"))));
+        QTest::qWait(300);
+        click(findItem(page, "copyEqButton"));
+        ClipBoard* clip = Controller::instance()->clipboard();
+        QTRY_COMPARE(int(clip->clipType()), 4);
+        QTRY_VERIFY(findItem(page, "pasteEqButton")->isEnabled());
+        shell->call("viewTransition", {2});
+        QTRY_VERIFY(!currentPage("page_7"));
+        QTRY_VERIFY(!clip->watcherFor(roomBand("Mono_Strip_1", 1, "Gain")));
+        QCOMPARE(int(clip->clipType()), 4);
+    }
+
+    void signalGeneratorPlaysOutputs()
+    {
+        const QString generator = QStringLiteral(R"(\\this\Config\SignalGenerator\SV\)");
+        sim->setValue(ConfigurationSv, "4");
+        QQuickItem* page = openTuning();
+        QVERIFY(page);
+        shell->item("systemTuningSwipe")->setProperty("currentIndex", 1);
+        QQuickItem* generatorPage = nullptr;
+        QTRY_VERIFY((generatorPage = findItem(shell->root(), "signalGeneratorPage")));
+        QQuickItem* mute = nullptr;
+        QTRY_VERIFY((mute = findItem(generatorPage, "generatorMute_3")));
+        QVERIFY(!mute->isVisible());
+        QVERIFY(!findItem(generatorPage, "noiseTypeCombo")->isVisible());
+
+        sim->setValue(generator + "SignalGeneratorEnable", "1");
+        QTRY_VERIFY(mute->isVisible());
+        QTRY_VERIFY(findItem(generatorPage, "signalTypeLabel")->property("text").toString().contains("All Inputs Muted"));
+        QCOMPARE(mute->property("text").toString(), QStringLiteral("Off"));
+        QVERIFY(!findItem(generatorPage, "generatorMute_19")->isVisible());
+        settleAndClear(*sim);
+        click(mute);
+        QVERIFY(waitForLine(*sim, setLine(stripSv("Mono_Strip_1", "SpeakerLevelMute") + "\\f", "0")));
+        QTRY_COMPARE(mute->property("text").toString(), QStringLiteral("On"));
+        click(findItem(generatorPage, "generatorMute_0"));
+        QVERIFY(waitForLine(*sim, setLine(stripSv("Biamp_Strip_1", "SpeakerLevelMute") + "\\f", "0")));
+
+        sim->setValue(generator + "SignalGeneratorEnable", "2");
+        QTRY_VERIFY(findItem(generatorPage, "noiseTypeCombo")->isVisible());
+        saveScreenshot(shell->view.get(), "signal_generator");
+
+        typeInto(findItem(generatorPage, "generatorLevelField"), "-25");
+        QTest::keyClick(shell->view.get(), Qt::Key_Return);
+        QVERIFY(waitForLine(*sim, setLine(generator + "Gain\\f", "-25")));
+
+        // The SPL offset; emptied it sends -20.
+        const QString offset = QStringLiteral(R"(\\this\Config\BassManager\SV\UserEstSPLCalibration\f)");
+        QQuickItem* offsetField = findItem(generatorPage, "userCalibrationField");
+        typeInto(offsetField, "3.5");
+        QTest::keyClick(shell->view.get(), Qt::Key_Return);
+        QVERIFY(waitForLine(*sim, setLine(offset, "3.5")));
+        click(offsetField);
+        QTest::keyClick(shell->view.get(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(shell->view.get(), Qt::Key_Backspace);
+        QTest::keyClick(shell->view.get(), Qt::Key_Return);
+        QVERIFY(waitForLine(*sim, setLine(offset, "-20")));
+
+        sim->setValue(generator + "SignalGeneratorEnable", "0");
+        QTRY_VERIFY(!mute->isVisible());
+        QVERIFY(!findItem(generatorPage, "signalTypeLabel")->property("text").toString().contains("Muted"));
+        QTRY_VERIFY(findItem(generatorPage, "measuredSpl")->property("text").toString().endsWith("dB SPL"));
+        Q_UNUSED(page)
+    }
+
+private:
+    void enter(int role) { QVERIFY(shell->enter(role, DeviceAddress)); }
+    QQuickItem* currentPage(const char* name) const { return shell->currentPage(QLatin1String(name)); }
+    void click(QQuickItem* item)
+    {
+        QVERIFY(item);
+        clickItem(shell->view.get(), item);
+    }
+
+    // Selects the field's text and types at a person's pace.
+    void typeInto(QQuickItem* field, const QString& text)
+    {
+        click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(shell->view.get(), Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : text) {
+            QTest::keyClick(shell->view.get(), c.toLatin1());
+            QTest::qWait(120);
+        }
+    }
+
+    QQuickItem* openUserEq()
+    {
+        if (!shell->enter(2, DeviceAddress))
+            return nullptr;
+        (void)QTest::qWaitFor([this] { return shell->screenId() == 2; }, 5000);
+        (void)shell->waitForIdle();
+        shell->call("viewTransition", {4});
+        QQuickItem* host = nullptr;
+        (void)QTest::qWaitFor([&] { return (host = currentPage("page_4")) != nullptr; }, 5000);
+        (void)shell->waitForIdle();
+        host->setProperty("currentIndex", 2);
+        QQuickItem* page = nullptr;
+        (void)QTest::qWaitFor([&] { return (page = findItem(host, "userEqPage")) != nullptr; }, 5000);
+        (void)QTest::qWaitFor([page] { return findItem(page, "eqRow_0") != nullptr; }, 5000);
+        QTest::qWait(500);
+        return page;
+    }
+
+    QQuickItem* openTuning()
+    {
+        if (!shell->enter(2, DeviceAddress))
+            return nullptr;
+        (void)QTest::qWaitFor([this] { return shell->screenId() == 2; }, 5000);
+        (void)shell->waitForIdle();
+        shell->call("viewTransition", {7});
+        QQuickItem* host = nullptr;
+        (void)QTest::qWaitFor([&] { return (host = currentPage("page_7")) != nullptr; }, 5000);
+        (void)shell->waitForIdle();
+        QQuickItem* page = nullptr;
+        (void)QTest::qWaitFor([&] { return (page = findItem(host, "systemTuningPage")) != nullptr; }, 5000);
+        (void)QTest::qWaitFor([page] { return page && findItem(page, "eqRow_0") != nullptr; }, 5000);
+        QTest::qWait(500);
+        return page;
+    }
+
+    void selectRow(QQuickItem* page, int row)
+    {
+        QQuickItem* item = nullptr;
+        QTRY_VERIFY((item = findItem(page, QStringLiteral("eqRow_%1").arg(row))));
+        QTRY_VERIFY(item->isEnabled());
+        click(item);
+        // "Loading channel" takes every click until the curves are drawn.
+        QQuickItem* dialog = findItem(page, "eqNotification");
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 8000);
+    }
+
+    void chooseType(QQuickItem* page, int type)
+    {
+        click(findItem(page, "bandTypeCombo"));
+        QQuickItem* entry = nullptr;
+        QTRY_VERIFY((entry = findItem(shell->view->contentItem(), QStringLiteral("comboRow%1").arg(type))));
+        click(entry);
+        QTRY_VERIFY(!findItem(shell->view->contentItem(), QStringLiteral("comboRow%1").arg(type)));
+    }
+};
+
+QTEST_MAIN(TestEqPages)
+#include "tst_eqpages.moc"
