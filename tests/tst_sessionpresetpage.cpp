@@ -32,7 +32,12 @@ private:
     QString dialogTitle() const { return dialogItem("dialogTitle")->property("text").toString(); }
     QString dialogMessage() const { return dialogItem("dialogMessage")->property("text").toString(); }
     void click(const QString& name) { clickItem(shell->view.get(), pageItem(name)); }
-    void clickDialog(const QString& name) { clickItem(shell->view.get(), dialogItem(name)); }
+    // Waits for the dialog and its button, which appear late on a loaded machine.
+    void clickDialog(const QString& name)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(dialogShown() && dialogItem(name) && dialogItem(name)->isVisible(), 10000);
+        clickItem(shell->view.get(), dialogItem(name));
+    }
     bool dialogShown() const { return dialog->isVisible(); }
 
     // Click into the dialog's field and empty it.
@@ -236,7 +241,9 @@ private slots:
         click("localRow_0");
         click("importButton");
         clickDialog("dialogOkButton");
-        QTRY_COMPARE(dialogMessage(), QStringLiteral("Profile \"Bad\" cannot be imported: its file \"4\" holds a double quote."));
+        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(),
+                                  QStringLiteral("Profile \"Bad\" cannot be imported: its file \"4\" holds a double quote."),
+                                  10000);
         saveScreenshot(shell->view.get(), "store_recall_refused");
         clickDialog("dialogOkButton");
         QVERIFY(!dialogShown());

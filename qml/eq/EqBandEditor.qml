@@ -63,7 +63,9 @@ Item {
         notification.showLoadingAnimation = true
         notification.show()
         channel = row
-        graph.channelChanged()
+        // No block (an unconfigured processor): nothing to plot.
+        if (graph.poPath !== "")
+            graph.channelChanged()
     }
 
     onChannelChanged: {
@@ -557,7 +559,8 @@ Item {
         channel = 0
         band = 0
         thirdPath = eqModel ? eqModel.qSVPath : ""
-        graph.componentCompleted()
+        if (graph.poPath !== "")
+            graph.componentCompleted()
         compCompleted = true
     }
 }
