@@ -74,7 +74,7 @@ private slots:
         const bool biAmp = configuration > 2;
         QTRY_COMPARE(buttonText(biAmp ? "ferroState_0_1" : "ferroState_1_0"), QStringLiteral("On"));
         QTRY_COMPARE(buttonText("ferroState_0_0"), QStringLiteral("Off"));
-        QTRY_COMPARE(findItem(page, "ferroAddress_0_1")->isVisible(), biAmp);
+        QTRY_VERIFY(findItem(page, "ferroAddress_0_1") && findItem(page, "ferroAddress_0_1")->isVisible() == biAmp);
         QTRY_COMPARE(fieldText("ferroAddress_0_0"), QStringLiteral("1"));
         if (biAmp)
             QCOMPARE(fieldText("ferroAddress_0_1"), QStringLiteral("2"));

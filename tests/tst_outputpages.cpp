@@ -325,7 +325,8 @@ private slots:
             { flagLine(5, "1"), sendLine(1, 5, "-12"), sendLine(2, 5, "-12"), sendLine(3, 5, "-12"), sendLine(4, 5, "-12") },
         };
         for (int i = 0; i < 4; ++i) {
-            QQuickItem* b = findItem(rows, QStringLiteral("subBox_4_%1").arg(i));
+            QQuickItem* b = nullptr;
+            QTRY_VERIFY((b = findItem(rows, QStringLiteral("subBox_4_%1").arg(i))) != nullptr);
             expectSets([&] { click(b); }, expected.at(i));
             QTRY_VERIFY(b->property("checked").toBool());
         }
