@@ -7,8 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc)
-# Plain "ctest" runs the tests in parallel too.
-export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$jobs}
+# Plain "ctest" runs the tests in parallel too. A page test takes two of these
+# slots, so there are at least four: two page tests run at once even on 2 cores.
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(( jobs < 4 ? 4 : jobs ))}
 
 bash scripts/setup.sh
 
