@@ -9,9 +9,12 @@
 #include "ftpserverfixture.h"
 #include "httpserverfixture.h"
 
+#include <algorithm>
+
 #include <QCryptographicHash>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -613,6 +616,38 @@ private slots:
         fw->setUpdateState(UpdateEngine::CheckForUpdate);
         fw->setUpdateState(UpdateEngine::CheckForUpdate);
         QCOMPARE(log.only("state"), (QStringList{"state:0", "state:0"}));
+    }
+
+    // A download in many small pieces: progress climbs, ends at 100 and is
+    // announced about ten times a second, not once per piece (the HTTP reply
+    // reports progress at most every 100 ms).
+    void progressIsPaced()
+    {
+        const QByteArray bytes = image(4 * 1024 * 1024, char(7)); // 256 pieces, 5 ms apart
+        server->serve("/img/paced", bytes, HttpServerFixture::Mode::Paced);
+        server->serve(kProcessorCatalogue,
+                      catalogue("Tessaline", "Sorellan24", "0x1", {{"1.2.14", server->url("/img/paced"), ""}}));
+        FirmwareUpdater* fw = FirmwareUpdater::instance();
+        EventLog log(fw);
+        checkProcessor(log);
+        QCOMPARE(fw->updateState(), UpdateEngine::DownloadUpdate);
+
+        QList<float> figures;
+        connect(fw, &UpdateEngine::progressChanged, this, [&figures](float p) { figures << p; });
+        log.events.clear();
+        QElapsedTimer clock;
+        clock.start();
+        fw->downLoadUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 30000);
+        const qint64 elapsed = clock.elapsed();
+        disconnect(fw, &UpdateEngine::progressChanged, this, nullptr);
+        QCOMPARE(log.only("downloaded").size(), 1);
+        QVERIFY(!figures.isEmpty());
+        QCOMPARE(figures.last(), 100.0f);
+        QVERIFY(std::is_sorted(figures.cbegin(), figures.cend()));
+        QVERIFY2(figures.size() <= elapsed / 100 + 2,
+                 qPrintable(QStringLiteral("%1 figures in %2 ms").arg(figures.size()).arg(elapsed)));
+        QVERIFY2(figures.size() < 128, qPrintable(QString::number(figures.size())));
     }
 
     void hostWithoutPathOnly()

@@ -10,6 +10,9 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
 
 class HttpServerFixture : public QObject
 {
@@ -20,6 +23,7 @@ public:
         Chunked,   // chunked transfer encoding, no length
         Truncated, // announces the whole body, sends half, closes
         Stall,     // headers and a first piece, then nothing
+        Paced,     // the whole body in small pieces a few milliseconds apart
     };
     struct Response
     {
@@ -106,6 +110,22 @@ private:
             socket->write(r.body.left(r.body.size() / 2));
             socket->disconnectFromHost();
             break;
+        case Mode::Paced: {
+            auto* timer = new QTimer(socket);
+            timer->setInterval(5);
+            auto at = std::make_shared<int>(0);
+            const QByteArray body = r.body;
+            QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, at, body] {
+                socket->write(body.mid(*at, 16384));
+                *at += 16384;
+                if (*at >= body.size()) {
+                    timer->stop();
+                    socket->disconnectFromHost();
+                }
+            });
+            timer->start();
+            break;
+        }
         case Mode::Stall:
             socket->write(r.body.left(r.body.size() / 4));
             socket->flush();
