@@ -14,10 +14,7 @@
 namespace {
 
 constexpr long ConnectTimeoutMs = 10000;
-constexpr long ResponseTimeoutS = 60;
 constexpr long QuitTimeoutS = 2;
-// A transfer slower than one byte a second for this long is given up.
-constexpr long StallTimeS = 60;
 constexpr qint64 ProgressIntervalMs = 100;
 
 void initialiseCurl()
@@ -290,9 +287,10 @@ FtpClientThread::Outcome FtpClientThread::perform(Command command, const QString
     // Never through a proxy from the environment: the processor is on the local network.
     curl_easy_setopt(h, CURLOPT_PROXY, "");
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, ConnectTimeoutMs);
-    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, ResponseTimeoutS);
+    const long stallS = m_stallTimeoutS.load();
+    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, stallS);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, StallTimeS);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, stallS);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, Client::onReply);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &c);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Client::onData);

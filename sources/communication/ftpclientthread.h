@@ -31,6 +31,9 @@ public:
     static constexpr quint16 DefaultPort = 21;
     static constexpr int DefaultPacingMs = 1000;
     static constexpr int StopWaitMs = 5000;
+    // A server silent (or a transfer slower than a byte a second) for this
+    // long ends the request with an error.
+    static constexpr int DefaultStallTimeoutS = 60;
 
     explicit FtpClientThread(QObject* parent = nullptr);
     ~FtpClientThread() override;
@@ -43,6 +46,8 @@ public:
     // Settings for the next requests; set them before start().
     void setPort(quint16 port) { m_port = port; }
     void setPacingMs(int ms) { m_pacingMs = qMax(0, ms); }
+    // Safe from any thread; used by the next connect.
+    void setStallTimeoutS(int s) { m_stallTimeoutS = qMax(1, s); }
 
     // Aborts the running transfer, ends the thread and waits at most
     // timeoutMs for it; false if it is still running afterwards.
@@ -110,6 +115,7 @@ private:
     bool m_connecting = false;
     quint16 m_port = DefaultPort;
     int m_pacingMs = DefaultPacingMs;
+    std::atomic<int> m_stallTimeoutS { DefaultStallTimeoutS };
     std::atomic<int> m_state { Unconnected };
     std::atomic<bool> m_abort { false };
     std::atomic<bool> m_abortRequest { false };

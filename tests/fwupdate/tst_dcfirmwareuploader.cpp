@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 using namespace testsupport;
 
 namespace {
@@ -29,10 +31,12 @@ public:
                 if (closeAfter >= 0 && received.size() >= closeAfter)
                     peer->close();
             });
+            connect(peer, &QTcpSocket::disconnected, this, [this] { closed = true; });
         });
     }
     bool ok() const { return m_ok; }
     QByteArray received;
+    bool closed = false;
 
 private:
     QTcpServer m_server;
@@ -64,6 +68,9 @@ private slots:
         QFile f(dir + "/1.0.10");
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(image(10000));
+        QFile big(dir + "/1.0.11");
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        big.write(image(8 * 1024 * 1024));
     }
 
     // The header and the image in file order; the controller closing the
@@ -91,6 +98,20 @@ private slots:
         loader.upload(DeviceAddress, QStringLiteral("1.0.10"));
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 10000);
         QTRY_VERIFY(fake.received.endsWith(header + image(10000)));
+    }
+
+    // Leaving the page mid-transfer destroys the loader: the connection is
+    // closed at once and the controller never gets the whole image.
+    void destroyedMidTransfer()
+    {
+        FakeController fake;
+        QVERIFY(fake.ok());
+        auto loader = std::make_unique<DCFirmwareUploader>();
+        loader->upload(DeviceAddress, QStringLiteral("1.0.11"));
+        QTRY_VERIFY_WITH_TIMEOUT(fake.received.size() > 64 * 1024, 10000);
+        loader.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(fake.closed, 5000);
+        QVERIFY(fake.received.size() < 8 * 1024 * 1024);
     }
 
     void failures_data()

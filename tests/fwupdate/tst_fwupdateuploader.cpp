@@ -4,11 +4,14 @@
 
 #include "base/constants.h"
 #include "base/persistency.h"
+#include "communication/ftpclientthread.h"
 #include "ftpserverfixture.h"
 #include "fwupdate/firmwareupdater.h"
 #include "fwupdate/fwupdateuploader.h"
 #include "sessionfixture.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -73,6 +76,7 @@ private slots:
         QTest::newRow("version as a path") << "" << "../../etc/passwd" << "Error in reading content." << false;
         QTest::newRow("wrong password") << "password" << "1.2.3" << "Login failed: " << false;
         QTest::newRow("dropped transfer") << "drop STOR" << "1.2.3" << "File upload failed: " << true;
+        QTest::newRow("stalled server") << "stall STOR" << "1.2.3" << "File upload failed: " << true;
     }
     void failures()
     {
@@ -84,6 +88,8 @@ private slots:
         if (fault.contains(' '))
             QVERIFY(ftp.command(fault));
         FwUpdateUploader loader;
+        if (fault.startsWith(QLatin1String("stall")))
+            loader.ftpWorker()->setStallTimeoutS(2);
         QSignalSpy done(&loader, &FwUpdateUploader::uploadDone);
         QSignalSpy errors(&loader, &FwUpdateUploader::error);
         loader.upload(version);
@@ -97,6 +103,25 @@ private slots:
         }
         QTest::qWait(200);
         QCOMPARE(errors.count(), 1);
+        QCOMPARE(done.count(), 0);
+    }
+
+    // Leaving the page mid-transfer destroys the loader: the transfer ends
+    // at once and the partial image is taken off the processor.
+    void destroyedMidTransfer()
+    {
+        FtpServer ftp(DeviceAddress, AUTHENTICATION);
+        QVERIFY(ftp.command(QStringLiteral("slow STOR")));
+        auto loader = std::make_unique<FwUpdateUploader>();
+        QSignalSpy done(loader.get(), &FwUpdateUploader::uploadDone);
+        loader->upload(QStringLiteral("1.2.3"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(ftp.path(kRemote)).size() > 0, 20000);
+        QElapsedTimer clock;
+        clock.start();
+        loader.reset();
+        QVERIFY2(clock.elapsed() < 2 * FwUpdateUploader::StopWaitMs, qPrintable(QString::number(clock.elapsed())));
+        QTRY_VERIFY_WITH_TIMEOUT(!ftp.commands("DELE").isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(ftp.path(kRemote)), 5000);
         QCOMPARE(done.count(), 0);
     }
 

@@ -7,6 +7,7 @@ failures on demand. Every command received is written to standard output as
 each answered with "ok <command>":
   refuse RETR|STOR|DELE   answer the command with 550
   drop RETR|STOR          start the transfer slowly and drop the connection
+  slow RETR|STOR          run the transfer slowly (16 KiB/s) to its end
   stall RETR              never answer the command
   clear                   behave again
 """
@@ -20,7 +21,7 @@ from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
-faults = {"refuse": set(), "drop": set(), "stall": set()}
+faults = {"refuse": set(), "drop": set(), "stall": set(), "slow": set()}
 lock = threading.Lock()
 
 
@@ -44,7 +45,7 @@ class ProcessorHandler(FTPHandler):
             return cmd in faults[kind]
 
     def ftp_PASV(self, line):
-        if self.fault("drop", "RETR") or self.fault("drop", "STOR"):
+        if any(self.fault(kind, cmd) for kind in ("drop", "slow") for cmd in ("RETR", "STOR")):
             self.dtp_handler = SlowDTPHandler
         else:
             self.dtp_handler = FTPHandler.dtp_handler
