@@ -16,7 +16,8 @@ if [ "$demo" -eq 0 ]; then
     exec ./build/sources/sorellan24
 fi
 
-# The demo: one simulated processor at 10.77.0.10, the application beside it.
+# The demo (scripts/demo.sh): a simulated processor, a desktop controller and an
+# update server beside the application.
 # Without a display the window is drawn off screen, by the software scene graph
 # (there is no OpenGL context off screen).
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
@@ -26,11 +27,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
          "drawn off screen, so nothing appears. Start it from a desktop session to see the window;" \
          "stop it with Ctrl+C." >&2
 fi
-exec tools/netns-run bash -c '
-    set -e
-    ./build/tools/simulator/sorellan-sim --address 10.77.0.10 --broadcast 10.77.0.255 --name "Demo Room" &
-    sim=$!
-    trap "kill $sim 2>/dev/null || true" EXIT
-    sleep 0.5
-    ./build/sources/sorellan24
-'
+exec tools/netns-run scripts/demo.sh
