@@ -242,6 +242,11 @@ Item {
 
     // --- Update strip -----------------------------------------------------
 
+    // From a click on the strip to the end of the check or download it started.
+    // The updater announces the idle state before its error, so the error's
+    // dialog cannot be decided by what the strip shows by then.
+    property bool updaterBusy: false
+
     function hideProgressArea() {
         progressArea.visible = false
         progressBar.value = 0
@@ -262,6 +267,7 @@ Item {
             }
         }
         function onLatestVersionWithUrl(version, imageUrl) {
+            page.updaterBusy = false
             if (dcfirmwareUpdater.updateState === DCFirmwareUpdater.DownloadUpdate) {
                 btnCheckForUpdate.uncheckedText = "Download v" + version
             } else {
@@ -273,7 +279,8 @@ Item {
             rootQML.masterControlVisibility(true)
         }
         function onError(errorString) {
-            var wasBusy = checkSpinner.visible || progressArea.visible
+            var wasBusy = page.updaterBusy || checkSpinner.visible || progressArea.visible
+            page.updaterBusy = false
             page.hideProgressArea()
             checkSpinner.visible = false
             btnCheckForUpdate.uncheckedText = "Check for Updates"
@@ -295,8 +302,10 @@ Item {
         if (state === DCFirmwareUpdater.CheckForUpdate || state === DCFirmwareUpdater.UploadUpdate) {
             btnCheckForUpdate.visible = false
             checkSpinner.visible = true
+            page.updaterBusy = true
             dcfirmwareUpdater.checkForUpdate()
         } else if (state === DCFirmwareUpdater.DownloadUpdate) {
+            page.updaterBusy = true
             dcfirmwareUpdater.downLoadUpdate()
             btnCheckForUpdate.visible = false
             progressArea.visible = true
@@ -791,6 +800,7 @@ Item {
                     imageSource: "../images/Close.png"
                     uncheckedBGColor: "transparent"
                     onButtonClicked: {
+                        page.updaterBusy = false
                         page.hideProgressArea()
                         btnCheckForUpdate.uncheckedText = "Check for Updates"
                         btnCheckForUpdate.visible = true

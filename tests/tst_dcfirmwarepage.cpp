@@ -135,10 +135,55 @@ private slots:
         QCOMPARE(titles(messages).filter("Uploaded"), QStringList{ "Firmware Uploaded Failed!" });
     }
 
-    // A local file to three ticked controllers, the second breaking off: its
-    // failure, the third still served, then the success and no ticks.
+    // A failed check is reported; a cancelled download is not.
+    void updateStripFailures()
+    {
+        server.fail(controllerCatalogue, 404);
+        QVERIFY(openPageWith({ { dc11, "1.0.9" } }));
+        QSignalSpy messages(page, SIGNAL(messageShown(QString, QString)));
+        QQuickItem* strip = item("btnCheckForUpdate");
+        click(strip);
+        QTRY_VERIFY_WITH_TIMEOUT(dialogShows("Firmware Download Failed!"), 10000);
+        QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
+                 QStringLiteral("The content requested was not found in the remote server. Please contact customer care."));
+        QCOMPARE(strip->property("uncheckedText").toString(), QStringLiteral("Check for Updates"));
+        QVERIFY(!item("dcfwCheckSpinner")->isVisible());
+        clickOk();
+
+        server.serve(controllerCatalogue, catalogue({ "1.0.11" }, server));
+        server.serve("/dc/1.0.11", image(40000, 11), HttpServerFixture::Mode::Stall);
+        click(strip);
+        QTRY_COMPARE_WITH_TIMEOUT(strip->property("uncheckedText").toString(), QStringLiteral("Download v1.0.11"), 10000);
+        click(strip);
+        QTRY_VERIFY(item("dcfwProgressArea")->isVisible());
+        QCOMPARE(text("dcfwProgressTitle"), QStringLiteral("Downloading Update"));
+        QVERIFY(!strip->isVisible());
+        click(item("dcfwCancelDownload"));
+        QTRY_VERIFY(strip->isVisible());
+        QTest::qWait(300);
+        QCOMPARE(strip->property("uncheckedText").toString(), QStringLiteral("Check for Updates"));
+        QVERIFY(!item("dcfwProgressArea")->isVisible());
+        QVERIFY(!item("dcfwDialog")->isVisible());
+        QCOMPARE(titles(messages), QStringList{ "Firmware Download Failed!" });
+        QVERIFY(!item("dcfwLoad_0")->isVisible());
+    }
+
+    // A local file to three ticked controllers, in tick order, with .12
+    // breaking off: one failure message, the others still served, the ticks
+    // cleared at the end, and the success message after the failure's OK
+    // when the queue went on after it.
+    void localFileToTickedControllers_data()
+    {
+        QTest::addColumn<QStringList>("ticks");
+        QTest::addColumn<bool>("successFollows");
+        // .12 ticked, taken back and ticked again: it moves to the end.
+        QTest::newRow("failure last") << QStringList{ dc13, dc12, dc11, dc12, dc12 } << false;
+        QTest::newRow("failure in the middle") << QStringList{ dc11, dc12, dc13 } << true;
+    }
     void localFileToTickedControllers()
     {
+        QFETCH(QStringList, ticks);
+        QFETCH(bool, successFollows);
         QVERIFY(openPageWith({ { dc11, "2.0.4" }, { dc12, "2.0.4" }, { dc13, "2.0.4" } }));
         controllers[1]->setCloseAfterImageBytes(100);
         QSignalSpy messages(page, SIGNAL(messageShown(QString, QString)));
@@ -150,8 +195,7 @@ private slots:
         clickOk();
         QCOMPARE(dialog->property("opened").toInt(), 0);
 
-        // Ticks in the order .13, .11, .12, the last taken back and given again.
-        for (const QString& ip : { dc13, dc11, dc12, dc12, dc12 })
+        for (const QString& ip : ticks)
             click(rowItem("dcfwTick", ip));
         QCOMPARE(page->property("countOfCheckedController").toInt(), 3);
         for (const QString& ip : { dc11, dc12, dc13 })
@@ -164,57 +208,30 @@ private slots:
         QMetaObject::invokeMethod(dialog, "accepted");
         QVERIFY(!host->property("menuEnabled").toBool());
 
-        // In tick order; .12 breaks off last, so no success follows.
         const QString failed = QStringLiteral("Firmware Uploading Failed for %1.").arg(dc12);
         QTRY_VERIFY_WITH_TIMEOUT(dialogShows(failed), 10000);
         forgetExpectedWarnings();
+        QTRY_COMPARE_WITH_TIMEOUT(controllers[2]->imagesReceived(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(controllers[0]->imagesReceived(), 1, 10000);
         QCOMPARE(controllers[0]->lastImage(), image(12000, 3));
         QCOMPARE(controllers[2]->lastImage(), image(12000, 3));
         QCOMPARE(controllers[1]->imagesReceived(), 0);
-        QVERIFY(host->property("menuEnabled").toBool());
+        QTRY_VERIFY(host->property("menuEnabled").toBool());
         QCOMPARE(page->property("countOfCheckedController").toInt(), 0);
         for (const QString& ip : { dc11, dc13 }) {
             QVERIFY(!rowItem("dcfwTick", ip)->property("checked").toBool());
             QTRY_COMPARE(rowItem("dcfwResult", ip)->property("text").toString(), QStringLiteral("Uploaded Successfully!"));
         }
-        QCOMPARE(titles(messages).filter("Fail"), QStringList{ failed });
-        QCOMPARE(titles(messages).filter(uploaded), QStringList());
-        clickOk();
-        QVERIFY(!item("dcfwDialog")->isVisible());
-    }
-
-    // Failure in the middle of the queue: the message waits for its OK, the
-    // next controller is served, then the success message follows it.
-    void localFileFailureInTheMiddle()
-    {
-        QVERIFY(openPageWith({ { dc11, "2.0.4" }, { dc12, "2.0.4" }, { dc13, "2.0.4" } }));
-        controllers[1]->setCloseAfterImageBytes(100);
-        QSignalSpy messages(page, SIGNAL(messageShown(QString, QString)));
-        QObject* dialog = fileDialogStandIn();
-        QVERIFY(dialog);
-        for (const QString& ip : { dc11, dc12, dc13 })
-            click(rowItem("dcfwTick", ip));
-
-        const QString path = writeImage("fw.db", image(9000, 5));
-        click(item("dcfwLocalUpdate"));
-        QTRY_COMPARE(dialog->property("opened").toInt(), 1);
-        dialog->setProperty("fileUrls", QVariantList{ QUrl::fromLocalFile(path) });
-        QMetaObject::invokeMethod(dialog, "accepted");
-
-        const QString failed = QStringLiteral("Firmware Uploading Failed for %1.").arg(dc12);
-        QTRY_VERIFY_WITH_TIMEOUT(dialogShows(failed), 10000);
-        forgetExpectedWarnings();
-        QTRY_COMPARE_WITH_TIMEOUT(controllers[2]->imagesReceived(), 1, 10000);
-        QCOMPARE(controllers[2]->lastImage(), image(9000, 5));
-        QTRY_VERIFY(host->property("menuEnabled").toBool());
+        // The failure stays up until it is acknowledged.
         QVERIFY(dialogShows(failed));
         clickOk();
-        QTRY_VERIFY(dialogShows(uploaded));
+        if (successFollows) {
+            QTRY_VERIFY(dialogShows(uploaded));
+            clickOk();
+        }
+        QTRY_VERIFY(!item("dcfwDialog")->isVisible());
         QCOMPARE(titles(messages).filter("Fail"), QStringList{ failed });
-        QCOMPARE(titles(messages).filter(uploaded).size(), 1);
-        QCOMPARE(page->property("countOfCheckedController").toInt(), 0);
-        QVERIFY(!rowItem("dcfwTick", dc13)->property("checked").toBool());
-        clickOk();
+        QCOMPARE(titles(messages).filter(uploaded).size(), successFollows ? 1 : 0);
     }
 
     // Button settings need controller firmware 2.0.0 or later, compared as
@@ -278,7 +295,8 @@ private:
         if (!QTest::qWaitFor([&] { return host->property("currentIndex").toInt() == 1; }, 3000))
             return false;
         page = findItem(host, QStringLiteral("sorellanDCFWPage"));
-        if (!page)
+        // The page has slid into place.
+        if (!page || !QTest::qWaitFor([&] { return qAbs(page->mapToScene(QPointF()).x() - host->mapToScene(QPointF()).x()) < 1; }, 3000))
             return false;
 
         DeviceInfoMap found;
