@@ -1,0 +1,844 @@
+import QtQuick 2.12
+import QtQuick.Dialogs 1.3
+import DCFirmwareUpdater 1.0
+import DCFwUpdateUploader 1.0
+import "components"
+import "outputconfig"
+import "popup"
+import "../other/CorvaneConst.js" as PR
+
+// The desktop controllers' firmware: the newest image from the update server
+// loaded onto one controller from its row, or a local file sent to the ticked
+// controllers one after another. Navigation stays locked while a transfer runs.
+Item {
+    id: page
+    objectName: "sorellanDCFWPage"
+
+    // The swipe host: its menuEnabled locks the tool bar and the page dots.
+    property Item parentArea: null
+
+    // Ticked controllers (IP addresses) in the order they were ticked; the
+    // controller list holds the same selection.
+    property var selection: []
+    readonly property int countOfCheckedController: selection.length
+    // Controllers of the running local-file transfer not yet finished.
+    property var localQueue: []
+    readonly property bool localTransferRunning: localQueue.length > 0
+    // The file dialog; tests put a stand-in with open(), fileUrls and accepted().
+    property QtObject fileDialog: localFileDialog
+
+    readonly property string heading: "Sorellan Controller"
+    readonly property string uploadedMessage: "Please don't reboot the controller. Follow instructions on the controller front panel to complete the firmware update process. This process might take several minutes."
+
+    // Every message and loading box the page shows (nickname, title).
+    signal messageShown(string nickname, string title)
+
+    // --- Messages -------------------------------------------------------
+
+    // Messages shown while another message is up wait for its OK; a loading
+    // box never hides a message.
+    property var pendingMessages: []
+    property string waitingLoadingHeading: ""
+
+    function messageUp() {
+        return messageDialog.visible && !messageDialog.showLoadingAnimation
+    }
+
+    function showDialog(nickName, heading, title, message, warning, info, question, confirm) {
+        messageDialog.forceClose()
+        messageDialog.nickname = nickName
+        messageDialog.headingText = heading
+        messageDialog.titleText = title
+        messageDialog.messageText = message
+        messageDialog.showWarningImage = warning
+        messageDialog.showYes = question
+        messageDialog.showNo = question
+        messageDialog.showOK = info || warning
+        messageDialog.showCancel = confirm
+        messageDialog.showLoadingAnimation = false
+        messageDialog.show()
+        page.messageShown(nickName, title)
+    }
+
+    function showRestartDialog(nickName, heading, title, message, warning, info, question, confirm) {
+        page.showDialog(nickName, heading, title, message, warning, info, question, confirm)
+    }
+
+    // A warning with one OK button, after the messages already waiting.
+    function showMessage(nickName, title, message) {
+        if (page.messageUp()) {
+            page.pendingMessages = page.pendingMessages.concat([{ nickname: nickName, title: title, message: message }])
+            return
+        }
+        page.showDialog(nickName, page.heading, title, message, true, false, false, false)
+    }
+
+    function showLoading(nickName, heading) {
+        if (page.messageUp()) {
+            page.waitingLoadingHeading = heading
+            return
+        }
+        if (messageDialog.visible && messageDialog.nickname === nickName && messageDialog.headingText === heading)
+            return
+        messageDialog.forceClose()
+        messageDialog.nickname = nickName
+        messageDialog.headingText = heading
+        messageDialog.titleText = ""
+        messageDialog.messageText = "Please wait..."
+        messageDialog.showWarningImage = false
+        messageDialog.showOK = false
+        messageDialog.showCancel = false
+        messageDialog.showYes = false
+        messageDialog.showNo = false
+        messageDialog.showLoadingAnimation = true
+        messageDialog.show()
+        page.messageShown(nickName, heading)
+    }
+
+    // Closes the loading box (a message stays up).
+    function closeLoading() {
+        page.waitingLoadingHeading = ""
+        if (messageDialog.visible && messageDialog.showLoadingAnimation)
+            messageDialog.forceClose()
+    }
+
+    function messageAcknowledged() {
+        messageDialog.forceClose()
+        if (page.pendingMessages.length > 0) {
+            var next = page.pendingMessages[0]
+            page.pendingMessages = page.pendingMessages.slice(1)
+            page.showDialog(next.nickname, page.heading, next.title, next.message, true, false, false, false)
+        } else if (page.waitingLoadingHeading !== "") {
+            var waiting = page.waitingLoadingHeading
+            page.waitingLoadingHeading = ""
+            page.showLoading("dcfwupload", waiting)
+        }
+    }
+
+    // --- Navigation and selection ---------------------------------------
+
+    function lockNavigation(locked) {
+        if (page.parentArea)
+            page.parentArea.menuEnabled = !locked
+    }
+
+    function isTicked(ip) {
+        return page.selection.indexOf(ip) >= 0
+    }
+
+    function setTicked(ip, ticked) {
+        var rest = page.selection.filter(function(x) { return x !== ip })
+        page.selection = ticked ? rest.concat([ip]) : rest
+        desktopController.setForFWUpload(ip, ticked)
+    }
+
+    // A controller that left the list leaves the selection.
+    function forget(ip) {
+        if (page.isTicked(ip))
+            page.setTicked(ip, false)
+    }
+
+    function clearTicks() {
+        var ticked = page.selection
+        page.selection = []
+        for (var i = 0; i < ticked.length; ++i)
+            desktopController.setForFWUpload(ticked[i], false)
+    }
+
+    // Configuring the buttons needs controller firmware 2.0.0 or later.
+    function supportsButtonSettings(version) {
+        return version !== "" && !dcfirmwareUpdater.isFirstGreaterThanSecond("2.0.0", version)
+    }
+
+    function configure(ip, version) {
+        if (!page.supportsButtonSettings(version)) {
+            page.showMessage("Version Compare", "",
+                             "Configuration of button is not supported by current Controller Firmware Version. Please update!")
+            return
+        }
+        desktopController.setCurrentController(ip)
+        buttonPopup.ipaddress = ip
+        buttonPopup.open()
+    }
+
+    // --- Local file to the ticked controllers ---------------------------
+
+    function startLocalUpdate() {
+        if (page.countOfCheckedController === 0) {
+            page.showMessage("Select Controller", "Please select at least one Controller.", "")
+            return
+        }
+        page.fileDialog.open()
+    }
+
+    function localFileChosen(urls) {
+        if (!urls || urls.length === 0 || page.selection.length === 0)
+            return
+        page.localQueue = page.selection.slice()
+        rootQML.masterControlVisibility(false)
+        page.lockNavigation(true)
+        desktopController.uploadFWFileToController(urls[0].toString())
+    }
+
+    function endLocalTransfer() {
+        page.localQueue = []
+        page.clearTicks()
+        page.closeLoading()
+        page.lockNavigation(false)
+        rootQML.masterControlVisibility(true)
+    }
+
+    FileDialog {
+        id: localFileDialog
+        title: "Controller Firmware"
+        selectExisting: true
+        selectMultiple: false
+        folder: shortcuts.documents
+        nameFilters: ["(*.db)"]
+    }
+
+    Connections {
+        target: page.fileDialog
+        function onAccepted() { page.localFileChosen(page.fileDialog.fileUrls) }
+    }
+
+    Connections {
+        target: desktopController
+        function onProgressReport(progress, UpdatingControllerIP) {
+            // The last report of a transfer is above 100.
+            if (!page.localTransferRunning || progress > 100)
+                return
+            rootQML.masterControlVisibility(false)
+            page.showLoading("dcfwupload", "Firmware Uploading to " + UpdatingControllerIP + ".")
+        }
+        function onAllUploadDone() {
+            if (!page.localTransferRunning)
+                return
+            page.endLocalTransfer()
+            page.showMessage("controllerUpdate", "Firmware Uploaded Successfully!", page.uploadedMessage)
+        }
+        function onError(errorString, currentFWUpdatingController) {
+            if (!page.localTransferRunning)
+                return
+            // The queue runs in order: the controllers before this one are done.
+            var at = page.localQueue.indexOf(currentFWUpdatingController)
+            page.localQueue = at >= 0 ? page.localQueue.slice(at + 1) : page.localQueue
+            if (page.localQueue.length === 0)
+                page.endLocalTransfer()
+            else
+                page.closeLoading()
+            page.showMessage("networkError", "Firmware Uploading Failed for " + currentFWUpdatingController + ".",
+                             errorString)
+        }
+        function onDcDisconnected(host) {
+            page.forget(host)
+            if (page.localTransferRunning) {
+                page.localQueue = page.localQueue.filter(function(x) { return x !== host })
+                if (page.localQueue.length === 0)
+                    page.endLocalTransfer()
+            }
+        }
+    }
+
+    // --- Update strip -----------------------------------------------------
+
+    // From a click on the strip to the end of the check or download it started.
+    // The updater announces the idle state before its error, so the error's
+    // dialog cannot be decided by what the strip shows by then.
+    property bool updaterBusy: false
+
+    function hideProgressArea() {
+        progressArea.visible = false
+        progressBar.value = 0
+    }
+
+    Connections {
+        target: dcfirmwareUpdater
+        function onUpdateStateChanged(state) {
+            if (state === DCFirmwareUpdater.CheckForUpdate || state === DCFirmwareUpdater.UploadUpdate) {
+                btnCheckForUpdate.uncheckedText = "Check for Update"
+                progressArea.visible = false
+                btnCheckForUpdate.visible = true
+                checkSpinner.visible = false
+                rootQML.masterControlVisibility(true)
+            } else if (state === DCFirmwareUpdater.CheckingForUpdate) {
+                btnCheckForUpdate.visible = false
+                checkSpinner.visible = true
+            }
+        }
+        function onLatestVersionWithUrl(version, imageUrl) {
+            page.updaterBusy = false
+            if (dcfirmwareUpdater.updateState === DCFirmwareUpdater.DownloadUpdate) {
+                btnCheckForUpdate.uncheckedText = "Download v" + version
+            } else {
+                btnCheckForUpdate.uncheckedText = "Check for Update"
+                progressArea.visible = false
+            }
+            btnCheckForUpdate.visible = true
+            checkSpinner.visible = false
+            rootQML.masterControlVisibility(true)
+        }
+        function onError(errorString) {
+            var wasBusy = page.updaterBusy || checkSpinner.visible || progressArea.visible
+            page.updaterBusy = false
+            page.hideProgressArea()
+            checkSpinner.visible = false
+            btnCheckForUpdate.uncheckedText = "Check for Updates"
+            btnCheckForUpdate.visible = true
+            dcfirmwareUpdater.isIdle = true
+            rootQML.masterControlVisibility(true)
+            if (wasBusy)
+                page.showDialog("networkError", page.heading, "Firmware Download Failed!", errorString, true, false,
+                                false, false)
+        }
+        function onProgressChanged(progress) {
+            if (progress <= 100)
+                progressBar.value = progress
+        }
+    }
+
+    function stripClicked() {
+        var state = dcfirmwareUpdater.updateState
+        if (state === DCFirmwareUpdater.CheckForUpdate || state === DCFirmwareUpdater.UploadUpdate) {
+            btnCheckForUpdate.visible = false
+            checkSpinner.visible = true
+            page.updaterBusy = true
+            dcfirmwareUpdater.checkForUpdate()
+        } else if (state === DCFirmwareUpdater.DownloadUpdate) {
+            page.updaterBusy = true
+            dcfirmwareUpdater.downLoadUpdate()
+            btnCheckForUpdate.visible = false
+            progressArea.visible = true
+            rootQML.masterControlVisibility(false)
+        }
+    }
+
+    // --- Layout -----------------------------------------------------------
+
+    Rectangle {
+        id: processorPanel
+        objectName: "dcfwProcessorPanel"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: rootQML.dpX(12)
+        height: rootQML.dpY(64)
+        color: "#26262c"
+
+        Row {
+            anchors.fill: parent
+            anchors.leftMargin: rootQML.dpX(16)
+            spacing: rootQML.dpX(24)
+            Repeater {
+                model: [
+                    { label: "Processor IP", name: "dcfwProcessorIp", value: Persistency.value("Dev/IPAddress", "") },
+                    { label: "Name", name: "dcfwProcessorName", value: ctrl.deviceName },
+                    { label: "Version", name: "dcfwProcessorVersion", value: ctrl.fwVersion },
+                    { label: "Processor Id", name: "dcfwProcessorId", value: ctrl.nodeAddress }
+                ]
+                delegate: Column {
+                    id: fact
+                    required property var modelData
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: rootQML.dpX(210)
+                    spacing: rootQML.dpY(4)
+                    Text {
+                        text: fact.modelData.label
+                        textFormat: Text.PlainText
+                        color: PR.const_SUBITEM_FONT_COLOR
+                        font.pixelSize: rootQML.dpY(12)
+                    }
+                    Text {
+                        objectName: fact.modelData.name
+                        width: parent.width
+                        text: fact.modelData.value
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: PR.const_OFFWHITE
+                        font.pixelSize: rootQML.dpY(15)
+                    }
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        id: listPanel
+        anchors.top: processorPanel.bottom
+        anchors.topMargin: rootQML.dpY(10)
+        anchors.left: processorPanel.left
+        anchors.right: processorPanel.right
+        anchors.bottom: strip.top
+        anchors.bottomMargin: rootQML.dpY(10)
+        color: "#26262c"
+
+        // Shares of the row width: tick, name, address, version, buttons, firmware.
+        readonly property var shares: [0.06, 0.22, 0.16, 0.14, 0.14, 0.28]
+        function columnWidth(column) { return (width - 10) * shares[column] }
+
+        Rectangle {
+            id: listTitle
+            width: parent.width
+            height: rootQML.dpY(36)
+            color: "#3e3e41"
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                x: rootQML.dpX(12)
+                text: "Sorellan Desktop Controllers"
+                textFormat: Text.PlainText
+                color: PR.const_HEADING_FONT_COLOR
+                font.pixelSize: rootQML.dpY(16)
+            }
+        }
+
+        Row {
+            id: columnHeadings
+            anchors.top: listTitle.bottom
+            width: parent.width
+            height: rootQML.dpY(30)
+            Repeater {
+                model: ["", "Device Name", "IP Address", "Current Version", "Button Settings", ""]
+                delegate: Text {
+                    required property int index
+                    required property string modelData
+                    width: listPanel.columnWidth(index)
+                    height: columnHeadings.height
+                    text: modelData
+                    textFormat: Text.PlainText
+                    color: PR.const_SUBITEM_FONT_COLOR
+                    font.pixelSize: rootQML.dpY(13)
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+            }
+        }
+
+        CustomListView {
+            id: controllerList
+            objectName: "dcfwControllerList"
+            anchors.top: columnHeadings.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            model: connectedController
+            // Every row keeps its loader alive, in view or not.
+            cacheBuffer: 100000
+            onCountChanged: {
+                if (count > 0)
+                    currentIndex = 0
+            }
+            Component.onCompleted: desktopController.startScanning()
+
+            delegate: Rectangle {
+                id: row
+                required property int index
+                required property var model
+                readonly property string instanceName: row.model.InstanceName
+                readonly property string ipAddress: row.model.IPAddress
+                readonly property string softwareVersion: row.model.SoftwareVersion
+                readonly property string fwUploaded: row.model.IsFWUploaded
+
+                objectName: "dcfwRow_" + index
+                width: controllerList.width - 10
+                height: rootQML.dpY(52)
+                color: controllerList.currentIndex === index ? "#4a5238" : (index % 2 ? "#3f3f42" : "#3b3b3e")
+
+                // The load area: "empty", "offer", "upToDate" or "loading".
+                property string loadState: "empty"
+                property string loadText: ""
+                // Set from the click on the offer to the loader's end.
+                property bool transferring: false
+
+                function offer() {
+                    row.loadText = "Load v" + dcfirmwareUpdater.latestVersion
+                    row.loadState = "offer"
+                }
+
+                function endTransfer() {
+                    row.transferring = false
+                    page.closeLoading()
+                    row.offer()
+                    page.lockNavigation(false)
+                    dcfirmwareUpdater.isIdle = true
+                    rootQML.masterControlVisibility(true)
+                }
+
+                function load() {
+                    if (dcfirmwareUpdater.updateState !== DCFirmwareUpdater.UploadUpdate || row.transferring)
+                        return
+                    dcfirmwareUpdater.isIdle = false
+                    row.loadState = "loading"
+                    row.transferring = true
+                    rootQML.masterControlVisibility(false)
+                    page.lockNavigation(true)
+                    loader.upload(row.ipAddress, dcfirmwareUpdater.latestVersion)
+                }
+
+                ListView.onRemove: page.forget(row.ipAddress)
+
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: {
+                        controllerList.currentIndex = row.index
+                        desktopController.setCurrentController(row.ipAddress)
+                    }
+                }
+
+                DCFwUpdateUploader {
+                    id: loader
+                    onUploadInProgressChanged: {
+                        if (!row.transferring)
+                            return
+                        rootQML.masterControlVisibility(false)
+                        page.showLoading("dcfwupload", "Firmware Uploading")
+                    }
+                    onUploadDone: {
+                        if (!row.transferring)
+                            return
+                        row.endTransfer()
+                        page.showMessage("controllerUpdate", "Firmware Uploaded Successfully!", page.uploadedMessage)
+                    }
+                    onError: {
+                        if (!row.transferring)
+                            return
+                        row.endTransfer()
+                        page.showMessage("networkError", "Firmware Uploaded Failed!", errorString)
+                    }
+                }
+
+                Connections {
+                    target: dcfirmwareUpdater
+                    function onUpdateStateChanged(state) {
+                        if (row.transferring)
+                            return
+                        if (state === DCFirmwareUpdater.CheckingForUpdate || state === DCFirmwareUpdater.DownloadUpdate) {
+                            row.loadState = "empty"
+                            row.loadText = ""
+                        }
+                    }
+                    function onLatestVersionWithUrl(version, imageUrl) {
+                        if (row.transferring)
+                            return
+                        row.loadText = ""
+                        if (dcfirmwareUpdater.updateState !== DCFirmwareUpdater.UploadUpdate)
+                            row.loadState = "empty"
+                        else if (dcfirmwareUpdater.isFirstGreaterThanSecond(version, row.softwareVersion))
+                            row.offer()
+                        else
+                            row.loadState = "upToDate"
+                    }
+                }
+
+                Row {
+                    anchors.fill: parent
+
+                    GridCheckBox {
+                        objectName: "dcfwTick_" + row.index
+                        width: listPanel.columnWidth(0)
+                        height: row.height
+                        checked: page.isTicked(row.ipAddress)
+                        onClicked: page.setTicked(row.ipAddress, !checked)
+                    }
+                    Text {
+                        objectName: "dcfwName_" + row.index
+                        width: listPanel.columnWidth(1)
+                        height: row.height
+                        text: row.instanceName
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: PR.const_OFFWHITE
+                        font.pixelSize: rootQML.dpY(14)
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    Text {
+                        width: listPanel.columnWidth(2)
+                        height: row.height
+                        text: row.ipAddress
+                        textFormat: Text.PlainText
+                        color: PR.const_OFFWHITE
+                        font.pixelSize: rootQML.dpY(14)
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    Text {
+                        objectName: "dcfwVersion_" + row.index
+                        width: listPanel.columnWidth(3)
+                        height: row.height
+                        text: row.softwareVersion
+                        textFormat: Text.PlainText
+                        color: PR.const_OFFWHITE
+                        font.pixelSize: rootQML.dpY(14)
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    Item {
+                        width: listPanel.columnWidth(4)
+                        height: row.height
+                        CustomButton {
+                            objectName: "dcfwConfigure_" + row.index
+                            anchors.centerIn: parent
+                            width: parent.width * 0.8
+                            height: parent.height * 0.7
+                            size_percentage: 100
+                            radius: 3
+                            setStateOnClick: false
+                            uncheckedText: "Configure"
+                            pixelSize: rootQML.dpY(13)
+                            onButtonClicked: page.configure(row.ipAddress, row.softwareVersion)
+                        }
+                    }
+                    Item {
+                        id: statusCell
+                        width: listPanel.columnWidth(5)
+                        height: row.height
+
+                        Text {
+                            objectName: "dcfwResult_" + row.index
+                            anchors.fill: parent
+                            visible: row.fwUploaded !== ""
+                            text: row.fwUploaded
+                            textFormat: Text.PlainText
+                            color: PR.const_HIGHLIGHT
+                            font.pixelSize: rootQML.dpY(13)
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                        }
+
+                        Item {
+                            anchors.fill: parent
+                            visible: row.fwUploaded === ""
+
+                            Row {
+                                objectName: "dcfwUpToDate_" + row.index
+                                anchors.centerIn: parent
+                                visible: row.loadState === "upToDate"
+                                spacing: rootQML.dpX(6)
+                                Text {
+                                    text: "\u2713"
+                                    color: PR.const_HIGHLIGHT
+                                    font.pixelSize: rootQML.dpY(16)
+                                    font.bold: true
+                                }
+                                Text {
+                                    text: "Device Firmware is up to date."
+                                    textFormat: Text.PlainText
+                                    color: PR.const_OFFWHITE
+                                    font.pixelSize: rootQML.dpY(13)
+                                }
+                            }
+                            Image {
+                                objectName: "dcfwRowSpinner_" + row.index
+                                anchors.centerIn: parent
+                                width: rootQML.dpY(30)
+                                height: width
+                                visible: row.loadState === "loading"
+                                source: "../images/ActivityIndicatorLight.png"
+                                fillMode: Image.PreserveAspectFit
+                                RotationAnimation on rotation {
+                                    from: 0
+                                    to: 360
+                                    duration: 2000
+                                    loops: Animation.Infinite
+                                    running: row.loadState === "loading"
+                                }
+                            }
+                            CustomButton {
+                                objectName: "dcfwLoad_" + row.index
+                                anchors.centerIn: parent
+                                width: parent.width * 0.6
+                                height: parent.height * 0.7
+                                size_percentage: 100
+                                radius: 3
+                                visible: row.loadState === "offer"
+                                setStateOnClick: false
+                                uncheckedText: row.loadText
+                                uncheckedBGColor: "#6CAB1F"
+                                pressedBGColor: "#5a911a"
+                                pixelSize: rootQML.dpY(13)
+                                onButtonClicked: row.load()
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        Text {
+            objectName: "dcfwNoControllers"
+            anchors.centerIn: controllerList
+            visible: controllerList.count === 0
+            text: "No desktop controller is connected."
+            textFormat: Text.PlainText
+            color: PR.const_SUBITEM_FONT_COLOR
+            font.pixelSize: rootQML.dpY(14)
+        }
+    }
+
+    Rectangle {
+        id: strip
+        objectName: "dcfwUpdateStrip"
+        anchors.bottom: parent.bottom
+        anchors.left: processorPanel.left
+        anchors.right: processorPanel.right
+        anchors.bottomMargin: rootQML.dpY(10)
+        height: rootQML.dpY(84)
+        color: "#26262c"
+
+        Text {
+            id: stripTitle
+            anchors.verticalCenter: parent.verticalCenter
+            x: rootQML.dpX(16)
+            width: rootQML.dpX(200)
+            text: "Controller Firmware"
+            textFormat: Text.PlainText
+            color: PR.const_HEADING_FONT_COLOR
+            font.pixelSize: rootQML.dpY(16)
+        }
+
+        Item {
+            id: updateArea
+            anchors.left: stripTitle.right
+            anchors.right: localButton.left
+            anchors.rightMargin: rootQML.dpX(16)
+            height: parent.height
+
+            CustomButton {
+                id: btnCheckForUpdate
+                objectName: "btnCheckForUpdate"
+                anchors.centerIn: parent
+                width: rootQML.dpX(220)
+                height: rootQML.dpY(40)
+                size_percentage: 100
+                radius: 3
+                enabled: controllerList.count > 0
+                setStateOnClick: false
+                uncheckedText: dcfirmwareUpdater.updateState === DCFirmwareUpdater.DownloadUpdate
+                               ? "Download v" + dcfirmwareUpdater.latestVersion : "Check for Updates"
+                uncheckedBGColor: "#6CAB1F"
+                pressedBGColor: "#5a911a"
+                onButtonClicked: page.stripClicked()
+            }
+
+            Item {
+                anchors.centerIn: parent
+                width: rootQML.dpY(40)
+                height: rootQML.dpY(40)
+                Image {
+                    id: checkSpinner
+                    objectName: "dcfwCheckSpinner"
+                    anchors.fill: parent
+                    visible: false
+                    source: "../images/ActivityIndicatorLight.png"
+                    fillMode: Image.PreserveAspectFit
+                    RotationAnimation on rotation {
+                        from: 0
+                        to: 360
+                        duration: 2000
+                        loops: Animation.Infinite
+                        running: checkSpinner.visible
+                    }
+                }
+            }
+
+            Item {
+                id: progressArea
+                objectName: "dcfwProgressArea"
+                anchors.fill: parent
+                visible: dcfirmwareUpdater.downloadInProgress
+
+                Text {
+                    objectName: "dcfwProgressTitle"
+                    anchors.bottom: progressBar.top
+                    anchors.bottomMargin: rootQML.dpY(6)
+                    anchors.left: progressBar.left
+                    text: dcfirmwareUpdater.updateState === DCFirmwareUpdater.DownloadUpdate ? "Downloading Update"
+                                                                                             : "Updating "
+                    textFormat: Text.PlainText
+                    color: PR.const_OFFWHITE
+                    font.pixelSize: rootQML.dpY(13)
+                }
+                Text {
+                    objectName: "dcfwProgressLabel"
+                    anchors.bottom: progressBar.top
+                    anchors.bottomMargin: rootQML.dpY(6)
+                    anchors.right: progressBar.right
+                    text: progressBar.value.toFixed(2) + "%"
+                    textFormat: Text.PlainText
+                    color: PR.const_OFFWHITE
+                    font.pixelSize: rootQML.dpY(13)
+                }
+                Rectangle {
+                    id: progressBar
+                    objectName: "dcfwProgressBar"
+                    property real value: dcfirmwareUpdater.progress
+                    anchors.verticalCenter: parent.verticalCenter
+                    anchors.verticalCenterOffset: rootQML.dpY(8)
+                    x: rootQML.dpX(8)
+                    width: parent.width - cancelButton.width - rootQML.dpX(24)
+                    height: rootQML.dpY(10)
+                    radius: height / 2
+                    color: "#3b3b3e"
+                    Rectangle {
+                        width: parent.width * Math.max(0, Math.min(100, progressBar.value)) / 100
+                        height: parent.height
+                        radius: parent.radius
+                        color: PR.const_HIGHLIGHT
+                    }
+                }
+                CustomButton {
+                    id: cancelButton
+                    objectName: "dcfwCancelDownload"
+                    anchors.verticalCenter: progressBar.verticalCenter
+                    anchors.right: parent.right
+                    width: rootQML.dpY(28)
+                    height: rootQML.dpY(28)
+                    size_percentage: 100
+                    visible: dcfirmwareUpdater.downloadInProgress
+                    setStateOnClick: false
+                    buttonHasImage: true
+                    imageSource: "../images/Close.png"
+                    uncheckedBGColor: "transparent"
+                    onButtonClicked: {
+                        page.updaterBusy = false
+                        page.hideProgressArea()
+                        btnCheckForUpdate.uncheckedText = "Check for Updates"
+                        btnCheckForUpdate.visible = true
+                        dcfirmwareUpdater.cancelDownload()
+                    }
+                }
+            }
+        }
+
+        CustomButton {
+            id: localButton
+            objectName: "dcfwLocalUpdate"
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.right: parent.right
+            anchors.rightMargin: rootQML.dpX(16)
+            width: rootQML.dpX(200)
+            height: rootQML.dpY(40)
+            size_percentage: 100
+            radius: 3
+            enabled: controllerList.count > 0
+            setStateOnClick: false
+            uncheckedText: "Local Firmware Update"
+            onButtonClicked: page.startLocalUpdate()
+        }
+    }
+
+    ButtonSettingPopupFile {
+        id: buttonPopup
+        controllers: desktopController
+    }
+
+    // The list keeps no selection the page no longer shows.
+    Component.onDestruction: page.clearTicks()
+
+    CustomDialog {
+        id: messageDialog
+        objectName: "dcfwDialog"
+        onOkButtonPressed: page.messageAcknowledged()
+        onCancelButtonPressed: page.messageAcknowledged()
+    }
+}

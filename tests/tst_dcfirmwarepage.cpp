@@ -1,0 +1,400 @@
+// The controller firmware page driven like a user: the update server's image
+// loaded from a row, a local file sent to the ticked controllers, and the
+// button settings of a controller.
+
+#include "controller.h"
+#include "desktopcontrollersim.h"
+#include "fwupdate/dcfirmwareupdater.h"
+#include "httpserverfixture.h"
+#include "model/connectedcontroller.h"
+#include "model/desktopcontrollerlistmodel.h"
+#include "pagetest.h"
+
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace testsupport;
+
+namespace {
+
+const QString controllerCatalogue = QStringLiteral("/velmor-sorellan24-update/DesktopController.xml");
+const QString dc11 = QStringLiteral("10.77.0.11");
+const QString dc12 = QStringLiteral("10.77.0.12");
+const QString dc13 = QStringLiteral("10.77.0.13");
+const QString uploaded = QStringLiteral("Firmware Uploaded Successfully!");
+
+QByteArray image(int size, char seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(seed + i * 13 + (i >> 8));
+    return bytes;
+}
+
+QByteArray catalogue(const QStringList& versions, const HttpServerFixture& server)
+{
+    QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Config><Brand Name=\"Velmor\">"
+                                 "<Family Name=\"Sorellan24\"><Product Name=\"DesktopController\" ProductID=\"0x3\">"
+                                 "<Revisions>");
+    for (const QString& v : versions)
+        xml += QStringLiteral("<Revision Version=\"%1\" ImageUrl=\"%2\"/>").arg(v, server.url("/dc/" + v));
+    xml += QStringLiteral("</Revisions></Product></Family></Brand></Config>");
+    return xml.toUtf8();
+}
+
+QString lockLine(const QString& path, const QString& value)
+{
+    return QStringLiteral("set \"%1\" \"%2\"").arg(path, value);
+}
+
+} // namespace
+
+class TestDCFirmwarePage : public PageTest
+{
+    Q_OBJECT
+
+    HttpServerFixture server;
+    QTemporaryDir cache;
+    QTemporaryDir files;
+    std::vector<std::unique_ptr<DesktopControllerSim>> controllers;
+    DesktopControllerListModel* dcModel = nullptr;
+    QQuickItem* host = nullptr;
+    QQuickItem* page = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(server.listen());
+        Persistency().setValue(UPDATE_HOST, server.hostAndPort());
+        DCFirmwareUpdater::instance()->setCacheRoot(cache.path());
+        startPageTest();
+        dcModel = qobject_cast<DesktopControllerListModel*>(
+            shell->view->rootContext()->contextProperty(QStringLiteral("desktopController")).value<QObject*>());
+        QVERIFY(dcModel);
+    }
+
+    void cleanup()
+    {
+        leaveAndCheck();
+        controllers.clear();
+        page = host = nullptr;
+    }
+
+    // Controllers at 1.0.9 and 1.0.10, the server's newest 1.0.10: the older
+    // one is offered the image, which reaches it whole, once.
+    void serverImageToOneController()
+    {
+        server.serve(controllerCatalogue, catalogue({ "1.0.9", "1.0.10" }, server));
+        server.serve("/dc/1.0.9", image(20000, 9));
+        server.serve("/dc/1.0.10", image(30000, 10));
+        QVERIFY(openPageWith({ { dc11, "1.0.9" }, { dc12, "1.0.10" } }));
+        QSignalSpy messages(page, SIGNAL(messageShown(QString, QString)));
+
+        QQuickItem* strip = item("btnCheckForUpdate");
+        QTRY_VERIFY(strip->isEnabled());
+        click(strip);
+        QTRY_COMPARE_WITH_TIMEOUT(strip->property("uncheckedText").toString(), QStringLiteral("Download v1.0.10"), 10000);
+        QVERIFY(strip->isVisible());
+        QVERIFY(!item("dcfwLoad_0")->isVisible());
+        click(strip);
+        QTRY_VERIFY_WITH_TIMEOUT(item("dcfwLoad_0")->isVisible(), 10000);
+        QCOMPARE(item("dcfwLoad_0")->property("uncheckedText").toString(), QStringLiteral("Load v1.0.10"));
+        QVERIFY(item("dcfwUpToDate_1")->isVisible());
+        QVERIFY(!item("dcfwLoad_1")->isVisible());
+        QVERIFY(!item("dcfwUpToDate_0")->isVisible());
+        QCOMPARE(strip->property("uncheckedText").toString(), QStringLiteral("Check for Update"));
+        QCOMPARE(messages.count(), 0);
+        saveScreenshot(shell->view.get(), "dc_firmware_page");
+
+        click(item("dcfwLoad_0"));
+        QVERIFY(!host->property("menuEnabled").toBool());
+        QTRY_COMPARE_WITH_TIMEOUT(controllers[0]->imagesReceived(), 1, 10000);
+        QCOMPARE(controllers[0]->lastImage(), image(30000, 10));
+        QTRY_VERIFY(dialogShows(uploaded));
+        QTest::qWait(500); // the controller closing its connection is no failure
+        QCOMPARE(titles(messages).filter("Uploaded"), QStringList{ uploaded });
+        QVERIFY(dialogShows(uploaded));
+        QCOMPARE(controllers[1]->imagesReceived(), 0);
+        QVERIFY(host->property("menuEnabled").toBool());
+        QVERIFY(DCFirmwareUpdater::instance()->isIdle());
+        clickOk();
+        QTRY_VERIFY(item("dcfwLoad_0")->isVisible());
+
+        // The cached image gone: an error, and the page is free again.
+        QFile::remove(DCFirmwareUpdater::instance()->cacheDirectory() + "/1.0.10");
+        messages.clear();
+        click(item("dcfwLoad_0"));
+        QTRY_VERIFY(dialogShows("Firmware Uploaded Failed!"));
+        QCOMPARE(item("dcfwDialog")->property("messageText").toString(), QStringLiteral("Firmware file not found"));
+        QVERIFY(host->property("menuEnabled").toBool());
+        QVERIFY(item("dcfwLoad_0")->isVisible());
+        QVERIFY(!item("dcfwRowSpinner_0")->isVisible());
+        clickOk();
+        QCOMPARE(titles(messages).filter("Uploaded"), QStringList{ "Firmware Uploaded Failed!" });
+    }
+
+    // A failed check is reported; a cancelled download is not.
+    void updateStripFailures()
+    {
+        server.fail(controllerCatalogue, 404);
+        QVERIFY(openPageWith({ { dc11, "1.0.9" } }));
+        QSignalSpy messages(page, SIGNAL(messageShown(QString, QString)));
+        QQuickItem* strip = item("btnCheckForUpdate");
+        click(strip);
+        QTRY_VERIFY_WITH_TIMEOUT(dialogShows("Firmware Download Failed!"), 10000);
+        QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
+                 QStringLiteral("The content requested was not found in the remote server. Please contact customer care."));
+        QCOMPARE(strip->property("uncheckedText").toString(), QStringLiteral("Check for Updates"));
+        QVERIFY(!item("dcfwCheckSpinner")->isVisible());
+        clickOk();
+
+        server.serve(controllerCatalogue, catalogue({ "1.0.11" }, server));
+        server.serve("/dc/1.0.11", image(40000, 11), HttpServerFixture::Mode::Stall);
+        click(strip);
+        QTRY_COMPARE_WITH_TIMEOUT(strip->property("uncheckedText").toString(), QStringLiteral("Download v1.0.11"), 10000);
+        click(strip);
+        QTRY_VERIFY(item("dcfwProgressArea")->isVisible());
+        QCOMPARE(text("dcfwProgressTitle"), QStringLiteral("Downloading Update"));
+        QVERIFY(!strip->isVisible());
+        click(item("dcfwCancelDownload"));
+        QTRY_VERIFY(strip->isVisible());
+        QTest::qWait(300);
+        QCOMPARE(strip->property("uncheckedText").toString(), QStringLiteral("Check for Updates"));
+        QVERIFY(!item("dcfwProgressArea")->isVisible());
+        QVERIFY(!item("dcfwDialog")->isVisible());
+        QCOMPARE(titles(messages), QStringList{ "Firmware Download Failed!" });
+        QVERIFY(!item("dcfwLoad_0")->isVisible());
+    }
+
+    // A local file to three ticked controllers, in tick order, with .12
+    // breaking off: one failure message, the others still served, the ticks
+    // cleared at the end, and the success message after the failure's OK
+    // when the queue went on after it.
+    void localFileToTickedControllers_data()
+    {
+        QTest::addColumn<QStringList>("ticks");
+        QTest::addColumn<bool>("successFollows");
+        // .12 ticked, taken back and ticked again: it moves to the end.
+        QTest::newRow("failure last") << QStringList{ dc13, dc12, dc11, dc12, dc12 } << false;
+        QTest::newRow("failure in the middle") << QStringList{ dc11, dc12, dc13 } << true;
+    }
+    void localFileToTickedControllers()
+    {
+        QFETCH(QStringList, ticks);
+        QFETCH(bool, successFollows);
+        QVERIFY(openPageWith({ { dc11, "2.0.4" }, { dc12, "2.0.4" }, { dc13, "2.0.4" } }));
+        controllers[1]->setCloseAfterImageBytes(100);
+        QSignalSpy messages(page, SIGNAL(messageShown(QString, QString)));
+        QObject* dialog = fileDialogStandIn();
+        QVERIFY(dialog);
+
+        click(item("dcfwLocalUpdate"));
+        QTRY_VERIFY(dialogShows("Please select at least one Controller."));
+        clickOk();
+        QCOMPARE(dialog->property("opened").toInt(), 0);
+
+        for (const QString& ip : ticks)
+            click(rowItem("dcfwTick", ip));
+        QCOMPARE(page->property("countOfCheckedController").toInt(), 3);
+        for (const QString& ip : { dc11, dc12, dc13 })
+            QVERIFY(rowItem("dcfwTick", ip)->property("checked").toBool());
+
+        const QString path = writeImage("controller fw.db", image(12000, 3));
+        click(item("dcfwLocalUpdate"));
+        QTRY_COMPARE(dialog->property("opened").toInt(), 1);
+        dialog->setProperty("fileUrls", QVariantList{ QUrl::fromLocalFile(path) });
+        QMetaObject::invokeMethod(dialog, "accepted");
+        QVERIFY(!host->property("menuEnabled").toBool());
+
+        const QString failed = QStringLiteral("Firmware Uploading Failed for %1.").arg(dc12);
+        QTRY_VERIFY_WITH_TIMEOUT(dialogShows(failed), 10000);
+        forgetExpectedWarnings();
+        QTRY_COMPARE_WITH_TIMEOUT(controllers[2]->imagesReceived(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(controllers[0]->imagesReceived(), 1, 10000);
+        QCOMPARE(controllers[0]->lastImage(), image(12000, 3));
+        QCOMPARE(controllers[2]->lastImage(), image(12000, 3));
+        QCOMPARE(controllers[1]->imagesReceived(), 0);
+        QTRY_VERIFY(host->property("menuEnabled").toBool());
+        QCOMPARE(page->property("countOfCheckedController").toInt(), 0);
+        for (const QString& ip : { dc11, dc13 }) {
+            QVERIFY(!rowItem("dcfwTick", ip)->property("checked").toBool());
+            QTRY_COMPARE(rowItem("dcfwResult", ip)->property("text").toString(), QStringLiteral("Uploaded Successfully!"));
+        }
+        // The failure stays up until it is acknowledged.
+        QVERIFY(dialogShows(failed));
+        clickOk();
+        if (successFollows) {
+            QTRY_VERIFY(dialogShows(uploaded));
+            clickOk();
+        }
+        QTRY_VERIFY(!item("dcfwDialog")->isVisible());
+        QCOMPARE(titles(messages).filter("Fail"), QStringList{ failed });
+        QCOMPARE(titles(messages).filter(uploaded).size(), successFollows ? 1 : 0);
+    }
+
+    // Button settings need controller firmware 2.0.0 or later, compared as
+    // numbers; each lock button asks for the opposite of what it shows.
+    void buttonSettings()
+    {
+        QVERIFY(openPageWith({ { dc11, "1.9.9" }, { dc12, "10.0.0" } }));
+        click(item("dcfwConfigure_0"));
+        QTRY_VERIFY(item("dcfwDialog")->isVisible());
+        QCOMPARE(item("dcfwDialog")->property("nickname").toString(), QStringLiteral("Version Compare"));
+        QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
+                 QStringLiteral("Configuration of button is not supported by current Controller Firmware Version. "
+                                "Please update!"));
+        clickOk();
+
+        click(item("dcfwConfigure_1"));
+        QQuickItem* popup = item("buttonSettingPopup");
+        QTRY_VERIFY(popup->property("opened").toBool());
+        QVERIFY(!item("dcfwDialog")->isVisible());
+        DeviceSimulator& sim12 = controllers[1]->device();
+        const QList<QPair<const char*, QString>> locks = { { "bassMgmtLockButton", DC_DISABLE_BASSMGMT },
+                                                            { "soloLockButton", DC_DISABLE_SPKR_SOLO },
+                                                            { "muteLockButton", DC_DISABLE_SPKR_MUTE } };
+        for (const auto& lock : locks) {
+            QQuickItem* button = item(lock.first);
+            QTRY_COMPARE(button->property("checked").toBool(), false);
+            QCOMPARE(text(lock.first, "buttonText"), QStringLiteral("Enabled"));
+            click(button);
+            QVERIFY(waitForLine(sim12, lockLine(lock.second, "1")));
+            QTRY_COMPARE(text(lock.first, "buttonText"), QStringLiteral("Disabled"));
+        }
+        click(item("bassMgmtLockButton"));
+        QVERIFY(waitForLine(sim12, lockLine(DC_DISABLE_BASSMGMT, "0")));
+        QTRY_COMPARE(text("bassMgmtLockButton", "buttonText"), QStringLiteral("Enabled"));
+        saveScreenshot(shell->view.get(), "dc_button_settings_popup");
+        QCOMPARE(controllers[0]->device().receivedLines().filter("Disabel").filter(QRegularExpression("^set")),
+                 QStringList());
+        click(item("buttonSettingPopupClose"));
+        QTRY_VERIFY(!popup->property("opened").toBool());
+    }
+
+private:
+    // Controllers at these addresses and versions, connected and bound, and the
+    // firmware page open on them.
+    bool openPageWith(const QList<QPair<QString, QString>>& addressAndVersion)
+    {
+        if (!shell->enter(2, DeviceAddress))
+            return false;
+        if (!QTest::qWaitFor([] { return !Controller::instance()->nodeAddress().isEmpty()
+                                         && Controller::instance()->config() > 0; }, 5000))
+            return false;
+        shell->waitForIdle();
+        shell->call("viewTransition", { 9 });
+        if (!QTest::qWaitFor([&] { return (host = shell->currentPage(QStringLiteral("page_9"))) != nullptr; }, 5000))
+            return false;
+        shell->waitForIdle();
+        QQuickItem* dot = findItem(host, QStringLiteral("sorellanDCDot_1"));
+        if (!dot)
+            return false;
+        clickItem(shell->view.get(), dot);
+        if (!QTest::qWaitFor([&] { return host->property("currentIndex").toInt() == 1; }, 3000))
+            return false;
+        page = findItem(host, QStringLiteral("sorellanDCFWPage"));
+        // The page has slid into place.
+        if (!page || !QTest::qWaitFor([&] { return qAbs(page->mapToScene(QPointF()).x() - host->mapToScene(QPointF()).x()) < 1; }, 3000))
+            return false;
+
+        DeviceInfoMap found;
+        for (const auto& [address, version] : addressAndVersion) {
+            auto sim = std::make_unique<DesktopControllerSim>(QHostAddress(address), "Desk " + address.section('.', 3),
+                                                              address.section('.', 3));
+            sim->device().setValue(QStringLiteral(R"(\\this\Node\AT\Software_Version)"), version);
+            if (!sim->start())
+                return false;
+            controllers.push_back(std::move(sim));
+            DeviceInfo d;
+            d.IPAddress = address;
+            d.ClassName = TARGET_CONTROLLER_CLASS_NAME;
+            d.InstanceName = "Desk " + address.section('.', 3);
+            d.SoftwareVersion = version;
+            d.NodeAddress = address.section('.', 3);
+            found.insert(address, d);
+        }
+        // What the discovery page's scan and Connect buttons would do.
+        dcModel->onDeviceList(found);
+        for (const auto& entry : addressAndVersion)
+            dcModel->connectToDC(0, entry.first, Controller::instance()->nodeAddress());
+        const int rows = addressAndVersion.size();
+        return QTest::qWaitFor([&] {
+            return dcModel->connectedController()->rowCount() == rows
+                && item(QStringLiteral("dcfwRow_%1").arg(rows - 1)) != nullptr;
+        }, 5000);
+    }
+
+    QQuickItem* item(const QString& name) const
+    {
+        // Dialogs and pop-ups float in the window's overlay while shown.
+        QQuickItem* found = page ? findItem(page, name) : nullptr;
+        return found ? found : findItem(shell->view->contentItem(), name);
+    }
+    // An item of the row that lists the controller at ip.
+    QQuickItem* rowItem(const QString& name, const QString& ip) const
+    {
+        const ConnectedController* list = dcModel->connectedController();
+        for (int row = 0; row < list->rowCount(); ++row) {
+            if (list->data(list->index(row), ConnectedController::IPAddress).toString() == ip)
+                return item(QStringLiteral("%1_%2").arg(name).arg(row));
+        }
+        return nullptr;
+    }
+    QString writeImage(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = files.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return QString();
+        return path;
+    }
+    // The controller that breaks off a transfer is reported as a Qt warning.
+    static void forgetExpectedWarnings() { (void)QtWarnings::none(); }
+    QString text(const QString& name, const QString& child = QString()) const
+    {
+        QQuickItem* at = item(name);
+        if (at && !child.isEmpty())
+            at = findItem(at, child);
+        return at ? at->property("text").toString() : QString();
+    }
+    void click(QQuickItem* target) const
+    {
+        QVERIFY(target);
+        clickItem(shell->view.get(), target);
+    }
+    bool dialogShows(const QString& title) const
+    {
+        QQuickItem* dialog = item(QStringLiteral("dcfwDialog"));
+        return dialog && dialog->isVisible() && dialog->property("titleText").toString() == title;
+    }
+    void clickOk() const { click(findItem(item(QStringLiteral("dcfwDialog")), QStringLiteral("dialogOkButton"))); }
+
+    static QStringList titles(const QSignalSpy& messages)
+    {
+        QStringList out;
+        for (const auto& args : messages)
+            out << args.at(1).toString();
+        return out;
+    }
+
+    // The file dialog replaced by one that records open() and is accepted by hand.
+    QObject* fileDialogStandIn()
+    {
+        auto* component = new QQmlComponent(shell->view->engine(), page);
+        component->setData("import QtQuick 2.12\n"
+                           "QtObject { property var fileUrls: []; property int opened: 0;"
+                           " signal accepted(); function open() { opened += 1 } }",
+                           QUrl());
+        QObject* dialog = component->create();
+        if (!dialog)
+            return nullptr;
+        dialog->setParent(page);
+        page->setProperty("fileDialog", QVariant::fromValue(dialog));
+        return dialog;
+    }
+};
+
+QTEST_MAIN(TestDCFirmwarePage)
+#include "tst_dcfirmwarepage.moc"
