@@ -310,7 +310,9 @@ private slots:
                      QStringList({ setLine(NODEADDRESS_SORELLANDC, "3"), setLine(NODEADDRESS_SORELLANDC, "12345") }));
         QTRY_VERIFY(!rowItem("dcConflict_", dcA)->isVisible() && !rowItem("dcConflict_", dcB)->isVisible());
         QTRY_COMPARE(controllerB->device().value(nodeSv), QStringLiteral("12345"));
-        QTest::qWait(900); // the next scans report the new id
+        // A scan answered before the set may show the old id once; the next ones report the new.
+        QTRY_COMPARE_WITH_TIMEOUT(text(field), QStringLiteral("12345"), 5000);
+        QTest::qWait(900);
         QCOMPARE(text(field), QStringLiteral("12345"));
 
         // Entering and leaving without a change sends nothing.
@@ -339,7 +341,7 @@ private slots:
         QTRY_COMPARE(controllerB->device().value(nameSv), QStringLiteral("Lobby West wall unit"));
         QTRY_COMPARE(model->data(model->index(1), DesktopControllerListModel::InstanceName).toString(),
                      QStringLiteral("Lobby West wall unit"));
-        QCOMPARE(text(field), QStringLiteral("Lobby West wall unit"));
+        QTRY_COMPARE(text(field), QStringLiteral("Lobby West wall unit"));
 
         // An emptied name is not sent; the field shows the name again.
         typeSlowly(field, QString());
