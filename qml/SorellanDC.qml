@@ -234,15 +234,7 @@ Item {
                 Item {
                     width: row.cellWidth(0)
                     height: row.height
-                    Rectangle {
-                        anchors.fill: nameField
-                        anchors.topMargin: -rootQML.dpY(4)
-                        anchors.bottomMargin: -rootQML.dpY(4)
-                        anchors.leftMargin: -rootQML.dpX(4)
-                        color: nameField.activeFocus ? "#2a2a2e" : "transparent"
-                        border.color: nameField.activeFocus ? PR.const_HIGHLIGHT : "#6a6a6d"
-                        radius: 3
-                    }
+                    FieldFrame { field: nameField }
                     NameField {
                         id: nameField
                         objectName: "dcName_" + row.ip
@@ -358,15 +350,7 @@ Item {
                 Item {
                     width: row.cellWidth(6)
                     height: row.height
-                    Rectangle {
-                        anchors.fill: idField
-                        anchors.topMargin: -rootQML.dpY(4)
-                        anchors.bottomMargin: -rootQML.dpY(4)
-                        anchors.leftMargin: -rootQML.dpX(4)
-                        color: idField.activeFocus ? "#2a2a2e" : "transparent"
-                        border.color: idField.activeFocus ? PR.const_HIGHLIGHT : "#6a6a6d"
-                        radius: 3
-                    }
+                    FieldFrame { field: idField }
                     SVTextField {
                         id: idField
                         objectName: "dcDeviceId_" + row.ip
@@ -405,6 +389,18 @@ Item {
                 }
             }
         }
+    }
+
+    // The box around a row's text field.
+    component FieldFrame: Rectangle {
+        property Item field
+        anchors.fill: field
+        anchors.topMargin: -rootQML.dpY(4)
+        anchors.bottomMargin: -rootQML.dpY(4)
+        anchors.leftMargin: -rootQML.dpX(4)
+        color: field.activeFocus ? "#2a2a2e" : "transparent"
+        border.color: field.activeFocus ? PR.const_HIGHLIGHT : "#6a6a6d"
+        radius: 3
     }
 
     CustomDialog {

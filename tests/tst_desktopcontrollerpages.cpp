@@ -174,6 +174,7 @@ private slots:
             QVERIFY(!findItem(dialog, "dialogOkButton")->isVisible());
             QCOMPARE(text(findItem(findItem(dialog, "dialogCancelButton"), "buttonText")), QStringLiteral("Close"));
             QVERIFY(!pageItem("dcList")->isVisible());
+            saveScreenshot(window(), "desktop_controller_old_firmware");
             click(findItem(dialog, "dialogCancelButton"));
             QTRY_VERIFY(!shown("dcVersionDialog"));
             click(pageItem("dcRefreshButton"));
@@ -200,6 +201,8 @@ private slots:
         QCOMPARE(text(findItem(findItem(host, "dcSearchDialog"), "dialogMessage")),
                  QStringLiteral("Searching for controller..."));
         QCOMPARE(scans.count(), 2);
+        if (firmware == QLatin1String("1.0.9"))
+            saveScreenshot(window(), "desktop_controller_search");
         QVERIFY(discovered.wait(5000));
         QTRY_VERIFY(!shown("dcSearchDialog"));
         QVERIFY(pageItem("dcList")->isVisible());
