@@ -58,6 +58,7 @@ const QByteArray FieldDocument = R"(
         value: root.value
         emptyValue: "-9"
         validator: RegExpValidator { regExp: /-?[1-9]/ }
+        accepts: function(t) { return t !== "4" }
         onCommitted: root.sent += text + ";"
     }
     TextInput { objectName: "other"; y: 50; width: 100; height: 30 }
@@ -111,6 +112,7 @@ private slots:
         QTest::newRow("enter then leaving sends once") << "<7" << "enter+leave" << "7;" << "7";
         QTest::newRow("escape goes back") << "<-^3" << "escape" << "" << "6";
         QTest::newRow("refused text goes back") << "<-^" << "leave" << "" << "6";
+        QTest::newRow("text the check refuses is not sent") << "<4" << "enter+leave" << "" << "5";
         QTest::newRow("empty sends the empty value") << "<" << "leave" << "-9;" << "";
         QTest::newRow("untouched sends nothing") << "" << "leave" << "" << "5";
         QTest::newRow("the processor's own value is not sent again") << "<5" << "leave" << "" << "5";

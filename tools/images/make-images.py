@@ -347,6 +347,32 @@ def make_backgrounds():
     save(logo.resize((364, 30), Image.LANCZOS), "logo.png")
 
 
+def make_processor_picture():
+    """The processor's front panel, for the desktop-controller page."""
+    w, h, k = 600, 200, 2
+    img = Image.new("RGBA", (w * k, h * k), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    # Rack ears and the front plate of a 2U unit.
+    d.rounded_rectangle([0, 40 * k, w * k, 160 * k], radius=6 * k, fill=(0x2E, 0x2E, 0x33, 255),
+                        outline=(0x5F, 0x5F, 0x61, 255), width=2 * k)
+    for x in (14, w - 14):
+        for y in (62, 138):
+            d.ellipse([(x - 5) * k, (y - 5) * k, (x + 5) * k, (y + 5) * k], fill=(0x15, 0x15, 0x18, 255))
+    d.rectangle([34 * k, 48 * k, (w - 34) * k, 152 * k], fill=(0x1C, 0x1C, 0x20, 255))
+    wordmark(d, 56 * k, 76 * k, 26 * k)
+    # Meter lamps and a display.
+    for i in range(24):
+        x = 58 + i * 14
+        d.rounded_rectangle([x * k, 108 * k, (x + 8) * k, 136 * k], radius=2 * k,
+                            fill=(GREEN if i % 5 else AMBER) + (255,))
+    d.rounded_rectangle([420 * k, 62 * k, 540 * k, 100 * k], radius=4 * k, fill=(0x10, 0x26, 0x18, 255),
+                        outline=DARK_GREEN + (255,), width=k)
+    d.text((480 * k, 81 * k), "24 OUT", font=font(FONT_BOLD, 16 * k), fill=GREEN, anchor="mm")
+    d.ellipse([470 * k, 108 * k, 500 * k, 138 * k], fill=(0x3A, 0x3A, 0x40, 255),
+              outline=(0x8A, 0x8A, 0x8D, 255), width=2 * k)
+    save(img.resize((w, h), Image.LANCZOS), "sorellan_image.png")
+
+
 # ---------------------------------------------------------------- help pictures
 
 HELP = {
@@ -462,6 +488,7 @@ def main():
     make_balloon()
     make_role_images()
     make_backgrounds()
+    make_processor_picture()
     make_help()
 
 

@@ -17,6 +17,11 @@ TextInput {
     // Optional function(text) for text the validator refuses: what to send
     // instead, or "" to go back.
     property var correct: null
+    // Optional function(text): whether text the validator passes may be sent
+    // (a range the validator cannot tell while typing). Refused text is
+    // treated as the validator's refusals are.
+    property var accepts: null
+    readonly property bool sendable: acceptableInput && (!accepts || accepts(text))
     // Optional SV binding written on commit, with writeAspect.
     property QtObject binding: null
     property string writeAspect: ""
@@ -49,7 +54,7 @@ TextInput {
                 send(emptyValue)
             else
                 revert()
-        } else if (!acceptableInput) {
+        } else if (!sendable) {
             var corrected = correct ? correct(text) : ""
             if (corrected !== "")
                 send(corrected)
@@ -78,8 +83,8 @@ TextInput {
     color: activeFocus ? "#ffffff" : "#bbbbbb"
     verticalAlignment: TextInput.AlignVCenter
 
-    Keys.onReturnPressed: if (acceptableInput || text === "") focus = false
-    Keys.onEnterPressed: if (acceptableInput || text === "") focus = false
+    Keys.onReturnPressed: if (sendable || text === "") focus = false
+    Keys.onEnterPressed: if (sendable || text === "") focus = false
     Keys.onEscapePressed: {
         revert()
         focus = false

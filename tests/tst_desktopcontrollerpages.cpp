@@ -1,0 +1,395 @@
+#include "communication/discovercontroller.h"
+#include "model/desktopcontrollerlistmodel.h"
+#include "desktopcontrollersim.h"
+#include "pagetest.h"
+
+#include <QQmlContext>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace testsupport;
+
+namespace {
+
+const QString dcA = QStringLiteral("10.77.0.11");
+const QString dcB = QStringLiteral("10.77.0.12");
+const QString scanQuery = QStringLiteral(R"(get \\Node\AT\Class_Name)");
+const QString versionNotice = QStringLiteral("Minimum required processor firmware version is 1.0.9\n for this feature "
+                                             "to work. Please update to latest\n firmware from Settings screen.");
+const QString firmwareSv = QStringLiteral(R"(\\this\Node\AT\Software_Version)");
+const QString nameSv = QStringLiteral(R"(\\this\Node\AT\Instance_Name)");
+const QString nodeSv = QStringLiteral(R"(\\this\Node\AT\NodeAddress)");
+
+} // namespace
+
+// The desktop-controller discovery page driven like a user, with the simulated
+// processor and two simulated controllers.
+class TestDesktopControllerPages : public PageTest
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<DesktopControllerSim> controllerA;
+    std::unique_ptr<DesktopControllerSim> controllerB;
+    DesktopControllerListModel* model = nullptr;
+    QQuickItem* host = nullptr;
+    QQuickItem* page = nullptr;
+
+    static std::unique_ptr<DesktopControllerSim> startController(const QString& address, const QString& name,
+                                                                 const QString& node)
+    {
+        auto controller = std::make_unique<DesktopControllerSim>(QHostAddress(address), name, node);
+        controller->device().setBroadcastAddress(QHostAddress(QStringLiteral("10.77.0.255")));
+        QString error;
+        if (!controller->start(&error))
+            qFatal("controller on %s did not start: %s", qPrintable(address), qPrintable(error));
+        return controller;
+    }
+
+    QQuickWindow* window() const { return shell->view.get(); }
+    QQuickItem* pageItem(const QString& name) const { return findItem(page, name); }
+    QQuickItem* rowItem(const char* prefix, const QString& ip) const
+    {
+        return pageItem(QLatin1String(prefix) + ip);
+    }
+    bool shown(const QString& name) const
+    {
+        QQuickItem* item = findItem(host, name);
+        return item && item->isVisible();
+    }
+    QString text(QQuickItem* item) const { return item ? item->property("text").toString() : QStringLiteral("<none>"); }
+    void click(QQuickItem* item)
+    {
+        QVERIFY(item);
+        clickItem(window(), item);
+    }
+    int scanQueries(DesktopControllerSim& controller) const
+    {
+        return controller.device().receivedDatagramLines().count(scanQuery);
+    }
+    void clearLines()
+    {
+        for (DesktopControllerSim* c : { controllerA.get(), controllerB.get() })
+            c->device().clearReceivedLines();
+    }
+
+    // Logs in to a processor with this firmware and opens the discovery page.
+    void openPage(const QString& firmware = QStringLiteral("1.2.0"))
+    {
+        sim->setValue(firmwareSv, firmware);
+        QVERIFY(shell->enter(2, DeviceAddress));
+        Controller::instance()->getSoftwareVersion(); // as the discovery page does for an administrator
+        QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 2, 5000);
+        QVERIFY(shell->waitForIdle(10000));
+        QTRY_COMPARE(Controller::instance()->fwVersion(), firmware);
+        clearLines();
+        shell->call("viewTransition", { 9 });
+        QTRY_VERIFY_WITH_TIMEOUT((host = shell->currentPage("page_9")) != nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT((page = findItem(host, "desktopControllerPage")) != nullptr, 5000);
+        QVERIFY(shell->waitForIdle(10000));
+    }
+
+    // The page with both controllers listed and the search over.
+    void openPageWithControllers()
+    {
+        openPage();
+        QTRY_VERIFY_WITH_TIMEOUT(rowItem("dcRow_", dcA) && rowItem("dcRow_", dcB), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shown("dcSearchDialog"), 5000);
+    }
+
+    void connectController(const QString& ip)
+    {
+        click(rowItem("dcConnect_", ip));
+        QTRY_VERIFY_WITH_TIMEOUT(rowItem("dcConnectedTo_", ip) && rowItem("dcConnectedTo_", ip)->isVisible(), 8000);
+    }
+
+    // Clicks into a field, empties it and types at a person's pace while the
+    // controllers keep reporting (each scan refreshes the rows).
+    void typeSlowly(QQuickItem* field, const QString& keys)
+    {
+        click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window(), Qt::Key_Backspace);
+        int tick = 0;
+        for (const QChar c : keys) {
+            controllerA->device().setValue(nameSv, QStringLiteral("Desk A %1").arg(++tick % 2));
+            QTest::keyClick(window(), c.toLatin1(), Qt::NoModifier, 200);
+        }
+    }
+
+    QStringList udpLines(DesktopControllerSim& controller, const QString& path) const
+    {
+        return controller.device().receivedDatagramLines().filter(QStringLiteral("set \"") + path + "\"");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        sim = startSimulator();
+        controllerA = startController(dcA, QStringLiteral("Desk A"), QStringLiteral("3"));
+        controllerB = startController(dcB, QStringLiteral("Desk B"), QStringLiteral("4"));
+        openShell();
+        model = qobject_cast<DesktopControllerListModel*>(
+            shell->view->rootContext()->contextProperty(QStringLiteral("desktopController")).value<QObject*>());
+        QVERIFY(model);
+        model->discovery()->setScanWindow(400);
+    }
+
+    void cleanup()
+    {
+        for (DesktopControllerSim* c : { controllerA.get(), controllerB.get() }) {
+            c->device().setUdpSilent(false);
+            c->device().setValue(nameSv, c == controllerA.get() ? "Desk A" : "Desk B");
+            c->device().setValue(nodeSv, c == controllerA.get() ? "3" : "4");
+        }
+        model->discovery()->setScanWindow(400);
+        leaveAndCheck();
+        page = host = nullptr;
+    }
+
+    void firmwareGate_data()
+    {
+        QTest::addColumn<QString>("firmware");
+        QTest::addColumn<bool>("supported");
+        QTest::newRow("1.0.8") << "1.0.8" << false;
+        QTest::newRow("1.0.9") << "1.0.9" << true;
+        QTest::newRow("10.0.0 is newer than 1.0.9") << "10.0.0" << true;
+    }
+
+    // Controllers are offered from firmware 1.0.9 on; older firmware gets the
+    // notice, no scan and no list, on opening and on refresh alike.
+    void firmwareGate()
+    {
+        QFETCH(QString, firmware);
+        QFETCH(bool, supported);
+        QSignalSpy scans(model, &DesktopControllerListModel::scanningForDevices);
+        QSignalSpy discovered(model, &DesktopControllerListModel::controllerDiscovered);
+        openPage(firmware);
+
+        if (!supported) {
+            QVERIFY(shown("dcVersionDialog"));
+            QQuickItem* dialog = findItem(host, "dcVersionDialog");
+            QCOMPARE(text(findItem(dialog, "dialogMessage")), versionNotice);
+            QCOMPARE(dialog->property("headingText").toString(), QStringLiteral("Desktop Controller"));
+            QVERIFY(!findItem(dialog, "dialogOkButton")->isVisible());
+            QCOMPARE(text(findItem(findItem(dialog, "dialogCancelButton"), "buttonText")), QStringLiteral("Close"));
+            QVERIFY(!pageItem("dcList")->isVisible());
+            saveScreenshot(window(), "desktop_controller_old_firmware");
+            click(findItem(dialog, "dialogCancelButton"));
+            QTRY_VERIFY(!shown("dcVersionDialog"));
+            click(pageItem("dcRefreshButton"));
+            QVERIFY(shown("dcVersionDialog"));
+            QTest::qWait(1000); // more than a scan window
+            QCOMPARE(scans.count(), 0);
+            QCOMPARE(scanQueries(*controllerA), 0);
+            QCOMPARE(scanQueries(*controllerB), 0);
+            QVERIFY(!shown("dcSearchDialog"));
+            click(findItem(dialog, "dialogCancelButton"));
+            return;
+        }
+
+        // The opening scan found both; a refresh searches again and the
+        // first result ends the search, long before its time-out.
+        QVERIFY(!shown("dcVersionDialog"));
+        QCOMPARE(scans.count(), 1);
+        QVERIFY(scanQueries(*controllerA) > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(rowItem("dcRow_", dcA) && rowItem("dcRow_", dcB), 8000);
+        QVERIFY(!shown("dcSearchDialog"));
+        discovered.clear();
+        click(pageItem("dcRefreshButton"));
+        QVERIFY(shown("dcSearchDialog"));
+        QCOMPARE(text(findItem(findItem(host, "dcSearchDialog"), "dialogMessage")),
+                 QStringLiteral("Searching for controller..."));
+        QCOMPARE(scans.count(), 2);
+        if (firmware == QLatin1String("1.0.9"))
+            saveScreenshot(window(), "desktop_controller_search");
+        QVERIFY(discovered.wait(5000));
+        QTRY_VERIFY(!shown("dcSearchDialog"));
+        QVERIFY(pageItem("dcList")->isVisible());
+        QCOMPARE(text(pageItem("processorVersion")), firmware);
+        QCOMPARE(text(pageItem("processorIp")), DeviceAddress);
+        QCOMPARE(text(pageItem("processorId")), QStringLiteral("1001"));
+    }
+
+    void searchAlwaysEnds_data()
+    {
+        QTest::addColumn<int>("scanWindowMs");
+        QTest::addColumn<int>("timeoutMs");
+        QTest::newRow("no controller answers") << 400 << 60000;
+        QTest::newRow("no result within the time-out") << 60000 << 800;
+    }
+
+    // The search dialog takes the whole window while it is up: it ends when a
+    // scan comes back empty or after its time-out.
+    void searchAlwaysEnds()
+    {
+        QFETCH(int, scanWindowMs);
+        QFETCH(int, timeoutMs);
+        controllerA->device().setUdpSilent(true);
+        controllerB->device().setUdpSilent(true);
+        openPage();
+        QTRY_VERIFY_WITH_TIMEOUT(!shown("dcSearchDialog"), 5000);
+        model->discovery()->setScanWindow(scanWindowMs);
+        page->setProperty("searchTimeoutMs", timeoutMs);
+
+        QElapsedTimer clock;
+        clock.start();
+        click(pageItem("dcRefreshButton"));
+        QVERIFY(shown("dcSearchDialog"));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown("dcSearchDialog"), 5000);
+        QVERIFY(clock.elapsed() >= qMin(scanWindowMs, timeoutMs) - 100);
+        QCOMPARE(model->rowCount(), 0);
+    }
+
+    // Connect one controller; its brightness box, locate and the row colours.
+    void connectAndConfigure()
+    {
+        openPageWithControllers();
+        QCOMPARE(rowItem("dcRow_", dcA)->property("color").value<QColor>(), QColor("#bedc8b"));
+        QCOMPARE(rowItem("dcRow_", dcB)->property("color").value<QColor>(), QColor("#3f3f42"));
+        QCOMPARE(text(rowItem("dcVersion_", dcA)), QStringLiteral("2.0.4"));
+        QVERIFY(!rowItem("dcBrightness_", dcA));
+
+        connectController(dcA);
+        QCOMPARE(text(rowItem("dcConnectedTo_", dcA)), QStringLiteral("Connected to ") + DeviceAddress);
+        QVERIFY(!rowItem("dcConnect_", dcA)->isVisible());
+        QVERIFY(rowItem("dcConnect_", dcB)->isVisible());
+        QCOMPARE(controllerA->controlledNode(), QStringLiteral("1001"));
+
+        // The box shows the reported brightness less one; a choice sends both sets.
+        QQuickItem* box = nullptr;
+        QTRY_VERIFY((box = rowItem("dcBrightness_", dcA)) != nullptr);
+        QTRY_COMPARE(box->property("index").toInt(), 1);
+        controllerA->device().clearReceivedLines();
+        click(findItem(box, "comboMouseArea"));
+        QQuickItem* entry = nullptr;
+        QTRY_VERIFY((entry = findItem(window()->contentItem(), QStringLiteral("comboRow2"))) != nullptr);
+        click(entry);
+        QTRY_COMPARE(box->property("index").toInt(), 2);
+        QCOMPARE(controllerA->device().receivedLines().filter(QStringLiteral("set ")),
+                 QStringList({ setLine(DC_LABEL_BRIGHTNESS, "3"), setLine(DC_BUTTON_BRIGHTNESS, "3") }));
+
+        // Locate sends "On" only, by datagram; the row becomes current on a click.
+        click(rowItem("dcLocate_", dcB));
+        QTRY_COMPARE(udpLines(*controllerB, LOCATE_SORELLANDC), QStringList({ setLine(LOCATE_SORELLANDC, "On") }));
+        click(rowItem("dcIp_", dcB));
+        QTRY_COMPARE(rowItem("dcRow_", dcB)->property("color").value<QColor>(), QColor("#bedc8b"));
+        QCOMPARE(rowItem("dcRow_", dcA)->property("color").value<QColor>(), QColor("#3b3b3e"));
+        QVERIFY(!rowItem("dcBrightness_", dcB));
+        saveScreenshot(window(), "desktop_controllers");
+    }
+
+    // The device id typed key by key: out of range is refused on Enter and on
+    // leaving the field; a number in range is sent and marks conflicts.
+    void deviceId()
+    {
+        openPageWithControllers();
+        QQuickItem* field = rowItem("dcDeviceId_", dcB);
+        QCOMPARE(text(field), QStringLiteral("4"));
+
+        typeSlowly(field, QStringLiteral("65536"));
+        QCOMPARE(text(field), QStringLiteral("65536"));
+        QTest::keyClick(window(), Qt::Key_Return);
+        QVERIFY(field->hasActiveFocus());
+        click(rowItem("dcName_", dcB)); // leaves the field
+        QTRY_VERIFY(!field->hasActiveFocus());
+        QCOMPARE(text(field), QStringLiteral("4"));
+
+        typeSlowly(field, QStringLiteral("12x3"));
+        QCOMPARE(text(field), QStringLiteral("123")); // digits only
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QCOMPARE(text(field), QStringLiteral("4"));
+
+        // The same id as the other controller: both show the conflict dot.
+        typeSlowly(field, QStringLiteral("3"));
+        QTest::keyClick(window(), Qt::Key_Return);
+        QTRY_VERIFY(!field->hasActiveFocus());
+        QTRY_VERIFY(rowItem("dcConflict_", dcA)->isVisible() && rowItem("dcConflict_", dcB)->isVisible());
+
+        typeSlowly(field, QStringLiteral("12345"));
+        QTest::keyClick(window(), Qt::Key_Enter);
+        QTRY_VERIFY(!field->hasActiveFocus());
+        QTRY_COMPARE(udpLines(*controllerB, NODEADDRESS_SORELLANDC),
+                     QStringList({ setLine(NODEADDRESS_SORELLANDC, "3"), setLine(NODEADDRESS_SORELLANDC, "12345") }));
+        QTRY_VERIFY(!rowItem("dcConflict_", dcA)->isVisible() && !rowItem("dcConflict_", dcB)->isVisible());
+        QTRY_COMPARE(controllerB->device().value(nodeSv), QStringLiteral("12345"));
+        // A scan answered before the set may show the old id once; the next ones report the new.
+        QTRY_COMPARE_WITH_TIMEOUT(text(field), QStringLiteral("12345"), 5000);
+        QTest::qWait(900);
+        QCOMPARE(text(field), QStringLiteral("12345"));
+
+        // Entering and leaving without a change sends nothing.
+        click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        click(rowItem("dcIp_", dcB));
+        QTRY_VERIFY(!field->hasActiveFocus());
+        QTest::qWait(100);
+        QCOMPARE(udpLines(*controllerB, NODEADDRESS_SORELLANDC).size(), 2);
+    }
+
+    // A rename goes by datagram without the characters a name cannot carry;
+    // the next scan shows it.
+    void rename()
+    {
+        openPageWithControllers();
+        QQuickItem* field = rowItem("dcName_", dcB);
+        QCOMPARE(text(field), QStringLiteral("Desk B"));
+
+        typeSlowly(field, QStringLiteral("Lobby \"West\" wall unit 2"));
+        QCOMPARE(text(field), QStringLiteral("Lobby West wall unit")); // no quotes, 20 at most
+        QTest::keyClick(window(), Qt::Key_Return);
+        QTRY_VERIFY(!field->hasActiveFocus());
+        QTRY_COMPARE(udpLines(*controllerB, SET_SORELLANDCNAME),
+                     QStringList({ setLine(SET_SORELLANDCNAME, "Lobby West wall unit") }));
+        QTRY_COMPARE(controllerB->device().value(nameSv), QStringLiteral("Lobby West wall unit"));
+        QTRY_COMPARE(model->data(model->index(1), DesktopControllerListModel::InstanceName).toString(),
+                     QStringLiteral("Lobby West wall unit"));
+        QTRY_COMPARE(text(field), QStringLiteral("Lobby West wall unit"));
+
+        // An emptied name is not sent; the field shows the name again.
+        typeSlowly(field, QString());
+        click(rowItem("dcIp_", dcB));
+        QTRY_VERIFY(!field->hasActiveFocus());
+        QCOMPARE(text(field), QStringLiteral("Lobby West wall unit"));
+        QTest::qWait(100);
+        QCOMPARE(udpLines(*controllerB, SET_SORELLANDCNAME).size(), 1);
+    }
+
+    // A controller whose session ends is announced and leaves the firmware selection.
+    void lostController()
+    {
+        openPageWithControllers();
+        connectController(dcA);
+        connectController(dcB);
+        model->setForFWUpload(dcA, true);
+        model->setForFWUpload(dcB, true);
+
+        controllerA->device().closeConnections();
+        QTRY_VERIFY_WITH_TIMEOUT(shown("dcLostDialog"), 5000);
+        QQuickItem* dialog = findItem(host, "dcLostDialog");
+        QCOMPARE(text(findItem(dialog, "dialogMessage")),
+                 QStringLiteral("Connection to Sorellan Controller - %1 was lost!").arg(dcA));
+        QVERIFY(findItem(dialog, "dialogWarningImage")->isVisible());
+        saveScreenshot(window(), "desktop_controller_lost");
+        QTRY_VERIFY(rowItem("dcConnect_", dcA)->isVisible());
+
+        // Only the one still connected gets the firmware.
+        QTemporaryDir dir;
+        QFile image(dir.filePath(QStringLiteral("dc.db")));
+        QVERIFY(image.open(QIODevice::WriteOnly) && image.write(QByteArray(2000, 'f')) == 2000);
+        image.close();
+        QSignalSpy errors(model, &DesktopControllerListModel::error);
+        QSignalSpy allDone(model, &DesktopControllerListModel::allUploadDone);
+        model->uploadFWFileToController(image.fileName());
+        QVERIFY(allDone.wait(10000));
+        QCOMPARE(errors.count(), 0);
+        QCOMPARE(controllerB->imagesReceived(), 1);
+        QCOMPARE(controllerA->imagesReceived(), 0);
+
+        click(findItem(dialog, "dialogOkButton"));
+        QTRY_VERIFY(!shown("dcLostDialog"));
+    }
+};
+
+QTEST_MAIN(TestDesktopControllerPages)
+#include "tst_desktopcontrollerpages.moc"
