@@ -16,6 +16,13 @@ Item {
 
     // The swipe host: its menuEnabled locks the tool bar and the page dots.
     property Item parentArea: null
+    // The page searches for controllers each time it comes into view, when the
+    // processor's firmware supports them (as the discovery page does).
+    readonly property bool inView: parentArea !== null && parentArea.currentIndex === 1
+    onInViewChanged: {
+        if (inView && ctrl.controlerSupport)
+            desktopController.startScanning()
+    }
 
     // Ticked controllers (IP addresses) in the order they were ticked; the
     // controller list holds the same selection.
@@ -427,7 +434,6 @@ Item {
                 if (count > 0)
                     currentIndex = 0
             }
-            Component.onCompleted: desktopController.startScanning()
 
             delegate: Rectangle {
                 id: row

@@ -222,6 +222,14 @@ private slots:
             QVERIFY(!rowItem("dcfwTick", ip)->property("checked").toBool());
             QTRY_COMPARE(rowItem("dcfwResult", ip)->property("text").toString(), QStringLiteral("Uploaded Successfully!"));
         }
+        // The controller that broke off is also reported lost, over the failure.
+        QQuickItem* lost = findItem(host, QStringLiteral("dcLostDialog"));
+        QVERIFY(lost);
+        QTRY_VERIFY_WITH_TIMEOUT(lost->isVisible(), 10000);
+        QCOMPARE(lost->property("messageText").toString(),
+                 QStringLiteral("Connection to Sorellan Controller - %1 was lost!").arg(dc12));
+        click(findItem(lost, QStringLiteral("dialogOkButton")));
+        QTRY_VERIFY(!lost->isVisible());
         // The failure stays up until it is acknowledged.
         QVERIFY(dialogShows(failed));
         clickOk();
@@ -280,25 +288,12 @@ private:
     {
         if (!shell->enter(2, DeviceAddress))
             return false;
+        Controller::instance()->getSoftwareVersion(); // as the discovery page does for an administrator
+        if (!QTest::qWaitFor([] { return Controller::instance()->controlerSupport(); }, 5000))
+            return false;
         if (!QTest::qWaitFor([] { return !Controller::instance()->nodeAddress().isEmpty()
                                          && Controller::instance()->config() > 0; }, 5000))
             return false;
-        shell->waitForIdle();
-        shell->call("viewTransition", { 9 });
-        if (!QTest::qWaitFor([&] { return (host = shell->currentPage(QStringLiteral("page_9"))) != nullptr; }, 5000))
-            return false;
-        shell->waitForIdle();
-        QQuickItem* dot = findItem(host, QStringLiteral("sorellanDCDot_1"));
-        if (!dot)
-            return false;
-        clickItem(shell->view.get(), dot);
-        if (!QTest::qWaitFor([&] { return host->property("currentIndex").toInt() == 1; }, 3000))
-            return false;
-        page = findItem(host, QStringLiteral("sorellanDCFWPage"));
-        // The page has slid into place.
-        if (!page || !QTest::qWaitFor([&] { return qAbs(page->mapToScene(QPointF()).x() - host->mapToScene(QPointF()).x()) < 1; }, 3000))
-            return false;
-
         DeviceInfoMap found;
         for (const auto& [address, version] : addressAndVersion) {
             auto sim = std::make_unique<DesktopControllerSim>(QHostAddress(address), "Desk " + address.section('.', 3),
@@ -315,6 +310,28 @@ private:
             d.NodeAddress = address.section('.', 3);
             found.insert(address, d);
         }
+        shell->waitForIdle();
+        shell->call("viewTransition", { 9 });
+        if (!QTest::qWaitFor([&] { return (host = shell->currentPage(QStringLiteral("page_9"))) != nullptr; }, 5000))
+            return false;
+        shell->waitForIdle();
+        QQuickItem* dot = findItem(host, QStringLiteral("sorellanDCDot_1"));
+        if (!dot)
+            return false;
+        // The discovery page's opening search ends with the first controller found.
+        if (!QTest::qWaitFor([&] {
+                QQuickItem* search = findItem(host, QStringLiteral("dcSearchDialog"));
+                return !search || !search->isVisible();
+            }, 10000))
+            return false;
+        clickItem(shell->view.get(), dot);
+        if (!QTest::qWaitFor([&] { return host->property("currentIndex").toInt() == 1; }, 3000))
+            return false;
+        page = findItem(host, QStringLiteral("sorellanDCFWPage"));
+        // The page has slid into place.
+        if (!page || !QTest::qWaitFor([&] { return qAbs(page->mapToScene(QPointF()).x() - host->mapToScene(QPointF()).x()) < 1; }, 3000))
+            return false;
+
         // What the discovery page's scan and Connect buttons would do.
         dcModel->onDeviceList(found);
         for (const auto& entry : addressAndVersion)
