@@ -2,6 +2,7 @@
 // the firmware load onto the processor's FTP server, the master password and
 // the backup against the simulated processor.
 
+#include "backupdialogs.h"
 #include "controller.h"
 #include "controller/devicebackup.h"
 #include "ftpserverfixture.h"
@@ -12,6 +13,8 @@
 #include "presetlines.h"
 #include "svdefaults_backup.h"
 
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -52,17 +55,6 @@ QByteArray catalogue(const QString& firmware, const QString& firmwareUrl, const 
         .arg(firmware, firmwareUrl.toHtmlEscaped(), application, installerUrl.toHtmlEscaped())
         .toUtf8();
 }
-
-// Answers the backup's file dialogs as the test says.
-class ScriptedDialogs : public BackupFileDialogs
-{
-public:
-    QString saveName;
-    QString openName;
-    QString saveFileName(DeviceBackup*, const QString&, const QString&, const QString&) override { return saveName; }
-    QString openFileName(DeviceBackup*, const QString&, const QString&, const QString&) override { return openName; }
-    bool confirmOverwrite(DeviceBackup*, const QString&) override { return true; }
-};
 
 } // namespace
 
@@ -252,6 +244,30 @@ private slots:
         QVERIFY(waitForLine(*sim, ShutdownSet));
         QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 1, 5000);
         QCOMPARE(countLines(*sim, ShutdownSet), 1);
+    }
+
+    // A file picked on disk goes to the processor as it is; the tool bar stays
+    // usable meanwhile.
+    void localFileLoaded()
+    {
+        const QString file = local.filePath(QStringLiteral("my image.tar"));
+        writeFile(file, bytes(70000, 9));
+        QQuickItem* strip = pageItem("firmwareUpdaterStrip");
+        QQmlExpression pick(qmlContext(strip), strip,
+                            QStringLiteral("chooseFile = function() { return \"%1\" }")
+                                .arg(QUrl::fromLocalFile(file).toString()));
+        pick.evaluate();
+        QVERIFY(!pick.hasError());
+        click("fwLocalButton");
+        QTRY_VERIFY(shown("fwWarning"));
+        QVERIFY(page->property("menuEnabled").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(dialogShown(), 20000);
+        QCOMPARE(dialogText("dialogTitle"), QStringLiteral("Firmware Uploaded Successfully!"));
+        QVERIFY(!shown("fwWarning"));
+        QCOMPARE(ftp->read(QStringLiteral("updCorvaneTar")), bytes(70000, 9));
+        clickDialog(dialog(), "dialogOkButton");
+        QVERIFY(waitForLine(*sim, ShutdownSet));
+        QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 1, 5000);
     }
 
     void closeDuringDownloadShowsNoDialog()
