@@ -95,31 +95,19 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         spacing: Theme.dpX(20)
 
-        CustomButton {
+        StripButton {
             objectName: "backupButton"
             width: Theme.dpX(140)
             height: Theme.dpY(36)
             uncheckedText: "Backup"
-            setStateOnClick: false
-            uncheckedBGColor: "transparent"
-            pressedBGColor: "#d4e8b1"
-            borderColor: PR.const_HIGHLIGHT
-            borderWidth: 1
-            radius: Theme.dpY(4)
             enabled: backupStrip.available
             onButtonClicked: backupStrip.startBackup()
         }
-        CustomButton {
+        StripButton {
             objectName: "restoreButton"
             width: Theme.dpX(140)
             height: Theme.dpY(36)
             uncheckedText: "Restore"
-            setStateOnClick: false
-            uncheckedBGColor: "transparent"
-            pressedBGColor: "#d4e8b1"
-            borderColor: PR.const_HIGHLIGHT
-            borderWidth: 1
-            radius: Theme.dpY(4)
             enabled: backupStrip.available
             onButtonClicked: backupStrip.askRestore()
         }

@@ -163,18 +163,12 @@ UpdateStrip {
         }
     }
 
-    CustomButton {
+    StripButton {
         id: localButton
         objectName: "fwLocalButton"
         width: Theme.dpX(200)
         height: Theme.dpY(32)
         uncheckedText: "Local Firmware Update"
-        setStateOnClick: false
-        uncheckedBGColor: "transparent"
-        pressedBGColor: "#d4e8b1"
-        borderColor: PR.const_HIGHLIGHT
-        borderWidth: 1
-        radius: Theme.dpY(4)
         opacity: localBusy.visible ? 0.65 : 1
         enabled: !fwStrip.uploading && !fwStrip.locked
         onButtonClicked: fwStrip.askForLocalFile()

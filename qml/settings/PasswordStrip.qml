@@ -121,7 +121,7 @@ Rectangle {
         }
     }
 
-    CustomButton {
+    StripButton {
         objectName: "passwordApply"
         anchors.right: parent.right
         anchors.rightMargin: Theme.dpX(20)
@@ -129,12 +129,6 @@ Rectangle {
         width: Theme.dpX(140)
         height: Theme.dpY(36)
         uncheckedText: "Apply"
-        setStateOnClick: false
-        uncheckedBGColor: "transparent"
-        pressedBGColor: "#d4e8b1"
-        borderColor: PR.const_HIGHLIGHT
-        borderWidth: 1
-        radius: Theme.dpY(4)
         onButtonClicked: passwordStrip.apply()
     }
 

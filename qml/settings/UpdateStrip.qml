@@ -236,23 +236,18 @@ Rectangle {
         anchors.bottomMargin: Theme.dpY(8)
         width: parent.width * 0.36
 
-        CustomButton {
+        StripButton {
             id: actionButton
             objectName: strip.namePrefix + "Button"
             anchors.centerIn: parent
             width: parent.width * 0.7
             height: Math.min(parent.height, Theme.dpY(40))
             visible: !progressArea.visible && !upToDate.visible
-            setStateOnClick: false
             checked: strip.updater.updateState >= strip.downloadState
             uncheckedText: strip.stateLabel(strip.updater.updateState)
             checkedText: uncheckedText
-            uncheckedBGColor: "transparent"
             pressedBGColor: checked ? "#6CAB1F" : "#d4e8b1"
             checkedBGColor: "#6CAB1F"
-            borderColor: PR.const_HIGHLIGHT
-            borderWidth: 1
-            radius: Theme.dpY(4)
             onButtonClicked: strip.act()
         }
 
@@ -271,7 +266,8 @@ Rectangle {
             Text {
                 id: percent
                 objectName: strip.namePrefix + "ProgressText"
-                anchors.top: parent.top
+                anchors.bottom: progressBar.top
+                anchors.bottomMargin: Theme.dpY(6)
                 anchors.horizontalCenter: progressBar.horizontalCenter
                 text: progressBar.value.toFixed(2) + "%"
                 textFormat: Text.PlainText
