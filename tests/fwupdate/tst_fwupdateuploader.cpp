@@ -100,6 +100,20 @@ private slots:
         QCOMPARE(done.count(), 0);
     }
 
+    void localFileByUrl()
+    {
+        FtpServer ftp(DeviceAddress, AUTHENTICATION);
+        QTemporaryDir local;
+        writeFile(local.filePath("my image"), "local bytes");
+        FwUpdateUploader loader;
+        QSignalSpy done(&loader, &FwUpdateUploader::uploadDone);
+        QSignalSpy local_(&loader, &FwUpdateUploader::localUploadInProgressChanged);
+        loader.localUpload(QUrl::fromLocalFile(local.filePath("my image")).toString());
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 20000);
+        QCOMPARE(local_.count(), 1);
+        QCOMPARE(ftp.read(kRemote), QByteArray("local bytes"));
+    }
+
     // A retry at once after a refused transfer: the clean-up removal's own
     // result, arriving during the retry, is not the retry's.
     void retryWhileTheCleanUpRuns_data()
@@ -126,20 +140,6 @@ private slots:
         QCOMPARE(errors.count(), 1);
         QCOMPARE(ftp.commands("DELE").size(), 1);
         QCOMPARE(ftp.read(kRemote), image(300000));
-    }
-
-    void localFileByUrl()
-    {
-        FtpServer ftp(DeviceAddress, AUTHENTICATION);
-        QTemporaryDir local;
-        writeFile(local.filePath("my image"), "local bytes");
-        FwUpdateUploader loader;
-        QSignalSpy done(&loader, &FwUpdateUploader::uploadDone);
-        QSignalSpy local_(&loader, &FwUpdateUploader::localUploadInProgressChanged);
-        loader.localUpload(QUrl::fromLocalFile(local.filePath("my image")).toString());
-        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 20000);
-        QCOMPARE(local_.count(), 1);
-        QCOMPARE(ftp.read(kRemote), QByteArray("local bytes"));
     }
 };
 
