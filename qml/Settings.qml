@@ -1,10 +1,111 @@
 import QtQuick 2.12
+import SVController 1.0
 import "common"
+import "components"
+import "settings"
+import "theme"
 
-PlaceholderPage {
+// The processor-wide maintenance tasks: application and firmware updates, the
+// master password and the backup. One dialog of the page answers the strips;
+// its OK acts by the dialog's nickname.
+PageShell {
+    id: page
     objectName: "page_10"
     screenId: 10
     title: "Settings"
-    helpPictures: ["settings_new_help.png"]
+    helpPicture: "settings_new_help.png"
     closesWaitDialog: true
+    // A firmware download or the load of the cached image locks the page.
+    menuEnabled: !firmwareStrip.locked
+
+    readonly property alias messageDialog: dialog
+
+    // OK or Yes on a dialog the page does not handle itself.
+    signal dialogAccepted(string nickname)
+    signal dialogRejected()
+
+    function showRestartDialog(nickName, title, message, warning, info, question, confirm) {
+        dialog.forceClose()
+        dialog.nickname = nickName
+        dialog.titleText = title
+        dialog.messageText = message
+        dialog.showWarningImage = warning
+        dialog.showYes = question
+        dialog.showNo = question
+        dialog.showOK = info || warning
+        dialog.showCancel = confirm
+        dialog.show()
+    }
+
+    function showDialog(nickName, heading, title, message, warning, info, question, confirm) {
+        dialog.headingText = heading
+        showRestartDialog(nickName, title, message, warning, info, question, confirm)
+    }
+
+    function accepted() {
+        var nickname = dialog.nickname
+        dialog.forceClose()
+        if (nickname === "restartDevice") {
+            shutdown.write("1")
+            rootQML.restartDevice()
+        } else if (nickname === "restoreDevice") {
+            deviceBackup.restore()
+        } else if (nickname !== "Password" && nickname !== "networkError") {
+            page.dialogAccepted(nickname)
+        }
+    }
+
+    onMenuEnabledChanged: rootQML.masterControlVisibility(menuEnabled)
+
+    SVController {
+        id: shutdown
+        svPath: "\\this\\Node\\SV\\Shutdown\\$"
+    }
+
+    Column {
+        id: strips
+        anchors.fill: parent
+        anchors.margins: Theme.dpX(12)
+        spacing: Theme.dpY(8)
+        readonly property real share: height - 3 * spacing
+
+        ApplicationUpdaterStrip {
+            id: applicationStrip
+            width: parent.width
+            updater: applicationUpdater
+            store: Persistency
+            height: strips.share * 0.2
+            host: page
+            enabled: page.menuEnabled
+        }
+        FirmwareUpdaterStrip {
+            id: firmwareStrip
+            width: parent.width
+            store: Persistency
+            height: strips.share * 0.35
+            host: page
+        }
+        PasswordStrip {
+            width: parent.width
+            height: strips.share * 0.27
+            host: page
+            enabled: page.menuEnabled
+        }
+        BackupStrip {
+            width: parent.width
+            height: strips.share * 0.18
+            host: page
+            toolBarEnabled: page.menuEnabled
+        }
+    }
+
+    CustomDialog {
+        id: dialog
+        objectName: "settingsDialog"
+        onOkButtonPressed: page.accepted()
+        onCancelButtonPressed: {
+            dialog.forceClose()
+            page.dialogRejected()
+        }
+    }
 }

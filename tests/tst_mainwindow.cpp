@@ -194,8 +194,8 @@ private slots:
     }
 
     // The administrator's menu lists every page of the registry that has an
-    // entry; a page still to come shows its title and its help picture.
-    void administratorMenuAndAPageToCome()
+    // entry; a page shows its help picture.
+    void administratorMenuListsEveryPage()
     {
         enter(2);
         QTRY_COMPARE(shell->screenId(), 2);
@@ -203,10 +203,6 @@ private slots:
         QTRY_COMPARE(shell->screenId(), 10);
         QQuickItem* page = nullptr;
         QTRY_VERIFY((page = shell->currentPage("page_10")));
-        QQuickItem* title = findItem(page, "placeholderTitle");
-        QVERIFY(title && title->isVisible());
-        QCOMPARE(title->property("text").toString(), QStringLiteral("Settings"));
-        QCOMPARE(qRound(title->mapToScene(QPointF(0, title->height() / 2)).y()), qRound(page->height() / 2));
         QVERIFY(findItem(page, "helpPicture")->property("source").toString().endsWith("help/settings_new_help.png"));
 
         // The pointer rests off the menu, so no row is hovered (an earlier case

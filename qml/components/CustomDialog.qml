@@ -39,6 +39,7 @@ Item {
     property string yesText: "Yes"
     property string noText: "No"
     property int messageTextAlign: Text.AlignHCenter
+    property int messageLineLimit: 9
 
     property bool showOK: false
     property bool showContinue: false
@@ -307,7 +308,7 @@ Item {
                 font.pixelSize: Theme.dpY(15)
                 horizontalAlignment: dialog.messageTextAlign
                 wrapMode: Text.WordWrap
-                maximumLineCount: 9
+                maximumLineCount: dialog.messageLineLimit
                 elide: Text.ElideRight
             }
 

@@ -23,6 +23,7 @@ FwUpdateUploader::FwUpdateUploader(QObject* parent)
     connect(m_worker, &FtpClientThread::connected, this, &FwUpdateUploader::onConnected, Qt::QueuedConnection);
     connect(m_worker, &FtpClientThread::actionFinished, this, &FwUpdateUploader::onActionFinished,
             Qt::QueuedConnection);
+    connect(m_worker, &FtpClientThread::fileRemoved, this, &FwUpdateUploader::onFileRemoved, Qt::QueuedConnection);
     connect(this, &FwUpdateUploader::connectToHost, m_worker, &FtpClientThread::onConnectToHost, Qt::QueuedConnection);
     connect(this, &FwUpdateUploader::disconnectFromHost, m_worker, &FtpClientThread::onDisconnectFromHost,
             Qt::QueuedConnection);
@@ -114,10 +115,10 @@ void FwUpdateUploader::onConnected()
 
 void FwUpdateUploader::onActionFinished()
 {
-    const Step step = m_step;
-    m_step = Step::Idle;
-    if (step != Step::Storing)
+    // The removal of a partial image ends with its own report (onFileRemoved).
+    if (m_step != Step::Storing)
         return;
+    m_step = Step::Idle;
     m_image.clear();
     m_uploadInProgress = false;
     emit uploadDone();
@@ -125,19 +126,26 @@ void FwUpdateUploader::onActionFinished()
 
 void FwUpdateUploader::onError(const QString& errorString)
 {
-    const Step step = m_step;
-    if (step == Step::Removing) {
+    // The removal's failure belongs to no upload, even when a new one has
+    // started meanwhile.
+    if (m_removalsPending > 0 && errorString.startsWith(QLatin1String("File remove failed: "))) {
+        --m_removalsPending;
         qWarning() << "Partial firmware image not removed:" << errorString;
-        m_step = Step::Idle;
         return;
     }
+    const Step step = m_step;
+    m_step = Step::Idle;
     if (step == Step::Storing) {
-        m_step = Step::Removing;
+        ++m_removalsPending;
         emit removeFile(kRemoteDir, kRemoteName);
-    } else {
-        m_step = Step::Idle;
     }
     fail(errorString);
+}
+
+void FwUpdateUploader::onFileRemoved()
+{
+    if (m_removalsPending > 0)
+        --m_removalsPending;
 }
 
 void FwUpdateUploader::fail(const QString& errorString)

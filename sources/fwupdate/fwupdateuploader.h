@@ -48,6 +48,7 @@ private slots:
     void onConnected();
     void onError(const QString& errorString);
     void onActionFinished();
+    void onFileRemoved();
 
 private:
     void start(const QString& path);
@@ -62,7 +63,8 @@ private:
     {
         Idle,
         Connecting,
-        Storing,
-        Removing
+        Storing
     } m_step = Step::Idle;
+    // Removals of a partial image still to report.
+    int m_removalsPending = 0;
 };

@@ -1,6 +1,7 @@
 // Backup and restore of the whole processor, end to end: the simulated
 // processor packs its archive into the root of a real FTP server.
 
+#include "backupdialogs.h"
 #include "controller/devicebackup.h"
 #include "communication/ftpclientthread.h"
 #include "ftpserverfixture.h"
@@ -24,24 +25,6 @@ namespace {
 const QString BackupSystemSet = QStringLiteral(R"(set "\\this\Node\SV\BackupSystem\f" "1")");
 const QString ShutdownSet = QStringLiteral(R"(set "\\this\Node\SV\Shutdown\$" "1")");
 const QString Archive = QStringLiteral("backup.tar.zip");
-
-// Answers the file dialogs as the test says.
-class ScriptedDialogs : public BackupFileDialogs
-{
-public:
-    QString saveName;
-    QString openName;
-    bool replace = true;
-    QStringList overwriteQuestions;
-
-    QString saveFileName(DeviceBackup*, const QString&, const QString&, const QString&) override { return saveName; }
-    QString openFileName(DeviceBackup*, const QString&, const QString&, const QString&) override { return openName; }
-    bool confirmOverwrite(DeviceBackup*, const QString& fileName) override
-    {
-        overwriteQuestions << fileName;
-        return replace;
-    }
-};
 
 } // namespace
 

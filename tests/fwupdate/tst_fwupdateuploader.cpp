@@ -138,6 +138,34 @@ private slots:
         QCOMPARE(local_.count(), 1);
         QCOMPARE(ftp.read(kRemote), QByteArray("local bytes"));
     }
+
+    // A retry at once after a refused transfer: the clean-up removal's own
+    // result, arriving during the retry, is not the retry's.
+    void retryWhileTheCleanUpRuns_data()
+    {
+        QTest::addColumn<bool>("leftover");
+        QTest::newRow("removal fails: nothing to remove") << false;
+        QTest::newRow("removal succeeds") << true;
+    }
+    void retryWhileTheCleanUpRuns()
+    {
+        QFETCH(bool, leftover);
+        FtpServer ftp(DeviceAddress, AUTHENTICATION);
+        if (leftover)
+            ftp.write(kRemote, "old");
+        QVERIFY(ftp.command(QStringLiteral("refuse STOR")));
+        FwUpdateUploader loader;
+        QSignalSpy done(&loader, &FwUpdateUploader::uploadDone);
+        QSignalSpy errors(&loader, &FwUpdateUploader::error);
+        loader.upload(QStringLiteral("1.2.3"));
+        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 20000);
+        QVERIFY(ftp.command(QStringLiteral("clear")));
+        loader.upload(QStringLiteral("1.2.3"));
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 20000);
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(ftp.commands("DELE").size(), 1);
+        QCOMPARE(ftp.read(kRemote), image(300000));
+    }
 };
 
 QTEST_MAIN(TstFwUpdateUploader)

@@ -1,0 +1,121 @@
+import QtQuick 2.12
+import SVController 1.0
+import "../components"
+import "../theme"
+import "../../other/CorvaneConst.js" as PR
+
+// Backup of the whole processor into a ".back" file and restore from one.
+// deviceBackup asks the processor to pack its archive, moves it over FTP and,
+// after a restore, tells the processor to restart; the page then returns to
+// discovery.
+Rectangle {
+    id: backupStrip
+    objectName: "backupStrip"
+
+    // The host page: showDialog(nickname, heading, title, message, warning, info, question, confirm).
+    property Item host: null
+    // The tool bar is enabled (no firmware transfer runs).
+    property bool toolBarEnabled: true
+    readonly property bool available: toolBarEnabled && generator.svFloatValue === 0 && calibration.svFloatValue === 0
+    readonly property var errorHeadings: ["File Error", "Device Backup", "Device Restore"]
+
+    color: "#26262c"
+    radius: Theme.dpY(4)
+    enabled: available
+
+    SVController {
+        id: generator
+        svPath: "\\this\\Config\\SignalGenerator\\SV\\SignalGeneratorEnable\\f"
+    }
+    SVController {
+        id: calibration
+        svPath: "\\this\\Config\\AutoEq\\SV\\AutoCalibrationEnable\\f"
+    }
+
+    function showProgress(heading, message) {
+        progressDialog.forceClose()
+        progressDialog.headingText = heading
+        progressDialog.titleText = ""
+        progressDialog.messageText = message
+        progressDialog.showLoadingAnimation = true
+        progressDialog.showCancel = false
+        progressDialog.show()
+    }
+
+    function startBackup() {
+        if (deviceBackup.setBackupFile() === "")
+            return
+        rootQML.appBusyState = 1
+        showProgress("Device Backup", "Please don't disconnect the device.\n Sorellan is being backed up.")
+        deviceBackup.startBackup()
+    }
+
+    function askRestore() {
+        host.showDialog("restoreDevice", "Restore Device", "", "Device will restart automatically once contents are restored.",
+                        true, true, false, true)
+    }
+
+    Connections {
+        target: deviceBackup
+        function onRestoreStarted() {
+            backupStrip.showProgress("Device Restore", "Please don't disconnect the device.\n Sorellan is being restored.\n"
+                                     + "Device will restart automatically once contents are restored. ")
+        }
+        function onBackupDone(total, finished) { progressDialog.closeAfter5Sec() }
+        function onRestoreDone(total, finished) { progressDialog.closeAfter5Sec() }
+        // deviceBackup has already told the processor to restart.
+        function onRestartRequested() {
+            progressDialog.forceClose()
+            rootQML.restartDevice()
+        }
+        function onError(errorType, errorString) {
+            progressDialog.nottoCloseAfterTimer()
+            progressDialog.headingText = backupStrip.errorHeadings[errorType] || "Sorellan"
+            progressDialog.messageText = errorString
+            progressDialog.showLoadingAnimation = false
+            progressDialog.showCancel = true
+            progressDialog.show()
+        }
+    }
+
+    Text {
+        id: titleText
+        x: Theme.dpX(20)
+        y: Theme.dpY(10)
+        text: "Device Backup"
+        textFormat: Text.PlainText
+        color: PR.const_HIGHLIGHT
+        font.pixelSize: Theme.dpY(18)
+        font.bold: true
+    }
+
+    Row {
+        anchors.right: parent.right
+        anchors.rightMargin: Theme.dpX(20)
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: Theme.dpX(20)
+
+        StripButton {
+            objectName: "backupButton"
+            width: Theme.dpX(140)
+            height: Theme.dpY(36)
+            uncheckedText: "Backup"
+            enabled: backupStrip.available
+            onButtonClicked: backupStrip.startBackup()
+        }
+        StripButton {
+            objectName: "restoreButton"
+            width: Theme.dpX(140)
+            height: Theme.dpY(36)
+            uncheckedText: "Restore"
+            enabled: backupStrip.available
+            onButtonClicked: backupStrip.askRestore()
+        }
+    }
+
+    CustomDialog {
+        id: progressDialog
+        objectName: "backupDialog"
+        onCancelButtonPressed: progressDialog.forceClose()
+    }
+}

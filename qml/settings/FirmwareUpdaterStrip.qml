@@ -1,0 +1,191 @@
+import QtQuick 2.12
+import QtQuick.Dialogs 1.3
+import FirmwareUpdater 1.0
+import FwUpdateUploader 1.0
+import "../components"
+import "../theme"
+import "../../other/CorvaneConst.js" as PR
+
+// The processor's firmware: check, download, and load the cached image or a
+// file from disk onto the processor, which installs it when it restarts.
+// While a download or the load of the cached image runs the page is locked.
+UpdateStrip {
+    id: fwStrip
+    objectName: "firmwareUpdaterStrip"
+
+    // The tool bar and the other strips wait for the transfer.
+    property bool locked: false
+    // The loader runs (cached image or local file).
+    property bool uploading: false
+    property bool warningShown: false
+    // Picks the local image: a function returning a file URL or path ("" when
+    // cancelled); unset, a file dialog asks.
+    property var chooseFile: null
+    // The address of the processor, read once.
+    readonly property string address: Persistency.value("Dev/IPAddress", "")
+
+    updater: firmwareUpdater
+    title: "Firmware Updater"
+    namePrefix: "fw"
+    startupKey: PR.const_CHECK_FW_UPDATES_ONSTART
+    installedVersion: ctrl.fwVersion
+    readyPrefix: "Load v"
+    upToDateText: "Device Firmware is up to date."
+    failedTitle: "Firmware Download Failed!"
+    cachedAction: "to update your firmware."
+    upToDateOnlyWhenAsked: true
+    errorsOnlyWhenWaiting: true
+    ignoreErrors: uploading
+
+    onDownloadStarted: {
+        locked = true
+        warningShown = false
+    }
+    onSettled: {
+        if (uploading)
+            return
+        locked = false
+        warningShown = false
+    }
+    onReadyClicked: startCachedUpload()
+
+    function startCachedUpload() {
+        firmwareUpdater.isIdle = false
+        uploading = true
+        hideButton()
+        locked = true
+        warningShown = true
+        loader.upload(firmwareUpdater.latestVersion)
+    }
+
+    function startLocalUpload(file) {
+        if (file === undefined || file === null || String(file) === "")
+            return
+        uploading = true
+        loader.localUpload(String(file))
+    }
+
+    function askForLocalFile() {
+        if (chooseFile) {
+            startLocalUpload(chooseFile())
+            return
+        }
+        fileDialogLoader.active = true
+        fileDialogLoader.item.open()
+    }
+
+    // The end of an upload, either way.
+    function uploadEnded() {
+        uploading = false
+        locked = false
+        warningShown = false
+        firmwareUpdater.isIdle = true
+        showBusy(false)
+        localBusy.visible = false
+        firmwareUpdater.updateState = FirmwareUpdater.CheckForUpdate
+    }
+
+    Component.onCompleted: firmwareUpdater.firmwareVersion = ctrl.fwVersion
+
+    Connections {
+        target: ctrl
+        function onFwVersionChanged() { firmwareUpdater.firmwareVersion = ctrl.fwVersion }
+    }
+
+    Connections {
+        target: firmwareUpdater
+        function onError(errorString) {
+            if (!fwStrip.uploading)
+                firmwareUpdater.isIdle = true
+        }
+    }
+
+    Connections {
+        target: rootQML
+        function onDownloadFWFromCloud() { fwStrip.act() }
+    }
+
+    FwUpdateUploader {
+        id: loader
+        onUploadInProgressChanged: fwStrip.showBusy(uploadInProgress)
+        onLocalUploadInProgressChanged: {
+            localBusy.visible = uploadInProgress
+            if (uploadInProgress)
+                fwStrip.warningShown = true
+        }
+        onUploadDone: {
+            fwStrip.uploadEnded()
+            fwStrip.host.showRestartDialog("restartDevice", "Firmware Uploaded Successfully!",
+                                           "Please Reboot the device to complete the Firmware update process. "
+                                           + "This process might take up to two minutes", true, true, false, false)
+        }
+        onError: {
+            fwStrip.uploadEnded()
+            fwStrip.host.showDialog("networkError", "Sorellan", "Firmware Uploaded Failed!", errorString,
+                                    true, true, false, false)
+        }
+    }
+
+    Loader {
+        id: fileDialogLoader
+        active: false
+        sourceComponent: FileDialog {
+            title: "Firmware image"
+            folder: shortcuts.documents
+            selectExisting: true
+            selectMultiple: false
+            onAccepted: fwStrip.startLocalUpload(fileUrl)
+        }
+    }
+
+    Repeater {
+        model: [
+            { label: "Device Name", value: ctrl.deviceName, name: "fwDeviceName" },
+            { label: "IP Address", value: fwStrip.address, name: "fwAddress" },
+            { label: "Current Version", value: ctrl.fwVersion, name: "fwCurrentVersion" }
+        ]
+        delegate: Row {
+            spacing: Theme.dpX(12)
+            Text {
+                width: Theme.dpX(130)
+                text: modelData.label
+                textFormat: Text.PlainText
+                color: PR.const_OFFWHITE
+                font.pixelSize: Theme.dpY(14)
+            }
+            Text {
+                objectName: modelData.name
+                text: modelData.value
+                textFormat: Text.PlainText
+                color: PR.const_OFFWHITE
+                font.pixelSize: Theme.dpY(14)
+            }
+        }
+    }
+
+    StripButton {
+        id: localButton
+        objectName: "fwLocalButton"
+        width: Theme.dpX(200)
+        height: Theme.dpY(32)
+        uncheckedText: "Local Firmware Update"
+        opacity: localBusy.visible ? 0.65 : 1
+        enabled: !fwStrip.uploading && !fwStrip.locked
+        onButtonClicked: fwStrip.askForLocalFile()
+
+        Spinner {
+            id: localBusy
+            objectName: "fwLocalBusy"
+            imageSource: "../../images/ActivityIndicatorLight.png"
+        }
+    }
+
+    Text {
+        objectName: "fwWarning"
+        visible: fwStrip.warningShown
+        text: "Please do not disconnect or change any device settings until firmware update is complete."
+        textFormat: Text.PlainText
+        color: "#ff6b5b"
+        font.pixelSize: Theme.dpY(13)
+    }
+}

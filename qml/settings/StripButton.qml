@@ -1,0 +1,14 @@
+import QtQuick 2.12
+import "../components"
+import "../theme"
+import "../../other/CorvaneConst.js" as PR
+
+// The buttons of the Settings strips: outlined, light green while pressed.
+CustomButton {
+    setStateOnClick: false
+    uncheckedBGColor: "transparent"
+    pressedBGColor: "#d4e8b1"
+    borderColor: PR.const_HIGHLIGHT
+    borderWidth: 1
+    radius: Theme.dpY(4)
+}

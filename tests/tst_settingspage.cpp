@@ -1,0 +1,471 @@
+// The Settings page driven like a user: updates from a local update server,
+// the firmware load onto the processor's FTP server, the master password and
+// the backup against the simulated processor.
+
+#include "backupdialogs.h"
+#include "controller.h"
+#include "controller/devicebackup.h"
+#include "ftpserverfixture.h"
+#include "fwupdate/applicationupdater.h"
+#include "fwupdate/firmwareupdater.h"
+#include "httpserverfixture.h"
+#include "pagetest.h"
+#include "presetlines.h"
+#include "svdefaults_backup.h"
+
+#include <QQmlContext>
+#include <QQmlExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace testsupport;
+
+namespace {
+
+const QString Catalogue = QStringLiteral("/velmor-sorellan24-update-test/updateSorellan.xml");
+const QString FirmwareImagePath = QStringLiteral("/images/firmware.tar");
+const QString InstallerPath = QStringLiteral("/images/installer.dmg");
+const QString ShutdownSet = QStringLiteral(R"(set "\\this\Node\SV\Shutdown\$" "1")");
+const QString GeneratorSv = QStringLiteral(R"(\\this\Config\SignalGenerator\SV\SignalGeneratorEnable)");
+const QString MasterPasswordSv = QStringLiteral(R"(\\this\Node\SV\MasterPassword)");
+
+QByteArray bytes(int size, char seed)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        data[i] = char(seed + i * 7 + (i >> 10));
+    return data;
+}
+
+// The processor's newest firmware and the newest Mac installer, as the update
+// server lists them.
+QByteArray catalogue(const QString& firmware, const QString& firmwareUrl, const QString& application,
+                     const QString& installerUrl)
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Config><Brand Name=\"Velmor\">"
+                          "<Family Name=\"Tessaline\">"
+                          "<Product Name=\"Sorellan24\" ProductID=\"0x1\"><Revisions>"
+                          "<Revision Version=\"1.0.0\" ImageUrl=\"%2\" SpecialPostInstructions=\"old\"/>"
+                          "<Revision Version=\"%1\" ImageUrl=\"%2\" SpecialPostInstructions=\"notes\"/>"
+                          "</Revisions></Product>"
+                          "<Product Name=\"Sorellan24\" ProductID=\"0x2\"><Revisions>"
+                          "<Revision Version=\"%3\" Platform=\"Mac\" ReleaseDate=\"2026\" ReleaseNote=\"n\" ImageUrl=\"%4\"/>"
+                          "</Revisions></Product>"
+                          "</Family></Brand></Config>")
+        .arg(firmware, firmwareUrl.toHtmlEscaped(), application, installerUrl.toHtmlEscaped())
+        .toUtf8();
+}
+
+} // namespace
+
+class TestSettingsPage : public PageTest
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<FtpServer> ftp;
+    std::unique_ptr<BackupPacker> packer;
+    HttpServerFixture http;
+    QTemporaryDir local;
+    ScriptedDialogs* dialogs = nullptr;
+    QQuickItem* page = nullptr;
+    QByteArray archive;
+    int launches = 0;
+    int quits = 0;
+
+    QQuickItem* pageItem(const QString& name) const { return findItem(page, name); }
+    QQuickItem* dialog() const { return pageItem("settingsDialog"); }
+    QString dialogText(const QString& part) const
+    {
+        return findItem(dialog(), part)->property("text").toString();
+    }
+    bool dialogShown() const { return dialog()->isVisible(); }
+    bool shown(const QString& name) const { return pageItem(name) && pageItem(name)->isVisible(); }
+    QString buttonText(const QString& prefix) const
+    {
+        return pageItem(prefix + "UpdaterStrip")->property("buttonText").toString();
+    }
+    void click(const QString& name) { clickItem(shell->view.get(), pageItem(name)); }
+    void clickDialog(QQuickItem* box, const QString& button)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(box->isVisible() && findItem(box, button)->isVisible(), 10000);
+        clickItem(shell->view.get(), findItem(box, button));
+    }
+
+    void serve(const QString& firmware, const QString& application, HttpServerFixture::Mode imageMode
+                                                                     = HttpServerFixture::Mode::Normal)
+    {
+        http.serve(Catalogue, catalogue(firmware, http.url(FirmwareImagePath), application, http.url(InstallerPath)));
+        http.serve(FirmwareImagePath, bytes(600000, 3), imageMode);
+        http.serve(InstallerPath, bytes(400000, 5), imageMode);
+    }
+
+    // The page entered from the controls screen, with the updaters reset by the shell.
+    void openPage()
+    {
+        if (shell->screenId() < 2) {
+            QVERIFY(shell->enter(2, DeviceAddress));
+            // As the discovery page does after a login.
+            Controller::instance()->getSoftwareVersion();
+            QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 2, 5000);
+        } else if (shell->screenId() == 10) {
+            shell->call("viewTransition", { 2 });
+            QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 2, 5000);
+        }
+        QVERIFY(shell->waitForIdle(10000));
+        shell->call("viewTransition", { 10 });
+        QTRY_VERIFY_WITH_TIMEOUT((page = shell->currentPage("page_10")) != nullptr, 5000);
+        QVERIFY(shell->waitForIdle(10000));
+        QTRY_COMPARE(pageItem("fwCurrentVersion")->property("text").toString(), QStringLiteral("1.2.0"));
+    }
+
+    // A check from the firmware strip's button, up to its end.
+    void checkFirmware()
+    {
+        QCOMPARE(buttonText("firmware"), QStringLiteral("Check for Updates"));
+        click("fwButton");
+        QTRY_VERIFY_WITH_TIMEOUT(FirmwareUpdater::instance()->isIdle() && !shown("fwBusy"), 10000);
+    }
+
+    // The failures a case provokes are logged as warnings; they are expected.
+    static void forgetExpectedWarnings() { (void)QtWarnings::none(); }
+
+private slots:
+    void initTestCase()
+    {
+        sim = startSimulator();
+        ftp = std::make_unique<FtpServer>(DeviceAddress, AUTHENTICATION);
+        packer = std::make_unique<BackupPacker>(sim.get(), ftp->root());
+        // The archive the processor packed last.
+        connect(packer.get(), &BackupPacker::packed, this, [this](const QString& path) { archive = readFile(path); });
+        QVERIFY(http.listen());
+        Persistency().setValue(UPDATE_HOST, http.hostAndPort());
+        ApplicationUpdater::instance()->setInstallerLauncher([this](const QUrl&) {
+            ++launches;
+            return true;
+        });
+        ApplicationUpdater::instance()->setQuitAction([this] { ++quits; });
+        openShell();
+        dialogs = new ScriptedDialogs;
+        Controller::instance()->deviceBackup()->setFileDialogs(std::unique_ptr<BackupFileDialogs>(dialogs));
+        Controller::instance()->deviceBackup()->setRestartDelay(300);
+    }
+
+    void init()
+    {
+        FirmwareUpdater::instance()->clearCache();
+        ApplicationUpdater::instance()->clearCache();
+        serve(QStringLiteral("1.2.0"), QStringLiteral("1.2.13"));
+        openPage();
+        settleAndClear(*sim);
+    }
+
+    void cleanup()
+    {
+        QVERIFY2(shell->warnings->messages.isEmpty(), qPrintable(shell->warnings->text()));
+    }
+
+    void cleanupTestCase() { leaveAndCheck(); }
+
+    void firmwareUpToDateOnlyWhenAskedHere()
+    {
+        saveScreenshot(shell->view.get(), "settings_idle");
+        // A check started elsewhere leaves the strip as it is.
+        QSignalSpy answered(FirmwareUpdater::instance(), &UpdateEngine::latestVersionWithUrl);
+        FirmwareUpdater::instance()->checkForUpdate();
+        QVERIFY(answered.wait(10000));
+        QTest::qWait(100);
+        QVERIFY(!shown("fwUpToDate"));
+        QVERIFY(shown("fwButton"));
+
+        checkFirmware();
+        QTRY_VERIFY(shown("fwUpToDate"));
+        QCOMPARE(pageItem("fwUpToDateText")->property("text").toString(), QStringLiteral("Device Firmware is up to date."));
+        QVERIFY(!shown("fwButton"));
+        QVERIFY(!dialogShown());
+        saveScreenshot(shell->view.get(), "settings_uptodate");
+    }
+
+    // A newer version (newer as a number, not as text) is downloaded with
+    // progress and loaded onto the processor; the first load fails at the
+    // server, the second on the same page succeeds and restarts the processor.
+    void firmwareDownloadedAndLoaded()
+    {
+        serve(QStringLiteral("1.10.0"), QStringLiteral("1.2.13"), HttpServerFixture::Mode::Chunked);
+        checkFirmware();
+        QTRY_COMPARE(buttonText("firmware"), QStringLiteral("Download v1.10.0"));
+        QVERIFY(shown("fwButton"));
+
+        QVector<float> progress;
+        connect(FirmwareUpdater::instance(), &UpdateEngine::progressChanged, this,
+                [&progress](float p) { progress << p; });
+        click("fwButton");
+        QTRY_VERIFY(shown("fwProgress"));
+        QVERIFY(!page->property("menuEnabled").toBool());
+        QVERIFY(!pageItem("backupButton")->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(buttonText("firmware"), QStringLiteral("Load v1.10.0"), 15000);
+        QTRY_VERIFY(shown("fwButton"));
+        QVERIFY(!shown("fwProgress"));
+        QVERIFY(page->property("menuEnabled").toBool());
+        QVERIFY(!progress.isEmpty());
+        for (float p : progress)
+            QVERIFY(p >= 0 && p <= 100);
+        disconnect(FirmwareUpdater::instance(), &UpdateEngine::progressChanged, this, nullptr);
+
+        // The server refuses the image: the failure is shown once the load ends.
+        QVERIFY(ftp->command("refuse STOR"));
+        click("fwButton");
+        QTRY_VERIFY(shown("fwWarning"));
+        QVERIFY(!page->property("menuEnabled").toBool());
+        // An updater error meanwhile does not unlock the page.
+        QMetaObject::invokeMethod(FirmwareUpdater::instance(), "error", Q_ARG(QString, QStringLiteral("lost")));
+        QVERIFY(!page->property("menuEnabled").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(dialogShown(), 20000);
+        QCOMPARE(dialogText("dialogTitle"), QStringLiteral("Firmware Uploaded Failed!"));
+        QVERIFY(page->property("menuEnabled").toBool());
+        QVERIFY(!shown("fwWarning"));
+        QCOMPARE(buttonText("firmware"), QStringLiteral("Check for Updates"));
+        clickDialog(dialog(), "dialogOkButton");
+        QTRY_VERIFY(!dialogShown());
+        // The partial image is taken off the processor (there is none: a warning).
+        QTRY_VERIFY_WITH_TIMEOUT(!ftp->commands("DELE").isEmpty(), 10000);
+        QTest::qWait(300);
+        forgetExpectedWarnings();
+
+        // Again: the image is in the cache now.
+        QVERIFY(ftp->command("clear"));
+        checkFirmware();
+        QTRY_COMPARE(buttonText("firmware"), QStringLiteral("Load v1.10.0"));
+        click("fwButton");
+        QTRY_VERIFY_WITH_TIMEOUT(dialogShown(), 20000);
+        QCOMPARE(dialogText("dialogTitle"), QStringLiteral("Firmware Uploaded Successfully!"));
+        QCOMPARE(ftp->read(QStringLiteral("updCorvaneTar")), bytes(600000, 3));
+        QVERIFY(!sim->receivedLines().contains(ShutdownSet));
+        clickDialog(dialog(), "dialogOkButton");
+        QVERIFY(waitForLine(*sim, ShutdownSet));
+        QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 1, 5000);
+        QCOMPARE(countLines(*sim, ShutdownSet), 1);
+    }
+
+    // A file picked on disk goes to the processor as it is; the tool bar stays
+    // usable meanwhile.
+    void localFileLoaded()
+    {
+        const QString file = local.filePath(QStringLiteral("my image.tar"));
+        writeFile(file, bytes(70000, 9));
+        QQuickItem* strip = pageItem("firmwareUpdaterStrip");
+        QQmlExpression pick(qmlContext(strip), strip,
+                            QStringLiteral("chooseFile = function() { return \"%1\" }")
+                                .arg(QUrl::fromLocalFile(file).toString()));
+        pick.evaluate();
+        QVERIFY(!pick.hasError());
+        click("fwLocalButton");
+        QTRY_VERIFY(shown("fwWarning"));
+        QVERIFY(page->property("menuEnabled").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(dialogShown(), 20000);
+        QCOMPARE(dialogText("dialogTitle"), QStringLiteral("Firmware Uploaded Successfully!"));
+        QVERIFY(!shown("fwWarning"));
+        QCOMPARE(ftp->read(QStringLiteral("updCorvaneTar")), bytes(70000, 9));
+        clickDialog(dialog(), "dialogOkButton");
+        QVERIFY(waitForLine(*sim, ShutdownSet));
+        QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 1, 5000);
+    }
+
+    void closeDuringDownloadShowsNoDialog()
+    {
+        serve(QStringLiteral("1.3.0"), QStringLiteral("1.2.13"), HttpServerFixture::Mode::Stall);
+        checkFirmware();
+        QTRY_COMPARE(buttonText("firmware"), QStringLiteral("Download v1.3.0"));
+        click("fwButton");
+        QTRY_VERIFY(shown("fwCancel"));
+        saveScreenshot(shell->view.get(), "settings_downloading");
+        click("fwCancel");
+        QTRY_COMPARE(buttonText("firmware"), QStringLiteral("Check for Updates"));
+        QTRY_VERIFY(shown("fwButton"));
+        QVERIFY(!shown("fwProgress"));
+        QTest::qWait(300);
+        QVERIFY(!dialogShown());
+        QVERIFY(page->property("menuEnabled").toBool());
+        forgetExpectedWarnings();
+    }
+
+    void serverErrorWhileWaiting()
+    {
+        http.fail(Catalogue, 503);
+        checkFirmware();
+        QTRY_VERIFY(dialogShown());
+        QCOMPARE(dialogText("dialogTitle"), QStringLiteral("Firmware Download Failed!"));
+        QVERIFY(dialogText("dialogMessage").startsWith(QStringLiteral("The server is temporarily unable")));
+        QCOMPARE(buttonText("firmware"), QStringLiteral("Check for Updates"));
+        clickDialog(dialog(), "dialogOkButton");
+        QTRY_VERIFY(!dialogShown());
+        forgetExpectedWarnings();
+    }
+
+    void startupChecksStored()
+    {
+        for (const auto& [box, key] : { std::pair{ "fwStartupCheck", CHECK_FW_UPDATES_ONSTART },
+                                        std::pair{ "appStartupCheck", CHECK_APP_UPDATES_ONSTART } }) {
+            QVERIFY2(!pageItem(box)->property("checked").toBool(), box);
+            click(box);
+            QTRY_COMPARE(Persistency().value(key), QVariant(true));
+            click(box);
+            QTRY_COMPARE(Persistency().value(key), QVariant(false));
+            QCOMPARE(Persistency().value(key).userType(), int(QMetaType::Bool));
+        }
+    }
+
+    void masterPassword_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("sent"); // empty: nothing is sent
+        QTest::newRow("blanks around") << "abc " << " abc" << "abc";
+        QTest::newRow("no backslash") << "a\\b#" << "ab#" << "ab#";
+        QTest::newRow("differ") << "a" << "b" << "";
+    }
+
+    void masterPassword()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, sent);
+        // A person types while the processor's values keep arriving.
+        int tick = 0;
+        for (const auto& [field, text] : { std::pair{ "passwordFirstInput", first },
+                                           std::pair{ "passwordSecondInput", second } }) {
+            click(field);
+            QTRY_VERIFY(pageItem(field)->hasActiveFocus());
+            for (const QChar c : text) {
+                sim->setValue(slotNamePath(30), QStringLiteral("Tick %1").arg(++tick % 3));
+                QTest::keyClick(shell->view.get(), c.toLatin1(), Qt::NoModifier, 60);
+            }
+        }
+        click("passwordApply");
+        QQuickItem* confirm = pageItem("passwordDialog");
+        if (sent.isEmpty()) {
+            QTRY_VERIFY(shown("passwordMismatch"));
+            QCOMPARE(pageItem("passwordMismatch")->property("text").toString(), QStringLiteral("Password does not match"));
+            QVERIFY(!confirm->isVisible());
+            return;
+        }
+        QTRY_VERIFY(confirm->isVisible());
+        QVERIFY(!shown("passwordMismatch"));
+        saveScreenshot(shell->view.get(), "settings_password");
+        clickDialog(confirm, "dialogOkButton");
+        const QString line = setLine(MasterPasswordSv + QStringLiteral("\\$"), sent);
+        QVERIFY2(waitForLine(*sim, line), qPrintable(line));
+        QTRY_VERIFY(dialogShown());
+        QCOMPARE(dialogText("dialogTitle"), QStringLiteral("Password set successfully"));
+        QCOMPARE(pageItem("passwordFirstInput")->property("text").toString(), QString());
+        clickDialog(dialog(), "dialogOkButton");
+        QTRY_VERIFY(!dialogShown());
+        sim->setValue(MasterPasswordSv, QStringLiteral("0"));
+    }
+
+    // Back up into a file, then restore it: the archive goes back unchanged,
+    // the processor is told once to restart and the shell returns to discovery.
+    void backupAndRestore()
+    {
+        sim->setValue(GeneratorSv, QStringLiteral("1"));
+        QTRY_VERIFY(!pageItem("backupButton")->isEnabled());
+        sim->setValue(GeneratorSv, QStringLiteral("0"));
+        QTRY_VERIFY(pageItem("backupButton")->isEnabled());
+
+        dialogs->saveName = local.filePath(QStringLiteral("box"));
+        click("backupButton");
+        QQuickItem* progress = pageItem("backupDialog");
+        QTRY_VERIFY(progress->isVisible());
+        QCOMPARE(progress->property("headingText").toString(), QStringLiteral("Device Backup"));
+        QTRY_VERIFY_WITH_TIMEOUT(!progress->isVisible(), 20000);
+        QVERIFY(!archive.isEmpty());
+        QCOMPARE(readFile(local.filePath(QStringLiteral("box.back"))), archive);
+        QTRY_VERIFY(!QFile::exists(ftp->path(QStringLiteral("backup.tar.zip"))));
+
+        dialogs->openName = local.filePath(QStringLiteral("box.back"));
+        click("restoreButton");
+        QTRY_VERIFY(dialogShown());
+        QCOMPARE(dialog()->property("headingText").toString(), QStringLiteral("Restore Device"));
+        clickDialog(dialog(), "dialogOkButton");
+        QTRY_VERIFY(progress->isVisible());
+        QCOMPARE(progress->property("headingText").toString(), QStringLiteral("Device Restore"));
+        QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 1, 20000);
+        QVERIFY(waitForLine(*sim, ShutdownSet));
+        QCOMPARE(ftp->read(QStringLiteral("backup.tar.zip")), archive);
+        QCOMPARE(countLines(*sim, ShutdownSet), 1);
+    }
+
+    void applicationUpToDate()
+    {
+        pageItem("applicationUpdaterStrip")->setProperty("platform", QStringLiteral("osx"));
+        click("appButton");
+        QTRY_VERIFY(shown("appUpToDate"));
+        QCOMPARE(pageItem("appUpToDateText")->property("text").toString(), QStringLiteral("Your application is up to date."));
+        QVERIFY(!shown("appButton"));
+        QVERIFY(!shown("appBusy"));
+        QVERIFY(!shown("appProgress"));
+    }
+
+    // Downloaded once, then offered from the cache: installed only after "Yes".
+    void applicationInstalledFromCache()
+    {
+        serve(QStringLiteral("1.2.0"), QStringLiteral("1.2.14"));
+        pageItem("applicationUpdaterStrip")->setProperty("platform", QStringLiteral("osx"));
+        click("appButton");
+        QTRY_COMPARE(buttonText("application"), QStringLiteral("Download v1.2.14"));
+        click("appButton");
+        QTRY_COMPARE_WITH_TIMEOUT(buttonText("application"), QStringLiteral("Install v1.2.14"), 15000);
+
+        // A fresh page finds the installer in the cache.
+        openPage();
+        pageItem("applicationUpdaterStrip")->setProperty("platform", QStringLiteral("osx"));
+        click("appButton");
+        QTRY_COMPARE(int(ApplicationUpdater::instance()->updateState()), int(UpdateEngine::InstallUpdate));
+        QTRY_COMPARE(buttonText("application"), QStringLiteral("Install v1.2.14"));
+        QTRY_VERIFY(shown("appButton"));
+        click("appButton");
+        QTRY_VERIFY(dialogShown());
+        QCOMPARE(dialogText("dialogMessage"),
+                 QStringLiteral("Do you want to close the application and install the new version?"));
+        QVERIFY(dialog()->property("showYes").toBool() && dialog()->property("showNo").toBool());
+        QCOMPARE(launches, 0);
+        clickDialog(dialog(), "dialogOkButton");
+        QTRY_COMPARE(launches, 1);
+        QTRY_COMPARE(quits, 1);
+        QTest::qWait(200);
+        QCOMPARE(launches, 1);
+    }
+
+    void applicationCancelShowsNoDialog()
+    {
+        serve(QStringLiteral("1.2.0"), QStringLiteral("1.2.14"), HttpServerFixture::Mode::Stall);
+        pageItem("applicationUpdaterStrip")->setProperty("platform", QStringLiteral("osx"));
+        click("appButton");
+        QTRY_COMPARE(buttonText("application"), QStringLiteral("Download v1.2.14"));
+        click("appButton");
+        QTRY_VERIFY(shown("appCancel"));
+        click("appCancel");
+        QTRY_COMPARE(buttonText("application"), QStringLiteral("Check for Updates"));
+        QTRY_VERIFY(shown("appButton"));
+        QTest::qWait(300);
+        QVERIFY(!shown("appUpToDate"));
+        QVERIFY(!dialogShown());
+        forgetExpectedWarnings();
+    }
+
+    void applicationElsewhereFromTheAppStore()
+    {
+        serve(QStringLiteral("1.2.0"), QStringLiteral("1.2.14"));
+        pageItem("applicationUpdaterStrip")->setProperty("platform", QStringLiteral("linux"));
+        click("appButton");
+        QTRY_VERIFY(dialogShown());
+        QCOMPARE(dialogText("dialogMessage"),
+                 QStringLiteral("A new version '1.2.14' is available on the App Store. Please update your application."));
+        QCOMPARE(int(ApplicationUpdater::instance()->updateState()), int(UpdateEngine::CheckForUpdate));
+        QCOMPARE(buttonText("application"), QStringLiteral("Check for Updates"));
+        clickDialog(dialog(), "dialogOkButton");
+        QTRY_VERIFY(!dialogShown());
+    }
+};
+
+QTEST_MAIN(TestSettingsPage)
+#include "tst_settingspage.moc"
