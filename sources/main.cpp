@@ -5,11 +5,15 @@
 #include <QApplication>
 #include <QQuickView>
 
+#include <cstdio>
+
 int main(int argc, char* argv[])
 {
     RunGuard guard(RunGuard::userKey(ApplicationSetup::applicationKey()));
-    if (!guard.tryToRun())
+    if (!guard.tryToRun()) {
+        std::fprintf(stderr, "sorellan24: the application is already running for this user; this copy ends.\n");
         return 0;
+    }
 
     ApplicationSetup::prepareDisplay();
     QApplication app(argc, argv);
