@@ -301,6 +301,23 @@ private slots:
         forgetExpectedWarnings();
     }
 
+    // A download that breaks off is reported to the user who started it.
+    void brokenDownloadWhileWaiting()
+    {
+        serve(QStringLiteral("1.3.0"), QStringLiteral("1.2.13"), HttpServerFixture::Mode::Truncated);
+        checkFirmware();
+        QTRY_COMPARE(buttonText("firmware"), QStringLiteral("Download v1.3.0"));
+        click("fwButton");
+        QTRY_VERIFY_WITH_TIMEOUT(dialogShown(), 10000);
+        QCOMPARE(dialogText("dialogTitle"), QStringLiteral("Firmware Download Failed!"));
+        QCOMPARE(buttonText("firmware"), QStringLiteral("Check for Updates"));
+        QVERIFY(!shown("fwProgress"));
+        QVERIFY(page->property("menuEnabled").toBool());
+        clickDialog(dialog(), "dialogOkButton");
+        QTRY_VERIFY(!dialogShown());
+        forgetExpectedWarnings();
+    }
+
     void startupChecksStored()
     {
         for (const auto& [box, key] : { std::pair{ "fwStartupCheck", CHECK_FW_UPDATES_ONSTART },

@@ -52,6 +52,9 @@ Rectangle {
     readonly property bool progressShown: progressArea.visible
     readonly property string buttonText: actionButton.uncheckedText
     property bool askedHere: false
+    // From a check or download started here to its end. The engine announces
+    // the idle state before its error, so what shows by then cannot tell.
+    property bool waiting: false
 
     // The user pressed the button in the ready state (load or install).
     signal readyClicked()
@@ -99,12 +102,14 @@ Rectangle {
         case checkState:
             actionButton.visible = false
             busy.visible = true
+            waiting = true
             updater.checkForUpdate()
             break
         case downloadState:
             actionButton.visible = false
             busy.visible = false
             progressArea.visible = true
+            waiting = true
             downloadStarted()
             updater.downLoadUpdate()
             break
@@ -117,6 +122,7 @@ Rectangle {
     }
 
     function cancelDownload() {
+        waiting = false
         progressArea.visible = false
         progressBar.value = 0
         showIdleButton()
@@ -139,6 +145,7 @@ Rectangle {
             }
         }
         function onLatestVersionWithUrl(version, imageUrl) {
+            strip.waiting = false
             if (version !== "" && strip.differsFromInstalled(version)) {
                 actionButton.visible = true
                 busy.visible = false
@@ -154,12 +161,14 @@ Rectangle {
         }
         function onProgressChanged(progress) { progressBar.value = progress }
         function onUpdateDownloaded() {
+            strip.waiting = false
             actionButton.uncheckedText = strip.stateLabel(strip.readyState)
             progressArea.visible = false
             actionButton.visible = true
             strip.settled()
         }
         function onShowCachedInfo() {
+            strip.waiting = false
             actionButton.uncheckedText = strip.stateLabel(strip.readyState)
             strip.settled()
             strip.host.showDialog("networkError", "Sorellan", strip.failedTitle,
@@ -170,13 +179,14 @@ Rectangle {
         function onError(errorString) {
             if (strip.ignoreErrors)
                 return
-            var waiting = busy.visible || progressArea.visible
+            var wasWaiting = strip.waiting || busy.visible || progressArea.visible
+            strip.waiting = false
             progressArea.visible = false
             progressBar.value = 0
             busy.visible = false
             strip.showIdleButton()
             strip.settled()
-            if (waiting || !strip.errorsOnlyWhenWaiting)
+            if (wasWaiting || !strip.errorsOnlyWhenWaiting)
                 strip.host.showDialog("networkError", "Sorellan", strip.failedTitle, errorString, true, true, false,
                                       false)
         }
