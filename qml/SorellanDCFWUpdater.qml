@@ -5,6 +5,7 @@ import DCFwUpdateUploader 1.0
 import "components"
 import "outputconfig"
 import "popup"
+import "settings"
 import "../other/CorvaneConst.js" as PR
 
 // The desktop controllers' firmware: the newest image from the update server
@@ -247,77 +248,10 @@ Item {
         }
     }
 
-    // --- Update strip -----------------------------------------------------
-
-    // From a click on the strip to the end of the check or download it started.
-    // The updater announces the idle state before its error, so the error's
-    // dialog cannot be decided by what the strip shows by then.
-    property bool updaterBusy: false
-
-    function hideProgressArea() {
-        progressArea.visible = false
-        progressBar.value = 0
-    }
-
+    // The page's own end of a failed check or download (the strip shows the failure).
     Connections {
         target: dcfirmwareUpdater
-        function onUpdateStateChanged(state) {
-            if (state === DCFirmwareUpdater.CheckForUpdate || state === DCFirmwareUpdater.UploadUpdate) {
-                btnCheckForUpdate.uncheckedText = "Check for Update"
-                progressArea.visible = false
-                btnCheckForUpdate.visible = true
-                checkSpinner.visible = false
-                rootQML.masterControlVisibility(true)
-            } else if (state === DCFirmwareUpdater.CheckingForUpdate) {
-                btnCheckForUpdate.visible = false
-                checkSpinner.visible = true
-            }
-        }
-        function onLatestVersionWithUrl(version, imageUrl) {
-            page.updaterBusy = false
-            if (dcfirmwareUpdater.updateState === DCFirmwareUpdater.DownloadUpdate) {
-                btnCheckForUpdate.uncheckedText = "Download v" + version
-            } else {
-                btnCheckForUpdate.uncheckedText = "Check for Update"
-                progressArea.visible = false
-            }
-            btnCheckForUpdate.visible = true
-            checkSpinner.visible = false
-            rootQML.masterControlVisibility(true)
-        }
-        function onError(errorString) {
-            var wasBusy = page.updaterBusy || checkSpinner.visible || progressArea.visible
-            page.updaterBusy = false
-            page.hideProgressArea()
-            checkSpinner.visible = false
-            btnCheckForUpdate.uncheckedText = "Check for Updates"
-            btnCheckForUpdate.visible = true
-            dcfirmwareUpdater.isIdle = true
-            rootQML.masterControlVisibility(true)
-            if (wasBusy)
-                page.showDialog("networkError", page.heading, "Firmware Download Failed!", errorString, true, false,
-                                false, false)
-        }
-        function onProgressChanged(progress) {
-            if (progress <= 100)
-                progressBar.value = progress
-        }
-    }
-
-    function stripClicked() {
-        var state = dcfirmwareUpdater.updateState
-        if (state === DCFirmwareUpdater.CheckForUpdate || state === DCFirmwareUpdater.UploadUpdate) {
-            btnCheckForUpdate.visible = false
-            checkSpinner.visible = true
-            page.updaterBusy = true
-            dcfirmwareUpdater.checkForUpdate()
-        } else if (state === DCFirmwareUpdater.DownloadUpdate) {
-            page.updaterBusy = true
-            dcfirmwareUpdater.downLoadUpdate()
-            btnCheckForUpdate.visible = false
-            progressArea.visible = true
-            rootQML.masterControlVisibility(false)
-        }
+        function onError(errorString) { dcfirmwareUpdater.isIdle = true }
     }
 
     // --- Layout -----------------------------------------------------------
@@ -681,147 +615,33 @@ Item {
         }
     }
 
-    Rectangle {
+    // Check and download of the newest controller image; the rows load it.
+    UpdateStrip {
         id: strip
         objectName: "dcfwUpdateStrip"
         anchors.bottom: parent.bottom
         anchors.left: processorPanel.left
         anchors.right: processorPanel.right
         anchors.bottomMargin: rootQML.dpY(10)
-        height: rootQML.dpY(84)
-        color: "#26262c"
-
-        Text {
-            id: stripTitle
-            anchors.verticalCenter: parent.verticalCenter
-            x: rootQML.dpX(16)
-            width: rootQML.dpX(200)
-            text: "Controller Firmware"
-            textFormat: Text.PlainText
-            color: PR.const_HEADING_FONT_COLOR
-            font.pixelSize: rootQML.dpY(16)
-        }
-
-        Item {
-            id: updateArea
-            anchors.left: stripTitle.right
-            anchors.right: localButton.left
-            anchors.rightMargin: rootQML.dpX(16)
-            height: parent.height
-
-            CustomButton {
-                id: btnCheckForUpdate
-                objectName: "btnCheckForUpdate"
-                anchors.centerIn: parent
-                width: rootQML.dpX(220)
-                height: rootQML.dpY(40)
-                size_percentage: 100
-                radius: 3
-                enabled: controllerList.count > 0
-                setStateOnClick: false
-                uncheckedText: dcfirmwareUpdater.updateState === DCFirmwareUpdater.DownloadUpdate
-                               ? "Download v" + dcfirmwareUpdater.latestVersion : "Check for Updates"
-                uncheckedBGColor: "#6CAB1F"
-                pressedBGColor: "#5a911a"
-                onButtonClicked: page.stripClicked()
-            }
-
-            Item {
-                anchors.centerIn: parent
-                width: rootQML.dpY(40)
-                height: rootQML.dpY(40)
-                Image {
-                    id: checkSpinner
-                    objectName: "dcfwCheckSpinner"
-                    anchors.fill: parent
-                    visible: false
-                    source: "../images/ActivityIndicatorLight.png"
-                    fillMode: Image.PreserveAspectFit
-                    RotationAnimation on rotation {
-                        from: 0
-                        to: 360
-                        duration: 2000
-                        loops: Animation.Infinite
-                        running: checkSpinner.visible
-                    }
-                }
-            }
-
-            Item {
-                id: progressArea
-                objectName: "dcfwProgressArea"
-                anchors.fill: parent
-                visible: dcfirmwareUpdater.downloadInProgress
-
-                Text {
-                    objectName: "dcfwProgressTitle"
-                    anchors.bottom: progressBar.top
-                    anchors.bottomMargin: rootQML.dpY(6)
-                    anchors.left: progressBar.left
-                    text: dcfirmwareUpdater.updateState === DCFirmwareUpdater.DownloadUpdate ? "Downloading Update"
-                                                                                             : "Updating "
-                    textFormat: Text.PlainText
-                    color: PR.const_OFFWHITE
-                    font.pixelSize: rootQML.dpY(13)
-                }
-                Text {
-                    objectName: "dcfwProgressLabel"
-                    anchors.bottom: progressBar.top
-                    anchors.bottomMargin: rootQML.dpY(6)
-                    anchors.right: progressBar.right
-                    text: progressBar.value.toFixed(2) + "%"
-                    textFormat: Text.PlainText
-                    color: PR.const_OFFWHITE
-                    font.pixelSize: rootQML.dpY(13)
-                }
-                Rectangle {
-                    id: progressBar
-                    objectName: "dcfwProgressBar"
-                    property real value: dcfirmwareUpdater.progress
-                    anchors.verticalCenter: parent.verticalCenter
-                    anchors.verticalCenterOffset: rootQML.dpY(8)
-                    x: rootQML.dpX(8)
-                    width: parent.width - cancelButton.width - rootQML.dpX(24)
-                    height: rootQML.dpY(10)
-                    radius: height / 2
-                    color: "#3b3b3e"
-                    Rectangle {
-                        width: parent.width * Math.max(0, Math.min(100, progressBar.value)) / 100
-                        height: parent.height
-                        radius: parent.radius
-                        color: PR.const_HIGHLIGHT
-                    }
-                }
-                CustomButton {
-                    id: cancelButton
-                    objectName: "dcfwCancelDownload"
-                    anchors.verticalCenter: progressBar.verticalCenter
-                    anchors.right: parent.right
-                    width: rootQML.dpY(28)
-                    height: rootQML.dpY(28)
-                    size_percentage: 100
-                    visible: dcfirmwareUpdater.downloadInProgress
-                    setStateOnClick: false
-                    buttonHasImage: true
-                    imageSource: "../images/Close.png"
-                    uncheckedBGColor: "transparent"
-                    onButtonClicked: {
-                        page.updaterBusy = false
-                        page.hideProgressArea()
-                        btnCheckForUpdate.uncheckedText = "Check for Updates"
-                        btnCheckForUpdate.visible = true
-                        dcfirmwareUpdater.cancelDownload()
-                    }
-                }
-            }
-        }
+        height: rootQML.dpY(100)
+        updater: dcfirmwareUpdater
+        host: page
+        heading: page.heading
+        title: "Controller Firmware"
+        namePrefix: "dcfw"
+        showStartupBox: false
+        readyStep: false
+        idleText: "Check for Update"
+        showUpToDate: false
+        errorsOnlyWhenWaiting: true
+        failedTitle: "Firmware Download Failed!"
+        actionEnabled: controllerList.count > 0
+        onDownloadStarted: rootQML.masterControlVisibility(false)
+        onSettled: rootQML.masterControlVisibility(true)
 
         CustomButton {
             id: localButton
             objectName: "dcfwLocalUpdate"
-            anchors.verticalCenter: parent.verticalCenter
-            anchors.right: parent.right
-            anchors.rightMargin: rootQML.dpX(16)
             width: rootQML.dpX(200)
             height: rootQML.dpY(40)
             size_percentage: 100

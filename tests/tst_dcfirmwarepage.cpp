@@ -92,7 +92,7 @@ private slots:
         QVERIFY(openPageWith({ { dc11, "1.0.9" }, { dc12, "1.0.10" } }));
         QSignalSpy messages(page, SIGNAL(messageShown(QString, QString)));
 
-        QQuickItem* strip = item("btnCheckForUpdate");
+        QQuickItem* strip = item("dcfwButton");
         QTRY_VERIFY(strip->isEnabled());
         click(strip);
         QTRY_COMPARE_WITH_TIMEOUT(strip->property("uncheckedText").toString(), QStringLiteral("Download v1.0.10"), 10000);
@@ -141,13 +141,13 @@ private slots:
         server.fail(controllerCatalogue, 404);
         QVERIFY(openPageWith({ { dc11, "1.0.9" } }));
         QSignalSpy messages(page, SIGNAL(messageShown(QString, QString)));
-        QQuickItem* strip = item("btnCheckForUpdate");
+        QQuickItem* strip = item("dcfwButton");
         click(strip);
         QTRY_VERIFY_WITH_TIMEOUT(dialogShows("Firmware Download Failed!"), 10000);
         QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
                  QStringLiteral("The content requested was not found in the remote server. Please contact customer care."));
         QCOMPARE(strip->property("uncheckedText").toString(), QStringLiteral("Check for Updates"));
-        QVERIFY(!item("dcfwCheckSpinner")->isVisible());
+        QVERIFY(!item("dcfwBusy")->isVisible());
         clickOk();
 
         server.serve(controllerCatalogue, catalogue({ "1.0.11" }, server));
@@ -155,14 +155,14 @@ private slots:
         click(strip);
         QTRY_COMPARE_WITH_TIMEOUT(strip->property("uncheckedText").toString(), QStringLiteral("Download v1.0.11"), 10000);
         click(strip);
-        QTRY_VERIFY(item("dcfwProgressArea")->isVisible());
+        QTRY_VERIFY(item("dcfwProgress")->isVisible());
         QCOMPARE(text("dcfwProgressTitle"), QStringLiteral("Downloading Update"));
         QVERIFY(!strip->isVisible());
-        click(item("dcfwCancelDownload"));
+        click(item("dcfwCancel"));
         QTRY_VERIFY(strip->isVisible());
         QTest::qWait(300);
         QCOMPARE(strip->property("uncheckedText").toString(), QStringLiteral("Check for Updates"));
-        QVERIFY(!item("dcfwProgressArea")->isVisible());
+        QVERIFY(!item("dcfwProgress")->isVisible());
         QVERIFY(!item("dcfwDialog")->isVisible());
         QCOMPARE(titles(messages), QStringList{ "Firmware Download Failed!" });
         QVERIFY(!item("dcfwLoad_0")->isVisible());

@@ -39,6 +39,17 @@ Rectangle {
     property bool downloadAllowed: true
     // Updater errors are not this strip's while true (a loader runs).
     property bool ignoreErrors: false
+    // The heading of its dialogs.
+    property string heading: "Sorellan"
+    property bool showStartupBox: true
+    // Once the image is ready the button offers it (readyPrefix); without a
+    // ready step (the controller rows load the image) it checks again.
+    property bool readyStep: true
+    // The button's text while idle.
+    property string idleText: "Check for Updates"
+    // The up-to-date notice replaces the button; without it the button stays.
+    property bool showUpToDate: true
+    property bool actionEnabled: true
     // Facts shown under the title.
     default property alias facts: factColumn.data
 
@@ -70,10 +81,13 @@ Rectangle {
     function stateLabel(state) {
         if (state === downloadState)
             return "Download v" + updater.latestVersion
-        if (state === readyState)
+        if (state === readyState && readyStep)
             return readyPrefix + updater.latestVersion
-        return "Check for Updates"
+        return idleText
     }
+
+    // The states in which the button checks.
+    function checksIn(state) { return state === checkState || (state === readyState && !readyStep) }
 
     // The busy indicator of the button, also while a loader connects.
     function showBusy(on) {
@@ -90,21 +104,23 @@ Rectangle {
                 || updater.isFirstGreaterThanSecond(installedVersion, version)
     }
 
-    function showIdleButton() {
-        actionButton.uncheckedText = "Check for Updates"
+    function showIdleButton(text) {
+        actionButton.uncheckedText = text
         actionButton.visible = true
     }
 
     // The button's action in the updater's state.
     function act() {
         askedHere = true
-        switch (updater.updateState) {
-        case checkState:
+        var state = updater.updateState
+        if (checksIn(state)) {
             actionButton.visible = false
             busy.visible = true
             waiting = true
             updater.checkForUpdate()
-            break
+            return
+        }
+        switch (state) {
         case downloadState:
             actionButton.visible = false
             busy.visible = false
@@ -125,15 +141,15 @@ Rectangle {
         waiting = false
         progressArea.visible = false
         progressBar.value = 0
-        showIdleButton()
+        showIdleButton("Check for Updates")
         updater.cancelDownload()
     }
 
     Connections {
         target: strip.updater
         function onUpdateStateChanged(state) {
-            if (state === strip.checkState) {
-                strip.showIdleButton()
+            if (strip.checksIn(state)) {
+                strip.showIdleButton(strip.idleText)
                 progressArea.visible = false
                 upToDate.visible = false
                 strip.settled()
@@ -153,13 +169,20 @@ Rectangle {
                     strip.newerVersionRefused(version)
                 else if (strip.updater.updateState !== strip.readyState)
                     actionButton.uncheckedText = "Download v" + version
+            } else if (!strip.showUpToDate) {
+                busy.visible = false
+                progressArea.visible = false
+                strip.showIdleButton(strip.idleText)
             } else if (!strip.upToDateOnlyWhenAsked || strip.askedHere) {
                 busy.visible = false
                 actionButton.visible = false
                 upToDate.visible = true
             }
         }
-        function onProgressChanged(progress) { progressBar.value = progress }
+        function onProgressChanged(progress) {
+            if (progress <= 100)
+                progressBar.value = progress
+        }
         function onUpdateDownloaded() {
             strip.waiting = false
             actionButton.uncheckedText = strip.stateLabel(strip.readyState)
@@ -171,7 +194,7 @@ Rectangle {
             strip.waiting = false
             actionButton.uncheckedText = strip.stateLabel(strip.readyState)
             strip.settled()
-            strip.host.showDialog("networkError", "Sorellan", strip.failedTitle,
+            strip.host.showDialog("networkError", strip.heading, strip.failedTitle,
                                   "Failed to connect to update server. A later version v" + strip.updater.latestVersion
                                   + " found in download cache. Please click '" + actionButton.uncheckedText + "' "
                                   + strip.cachedAction, false, true, false, false)
@@ -184,10 +207,10 @@ Rectangle {
             progressArea.visible = false
             progressBar.value = 0
             busy.visible = false
-            strip.showIdleButton()
+            strip.showIdleButton("Check for Updates")
             strip.settled()
             if (wasWaiting || !strip.errorsOnlyWhenWaiting)
-                strip.host.showDialog("networkError", "Sorellan", strip.failedTitle, errorString, true, true, false,
+                strip.host.showDialog("networkError", strip.heading, strip.failedTitle, errorString, true, true, false,
                                       false)
         }
     }
@@ -207,6 +230,7 @@ Rectangle {
     CheckBox {
         id: startupBox
         objectName: strip.namePrefix + "StartupCheck"
+        visible: strip.showStartupBox
         anchors.right: parent.right
         anchors.rightMargin: Theme.dpX(20)
         anchors.verticalCenter: titleText.verticalCenter
@@ -253,7 +277,9 @@ Rectangle {
             width: parent.width * 0.7
             height: Math.min(parent.height, Theme.dpY(40))
             visible: !progressArea.visible && !upToDate.visible
-            checked: strip.updater.updateState >= strip.downloadState
+            enabled: strip.actionEnabled
+            checked: strip.updater.updateState === strip.downloadState
+                     || (strip.updater.updateState === strip.readyState && strip.readyStep)
             uncheckedText: strip.stateLabel(strip.updater.updateState)
             checkedText: uncheckedText
             pressedBGColor: checked ? "#6CAB1F" : "#d4e8b1"
@@ -314,6 +340,7 @@ Rectangle {
             }
 
             Text {
+                objectName: strip.namePrefix + "ProgressTitle"
                 anchors.top: progressBar.bottom
                 anchors.topMargin: Theme.dpY(4)
                 anchors.horizontalCenter: progressBar.horizontalCenter
