@@ -313,7 +313,10 @@ private slots:
                      QStringList({ setLine(NODEADDRESS_SORELLANDC, "3"), setLine(NODEADDRESS_SORELLANDC, "12345") }));
         QTRY_VERIFY(!rowItem("dcConflict_", dcA)->isVisible() && !rowItem("dcConflict_", dcB)->isVisible());
         QTRY_COMPARE(controllerB->device().value(nodeSv), QStringLiteral("12345"));
-        // A scan answered before the set may show the old id once; the next ones report the new.
+        // A scan answered before the set may show the old id once; the scans
+        // asked after it report the new one.
+        const int queries = scanQueries(*controllerB);
+        QTRY_VERIFY_WITH_TIMEOUT(scanQueries(*controllerB) >= queries + 2, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(text(field), QStringLiteral("12345"), 5000);
         QTest::qWait(900);
         QCOMPARE(text(field), QStringLiteral("12345"));
