@@ -25,16 +25,7 @@ PageShell {
     signal dialogRejected()
 
     function showRestartDialog(nickName, title, message, warning, info, question, confirm) {
-        dialog.forceClose()
-        dialog.nickname = nickName
-        dialog.titleText = title
-        dialog.messageText = message
-        dialog.showWarningImage = warning
-        dialog.showYes = question
-        dialog.showNo = question
-        dialog.showOK = info || warning
-        dialog.showCancel = confirm
-        dialog.show()
+        dialog.present(nickName, title, message, warning, info, question, confirm)
     }
 
     function showDialog(nickName, heading, title, message, warning, info, question, confirm) {

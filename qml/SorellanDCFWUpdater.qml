@@ -53,23 +53,9 @@ Item {
     }
 
     function showDialog(nickName, heading, title, message, warning, info, question, confirm) {
-        messageDialog.forceClose()
-        messageDialog.nickname = nickName
         messageDialog.headingText = heading
-        messageDialog.titleText = title
-        messageDialog.messageText = message
-        messageDialog.showWarningImage = warning
-        messageDialog.showYes = question
-        messageDialog.showNo = question
-        messageDialog.showOK = info || warning
-        messageDialog.showCancel = confirm
-        messageDialog.showLoadingAnimation = false
-        messageDialog.show()
+        messageDialog.present(nickName, title, message, warning, info, question, confirm)
         page.messageShown(nickName, title)
-    }
-
-    function showRestartDialog(nickName, heading, title, message, warning, info, question, confirm) {
-        page.showDialog(nickName, heading, title, message, warning, info, question, confirm)
     }
 
     // A warning with one OK button, after the messages already waiting.

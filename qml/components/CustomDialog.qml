@@ -91,6 +91,23 @@ Item {
         }
     }
 
+    // A message by the pages' flags: Yes and No for a question, OK for
+    // information or a warning (which also shows the warning image), Cancel to
+    // confirm. Replaces whatever the dialog showed.
+    function present(nick, title, message, warning, info, question, confirm) {
+        forceClose()
+        nickname = nick
+        titleText = title
+        messageText = message
+        showWarningImage = warning
+        showYes = question
+        showNo = question
+        showOK = info || warning
+        showCancel = confirm
+        showLoadingAnimation = false
+        show()
+    }
+
     function close() {
         if (closeTimer.running) {
             closeOnTimerExpire = true
