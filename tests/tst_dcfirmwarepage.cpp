@@ -2,6 +2,7 @@
 // loaded from a row, a local file sent to the ticked controllers, and the
 // button settings of a controller.
 
+#include "communication/controllerhandle.h"
 #include "controller.h"
 #include "desktopcontrollersim.h"
 #include "fwupdate/dcfirmwareupdater.h"
@@ -14,6 +15,8 @@
 #include <QQmlContext>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
 
 using namespace testsupport;
 
@@ -51,6 +54,24 @@ QString lockLine(const QString& path, const QString& value)
 
 } // namespace
 
+// Notes how many image bytes a controller had taken.
+class TakenAtMessage : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TakenAtMessage(const DesktopControllerSim& sim)
+        : m_sim(sim)
+    {
+    }
+    qint64 bytes = -1;
+
+public slots:
+    void note() { bytes = m_sim.imageBytesTaken(); }
+
+private:
+    const DesktopControllerSim& m_sim;
+};
+
 class TestDCFirmwarePage : public PageTest
 {
     Q_OBJECT
@@ -69,6 +90,7 @@ private slots:
         QVERIFY(server.listen());
         Persistency().setValue(UPDATE_HOST, server.hostAndPort());
         DCFirmwareUpdater::instance()->setCacheRoot(cache.path());
+        ControllerHandle::setStallLimit(1000);
         startPageTest();
         dcModel = qobject_cast<DesktopControllerListModel*>(
             shell->view->rootContext()->contextProperty(QStringLiteral("desktopController")).value<QObject*>());
@@ -133,6 +155,108 @@ private slots:
         QVERIFY(!item("dcfwRowSpinner_0")->isVisible());
         clickOk();
         QCOMPARE(titles(messages).filter("Uploaded"), QStringList{ "Firmware Uploaded Failed!" });
+    }
+
+    // A row's load against controllers that break off, stop reading or read
+    // slowly: success only when the controller has the whole image, and the
+    // page always comes free again.
+    void rowLoadEndsHonestly_data()
+    {
+        QTest::addColumn<qint64>("breakAfter");
+        QTest::addColumn<qint64>("stopAfter");
+        QTest::addColumn<int>("pacePerTick"); // bytes per 20 ms, 0: at once
+        QTest::addColumn<bool>("delivered");
+        QTest::newRow("breaks off after 4096 bytes") << qint64(4096) << qint64(-1) << 0 << false;
+        QTest::newRow("reads slowly, breaks off after 20000 bytes") << qint64(20000) << qint64(-1) << 2048 << false;
+        QTest::newRow("stops reading after 4096 bytes") << qint64(-1) << qint64(4096) << 0 << false;
+        QTest::newRow("reads slowly") << qint64(-1) << qint64(-1) << 2048 << true;
+    }
+    void rowLoadEndsHonestly()
+    {
+        QFETCH(qint64, breakAfter);
+        QFETCH(qint64, stopAfter);
+        QFETCH(int, pacePerTick);
+        QFETCH(bool, delivered);
+        const int size = 60000;
+        server.serve(controllerCatalogue, catalogue({ "1.0.12" }, server));
+        server.serve("/dc/1.0.12", image(size, 12));
+        QVERIFY(openPageWith({ { dc11, "1.0.9" } }, [&](DesktopControllerSim& sim) {
+            sim.setCloseAfterImageBytes(breakAfter);
+            if (stopAfter >= 0)
+                sim.setStopReadingAfterImageBytes(stopAfter);
+            if (pacePerTick > 0)
+                sim.setImageReadPace(pacePerTick, 20);
+        }));
+        QSignalSpy messages(page, SIGNAL(messageShown(QString, QString)));
+        // The bytes the controller had taken when the message came up.
+        TakenAtMessage taken(*controllers[0]);
+        connect(page, SIGNAL(messageShown(QString, QString)), &taken, SLOT(note()));
+        QVERIFY(offerServerImage());
+
+        click(item("dcfwLoad_0"));
+        QVERIFY(!host->property("menuEnabled").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(titles(messages).filter("Uploaded").size() == 1, 15000);
+        forgetExpectedWarnings();
+        QTRY_VERIFY(host->property("menuEnabled").toBool());
+        QVERIFY(item("dcfwLoad_0")->isVisible());
+        QVERIFY(!item("dcfwRowSpinner_0")->isVisible());
+        if (delivered) {
+            QVERIFY(dialogShows(uploaded));
+            // Little of the image was still on its way to a slow reader.
+            QVERIFY2(taken.bytes >= size - 32768, qPrintable(QString::number(taken.bytes)));
+            QTRY_COMPARE(controllers[0]->imagesReceived(), 1);
+            QCOMPARE(controllers[0]->lastImage(), image(size, 12));
+        } else {
+            QVERIFY(dialogShows("Firmware Uploaded Failed!"));
+            QCOMPARE(controllers[0]->imagesReceived(), 0);
+            if (stopAfter >= 0)
+                QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
+                         QStringLiteral("The controller stopped taking the firmware."));
+        }
+        clickOk();
+        QTRY_VERIFY(!item("dcfwDialog")->isVisible());
+    }
+
+    // A local file to a controller that stops reading: the transfer ends with
+    // its failure and the page is free again.
+    void localFileToStalledController()
+    {
+        QVERIFY(openPageWith({ { dc11, "2.0.4" } },
+                             [](DesktopControllerSim& sim) { sim.setStopReadingAfterImageBytes(4096); }));
+        QObject* dialog = fileDialogStandIn();
+        QVERIFY(dialog);
+        click(rowItem("dcfwTick", dc11));
+        const QString path = writeImage("stalled.db", image(60000, 5));
+        click(item("dcfwLocalUpdate"));
+        QTRY_COMPARE(dialog->property("opened").toInt(), 1);
+        dialog->setProperty("fileUrls", QVariantList{ QUrl::fromLocalFile(path) });
+        QMetaObject::invokeMethod(dialog, "accepted");
+        QVERIFY(!host->property("menuEnabled").toBool());
+        const QString failed = QStringLiteral("Firmware Uploading Failed for %1.").arg(dc11);
+        QTRY_VERIFY_WITH_TIMEOUT(dialogShows(failed), 15000);
+        forgetExpectedWarnings();
+        QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
+                 QStringLiteral("The controller stopped taking the firmware."));
+        QVERIFY(host->property("menuEnabled").toBool());
+        QCOMPARE(page->property("countOfCheckedController").toInt(), 0);
+        clickOk();
+        QTRY_VERIFY(!item("dcfwDialog")->isVisible());
+        QCOMPARE(controllers[0]->imagesReceived(), 0);
+    }
+
+    // A controller renamed on the network shows its new name in its row.
+    void rowFollowsRename()
+    {
+        QVERIFY(openPageWith({ { dc11, "2.0.4" } }));
+        QTRY_COMPARE(text("dcfwName_0"), QStringLiteral("Desk 11"));
+        DeviceInfo renamed;
+        renamed.IPAddress = dc11;
+        renamed.ClassName = TARGET_CONTROLLER_CLASS_NAME;
+        renamed.InstanceName = QStringLiteral("Lobby");
+        renamed.SoftwareVersion = QStringLiteral("2.0.4");
+        renamed.NodeAddress = QStringLiteral("11");
+        dcModel->onDeviceList({ { dc11, renamed } });
+        QTRY_COMPARE(text("dcfwName_0"), QStringLiteral("Lobby"));
     }
 
     // A failed check is reported; a cancelled download is not.
@@ -282,9 +406,25 @@ private slots:
     }
 
 private:
+
+    // Check and download through the strip until the first row offers the image.
+    bool offerServerImage()
+    {
+        QQuickItem* strip = item("dcfwButton");
+        if (!strip || !QTest::qWaitFor([&] { return strip->isEnabled(); }, 5000))
+            return false;
+        clickItem(shell->view.get(), strip);
+        if (!QTest::qWaitFor([&] { return strip->property("uncheckedText").toString().startsWith("Download v"); },
+                             10000))
+            return false;
+        clickItem(shell->view.get(), strip);
+        return QTest::qWaitFor([&] { return item("dcfwLoad_0") && item("dcfwLoad_0")->isVisible(); }, 10000);
+    }
+
     // Controllers at these addresses and versions, connected and bound, and the
-    // firmware page open on them.
-    bool openPageWith(const QList<QPair<QString, QString>>& addressAndVersion)
+    // firmware page open on them; prepare sets a controller up before it starts.
+    bool openPageWith(const QList<QPair<QString, QString>>& addressAndVersion,
+                      const std::function<void(DesktopControllerSim&)>& prepare = {})
     {
         if (!shell->enter(2, DeviceAddress))
             return false;
@@ -299,6 +439,8 @@ private:
             auto sim = std::make_unique<DesktopControllerSim>(QHostAddress(address), "Desk " + address.section('.', 3),
                                                               address.section('.', 3));
             sim->device().setValue(QStringLiteral(R"(\\this\Node\AT\Software_Version)"), version);
+            if (prepare)
+                prepare(*sim);
             if (!sim->start())
                 return false;
             controllers.push_back(std::move(sim));

@@ -3,6 +3,7 @@
 #include "base/constants.h"
 #include "communication/framedecoder.h"
 #include "communication/metatypes.h"
+#include "communication/socketqueue.h"
 #include "communication/socketwrite.h"
 #include "communication/tcpclient.h"
 
@@ -23,7 +24,19 @@ const QString bassMgmtLockName = QStringLiteral("DisabelBMButton");
 const QString soloLockName = QStringLiteral("DisabelSpeakerSoloButton");
 const QString muteLockName = QStringLiteral("DisabelSpeakerMuteButton");
 
+int stallLimitMs = ControllerHandle::DefaultStallLimitMs;
+
 } // namespace
+
+void ControllerHandle::setStallLimit(int ms)
+{
+    stallLimitMs = ms;
+}
+
+int ControllerHandle::stallLimit()
+{
+    return stallLimitMs;
+}
 
 ControllerHandle::ControllerHandle(QObject* parent)
     : QObject(parent)
@@ -33,6 +46,10 @@ ControllerHandle::ControllerHandle(QObject* parent)
     m_connectTimer->setSingleShot(true);
     m_connectTimer->setInterval(ConnectTimeoutMs);
     QObject::connect(m_connectTimer, &QTimer::timeout, this, &ControllerHandle::onTimedOut);
+
+    m_deliveryTimer = new QTimer(this);
+    m_deliveryTimer->setInterval(DeliveryCheckMs);
+    QObject::connect(m_deliveryTimer, &QTimer::timeout, this, &ControllerHandle::checkDelivery);
 
     m_receiveBuffer.clear();
     m_socket = new QTcpSocket(this);
@@ -109,6 +126,9 @@ void ControllerHandle::disconnectFromHost()
         reply->path.clear();
         reply->stringValue.clear();
     }
+    if (m_inProgress)
+        failTransfer(QStringLiteral("The connection to the controller was closed."));
+    dropPendingInput(*m_socket);
     m_socket->disconnectFromHost();
 }
 
@@ -137,6 +157,11 @@ void ControllerHandle::onConnected()
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
     qDebug().noquote() << QStringLiteral("Connected to %1: %2").arg(m_hostAddress).arg(quint16(m_port));
+    m_controlledNodeReports = 0;
+    if (!m_sessionRequests) {
+        emit connected(m_hostAddress);
+        return;
+    }
     for (const QString& path : { DC_CONTROLLED_NODE, DC_LABEL_BRIGHTNESS, DC_BUTTON_BRIGHTNESS, DC_DISABLE_BASSMGMT,
                                  DC_DISABLE_SPKR_SOLO, DC_DISABLE_SPKR_MUTE }) {
         DataFromDevice request;
@@ -153,6 +178,8 @@ void ControllerHandle::onDisconnected()
     m_connectTimer->stop();
     m_pollTimer->stop();
     qDebug().noquote() << QStringLiteral("Disconnected from %1: %2").arg(m_hostAddress).arg(quint16(m_port));
+    if (m_inProgress)
+        failTransfer(QStringLiteral("The controller closed the connection."));
     emit disconnected(m_hostAddress);
 }
 
@@ -233,6 +260,7 @@ void ControllerHandle::parseLine(const QByteArray& line)
         emit messageReceived(m_hostAddress);
     } else if (record.path.contains(controlledNodeName)) {
         m_controlledNode = record;
+        ++m_controlledNodeReports;
         emit messageReceived(m_hostAddress);
     } else if (record.path.contains(bassMgmtLockName)) {
         m_bassMgmtLock = record;
@@ -255,6 +283,10 @@ void ControllerHandle::resetTransfer()
     m_imageSize = 0;
     m_bytesWritten = 0;
     m_pieceBytesWritten = 0;
+    m_handedOver = 0;
+    m_acknowledged = 0;
+    m_lastPieceHandedOver = false;
+    m_deliveryTimer->stop();
 }
 
 void ControllerHandle::uploadDirectly(const QString& path)
@@ -280,8 +312,13 @@ void ControllerHandle::uploadDirectly(const QString& path)
 
     const QByteArray header = "write firmware " + QByteArray::number(m_imageSize) + " \n";
     qDebug() << "Command: " << header;
-    if (m_socket->write(header) != header.size())
+    if (m_socket->write(header) != header.size()) {
         failTransfer(QStringLiteral("The controller did not take the firmware header: ") + m_socket->errorString());
+        return;
+    }
+    m_handedOver = header.size();
+    m_sinceProgress.start();
+    m_deliveryTimer->start();
 }
 
 void ControllerHandle::onBytesWritten(qint64 bytes)
@@ -301,6 +338,8 @@ void ControllerHandle::onBytesWritten(qint64 bytes)
 
 void ControllerHandle::sendFwUpdate(qint64 maxLength)
 {
+    if (m_lastPieceHandedOver)
+        return;
     const QByteArray piece = m_imageFile.read(maxLength);
     if (piece.isEmpty() && m_imageFile.error() != QFileDevice::NoError) {
         // A short read must not pass for the end of the image.
@@ -314,8 +353,32 @@ void ControllerHandle::sendFwUpdate(qint64 maxLength)
         return;
     }
     m_imageFile.close();
-    onUploadDone();
-    qInfo() << "File transfer completed";
+    m_lastPieceHandedOver = true;
+    checkDelivery();
+}
+
+void ControllerHandle::checkDelivery()
+{
+    if (!m_inProgress)
+        return;
+    const qint64 unacknowledged = unacknowledgedBytes(*m_socket);
+    if (unacknowledged < 0) {
+        failTransfer(QStringLiteral("The connection to the controller was lost."));
+        return;
+    }
+    const qint64 acknowledged = m_handedOver - m_socket->bytesToWrite() - unacknowledged;
+    if (acknowledged > m_acknowledged) {
+        m_acknowledged = acknowledged;
+        m_sinceProgress.restart();
+    } else if (m_sinceProgress.elapsed() >= stallLimitMs) {
+        failTransfer(QStringLiteral("The controller stopped taking the firmware."));
+        return;
+    }
+    if (m_lastPieceHandedOver && m_socket->bytesToWrite() == 0 && unacknowledged == 0) {
+        m_deliveryTimer->stop();
+        onUploadDone();
+        qInfo() << "File transfer completed";
+    }
 }
 
 void ControllerHandle::onWrite(const QByteArray& data)
@@ -323,8 +386,11 @@ void ControllerHandle::onWrite(const QByteArray& data)
     qDebug() << Q_FUNC_INFO << data.size();
     if (!m_inProgress)
         return;
-    if (m_socket->write(data) < 0)
+    if (!writeWhole(*m_socket, data)) {
         failTransfer(m_socket->errorString());
+        return;
+    }
+    m_handedOver += data.size();
 }
 
 void ControllerHandle::onUploadProgress(qint64 bytesReceived, qint64 bytesTotal)
@@ -338,6 +404,7 @@ void ControllerHandle::onUploadProgress(qint64 bytesReceived, qint64 bytesTotal)
 void ControllerHandle::onUploadDone()
 {
     qInfo() << "Upload done";
+    m_deliveryTimer->stop();
     m_inProgress = false;
     emit uploadInProgressChanged(false);
     emit uploadDone();

@@ -4,6 +4,7 @@
 
 #include <QAbstractSocket>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
 #include <QString>
@@ -14,6 +15,7 @@ class QTimer;
 // One TCP session with one desktop controller: subscribes to its settings,
 // keeps their last replies, polls its name and carries the firmware transfer
 // ("write firmware <size> \n" followed by the raw image) on the same socket.
+// A transfer is done when the controller has acknowledged every byte.
 class ControllerHandle : public QObject
 {
     Q_OBJECT
@@ -24,6 +26,10 @@ public:
     static constexpr qint64 PieceSize = 8192;
     // Bytes kept while waiting for a line feed; a longer line is dropped.
     static constexpr int MaxPendingBytes = 64 * 1024;
+    // A transfer whose acknowledged byte count does not grow for this long fails.
+    static constexpr int DefaultStallLimitMs = 30000;
+    // How often a running transfer looks at the acknowledged count.
+    static constexpr int DeliveryCheckMs = 20;
 
     explicit ControllerHandle(QObject* parent = nullptr);
     ~ControllerHandle() override;
@@ -41,9 +47,19 @@ public:
 
     // The poll interval (tests shorten it).
     void setPollInterval(int ms);
+    // Without session requests the connection carries only firmware
+    // transfers: no subscriptions and no name poll.
+    void setSessionRequests(bool on) { m_sessionRequests = on; }
+    // The stall limit of transfers started from now on, in every session.
+    static void setStallLimit(int ms);
+    static int stallLimit();
+    // "Controlled Node" reports received on this connection.
+    int controlledNodeReports() const { return m_controlledNodeReports; }
 
 public slots:
     void connect(const QString& hostAddress, qint16 messagePort);
+    // Drops unread input first: a close with input unread would reset the
+    // connection and take from the controller what it has not read yet.
     void disconnectFromHost();
     // Refused (with a debug line) when a sent field holds CR, LF or a double quote.
     void send(const DataFromDevice& dataFormat);
@@ -85,6 +101,9 @@ private:
     void resetTransfer();
     // Ends a broken transfer: the state is cleared and the failure reported.
     void failTransfer(const QString& reason);
+    // Ends the transfer once the controller has acknowledged every byte;
+    // fails it when the acknowledged count stalls.
+    void checkDelivery();
 
     QTcpSocket* m_socket = nullptr;
     QString m_hostAddress;
@@ -106,4 +125,12 @@ private:
     qint64 m_imageSize = 0;
     qint64 m_bytesWritten = 0;
     qint64 m_pieceBytesWritten = 0;
+    // Bytes of the transfer handed to the socket, and acknowledged by the peer.
+    qint64 m_handedOver = 0;
+    qint64 m_acknowledged = 0;
+    bool m_lastPieceHandedOver = false;
+    QTimer* m_deliveryTimer = nullptr;
+    QElapsedTimer m_sinceProgress;
+    bool m_sessionRequests = true;
+    int m_controlledNodeReports = 0;
 };

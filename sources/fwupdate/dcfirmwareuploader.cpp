@@ -16,6 +16,7 @@ DCFirmwareUploader::DCFirmwareUploader(QObject* parent)
 DCFirmwareUploader::~DCFirmwareUploader()
 {
     if (m_session) {
+        m_session->disconnect(this);
         m_session->disconnectFromHost();
         delete m_session;
     }
@@ -44,6 +45,8 @@ void DCFirmwareUploader::upload(const QString& hostip, const QString& fileName)
     }
 
     auto* session = new ControllerHandle(this);
+    // The connection carries the header and the image, nothing else.
+    session->setSessionRequests(false);
     m_session = session;
     connect(session, &ControllerHandle::connected, this, [session, path] { session->uploadDirectly(path); });
     connect(session, &ControllerHandle::timedOut, this,
@@ -56,6 +59,9 @@ void DCFirmwareUploader::upload(const QString& hostip, const QString& fileName)
     });
     connect(session, &ControllerHandle::errorWhileUploading, this, &DCFirmwareUploader::fail);
     connect(session, &ControllerHandle::progressChanged, this, [this](float progress) {
+        // The last report may follow the end.
+        if (!m_inProgress)
+            return;
         m_progress = progress;
         emit progressChanged(progress);
     });
@@ -71,11 +77,8 @@ void DCFirmwareUploader::finish()
     emit uploadDone();
     m_progress = 100;
     emit progressChanged(m_progress);
-    if (m_session) {
-        m_session->disconnect(this);
-        m_session->disconnectFromHost();
-        m_session->deleteLater();
-    }
+    // The connection stays open until the next upload or the loader's end;
+    // its input is read and dropped meanwhile.
 }
 
 void DCFirmwareUploader::fail(const QString& errorString)

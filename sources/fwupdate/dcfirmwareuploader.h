@@ -7,7 +7,9 @@
 class ControllerHandle;
 
 // Sends a cached controller firmware image to one desktop controller, over a
-// controller session of its own opened for the transfer.
+// connection of its own that carries only the transfer. Done means the
+// controller acknowledged every byte; the connection then stays open until
+// the next upload or the loader's end.
 class DCFirmwareUploader : public QObject
 {
     Q_OBJECT

@@ -37,6 +37,15 @@ void ConnectedController::deviceRemoved(const DeviceInfo& info)
     removeRecord(info.IPAddress);
 }
 
+void ConnectedController::deviceRenamed(const QString& ip, const QString& name)
+{
+    const auto row = m_rows.find(ip);
+    if (row == m_rows.end() || row->InstanceName == name)
+        return;
+    row->InstanceName = name;
+    emitRowChanged(ip, { InstanceName });
+}
+
 void ConnectedController::isFWUploaded(const QString& ip, const QString& text)
 {
     qDebug() << Q_FUNC_INFO << ip;

@@ -27,6 +27,8 @@ public:
     void deviceAdded(const DeviceInfo& info);
     // Only the address of the record is used.
     void deviceRemoved(const DeviceInfo& info);
+    // Shows a listed controller's new name.
+    void deviceRenamed(const QString& ip, const QString& name);
     // Stores a transfer result text for a listed controller.
     void isFWUploaded(const QString& ip, const QString& text);
 };

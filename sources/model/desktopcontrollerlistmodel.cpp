@@ -177,6 +177,7 @@ void DesktopControllerListModel::onDeviceList(const QMap<QString, DeviceInfo>& d
             row->InstanceName = it->InstanceName;
             row->NodeAddress = it->NodeAddress;
             emitRowChanged(it.key(), { InstanceName, NodeAddress });
+            m_connectedController->deviceRenamed(it.key(), it->InstanceName);
         }
         emit controllerDiscovered();
     }
@@ -265,11 +266,13 @@ void DesktopControllerListModel::onDCConnected(const QString& host)
         return;
     record->up = true;
     record->bindPending = true;
+    // The answer to the subscription may still name the former node; the
+    // report after it answers the binding.
+    record->reportsAtBind = record->handle->controlledNodeReports();
+    record->reportsOwed = record->reportsAtBind == 0 ? 1 : 0;
     updateNodeAdress(host, m_nodeId);
-    // A controller may still report its former node for a moment; after the
-    // grace time its report counts.
     const QPointer<ControllerHandle> guard(record->handle);
-    QTimer::singleShot(m_bindGraceMs, this, [this, guard, host] {
+    QTimer::singleShot(m_discovery->scanWindow(), this, [this, guard, host] {
         if (!isSessionHandle(guard, host))
             return;
         m_sessions.value(host)->bindPending = false;
@@ -320,6 +323,9 @@ void DesktopControllerListModel::updateModel(const QString& host)
         const QString reported = record->handle->controlledNode();
         const QString node = m_processorNode;
         qDebug().noquote() << " DC Connected to - " << reported << ", GUI connected to - " << node;
+        const int sinceBind = record->handle->controlledNodeReports() - record->reportsAtBind;
+        if (record->bindPending && sinceBind > record->reportsOwed)
+            record->bindPending = false;
         if (!reported.isEmpty() && reported == node) {
             record->bindPending = false;
         } else if (!reported.isEmpty() && record->bindPending) {

@@ -39,9 +39,6 @@ public:
     };
 
     static constexpr quint16 ControllerPort = 19272;
-    // How long after the binding "set" a controller may still report the
-    // node it was bound to before.
-    static constexpr int DefaultBindGraceMs = 3000;
 
     // One controller session; deleting it deletes the handle.
     struct SorellanDCInfo
@@ -49,8 +46,13 @@ public:
         ~SorellanDCInfo();
         ControllerHandle* handle = nullptr;
         QString connectedTo;
-        // Set until the controller reports our node or the grace time ends.
+        // Set from the binding "set" until the controller's report that
+        // answers it, or for one scan cycle at most.
         bool bindPending = true;
+        // "Controlled Node" reports received before the binding "set", and
+        // reports still owed then to requests sent before it.
+        int reportsAtBind = 0;
+        int reportsOwed = 0;
         // The session has come up.
         bool up = false;
     };
@@ -70,7 +72,6 @@ public:
     DesktopControllerDiscovery* discovery() const { return m_discovery; }
     // The session handle of a controller, or null.
     ControllerHandle* handleFor(const QString& hostAddress) const;
-    void setBindGrace(int ms) { m_bindGraceMs = ms; }
 
     QString controllerSolo() const { return m_controllerSolo; }
     QString controllerMute() const { return m_controllerMute; }
@@ -157,5 +158,4 @@ private:
     QStringList m_selController;
     QString m_fwFilePath;
     QString m_currentFWUpdatingController;
-    int m_bindGraceMs = DefaultBindGraceMs;
 };

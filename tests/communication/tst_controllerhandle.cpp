@@ -104,6 +104,11 @@ class TestControllerHandle : public QObject
     }
 
 private slots:
+    void initTestCase()
+    {
+        ControllerHandle::setStallLimit(1000);
+    }
+
     void connectSubscribesInOrderThenReports()
     {
         FakeController fake;
@@ -312,7 +317,7 @@ private slots:
 
         handle->uploadDirectly(path);
         QTRY_COMPARE(values.size(), progress.size());
-        QTest::qWait(50);
+        QTRY_COMPARE(events.count(QStringLiteral("done")), 1);
 
         const QByteArray header = "write firmware " + QByteArray::number(size) + " \n";
         QCOMPARE(fake.received, header + image);
@@ -320,11 +325,8 @@ private slots:
         for (int i = 0; i < values.size(); ++i)
             QVERIFY2(qAbs(values.at(i) - progress.at(i)) < 0.01f,
                      qPrintable(QStringLiteral("%1: %2 != %3").arg(i).arg(values.at(i)).arg(progress.at(i))));
-        // The last value comes after the end.
         QCOMPARE(events.first(), QStringLiteral("in progress"));
-        QCOMPARE(events.count(QStringLiteral("done")), 1);
         QCOMPARE(events.indexOf(QStringLiteral("not in progress")) + 1, events.indexOf(QStringLiteral("done")));
-        QCOMPARE(events.last(), QStringLiteral("progress"));
         QCOMPARE(failed.count(), 0);
         QVERIFY(!handle->uploadInProgress());
     }
@@ -382,6 +384,69 @@ private slots:
         handle.send(request(GET, DC_CONTROLLED_NODE));
         QCOMPARE(failed.count(), 1);
         Q_UNUSED(errors)
+    }
+
+    // Done only once the controller has the image; whatever keeps it from
+    // getting all of it ends the transfer with an error.
+    void transferEndsHonestly_data()
+    {
+        QTest::addColumn<qint64>("breakAfter");
+        QTest::addColumn<qint64>("stopAfter");
+        QTest::addColumn<int>("pacePerTick"); // bytes per 20 ms, 0: at once
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("failure"); // empty: delivered; "*": any error text
+
+        QTest::newRow("takes it all") << qint64(-1) << qint64(-1) << 0 << 60000 << "";
+        QTest::newRow("breaks off after 4096 bytes")
+            << qint64(4096) << qint64(-1) << 0 << 60000 << "*";
+        QTest::newRow("reads slowly, breaks off after 20000 bytes")
+            << qint64(20000) << qint64(-1) << 2048 << 60000 << "*";
+        QTest::newRow("reads slowly") << qint64(-1) << qint64(-1) << 8192 << 200000 << "";
+        QTest::newRow("stops reading after 4096 bytes")
+            << qint64(-1) << qint64(4096) << 0 << 60000 << "The controller stopped taking the firmware.";
+    }
+
+    void transferEndsHonestly()
+    {
+        QFETCH(qint64, breakAfter);
+        QFETCH(qint64, stopAfter);
+        QFETCH(int, pacePerTick);
+        QFETCH(int, size);
+        QFETCH(QString, failure);
+        DesktopControllerSim controller(QHostAddress(controllerAddress), QStringLiteral("Desk"), QStringLiteral("3"));
+        controller.setCloseAfterImageBytes(breakAfter);
+        if (stopAfter >= 0)
+            controller.setStopReadingAfterImageBytes(stopAfter);
+        if (pacePerTick > 0)
+            controller.setImageReadPace(pacePerTick, 20);
+        QVERIFY(controller.start());
+        ControllerHandle handle;
+        QSignalSpy connected(&handle, &ControllerHandle::connected);
+        handle.connect(controllerAddress, controllerPort);
+        QVERIFY(connected.wait(3000));
+
+        QTemporaryDir dir;
+        const QByteArray image = patternImage(size);
+        QSignalSpy failed(&handle, &ControllerHandle::errorWhileUploading);
+        QSignalSpy done(&handle, &ControllerHandle::uploadDone);
+        qint64 takenAtDone = -1;
+        connect(&handle, &ControllerHandle::uploadDone, this, [&] { takenAtDone = controller.imageBytesTaken(); });
+        handle.uploadDirectly(writeImage(dir, image));
+        QTRY_COMPARE_WITH_TIMEOUT(done.count() + failed.count(), 1, 15000);
+        QVERIFY(!handle.uploadInProgress());
+        if (failure.isEmpty()) {
+            QCOMPARE(done.count(), 1);
+            QTRY_COMPARE(controller.lastImage(), image);
+            // A slow reader holds little in its kernel buffer: it had taken
+            // nearly all of the image when the transfer ended.
+            if (pacePerTick > 0)
+                QVERIFY2(takenAtDone >= size - 32768, qPrintable(QString::number(takenAtDone)));
+        } else {
+            QCOMPARE(done.count(), 0);
+            if (failure != QLatin1String("*"))
+                QCOMPARE(failed.first().first().toString(), failure);
+            QCOMPARE(controller.imagesReceived(), 0);
+        }
     }
 };
 

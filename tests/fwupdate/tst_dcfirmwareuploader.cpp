@@ -2,6 +2,8 @@
 // goes out whole after its header, failures give one error each.
 
 #include "base/constants.h"
+#include "communication/controllerhandle.h"
+#include "desktopcontrollersim.h"
 #include "fwupdate/dcfirmwareupdater.h"
 #include "fwupdate/dcfirmwareuploader.h"
 #include "sessionfixture.h"
@@ -62,12 +64,16 @@ private:
 private slots:
     void initTestCase()
     {
+        ControllerHandle::setStallLimit(1000);
         DCFirmwareUpdater::instance()->setCacheRoot(cache.path());
         const QString dir = DCFirmwareUpdater::instance()->cacheDirectory();
         QDir().mkpath(dir);
         QFile f(dir + "/1.0.10");
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(image(10000));
+        QFile catalogueSize(dir + "/1.0.12");
+        QVERIFY(catalogueSize.open(QIODevice::WriteOnly));
+        catalogueSize.write(image(60000));
         QFile big(dir + "/1.0.11");
         QVERIFY(big.open(QIODevice::WriteOnly));
         big.write(image(8 * 1024 * 1024));
@@ -112,6 +118,63 @@ private slots:
         loader.reset();
         QTRY_VERIFY_WITH_TIMEOUT(fake.closed, 5000);
         QVERIFY(fake.received.size() < 8 * 1024 * 1024);
+    }
+
+    // Against controllers that misbehave: done only once the controller has
+    // the whole image, an error for anything short, and always an end.
+    void controllerBehaviours_data()
+    {
+        QTest::addColumn<qint64>("breakAfter");
+        QTest::addColumn<qint64>("stopAfter");
+        QTest::addColumn<int>("pacePerTick"); // bytes per 20 ms, 0: at once
+        QTest::addColumn<bool>("delivered");
+
+        QTest::newRow("takes it all") << qint64(-1) << qint64(-1) << 0 << true;
+        QTest::newRow("breaks off after 4096 bytes") << qint64(4096) << qint64(-1) << 0 << false;
+        QTest::newRow("reads slowly, breaks off after 20000 bytes") << qint64(20000) << qint64(-1) << 2048 << false;
+        QTest::newRow("reads slowly") << qint64(-1) << qint64(-1) << 4096 << true;
+        QTest::newRow("stops reading after 4096 bytes") << qint64(-1) << qint64(4096) << 0 << false;
+    }
+
+    void controllerBehaviours()
+    {
+        QFETCH(qint64, breakAfter);
+        QFETCH(qint64, stopAfter);
+        QFETCH(int, pacePerTick);
+        QFETCH(bool, delivered);
+        DesktopControllerSim controller(QHostAddress(DeviceAddress), QStringLiteral("Desk"), QStringLiteral("3"));
+        controller.setCloseAfterImageBytes(breakAfter);
+        if (stopAfter >= 0)
+            controller.setStopReadingAfterImageBytes(stopAfter);
+        if (pacePerTick > 0)
+            controller.setImageReadPace(pacePerTick, 20);
+        QVERIFY(controller.start());
+
+        DCFirmwareUploader loader;
+        QSignalSpy done(&loader, &DCFirmwareUploader::uploadDone);
+        QSignalSpy errors(&loader, &DCFirmwareUploader::error);
+        // Several runs on one loader: each on a fresh connection.
+        const int runs = delivered ? 3 : 1;
+        for (int run = 1; run <= runs; ++run) {
+            loader.upload(DeviceAddress, QStringLiteral("1.0.12"));
+            QTRY_COMPARE_WITH_TIMEOUT(done.count() + errors.count(), run, 15000);
+            QVERIFY(!loader.uploadInProgress());
+            if (!delivered)
+                break;
+            QCOMPARE(done.count(), run);
+            QTRY_COMPARE(controller.imagesReceived(), run);
+            QCOMPARE(controller.lastImage(), image(60000));
+        }
+        if (delivered) {
+            // The loader's connections carry the header and the image only.
+            const QStringList headers(QVector<QString>(runs, QStringLiteral("write firmware 60000 ")).toList());
+            QCOMPARE(controller.device().receivedLines(), headers);
+            return;
+        }
+        QCOMPARE(done.count(), 0);
+        QCOMPARE(controller.imagesReceived(), 0);
+        if (stopAfter >= 0)
+            QCOMPARE(errors.first().first().toString(), QStringLiteral("The controller stopped taking the firmware."));
     }
 
     void failures_data()

@@ -115,7 +115,6 @@ class TestDesktopControllerListModel : public QObject
         model->setProcessorNodeAddress(processorNode);
         new QAbstractItemModelTester(model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest,
                                      model.get());
-        model->setBindGrace(300);
         DeviceInfoMap found;
         for (DesktopControllerSim* sim : controllers) {
             const QString ip = sim->device().address().toString();
@@ -335,22 +334,31 @@ private slots:
         // Bound to another processor and stays so.
         auto elsewhere = startController(dc13, QStringLiteral("Elsewhere"), QStringLiteral("5"), QStringLiteral("7"));
         elsewhere->setHoldControlledNode(true);
+        // Bound elsewhere before, takes our node, but every reply comes 0.5 s
+        // after the one before: the answer to the bind comes after 3.5 s.
+        auto late = startController(dc12, QStringLiteral("Late"), QStringLiteral("4"), QStringLiteral("7"));
+        late->device().setReplyDelay(500);
+        late->device().setReplySpacing(500);
 
         Model model;
 
         model.setProcessorNodeAddress(processorNode);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.setBindGrace(500);
-        model.onDeviceList(scan({ device(dc11, "Rebound", "3"), device(dc13, "Elsewhere", "5") }));
+        model.onDeviceList(
+            scan({ device(dc11, "Rebound", "3"), device(dc12, "Late", "4"), device(dc13, "Elsewhere", "5") }));
         QTest::ignoreMessage(QtCriticalMsg, droppedLine);
         model.connectToDC(0, dc11, processorNode);
-        model.connectToDC(1, dc13, processorNode);
+        model.connectToDC(1, dc12, processorNode);
+        model.connectToDC(2, dc13, processorNode);
 
         QVERIFY(waitBound(model, dc11));
         QVERIFY(QTest::qWaitFor([&] { return elsewhere->device().connectionCount() == 0; }, 5000));
-        QTest::qWait(600);
+        QVERIFY(waitBound(model, dc12, 8000));
+        QCOMPARE(late->controlledNode(), processorNode);
         QVERIFY(model.handleFor(dc11));
         QCOMPARE(roleOf(model, dc11, Model::Connected), QVariant(true));
+        late.reset();
+        QTRY_VERIFY(!model.handleFor(dc12));
         // The one bound elsewhere keeps its row, unconnected, and Connect works again.
         QVERIFY(!model.handleFor(dc13));
         QCOMPARE(roleOf(model, dc13, Model::Connected), QVariant(false));
@@ -362,6 +370,22 @@ private slots:
         QTRY_VERIFY(!model.handleFor(dc11));
         QCOMPARE(model.connectedController()->rowCount(), 0);
         QTRY_COMPARE(rebound->device().connectionCount(), 0);
+    }
+
+    // A controller renamed on the network shows its new name in the list of
+    // connected controllers too.
+    void renameReachesConnectedList()
+    {
+        auto controller = startController(dc11, QStringLiteral("Desk 11"), QStringLiteral("3"));
+        auto model = modelWith({ controller.get() });
+        QVERIFY(model);
+        ConnectedController* connected = model->connectedController();
+        QCOMPARE(column(*connected, ConnectedController::InstanceName), QStringList({ "Desk 11" }));
+        QSignalSpy changed(connected, &QAbstractItemModel::dataChanged);
+        model->onDeviceList(scan({ device(dc11, "Lobby", "3") }));
+        QCOMPARE(column(*model, Model::InstanceName), QStringList({ "Lobby" }));
+        QCOMPARE(column(*connected, ConnectedController::InstanceName), QStringList({ "Lobby" }));
+        QCOMPARE(changed.count(), 1);
     }
 
     void failedConnectLeavesNoRecord()

@@ -10,6 +10,8 @@
 namespace {
 
 const QString controlledNodeKey = SvPath::parse(DC_CONTROLLED_NODE).key;
+// The receive buffer of a controller that reads slowly or not at all.
+constexpr int smallReceiveBuffer = 4096;
 
 } // namespace
 
@@ -37,6 +39,19 @@ void DesktopControllerSim::becomeController(const QString& instanceName, const Q
     m_device->setLineHook([this](SimConnection* connection, const QString& line) {
         return handleLine(connection, line);
     });
+}
+
+void DesktopControllerSim::setImageReadPace(qint64 bytes, int intervalMs)
+{
+    m_paceBytes = bytes;
+    m_paceIntervalMs = intervalMs;
+    m_device->setReceiveBuffer(smallReceiveBuffer);
+}
+
+void DesktopControllerSim::setStopReadingAfterImageBytes(qint64 count)
+{
+    m_stopReadingAfter = count;
+    m_device->setReceiveBuffer(smallReceiveBuffer);
 }
 
 QString DesktopControllerSim::controlledNode() const
@@ -86,7 +101,12 @@ void DesktopControllerSim::beginTransfer(SimConnection* connection, qint64 size)
     Transfer& transfer = m_transfers[connection];
     transfer.announced = size;
     transfer.bytes.clear();
+    m_bytesTaken = 0;
     connection->receiveRaw(size);
+    if (m_stopReadingAfter >= 0)
+        connection->setReadPace(m_stopReadingAfter, 0);
+    else if (m_paceBytes > 0)
+        connection->setReadPace(m_paceBytes, m_paceIntervalMs);
     if (size == 0)
         finishTransfer(connection);
 }
@@ -95,6 +115,7 @@ void DesktopControllerSim::takeImageBytes(SimConnection* connection, const QByte
 {
     Transfer& transfer = m_transfers[connection];
     transfer.bytes.append(bytes);
+    m_bytesTaken = transfer.bytes.size();
     if (m_closeAfter >= 0 && transfer.bytes.size() >= m_closeAfter) {
         connection->abortNow();
         return;

@@ -37,10 +37,19 @@ public:
     void setBindDelay(int ms) { m_bindDelayMs = ms; }
     // Resets the connection once this many image bytes have arrived (-1: never).
     void setCloseAfterImageBytes(qint64 count) { m_closeAfter = count; }
+    // Takes the image at most bytes every intervalMs. Like the two switches
+    // below it gives connections accepted from now on a small kernel receive
+    // buffer, so the sender is held up by the reader and not by the kernel.
+    void setImageReadPace(qint64 bytes, int intervalMs);
+    // Stops reading once about this many image bytes were taken, and keeps
+    // the connection open (-1: never).
+    void setStopReadingAfterImageBytes(qint64 count);
 
     // The last image received whole, and how many were.
     QByteArray lastImage() const { return m_lastImage; }
     int imagesReceived() const { return m_imagesReceived; }
+    // Image bytes taken so far by the latest transfer.
+    qint64 imageBytesTaken() const { return m_bytesTaken; }
     // Transfers whose connection ended before the announced byte count.
     int incompleteTransfers() const { return m_incomplete; }
 
@@ -67,7 +76,11 @@ private:
     bool m_holdControlledNode = false;
     int m_bindDelayMs = 0;
     qint64 m_closeAfter = -1;
+    qint64 m_paceBytes = -1;
+    int m_paceIntervalMs = 0;
+    qint64 m_stopReadingAfter = -1;
     QByteArray m_lastImage;
     int m_imagesReceived = 0;
     int m_incomplete = 0;
+    qint64 m_bytesTaken = 0;
 };

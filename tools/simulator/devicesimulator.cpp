@@ -8,6 +8,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <sys/socket.h>
+
 namespace {
 
 const QString classNameKey = QStringLiteral(R"(\\this\Node\AT\Class_Name)");
@@ -50,6 +52,7 @@ bool DeviceSimulator::start(QString* error)
         return false;
     }
     m_port = m_server->serverPort();
+    applyReceiveBuffer();
     if (!m_responder->start(m_address, m_port, m_broadcast, error)) {
         m_server->close();
         return false;
@@ -78,11 +81,36 @@ bool DeviceSimulator::setListening(bool listening, QString* error)
     }
     if (m_server->isListening())
         return true;
-    if (m_server->listen(m_address, m_port))
+    if (m_server->listen(m_address, m_port)) {
+        applyReceiveBuffer();
         return true;
+    }
     if (error)
         *error = m_server->errorString();
     return false;
+}
+
+void DeviceSimulator::setReplySpacing(int ms)
+{
+    m_spacingMs = qMax(0, ms);
+    for (SimConnection* connection : qAsConst(m_connections))
+        connection->setSpacing(m_spacingMs);
+}
+
+void DeviceSimulator::setReceiveBuffer(int bytes)
+{
+    m_receiveBuffer = qMax(0, bytes);
+    applyReceiveBuffer();
+}
+
+void DeviceSimulator::applyReceiveBuffer()
+{
+    // Accepted connections inherit the listening socket's buffer size.
+    const qintptr fd = m_server->isListening() ? m_server->socketDescriptor() : -1;
+    if (fd < 0 || m_receiveBuffer <= 0)
+        return;
+    const int size = m_receiveBuffer;
+    ::setsockopt(int(fd), SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
 }
 
 bool DeviceSimulator::isListening() const
@@ -221,6 +249,7 @@ void DeviceSimulator::onNewConnection()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         auto* connection = new SimConnection(socket, this);
+        connection->setSpacing(m_spacingMs);
         m_connections.append(connection);
         connect(connection, &SimConnection::lineReceived, this, [this, connection](const QString& line) {
             handleLine(connection, line);

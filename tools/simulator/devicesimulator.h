@@ -66,6 +66,11 @@ public:
     void setRefuseLogin(bool refuse) { m_refuseLogin = refuse; }
     bool refusesLogin() const { return m_refuseLogin; }
     void setReplyDelay(int ms) { m_delayMs = qMax(0, ms); } // also delays the greeting
+    // Each reply goes out at least ms after the one before on its connection.
+    void setReplySpacing(int ms);
+    // The kernel receive buffer of connections accepted from now on (0: the
+    // system's); a small one makes a reader that falls behind hold up the sender.
+    void setReceiveBuffer(int bytes);
     int replyDelay() const { return m_delayMs; }
     void setUdpSilent(bool silent);
     bool isUdpSilent() const;
@@ -120,6 +125,7 @@ private:
     void pushChange(const QString& key, SimConnection* except);
     void applyUdpSet(const QString& key, const QString& value);
     void logLine(const QString& line, bool udp);
+    void applyReceiveBuffer();
     bool reloadWithPush(const std::function<bool(SvTable&, QString*)>& load, QString* error);
 
     QHostAddress m_address;
@@ -137,6 +143,8 @@ private:
     LineHook m_lineHook;
     QSet<QString> m_unanswered;
     int m_delayMs = 0;
+    int m_spacingMs = 0;
+    int m_receiveBuffer = 0;
     QByteArray m_lineEnding = "\n";
     QStringList m_receivedLines;
     QStringList m_receivedDatagramLines;

@@ -30,6 +30,7 @@ const char* const commandHelp =
     "  refuse on|off          refuse every login\n"
     "  password <pw>          require this password (\"password\" alone: take any)\n"
     "  delay <ms>             delay every reply\n"
+    "  spacing <ms>           send each reply at least this long after the one before\n"
     "  drop                   reset every connection now\n"
     "  close                  close every connection cleanly\n"
     "  drop-in-lc             reset the connection inside the next enumeration list\n"
@@ -137,6 +138,13 @@ private:
                 m_simulator->setReplyDelay(ms);
             else
                 error = QStringLiteral("delay needs milliseconds");
+        } else if (command == QLatin1String("spacing") && w.size() == 2) {
+            bool ok = false;
+            const int ms = arg.toInt(&ok);
+            if (ok && ms >= 0)
+                m_simulator->setReplySpacing(ms);
+            else
+                error = QStringLiteral("spacing needs milliseconds");
         } else if (command == QLatin1String("drop") && w.size() == 1) {
             m_simulator->dropConnections();
         } else if (command == QLatin1String("close") && w.size() == 1) {
@@ -220,6 +228,19 @@ int main(int argc, char* argv[])
     const QCommandLineOption controller(
         QStringLiteral("desktop-controller"),
         QStringLiteral("Play a desktop controller: its SVs, no greeting, the firmware receiver."));
+    const QCommandLineOption replySpacing(QStringLiteral("reply-spacing"),
+                                          QStringLiteral("Send each reply at least this long after the one before."),
+                                          QStringLiteral("ms"), QStringLiteral("0"));
+    const QCommandLineOption breakAfter(QStringLiteral("dc-break-after"),
+                                        QStringLiteral("Controller: reset the connection after this many image bytes."),
+                                        QStringLiteral("bytes"));
+    const QCommandLineOption readPace(QStringLiteral("dc-read-pace"),
+                                      QStringLiteral("Controller: read the image slowly, <bytes>/<ms> (e.g. 4096/100)."),
+                                      QStringLiteral("pace"));
+    const QCommandLineOption stopReading(
+        QStringLiteral("dc-stop-reading-after"),
+        QStringLiteral("Controller: stop reading after this many image bytes, connection kept open."),
+        QStringLiteral("bytes"));
     const QCommandLineOption ftpRoot(QStringLiteral("ftp-root"),
                                      QStringLiteral("FTP root folder where a backup request packs backup.tar.zip."),
                                      QStringLiteral("folder"));
@@ -231,7 +252,8 @@ int main(int argc, char* argv[])
                                         QStringLiteral("Time between two calibration events (default 1000)."),
                                         QStringLiteral("ms"), QStringLiteral("1000"));
     parser.addOptions({ address, port, broadcast, svs, className, name, nodeAddress, version, password, silent,
-                        udpSilent, refuseLogin, delay, plain, log, controller, ftpRoot, autoEqScript, autoEqStep });
+                        udpSilent, refuseLogin, delay, plain, log, controller, ftpRoot, autoEqScript, autoEqStep,
+                        replySpacing, breakAfter, readPace, stopReading });
     parser.process(app);
 
     if (qEnvironmentVariableIsEmpty("SORELLAN_NETNS"))
@@ -282,6 +304,34 @@ int main(int argc, char* argv[])
     simulator.setUdpSilent(parser.isSet(udpSilent));
     simulator.setRefuseLogin(parser.isSet(refuseLogin));
     simulator.setReplyDelay(delayMs);
+    const int spacingMs = parser.value(replySpacing).toInt(&ok);
+    if (!ok || spacingMs < 0)
+        return fail(QStringLiteral("--reply-spacing needs milliseconds"));
+    simulator.setReplySpacing(spacingMs);
+    const bool controllerFault = parser.isSet(breakAfter) || parser.isSet(readPace) || parser.isSet(stopReading);
+    if (controllerFault && !desktopController)
+        return fail(QStringLiteral("the --dc-* switches need --desktop-controller"));
+    if (parser.isSet(breakAfter)) {
+        const qint64 bytes = parser.value(breakAfter).toLongLong(&ok);
+        if (!ok || bytes < 0)
+            return fail(QStringLiteral("--dc-break-after needs a byte count"));
+        desktopController->setCloseAfterImageBytes(bytes);
+    }
+    if (parser.isSet(readPace)) {
+        const QStringList parts = parser.value(readPace).split(QLatin1Char('/'));
+        bool bytesOk = false;
+        const qint64 bytes = parts.value(0).toLongLong(&bytesOk);
+        const int ms = parts.value(1).toInt(&ok);
+        if (parts.size() != 2 || !bytesOk || !ok || bytes <= 0 || ms <= 0)
+            return fail(QStringLiteral("--dc-read-pace needs <bytes>/<ms>"));
+        desktopController->setImageReadPace(bytes, ms);
+    }
+    if (parser.isSet(stopReading)) {
+        const qint64 bytes = parser.value(stopReading).toLongLong(&ok);
+        if (!ok || bytes < 0)
+            return fail(QStringLiteral("--dc-stop-reading-after needs a byte count"));
+        desktopController->setStopReadingAfterImageBytes(bytes);
+    }
     if (parser.isSet(log) && !simulator.setLogFile(parser.value(log), &error))
         return fail(error);
 

@@ -16,6 +16,7 @@ SimConnection::SimConnection(QTcpSocket* socket, QObject* parent)
     m_socket->setParent(this);
     m_clock.start();
     m_timer.setSingleShot(true);
+    m_paceTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &SimConnection::flushDue);
     connect(m_socket, &QTcpSocket::readyRead, this, &SimConnection::onReadyRead);
     connect(m_socket, &QTcpSocket::disconnected, this, [this] {
@@ -33,9 +34,41 @@ SimConnection::~SimConnection()
     m_socket->disconnect(this);
 }
 
+void SimConnection::setReadPace(qint64 bytes, int intervalMs)
+{
+    m_paceBytes = qMax<qint64>(0, bytes);
+    m_allowance = m_paceBytes;
+    // Qt stops taking from the kernel once its own buffer holds this much.
+    m_socket->setReadBufferSize(qMax<qint64>(1, m_paceBytes));
+    m_paceTimer.stop();
+    if (intervalMs > 0) {
+        m_paceTimer.disconnect(this);
+        connect(&m_paceTimer, &QTimer::timeout, this, [this] {
+            m_allowance = m_paceBytes;
+            onReadyRead();
+        });
+        m_paceTimer.start(intervalMs);
+    }
+}
+
+void SimConnection::takeInput()
+{
+    if (m_allowance < 0) {
+        m_buffer.append(m_socket->readAll());
+        return;
+    }
+    const qint64 n = qMin(m_allowance, m_socket->bytesAvailable());
+    if (n <= 0)
+        return;
+    m_buffer.append(m_socket->read(n));
+    m_allowance -= n;
+}
+
 void SimConnection::onReadyRead()
 {
-    m_buffer.append(m_socket->readAll());
+    if (m_finished)
+        return;
+    takeInput();
     int start = 0;
     for (;;) {
         if (m_rawRemaining > 0) {
@@ -84,6 +117,9 @@ void SimConnection::enqueue(Pending pending, int delayMs)
     pending.due = now + qMax(0, delayMs);
     if (!m_queue.isEmpty())
         pending.due = qMax(pending.due, m_queue.last().due);
+    if (m_spacingMs > 0 && m_lastDue >= 0)
+        pending.due = qMax(pending.due, m_lastDue + m_spacingMs);
+    m_lastDue = pending.due;
     m_queue.enqueue(pending);
     if (pending.due <= now && m_queue.size() == 1)
         flushDue();

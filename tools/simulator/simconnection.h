@@ -30,6 +30,11 @@ public:
     void closeNow();
     // Forgets what is queued and not yet written.
     void discardQueued();
+    // Every write goes out at least ms after the one before (0: no spacing).
+    void setSpacing(int ms) { m_spacingMs = qMax(0, ms); }
+    // From now on takes at most bytes from the socket every intervalMs; with
+    // intervalMs 0 it takes bytes in all and then stops reading.
+    void setReadPace(qint64 bytes, int intervalMs);
     // Hands the next count received bytes over as raw data, not as lines.
     void receiveRaw(qint64 count) { m_rawRemaining = count; }
     qint64 rawRemaining() const { return m_rawRemaining; }
@@ -59,6 +64,7 @@ private:
     void enqueue(Pending pending, int delayMs);
     void flushDue();
     void resetConnection();
+    void takeInput();
 
     QTcpSocket* m_socket;
     QByteArray m_buffer;
@@ -69,4 +75,10 @@ private:
     QQueue<Pending> m_queue;
     QElapsedTimer m_clock;
     QTimer m_timer;
+    int m_spacingMs = 0;
+    qint64 m_lastDue = -1;
+    // Bytes the pace still lets in (-1: no pace).
+    qint64 m_allowance = -1;
+    qint64 m_paceBytes = 0;
+    QTimer m_paceTimer;
 };

@@ -1,0 +1,54 @@
+#include "communication/socketqueue.h"
+
+#include <QAbstractSocket>
+
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
+#if defined(Q_OS_LINUX)
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#endif
+
+qint64 unacknowledgedBytes(const QAbstractSocket& socket)
+{
+    if (socket.state() != QAbstractSocket::ConnectedState)
+        return -1;
+    const qintptr fd = socket.socketDescriptor();
+    if (fd < 0)
+        return -1;
+#if defined(Q_OS_LINUX)
+    // A reset empties the send queue: the count means something only while
+    // the connection stands.
+    struct tcp_info info = {};
+    socklen_t length = sizeof info;
+    if (::getsockopt(int(fd), IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
+        return -1;
+    if (info.tcpi_state != TCP_ESTABLISHED && info.tcpi_state != TCP_CLOSE_WAIT)
+        return -1;
+    int queued = 0;
+    if (::ioctl(int(fd), SIOCOUTQ, &queued) != 0)
+        return -1;
+    return queued;
+#elif defined(Q_OS_MACOS)
+    int queued = 0;
+    socklen_t length = sizeof queued;
+    if (::getsockopt(int(fd), SOL_SOCKET, SO_NWRITE, &queued, &length) != 0)
+        return -1;
+    return queued;
+#else
+    return 0;
+#endif
+}
+
+void dropPendingInput(QAbstractSocket& socket)
+{
+    socket.readAll();
+    const qintptr fd = socket.socketDescriptor();
+    if (fd < 0)
+        return;
+    char scratch[4096];
+    while (::recv(int(fd), scratch, sizeof scratch, MSG_DONTWAIT) > 0) {
+    }
+}
