@@ -235,6 +235,7 @@ private slots:
         const QString failed = QStringLiteral("Firmware Uploading Failed for %1.").arg(dc11);
         QTRY_VERIFY_WITH_TIMEOUT(dialogShows(failed), 15000);
         forgetExpectedWarnings();
+        saveScreenshot(shell->view.get(), "dc_firmware_stalled");
         QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
                  QStringLiteral("The controller stopped taking the firmware."));
         QVERIFY(host->property("menuEnabled").toBool());
@@ -413,12 +414,16 @@ private:
         QQuickItem* strip = item("dcfwButton");
         if (!strip || !QTest::qWaitFor([&] { return strip->isEnabled(); }, 5000))
             return false;
+        const auto offered = [&] { return item("dcfwLoad_0") && item("dcfwLoad_0")->isVisible(); };
         clickItem(shell->view.get(), strip);
-        if (!QTest::qWaitFor([&] { return strip->property("uncheckedText").toString().startsWith("Download v"); },
+        // An image already in the cache is offered without a download.
+        if (!QTest::qWaitFor([&] { return offered()
+                                         || strip->property("uncheckedText").toString().startsWith("Download v"); },
                              10000))
             return false;
-        clickItem(shell->view.get(), strip);
-        return QTest::qWaitFor([&] { return item("dcfwLoad_0") && item("dcfwLoad_0")->isVisible(); }, 10000);
+        if (!offered())
+            clickItem(shell->view.get(), strip);
+        return QTest::qWaitFor(offered, 10000);
     }
 
     // Controllers at these addresses and versions, connected and bound, and the
