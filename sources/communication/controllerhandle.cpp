@@ -13,6 +13,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <unistd.h>
+
 namespace {
 
 // Aspect suffixes dropped from a reply's path.
@@ -179,7 +181,7 @@ void ControllerHandle::onDisconnected()
     m_pollTimer->stop();
     qDebug().noquote() << QStringLiteral("Disconnected from %1: %2").arg(m_hostAddress).arg(quint16(m_port));
     if (m_inProgress)
-        failTransfer(QStringLiteral("The controller closed the connection."));
+        transferConnectionEnded(QStringLiteral("The controller closed the connection."));
     emit disconnected(m_hostAddress);
 }
 
@@ -190,7 +192,7 @@ void ControllerHandle::onError(QAbstractSocket::SocketError socketError)
     const QString text = m_socket->errorString();
     qDebug().noquote() << "Error code: " << int(socketError) << ", Error String: " << text;
     if (m_inProgress)
-        failTransfer(text);
+        transferConnectionEnded(text);
     else
         emit error(text);
 }
@@ -223,6 +225,8 @@ void ControllerHandle::onMessageReceived()
     while ((end = m_receiveBuffer.indexOf('\n', start)) >= 0) {
         const QByteArray line = m_receiveBuffer.mid(start, end - start);
         start = end + 1;
+        if (m_inProgress && m_lastPieceHandedOver && line == "writer OK")
+            m_writerOk = true;
         parseLine(line);
     }
     m_receiveBuffer.remove(0, start);
@@ -286,7 +290,12 @@ void ControllerHandle::resetTransfer()
     m_handedOver = 0;
     m_acknowledged = 0;
     m_lastPieceHandedOver = false;
+    m_writerOk = false;
+    m_settling = false;
     m_deliveryTimer->stop();
+    if (m_watchFd >= 0)
+        ::close(m_watchFd);
+    m_watchFd = -1;
 }
 
 void ControllerHandle::uploadDirectly(const QString& path)
@@ -317,6 +326,7 @@ void ControllerHandle::uploadDirectly(const QString& path)
         return;
     }
     m_handedOver = header.size();
+    m_watchFd = watchDescriptor(*m_socket);
     m_sinceProgress.start();
     m_deliveryTimer->start();
 }
@@ -363,7 +373,18 @@ void ControllerHandle::checkDelivery()
         return;
     const qint64 unacknowledged = unacknowledgedBytes(*m_socket);
     if (unacknowledged < 0) {
-        failTransfer(QStringLiteral("The connection to the controller was lost."));
+        transferConnectionEnded(QStringLiteral("The connection to the controller was lost."));
+        return;
+    }
+    if (m_lastPieceHandedOver && m_socket->bytesToWrite() == 0 && unacknowledged == 0) {
+        // A controller that breaks off resets the connection even after its
+        // kernel took every byte: the connection must stand a moment longer.
+        if (!m_settling) {
+            m_settling = true;
+            m_settleClock.start();
+        }
+        if (m_writerOk || m_settleClock.elapsed() >= SettleMs)
+            transferDelivered();
         return;
     }
     const qint64 acknowledged = m_handedOver - m_socket->bytesToWrite() - unacknowledged;
@@ -372,13 +393,23 @@ void ControllerHandle::checkDelivery()
         m_sinceProgress.restart();
     } else if (m_sinceProgress.elapsed() >= stallLimitMs) {
         failTransfer(QStringLiteral("The controller stopped taking the firmware."));
-        return;
     }
-    if (m_lastPieceHandedOver && m_socket->bytesToWrite() == 0 && unacknowledged == 0) {
-        m_deliveryTimer->stop();
-        onUploadDone();
-        qInfo() << "File transfer completed";
-    }
+}
+
+void ControllerHandle::transferConnectionEnded(const QString& reason)
+{
+    if (m_lastPieceHandedOver && peerClosedAfterTakingAll(m_watchFd))
+        transferDelivered();
+    else
+        failTransfer(reason);
+}
+
+void ControllerHandle::transferDelivered()
+{
+    m_imageFile.close();
+    m_deliveryTimer->stop();
+    onUploadDone();
+    qInfo() << "File transfer completed";
 }
 
 void ControllerHandle::onWrite(const QByteArray& data)
@@ -404,8 +435,8 @@ void ControllerHandle::onUploadProgress(qint64 bytesReceived, qint64 bytesTotal)
 void ControllerHandle::onUploadDone()
 {
     qInfo() << "Upload done";
-    m_deliveryTimer->stop();
     m_inProgress = false;
+    resetTransfer();
     emit uploadInProgressChanged(false);
     emit uploadDone();
 }

@@ -28,6 +28,9 @@ public:
     static constexpr int MaxPendingBytes = 64 * 1024;
     // A transfer whose acknowledged byte count does not grow for this long fails.
     static constexpr int DefaultStallLimitMs = 30000;
+    // How long the connection must stand once every byte is acknowledged,
+    // unless the controller answers "writer OK" (a reset then is a failure).
+    static constexpr int SettleMs = 1000;
     // How often a running transfer looks at the acknowledged count.
     static constexpr int DeliveryCheckMs = 20;
 
@@ -104,6 +107,9 @@ private:
     // Ends the transfer once the controller has acknowledged every byte;
     // fails it when the acknowledged count stalls.
     void checkDelivery();
+    // The connection ended during a transfer.
+    void transferConnectionEnded(const QString& reason);
+    void transferDelivered();
 
     QTcpSocket* m_socket = nullptr;
     QString m_hostAddress;
@@ -129,6 +135,12 @@ private:
     qint64 m_handedOver = 0;
     qint64 m_acknowledged = 0;
     bool m_lastPieceHandedOver = false;
+    // "writer OK" after the last piece was handed over.
+    bool m_writerOk = false;
+    bool m_settling = false;
+    QElapsedTimer m_settleClock;
+    // Outlives the socket's close, to tell an orderly close from a reset.
+    int m_watchFd = -1;
     QTimer* m_deliveryTimer = nullptr;
     QElapsedTimer m_sinceProgress;
     bool m_sessionRequests = true;

@@ -4,6 +4,7 @@
 
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #if defined(Q_OS_LINUX)
 #include <linux/sockios.h>
@@ -39,6 +40,30 @@ qint64 unacknowledgedBytes(const QAbstractSocket& socket)
     return queued;
 #else
     return 0;
+#endif
+}
+
+int watchDescriptor(const QAbstractSocket& socket)
+{
+    const qintptr fd = socket.socketDescriptor();
+    return fd < 0 ? -1 : ::dup(int(fd));
+}
+
+bool peerClosedAfterTakingAll(int watchFd)
+{
+    if (watchFd < 0)
+        return false;
+#if defined(Q_OS_LINUX)
+    // A peer that closes with input unread resets the connection; an
+    // orderly close leaves it half open here.
+    struct tcp_info info = {};
+    socklen_t length = sizeof info;
+    if (::getsockopt(watchFd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 || info.tcpi_state != TCP_CLOSE_WAIT)
+        return false;
+    int queued = 0;
+    return ::ioctl(watchFd, SIOCOUTQ, &queued) == 0 && queued == 0;
+#else
+    return false;
 #endif
 }
 
