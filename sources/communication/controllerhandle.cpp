@@ -13,8 +13,6 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-#include <unistd.h>
-
 namespace {
 
 // Aspect suffixes dropped from a reply's path.
@@ -84,6 +82,7 @@ ControllerHandle::~ControllerHandle()
     m_socket->disconnect();
     delete m_socket;
     m_socket = nullptr;
+    closeWatchDescriptor(m_watchFd);
 }
 
 bool ControllerHandle::isConnected() const
@@ -293,8 +292,7 @@ void ControllerHandle::resetTransfer()
     m_writerOk = false;
     m_settling = false;
     m_deliveryTimer->stop();
-    if (m_watchFd >= 0)
-        ::close(m_watchFd);
+    closeWatchDescriptor(m_watchFd);
     m_watchFd = -1;
 }
 

@@ -2,9 +2,11 @@
 
 #include <QAbstractSocket>
 
+#if defined(Q_OS_UNIX)
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #if defined(Q_OS_LINUX)
 #include <linux/sockios.h>
@@ -45,8 +47,23 @@ qint64 unacknowledgedBytes(const QAbstractSocket& socket)
 
 int watchDescriptor(const QAbstractSocket& socket)
 {
+#if defined(Q_OS_UNIX)
     const qintptr fd = socket.socketDescriptor();
     return fd < 0 ? -1 : ::dup(int(fd));
+#else
+    Q_UNUSED(socket)
+    return -1;
+#endif
+}
+
+void closeWatchDescriptor(int watchFd)
+{
+#if defined(Q_OS_UNIX)
+    if (watchFd >= 0)
+        ::close(watchFd);
+#else
+    Q_UNUSED(watchFd)
+#endif
 }
 
 bool peerClosedAfterTakingAll(int watchFd)
@@ -63,6 +80,7 @@ bool peerClosedAfterTakingAll(int watchFd)
     int queued = 0;
     return ::ioctl(watchFd, SIOCOUTQ, &queued) == 0 && queued == 0;
 #else
+    Q_UNUSED(watchFd)
     return false;
 #endif
 }
@@ -70,10 +88,12 @@ bool peerClosedAfterTakingAll(int watchFd)
 void dropPendingInput(QAbstractSocket& socket)
 {
     socket.readAll();
+#if defined(Q_OS_UNIX)
     const qintptr fd = socket.socketDescriptor();
     if (fd < 0)
         return;
     char scratch[4096];
     while (::recv(int(fd), scratch, sizeof scratch, MSG_DONTWAIT) > 0) {
     }
+#endif
 }

@@ -9,8 +9,9 @@ class QAbstractSocket;
 qint64 unacknowledgedBytes(const QAbstractSocket& socket);
 
 // Another descriptor of the socket's connection, which outlives the socket's
-// own close (-1 on failure); the caller closes it.
+// own close (-1 on failure); closeWatchDescriptor() closes it.
 int watchDescriptor(const QAbstractSocket& socket);
+void closeWatchDescriptor(int watchFd);
 
 // Whether the peer of a watched connection closed it in order (not with a
 // reset) after acknowledging everything sent: it had read all of it.
