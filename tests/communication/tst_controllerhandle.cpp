@@ -1,5 +1,6 @@
 #include "base/constants.h"
 #include "communication/controllerhandle.h"
+#include "communication/socketqueue.h"
 #include "desktopcontrollersim.h"
 
 #include <QElapsedTimer>
@@ -49,6 +50,7 @@ public:
         m_peer->write(bytes);
         m_peer->flush();
     }
+    QTcpSocket* peer() const { return m_peer; }
 
     QByteArray received;
     bool peerClosed = false;
@@ -254,6 +256,25 @@ private slots:
         other.reset();
         QTest::qWait(50);
         QVERIFY(!reported);
+    }
+
+    // Input still unread at the close is dropped first: the close is an
+    // orderly one, not a reset that would take from the controller what it
+    // has not read yet.
+    void closeWithUnreadInputIsOrderly()
+    {
+        FakeController fake;
+        QVERIFY(fake.ok());
+        auto handle = connectedHandle(fake);
+        QVERIFY(handle);
+        const int watch = watchDescriptor(*fake.peer());
+        QVERIFY(watch >= 0);
+        // Written to the kernel at once; the session gets no chance to read it.
+        fake.sendRaw("subr \"\\\\this\\Node\\SV\\Button Brightness\\$\" \"2\"\n");
+        handle->disconnectFromHost();
+        const bool orderly = QTest::qWaitFor([&] { return peerClosedAfterTakingAll(watch); }, 3000);
+        closeWatchDescriptor(watch);
+        QVERIFY(orderly);
     }
 
     void pollsNameExceptDuringTransfer()
