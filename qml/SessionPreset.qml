@@ -17,6 +17,7 @@ PageShell {
     closesWaitDialog: false
 
     property string exportName: ""
+    property int exportSlot: 0
     property string exportText: ""
     property int importSlot: 0
     property string importName: ""
@@ -44,6 +45,7 @@ PageShell {
         function onError(message) { page.showError(message) }
         function onPresetAvailable(presetData) { page.exportTextArrived(presetData) }
         function onSceneConfigData(sceneConfig, sceneId) {
+            page.exportProgressed()
             fsModel.addSceneToFileSystem(page.exportName, String(sceneId), sceneConfig)
         }
         function onProfileTransferedToDevFinished() { dialog.closeAfter5Sec() }
@@ -133,20 +135,30 @@ PageShell {
             dialog.closeAfter3Sec()
     }
 
+    // An export waits for the processor step by step: each step it takes
+    // gives the wait its full length again.
+    function exportProgressed() {
+        if (dialog.visible && dialog.showLoadingAnimation)
+            limitTimer.restart()
+    }
+
     // Processor names may hold what a folder name may not: such a name is
-    // asked for again, with the forbidden characters replaced.
+    // asked for again, with the forbidden characters replaced, or as
+    // "Session <slot>" when nothing else is left of it.
     function exportTextArrived(text) {
         dialog.nottoCloseAfterTimer()
         var problem = fsModel.nameProblem(exportName)
         if (problem === "" && fsModel.availablePresetName(exportName) === exportName) {
+            exportProgressed()
             fsModel.addPresetToFileSystem(exportName, text)
             deviceModel.fetchFirstScenePreset()
             return
         }
         exportText = text
-        var proposal = exportName.replace(/[\\\/?%*:|"<>.\u0000-\u001f]/g, "_")
-        if (proposal.trim() === "")
-            proposal = "Profile"
+        var refused = /[\\\/?%*:|"<>.\u0000-\u001f]/g
+        var proposal = exportName.replace(refused, "_").trim()
+        if (exportName.replace(refused, "").trim() === "")
+            proposal = "Session " + exportSlot
         ask("exportName", problem !== "" ? problem : "Profile exists, rename?", true,
             fsModel.availablePresetName(proposal), "renameprofile")
     }
@@ -270,8 +282,9 @@ PageShell {
             return
         showBusy("export", "Transferring profile...")
         rootQML.appBusyState = 1
-        exportName = deviceName
-        deviceModel.exportPresetToFS(deviceRow + 1)
+        exportName = deviceName.trim()
+        exportSlot = deviceRow + 1
+        deviceModel.exportPresetToFS(exportSlot)
         localRow = -1
         dialog.closeAfter15Sec()
     }

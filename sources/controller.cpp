@@ -27,8 +27,7 @@ Controller::Controller()
 
     // What ends with a session besides this object's own values.
     QObject::connect(this, &Controller::sessionEnded, &m_clipboard, &ClipBoard::reset);
-    QObject::connect(this, &Controller::sessionEnded, &m_deviceBackup, &DeviceBackup::stopThread);
-    QObject::connect(this, &Controller::sessionEnded, &m_deviceBackup, &DeviceBackup::disconnectFTP);
+    QObject::connect(this, &Controller::sessionEnded, &m_deviceBackup, &DeviceBackup::endSession);
     QObject::connect(this, &Controller::sessionEnded, &m_sceneNames, &SlotNameModel::clear);
     QObject::connect(this, &Controller::sessionEnded, &m_presetNames, &SlotNameModel::clear);
     QObject::connect(this, &Controller::sessionEnded, &m_sceneMove, &SceneMove::cancel);

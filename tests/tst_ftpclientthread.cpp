@@ -216,11 +216,22 @@ private slots:
         QCOMPARE(server.commands("NLST"), QStringList());
     }
 
+    // A server that refuses SIZE still gets the RETR; the file is what arrived.
+    void download_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("size known") << QString();
+        QTest::newRow("SIZE refused") << QStringLiteral("refuse SIZE");
+    }
+
     void download()
     {
+        QFETCH(QString, fault);
         FtpServer server(Address, Password);
         const QByteArray archive = randomBytes(100 * 1024);
         server.write(QStringLiteral("x.bin"), archive);
+        if (!fault.isEmpty())
+            QVERIFY(server.command(fault));
         QTemporaryDir local;
         const QString target = local.filePath(QStringLiteral("saved.back"));
         Worker w;
@@ -232,7 +243,9 @@ private slots:
         QCOMPARE(w.downloaded.count(), 1);
         QCOMPARE(w.downloaded.at(0).at(0).toString(), QStringLiteral("x.bin"));
         QCOMPARE(readFile(target), archive);
-        QVERIFY(server.commands().contains(QStringLiteral("RETR x.bin")));
+        const QStringList log = server.commands();
+        QVERIFY(log.contains(QStringLiteral("SIZE x.bin")));
+        QVERIFY(log.indexOf(QStringLiteral("SIZE x.bin")) < log.indexOf(QStringLiteral("RETR x.bin")));
     }
 
     // A failed download keeps what the target held; an unwritable target
@@ -245,6 +258,8 @@ private slots:
         QTest::newRow("missing remote file") << QString() << QStringLiteral("none.bin") << false;
         QTest::newRow("refused") << QStringLiteral("refuse RETR") << QStringLiteral("x.bin") << false;
         QTest::newRow("dropped mid-transfer") << QStringLiteral("drop RETR") << QStringLiteral("x.bin") << false;
+        QTest::newRow("longer than announced") << QStringLiteral("more RETR") << QStringLiteral("x.bin") << false;
+        QTest::newRow("shorter than announced") << QStringLiteral("fewer RETR") << QStringLiteral("x.bin") << false;
         QTest::newRow("unwritable folder") << QString() << QStringLiteral("x.bin") << true;
     }
 
@@ -434,6 +449,72 @@ private slots:
         for (const QString& line : qAsConst(messages)) {
             QVERIFY2(!line.contains(Password) && !line.contains(QLatin1String("wrong@pw")), qPrintable(line));
         }
+    }
+
+    // A server that echoes the password in a reply: the texts that leave the
+    // worker, and the log, show it masked.
+    void echoedPasswordMasked_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("login") << QStringLiteral("echo PASS") << QStringLiteral("Login failed: ");
+        QTest::newRow("download") << QStringLiteral("echo RETR") << QStringLiteral("File download failed: ");
+    }
+
+    void echoedPasswordMasked()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, prefix);
+        FtpServer server(Address, Password);
+        server.write(QStringLiteral("x.bin"), "abc");
+        QVERIFY(server.command(fault));
+        QTemporaryDir local;
+        messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(collect);
+        QStringList errors;
+        {
+            Worker w;
+            w.request([](FtpClientThread& t) { t.onConnectToHost(Address, USER, Password); });
+            if (fault == QLatin1String("echo RETR")) {
+                w.request([&](FtpClientThread& t) {
+                    t.onGetFile(QStringLiteral("/"), local.filePath(QStringLiteral("x")), QStringLiteral("x.bin"));
+                });
+            }
+            w.settle(10000);
+            for (const QList<QVariant>& e : qAsConst(w.error))
+                errors << e.at(0).toString();
+        }
+        qInstallMessageHandler(previous);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.at(0).startsWith(prefix), qPrintable(errors.at(0)));
+        QVERIFY2(errors.at(0).contains(QLatin1String(":******")) || errors.at(0).contains(QLatin1String("Password ******")),
+                 qPrintable(errors.at(0)));
+        QMutexLocker lock(&messagesLock);
+        for (const QString& line : qAsConst(messages) + errors)
+            QVERIFY2(!line.contains(Password), qPrintable(line));
+    }
+
+    // A listing is held in memory: one without end is refused at the limit,
+    // and the session serves the next request.
+    void endlessListingRefused()
+    {
+        FtpServer server(Address, Password);
+        server.write(QStringLiteral("a"), "1");
+        QVERIFY(server.command(QStringLiteral("flood NLST")));
+        Worker w;
+        QVERIFY(w.login());
+        w.request([](FtpClientThread& t) { t.onRequestFileList(QStringLiteral("/")); });
+        QVERIFY(w.settle(20000));
+        QCOMPARE(w.fileList.count(), 0);
+        QCOMPARE(w.error.count(), 1);
+        QCOMPARE(w.error.at(0).at(0).toString(),
+                 QStringLiteral("File listing failed: the listing is longer than 1048576 bytes."));
+
+        QVERIFY(server.command(QStringLiteral("clear")));
+        w.request([](FtpClientThread& t) { t.onRequestFileList(QStringLiteral("/")); });
+        QVERIFY(w.settle(10000));
+        QCOMPARE(w.fileList.count(), 1);
+        QCOMPARE(w.fileList.at(0).at(1).toStringList(), (QStringList { QStringLiteral("a"), QString() }));
     }
 
     // Stopping aborts a transfer that hangs, within the bound.

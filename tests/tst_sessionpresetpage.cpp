@@ -16,6 +16,12 @@ QString storeFolder()
     return PresetInFileSystemModel::userPath() + QStringLiteral("/LocalPresets/3");
 }
 
+QByteArray readFile(const QString& name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 // The store and recall page driven like a user against the simulated processor.
@@ -26,6 +32,8 @@ private:
     std::unique_ptr<PresetExchange> exchange;
     QQuickItem* page = nullptr;
     QQuickItem* dialog = nullptr;
+
+    QStringList* messages = nullptr;
 
     QQuickItem* pageItem(const QString& name) const { return findItem(page, name); }
     QQuickItem* dialogItem(const QString& name) const { return findItem(dialog, name); }
@@ -76,6 +84,14 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(!dialogShown(), 6000);
         dialog->setProperty("minimumTimer", 300);
         QTRY_COMPARE(pageItem("deviceRow_name_4")->property("text").toString(), QStringLiteral("Session 5"));
+    }
+
+public slots:
+    // Every message the dialog shows while a case listens.
+    void noteMessage()
+    {
+        if (messages && dialog)
+            messages->append(dialog->property("messageText").toString());
     }
 
 private slots:
@@ -205,25 +221,101 @@ private slots:
         exchange = std::make_unique<PresetExchange>(sim.get());
     }
 
-    // A processor name that would leave the store is refused with the reason
-    // and a name that stays in it is proposed; nothing lands outside.
-    void processorNameOutsideTheStore()
+    // A processor name becomes a folder name: trimmed, and where it cannot
+    // be one the user is asked, with a proposal that stays in the store.
+    void processorNamesBecomeFolderNames_data()
     {
-        sim->setValue(slotNamePath(8), "../../Outside");
-        QTRY_COMPARE(pageItem("deviceRow_name_7")->property("text").toString(), QStringLiteral("../../Outside"));
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("title"); // empty: no question
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("outside the store")
+            << "../../Outside"
+            << "The name \"../../Outside\" cannot be used for a profile: it holds a slash or a backslash."
+            << "______Outside";
+        QTest::newRow("blanks around") << "  Padded  " << "" << "Padded";
+        QTest::newRow("nothing usable")
+            << "../.." << "The name \"../..\" cannot be used for a profile: it holds a slash or a backslash."
+            << "Session 8";
+        QTest::newRow("only full stops")
+            << " ... "
+            << "The name \"...\" cannot be used for a profile: it starts with a full stop or holds \"..\"."
+            << "Session 8";
+    }
+
+    void processorNamesBecomeFolderNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, title);
+        QFETCH(QString, folder);
+        sim->setValue(slotNamePath(8), name);
+        QTRY_COMPARE(pageItem("deviceRow_name_7")->property("text").toString(), name);
         const QString userPath = PresetInFileSystemModel::userPath();
         click("deviceRow_7");
         click("exportButton");
-        QTRY_VERIFY_WITH_TIMEOUT(dialogShown() && dialogItem("dialogTextField")->isVisible(), 10000);
-        QCOMPARE(dialogTitle(), QStringLiteral("The name \"../../Outside\" cannot be used for a profile: "
-                                               "it holds a slash or a backslash."));
-        QCOMPARE(dialogItem("dialogTextField")->property("text").toString(), QStringLiteral("______Outside"));
-        clickDialog("dialogOkButton");
+        if (!title.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(dialogShown() && dialogItem("dialogTextField")->isVisible(), 10000);
+            QCOMPARE(dialogTitle(), title);
+            QCOMPARE(dialogItem("dialogTextField")->property("text").toString(), folder);
+            clickDialog("dialogOkButton");
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!dialogShown(), 15000);
-        QCOMPARE(QDir(storeFolder() + "/______Outside").entryList(QDir::Files).size(), 31);
+        QCOMPARE(QDir(storeFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList { folder });
+        QCOMPARE(QDir(storeFolder() + "/" + folder).entryList(QDir::Files).size(), 31);
         QVERIFY(!QFileInfo::exists(userPath + "/Outside"));
         QVERIFY(!QFileInfo::exists(QFileInfo(userPath).absolutePath() + "/Outside"));
         sim->setValue(slotNamePath(8), "Session 8");
+    }
+
+    // The protocol cannot carry a double quote: a processor text holding one
+    // arrives cut, so the export is refused with the slot named, and nothing
+    // is stored.
+    void exportOfQuotedTextRefused_data()
+    {
+        QTest::addColumn<int>("text"); // 0 the session, n scene n
+        QTest::addColumn<QString>("message");
+        QTest::newRow("session text")
+            << 0 << "Profile 9 \"Session 9\" cannot be exported: its session text holds a double quote.";
+        QTest::newRow("scene 5") << 5 << "Profile 9 \"Session 9\" cannot be exported: its scene 5 holds a double quote.";
+    }
+
+    void exportOfQuotedTextRefused()
+    {
+        QFETCH(int, text);
+        QFETCH(QString, message);
+        const QStringList before = exchange->texts(9);
+        QStringList texts = before;
+        texts[text] = QStringLiteral("label=Say \"hi\";mix=-3;") + QString(400, QLatin1Char('x'));
+        exchange->setTexts(9, texts);
+        click("deviceRow_8");
+        click("exportButton");
+        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), message, 15000);
+        saveScreenshot(shell->view.get(), "store_recall_quote");
+        clickDialog("dialogOkButton");
+        QVERIFY(!dialogShown());
+        QCOMPARE(QDir(storeFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(shell->root()->property("appBusyState").toInt(), 0);
+        exchange->setTexts(9, before);
+    }
+
+    // A slow processor (each text 400 ms late) takes longer than the page's
+    // wait as a whole, but no step takes that long: the export finishes.
+    void slowExportFinishes()
+    {
+        page->setProperty("confirmLimitMs", 7000);
+        exchange->setTextReplyDelay(400);
+        QStringList shown;
+        connect(dialog, SIGNAL(messageTextChanged()), this, SLOT(noteMessage()));
+        messages = &shown;
+        click("deviceRow_9");
+        click("exportButton");
+        QTRY_VERIFY_WITH_TIMEOUT(!dialogShown(), 40000);
+        messages = nullptr;
+        exchange->setTextReplyDelay(0);
+        QVERIFY2(!shown.contains(QStringLiteral("The processor did not answer in time. Please try again.")),
+                 qPrintable(shown.join(QLatin1String(" | "))));
+        const QStringList texts = exchange->texts(10);
+        for (int i = 0; i < 31; ++i)
+            QCOMPARE(readFile(storeFolder() + "/Session 10/" + QString::number(i)), texts.at(i).toUtf8());
     }
 
     // A file the protocol cannot carry: a message naming it, nothing sent;

@@ -411,6 +411,31 @@ private slots:
         QCOMPARE(countLines(*sim, ShutdownSet), 1);
     }
 
+    // The session is lost while the processor packs: the backup ends with a
+    // message, and in the next session Backup works again.
+    void backupAfterSessionLostWhilePacking()
+    {
+        QSignalSpy failed(Controller::instance()->deviceBackup(), &DeviceBackup::error);
+        packer->setDropSessionWhilePacking(true);
+        dialogs->saveName = local.filePath(QStringLiteral("lost"));
+        click("backupButton");
+        QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 1, 10000);
+        QTRY_COMPARE(failed.count(), 1);
+        QCOMPARE(failed.at(0).at(0).toInt(), int(DeviceBackup::BackupError));
+        QCOMPARE(failed.at(0).at(1).toString(), QStringLiteral("Error in connecting to device."));
+        QVERIFY(!QFile::exists(local.filePath(QStringLiteral("lost.back"))));
+
+        openPage();
+        dialogs->saveName = local.filePath(QStringLiteral("again"));
+        click("backupButton");
+        QQuickItem* progress = pageItem("backupDialog");
+        QTRY_VERIFY(progress->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!progress->isVisible(), 20000);
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(!archive.isEmpty());
+        QCOMPARE(readFile(local.filePath(QStringLiteral("again.back"))), archive);
+    }
+
     void applicationUpToDate()
     {
         pageItem("applicationUpdaterStrip")->setProperty("platform", QStringLiteral("osx"));

@@ -22,6 +22,9 @@ struct DataFromDevice
     float percentNumber = 0.0f;
     double realNumber = 0.0;
     bool numbersParsed = false;
+    // Quoted values after the path in a received line. The protocol has no
+    // escaping: a double quote inside a value adds one or more.
+    int valueCount = 0;
 };
 
 Q_DECLARE_METATYPE(DataFromDevice)

@@ -31,6 +31,7 @@ struct DecodedBatch
     {
         Kind kind = Kind::Value;
         quint8 verb = 0; // index into verbs()
+        quint8 values = 0; // quoted values after the path
         EPasswordState passwordState = PasswordRequested;
         int list = -1;   // index into lists (Enumeration)
         Range path;

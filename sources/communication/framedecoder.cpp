@@ -566,6 +566,7 @@ void FrameDecoder::handleValueLine(int verb, const char* begin, int length, cons
 
     DecodedBatch::Entry entry;
     entry.verb = quint8(verb);
+    entry.values = quint8(fieldCount - 2);
     entry.path = field(1);
 
     if (!setr) {
@@ -634,4 +635,5 @@ void DecodedBatch::fill(const Entry& entry, DataFromDevice& record) const
     record.percentNumber = entry.percentNumber;
     record.realNumber = entry.realNumber;
     record.numbersParsed = true;
+    record.valueCount = entry.values;
 }

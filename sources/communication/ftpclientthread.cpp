@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QMetaEnum>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
 
@@ -16,6 +17,20 @@ namespace {
 constexpr long ConnectTimeoutMs = 10000;
 constexpr long QuitTimeoutS = 2;
 constexpr qint64 ProgressIntervalMs = 100;
+const QString PasswordMask = QStringLiteral("******");
+
+// The trailing number of "213 1234", or of "150 ... (1234 bytes)"; -1 when none.
+qint64 announcedSize(const QString& reply, bool opening)
+{
+    static const QRegularExpression sizeReply(QStringLiteral(R"(^213 \D*?(\d+)\s*$)"));
+    static const QRegularExpression openingReply(QStringLiteral(R"(\((\d+) bytes\))"));
+    const QRegularExpressionMatch match = (opening ? openingReply : sizeReply).match(reply);
+    if (!match.hasMatch())
+        return -1;
+    bool ok = false;
+    const qint64 size = match.captured(1).toLongLong(&ok);
+    return ok ? size : -1;
+}
 
 void initialiseCurl()
 {
@@ -37,6 +52,11 @@ struct FtpClientThread::Client
     bool greeted = false;
     bool listing = false;
     bool listingEmpty = false; // NLST answered 450
+    bool listingTooLong = false;
+    bool expectSize = false; // a download's SIZE is on its way
+    qint64 announced = -1; // by the SIZE reply
+    qint64 announcedOnOpen = -1; // by the reply that opens the transfer
+    qint64 received = 0;
     QIODevice* sink = nullptr;
     QByteArray* listingSink = nullptr;
     const QByteArray* source = nullptr;
@@ -60,6 +80,7 @@ struct FtpClientThread::Outcome
 {
     CURLcode code = CURLE_OK;
     QString text; // what went wrong, with the server's negative reply
+    bool timedOut = false;
     bool ok() const { return code == CURLE_OK; }
 };
 
@@ -80,6 +101,12 @@ size_t FtpClientThread::Client::onReply(char* data, size_t size, size_t count, v
         }
         if (client->listing && client->lastCode == 450)
             client->listingEmpty = true;
+        if (client->expectSize && client->lastCode == 213) {
+            client->announced = announcedSize(line, false);
+        } else if (client->expectSize && (client->lastCode == 150 || client->lastCode == 125)) {
+            client->expectSize = false;
+            client->announcedOnOpen = announcedSize(line, true);
+        }
     }
     return length;
 }
@@ -89,6 +116,11 @@ size_t FtpClientThread::Client::onData(char* data, size_t size, size_t count, vo
     auto* client = static_cast<FtpClientThread::Client*>(user);
     const size_t length = size * count;
     if (client->listingSink) {
+        // Held in memory: refused past the limit, before it is appended.
+        if (qint64(client->listingSink->size()) + qint64(length) > client->owner->m_listingLimit.load()) {
+            client->listingTooLong = true;
+            return 0;
+        }
         client->listingSink->append(data, int(length));
         return length;
     }
@@ -96,6 +128,8 @@ size_t FtpClientThread::Client::onData(char* data, size_t size, size_t count, vo
         return 0;
     // A short write ends the transfer with an error.
     const qint64 written = client->sink->write(data, qint64(length));
+    if (written > 0)
+        client->received += written;
     return written < 0 ? 0 : size_t(written);
 }
 
@@ -215,7 +249,7 @@ bool FtpClientThread::ready()
     m_abortRequest = false;
     if (m_client)
         return true;
-    emit error(QStringLiteral("Network thread is not initialized"));
+    report(QStringLiteral("Network thread is not initialized"));
     return false;
 }
 
@@ -224,11 +258,26 @@ bool FtpClientThread::refuseUnsafe(const QString& prefix, std::initializer_list<
     for (const QString& argument : arguments) {
         if (!isSafeArgument(argument)) {
             qWarning() << "Ftp request refused: a name holds a line break or NUL";
-            emit error(prefix + QStringLiteral("a name or command holds a line break or NUL"));
+            report(prefix + QStringLiteral("a name or command holds a line break or NUL"));
             return true;
         }
     }
     return false;
+}
+
+// A server may echo the password in its replies.
+QString FtpClientThread::masked(QString text) const
+{
+    if (!m_password.isEmpty())
+        text.replace(m_password, PasswordMask);
+    return text;
+}
+
+void FtpClientThread::report(const QString& text, bool timedOut)
+{
+    if (timedOut)
+        emit this->timedOut();
+    emit error(masked(text));
 }
 
 QString FtpClientThread::url(const QString& remotePath) const
@@ -269,6 +318,11 @@ FtpClientThread::Outcome FtpClientThread::perform(Command command, const QString
     c.lastCode = 0;
     c.greeted = isConnected();
     c.listingEmpty = false;
+    c.listingTooLong = false;
+    c.expectSize = false;
+    c.announced = -1;
+    c.announcedOnOpen = -1;
+    c.received = 0;
     c.sourceOffset = 0;
     c.errorBuffer[0] = 0;
     c.progressClock.start();
@@ -312,6 +366,12 @@ FtpClientThread::Outcome FtpClientThread::perform(Command command, const QString
         curl_easy_setopt(h, CURLOPT_TRANSFERTEXT, 1L);
         break;
     case Get:
+        // The size is asked for here, so that a refused SIZE does not end the
+        // download; libcurl then reads to the end and the length is checked after.
+        c.expectSize = true;
+        preQuote = curl_slist_append(preQuote, QByteArray("*SIZE " + remotePath.toUtf8()).constData());
+        curl_easy_setopt(h, CURLOPT_PREQUOTE, preQuote);
+        curl_easy_setopt(h, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
         break;
     case Put:
         preQuote = curl_slist_append(preQuote, QByteArray("*ALLO " + QByteArray::number(c.source->size())).constData());
@@ -347,6 +407,16 @@ FtpClientThread::Outcome FtpClientThread::perform(Command command, const QString
                                             : QString::fromUtf8(curl_easy_strerror(outcome.code));
         if (c.lastCode >= 400)
             outcome.text += QLatin1Char('\n') + c.lastReply;
+        outcome.timedOut = outcome.code == CURLE_OPERATION_TIMEDOUT;
+    } else if (command == Get) {
+        // Whole only when every length the server announced was received.
+        for (const qint64 announced : { c.announced, c.announcedOnOpen }) {
+            if (announced >= 0 && announced != c.received) {
+                outcome.code = CURLE_PARTIAL_FILE;
+                outcome.text = QStringLiteral("the server announced %1 bytes and sent %2.").arg(announced).arg(c.received);
+                break;
+            }
+        }
     }
     return outcome;
 }
@@ -393,8 +463,8 @@ void FtpClientThread::onConnectToHost(const QString& hostAddress, const QString&
     if (outcome.ok())
         return;
     const bool loginRefused = outcome.code == CURLE_LOGIN_DENIED;
-    emit error((loginRefused ? QStringLiteral("Login failed: ") : QStringLiteral("Connection failed: "))
-               + outcome.text);
+    report((loginRefused ? QStringLiteral("Login failed: ") : QStringLiteral("Connection failed: ")) + outcome.text,
+           outcome.timedOut);
 }
 
 void FtpClientThread::onDisconnectFromHost()
@@ -419,7 +489,11 @@ void FtpClientThread::onRequestFileList(const QString& dir)
     m_client->listingSink = nullptr;
 
     if (!outcome.ok() && outcome.code == CURLE_QUOTE_ERROR) {
-        emit error(QStringLiteral("Change directory failed: ") + outcome.text);
+        report(QStringLiteral("Change directory failed: ") + outcome.text, outcome.timedOut);
+        return;
+    }
+    if (m_client->listingTooLong) {
+        report(QStringLiteral("File listing failed: the listing is longer than %1 bytes.").arg(m_listingLimit.load()));
         return;
     }
     if (m_client->listingEmpty || outcome.text.contains(QLatin1String("No files found"))) {
@@ -427,7 +501,7 @@ void FtpClientThread::onRequestFileList(const QString& dir)
         return;
     }
     if (!outcome.ok()) {
-        emit error(QStringLiteral("File listing failed: ") + outcome.text);
+        report(QStringLiteral("File listing failed: ") + outcome.text, outcome.timedOut);
         return;
     }
     const int end = listing.indexOf('\0');
@@ -450,7 +524,7 @@ void FtpClientThread::onGetFile(const QString& dir, const QString& saveFileName,
         qCritical() << "Failed to open buffer" << saveFileName;
         const QString reason = m_download->errorString();
         m_download.reset();
-        emit error(prefix + QStringLiteral("cannot write %1: %2").arg(saveFileName, reason));
+        report(prefix + QStringLiteral("cannot write %1: %2").arg(saveFileName, reason));
         return;
     }
     pace();
@@ -460,14 +534,14 @@ void FtpClientThread::onGetFile(const QString& dir, const QString& saveFileName,
     if (!outcome.ok()) {
         m_download->cancelWriting();
         m_download.reset();
-        emit error(prefix + outcome.text);
+        report(prefix + outcome.text, outcome.timedOut);
         return;
     }
     const bool committed = m_download->commit();
     const QString reason = m_download->errorString();
     m_download.reset();
     if (!committed) {
-        emit error(prefix + QStringLiteral("cannot write %1: %2").arg(saveFileName, reason));
+        report(prefix + QStringLiteral("cannot write %1: %2").arg(saveFileName, reason));
         return;
     }
     emit fileDownloaded(fileFullName);
@@ -485,7 +559,7 @@ void FtpClientThread::putFile(const QByteArray& fileData, const QString& dir, co
     m_client->source = nullptr;
     m_updating = false;
     if (!outcome.ok()) {
-        emit error(prefix + outcome.text);
+        report(prefix + outcome.text, outcome.timedOut);
         return;
     }
     pace();
@@ -509,7 +583,7 @@ bool FtpClientThread::removeFile(const QString& dir, const QString& fileFullName
     const Outcome outcome = perform(Remove, QString(), { QStringLiteral("DELE ") + fileFullName });
     if (!outcome.ok()) {
         m_updating = false;
-        emit error(QStringLiteral("File remove failed: ") + outcome.text);
+        report(QStringLiteral("File remove failed: ") + outcome.text, outcome.timedOut);
         return false;
     }
     if (!m_updating) {

@@ -34,6 +34,8 @@ public:
     // A server silent (or a transfer slower than a byte a second) for this
     // long ends the request with an error.
     static constexpr int DefaultStallTimeoutS = 60;
+    // A name listing is held in memory: a longer one is refused.
+    static constexpr qint64 DefaultListingLimit = 1024 * 1024;
 
     explicit FtpClientThread(QObject* parent = nullptr);
     ~FtpClientThread() override;
@@ -48,6 +50,8 @@ public:
     void setPacingMs(int ms) { m_pacingMs = qMax(0, ms); }
     // Safe from any thread; used by the next connect.
     void setStallTimeoutS(int s) { m_stallTimeoutS = qMax(1, s); }
+    // Safe from any thread; used by the next listing.
+    void setListingLimit(qint64 bytes) { m_listingLimit = qMax<qint64>(1, bytes); }
 
     // Aborts the running transfer, ends the thread and waits at most
     // timeoutMs for it; false if it is still running afterwards.
@@ -64,6 +68,8 @@ signals:
     void connected();
     void disconnected();
     void error(const QString& errorString);
+    // The request ran out of time; the error() that follows says how.
+    void timedOut();
     void fileList(const QString& dir, const QStringList& list);
     void fileData(const QByteArray& data, const QString& dir, const QString& fileName);
     void fileDownloaded(const QString& fileName);
@@ -96,6 +102,9 @@ private:
     Outcome perform(Command command, const QString& remotePath, const QStringList& quote);
     bool ready();
     bool refuseUnsafe(const QString& prefix, std::initializer_list<QString> arguments);
+    QString masked(QString text) const;
+    // Every failure leaves through here, the password masked.
+    void report(const QString& text, bool timedOut = false);
     void closeSession(bool announce);
     void setState(State state);
     void pace();
@@ -116,6 +125,7 @@ private:
     quint16 m_port = DefaultPort;
     int m_pacingMs = DefaultPacingMs;
     std::atomic<int> m_stallTimeoutS { DefaultStallTimeoutS };
+    std::atomic<qint64> m_listingLimit { DefaultListingLimit };
     std::atomic<int> m_state { Unconnected };
     std::atomic<bool> m_abort { false };
     std::atomic<bool> m_abortRequest { false };

@@ -14,6 +14,8 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 
+#include <utility>
+
 namespace {
 
 const QString RemoteArchive = QStringLiteral("backup.tar.zip");
@@ -21,6 +23,8 @@ const QString BackupSuffix = QStringLiteral(".back");
 const QString BackupSystemPath = QStringLiteral(R"(\\this\Node\SV\BackupSystem\f)");
 const QString ShutdownPath = QStringLiteral(R"(\\this\Node\SV\Shutdown\$)");
 const QByteArray ZipSignature("PK\x03\x04", 4);
+const QString TimedOutText = QStringLiteral("FTP Timedout, try again.");
+const QString SessionLostText = QStringLiteral("Error in connecting to device.");
 
 // The application's own dialogs; DeviceBackup::disconnected() closes them.
 class WidgetFileDialogs : public BackupFileDialogs
@@ -87,6 +91,7 @@ DeviceBackup::DeviceBackup(QWidget* parent)
     connect(&m_restartTimer, &QTimer::timeout, this, &DeviceBackup::requestRestart);
 
     m_ftpThread = new FtpClientThread();
+    connect(m_ftpThread, &FtpClientThread::timedOut, this, [this] { m_requestTimedOut = true; });
     connect(m_ftpThread, &FtpClientThread::error, this, &DeviceBackup::onError);
     connect(m_ftpThread, &FtpClientThread::connected, this, &DeviceBackup::onConnected);
     connect(m_ftpThread, &FtpClientThread::disconnected, this, &DeviceBackup::onDisconnected);
@@ -134,6 +139,26 @@ void DeviceBackup::stopThread()
     emit disconnected();
 }
 
+// Whatever ended the session ends the operation too; the next session starts afresh.
+void DeviceBackup::endSession()
+{
+    const int type = m_operation;
+    m_watchdog.stop();
+    m_restartTimer.stop();
+    dropPackingWatch();
+    m_restoreData.clear();
+    m_loggedIn = false;
+    m_requestTimedOut = false;
+    if (m_ftpThread)
+        m_ftpThread->abortRequest();
+    stopThread();
+    if (type == Idle)
+        return;
+    qCritical() << Q_FUNC_INFO << "the session ended during operation" << type;
+    setOperation(Idle);
+    emit error(type, SessionLostText);
+}
+
 bool DeviceBackup::isThreadRunning() const
 {
     return m_ftpThread && m_ftpThread->isRunning();
@@ -150,6 +175,7 @@ void DeviceBackup::setOperation(int operation)
 void DeviceBackup::startOperation(int operation)
 {
     setOperation(operation);
+    m_loggedIn = false;
     m_watchdog.start();
 }
 
@@ -281,7 +307,9 @@ void DeviceBackup::disconnectFTP()
 void DeviceBackup::onConnected()
 {
     qInfo() << Q_FUNC_INFO << "operation" << m_operation;
-    if (m_operation == BackingUp)
+    if (m_operation != Idle && !m_packingWatch)
+        m_loggedIn = true;
+    if (m_operation == BackingUp && !m_packingWatch)
         emit getFile(BACKUP_DIR, m_localFile, m_remoteFile);
     else if (m_operation == Restoring)
         emit putFile(m_restoreData, BACKUP_DIR, m_remoteFile);
@@ -297,6 +325,7 @@ void DeviceBackup::onDisconnected()
 
 void DeviceBackup::onError(const QString& text)
 {
+    const bool timedOut = std::exchange(m_requestTimedOut, false);
     qCritical() << "Op -" << m_operation << text;
     // The removal of the processor's archive reports its own failure; it
     // belongs to no operation, even when a new one has started meanwhile.
@@ -312,10 +341,12 @@ void DeviceBackup::onError(const QString& text)
     if (m_packingWatch)
         return;
     const int type = m_operation;
-    const bool sessionOpen = m_ftpThread->isConnected();
-    fail(type, text);
-    // Clean-up of the processor's archive; its own failure is only logged.
-    if (sessionOpen)
+    const bool cleanUp = m_loggedIn;
+    // The user reads the time-out in our words; the log keeps the details above.
+    fail(type, timedOut ? TimedOutText : text);
+    // The processor's archive goes, whole or partial, once; the worker logs
+    // in again when the failure closed the session. A failed removal is only logged.
+    if (cleanUp)
         removeArchive();
 }
 
@@ -346,6 +377,7 @@ void DeviceBackup::onFileUpLoaded(const QString& name)
 
 void DeviceBackup::removeArchive()
 {
+    m_loggedIn = false;
     ++m_removalsPending;
     emit removeFile(BACKUP_DIR, m_remoteFile);
 }
@@ -370,7 +402,10 @@ void DeviceBackup::timedout()
         return;
     if (!m_packingWatch)
         m_ftpThread->abortRequest();
-    fail(type, QStringLiteral("FTP Timedout, try again."));
+    const bool cleanUp = m_loggedIn;
+    fail(type, TimedOutText);
+    if (cleanUp)
+        removeArchive();
 }
 
 void DeviceBackup::onDeleteLater()

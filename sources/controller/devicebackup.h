@@ -53,6 +53,9 @@ public:
     void startThread();
     // Stops the worker (aborting a transfer, waiting a bounded time) and reports disconnected().
     void stopThread();
+    // The processor session ended: a running operation ends with an error,
+    // and the worker stops.
+    void endSession();
     bool isThreadRunning() const;
 
     Q_INVOKABLE void backup();
@@ -120,6 +123,8 @@ private:
     QByteArray m_restoreData;
     BaseController* m_packingWatch = nullptr;
     bool m_packingSeen = false;
+    bool m_loggedIn = false; // the running operation reached the FTP server
+    bool m_requestTimedOut = false; // the worker's next error is a time-out
     int m_removalsPending = 0;
     std::unique_ptr<BackupFileDialogs> m_dialogs;
 };

@@ -37,7 +37,13 @@ void TransferProfileDevToFS::onDataAvailable(const DataFromDevice& data)
     // Replies carry the path without its aspect.
     if (m_path.isEmpty() || data.path + QStringLiteral("\\$") != m_path)
         return;
+    const QString path = m_path;
     cancel();
+    if (data.valueCount > 1) {
+        qCritical() << Q_FUNC_INFO << "a double quote cut the value of" << path;
+        emit profileCut(path);
+        return;
+    }
     qDebug() << Q_FUNC_INFO << "Path matching data retrive";
     emit profileData(data.stringValue);
 }

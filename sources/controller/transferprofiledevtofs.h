@@ -20,6 +20,9 @@ public:
 
 signals:
     void profileData(const QString& data);
+    // The value held a double quote: the line carried it cut into more
+    // fields, so only a part of it arrived. No profileData follows.
+    void profileCut(const QString& path);
 
 protected slots:
     void onDataAvailable(const DataFromDevice& data);

@@ -149,8 +149,10 @@ bool AutoEQModel::isValidDistance(const QString& distance)
 
 bool AutoEQModel::isFailureCode(const QString& code)
 {
-    return !code.isEmpty() && code != QLatin1String("None") && code != QLatin1String("MeasureDone")
-        && code != QLatin1String("Done");
+    static const QStringList failures { QStringLiteral("NoRTAMic"),      QStringLiteral("InputClip"),
+                                        QStringLiteral("TooNoisy"),      QStringLiteral("NoiseIncrease"),
+                                        QStringLiteral("LowSignal"),     QStringLiteral("NoSignal") };
+    return failures.contains(code);
 }
 
 void AutoEQModel::setSelect(int channel, int state)

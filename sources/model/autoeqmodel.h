@@ -113,7 +113,7 @@ public:
 
     // Whether a distance may enter a protocol line: 0 to 191.6 ft, one decimal.
     static bool isValidDistance(const QString& distance);
-    // Whether a result code reports a fault (anything but none or done).
+    // Whether a result code is one of the six faults; other codes are only shown.
     static bool isFailureCode(const QString& code);
 
     Q_INVOKABLE void setSelect(int channel, int state);

@@ -35,6 +35,7 @@ PresetInDeviceModel::PresetInDeviceModel(QObject* parent)
     m_exportBinding->setSvPath(EXPORT_PRESET_DEV_TO_FS);
     connect(m_exportBinding.get(), &BaseController::svFloatValueChanged, this,
             &PresetInDeviceModel::sessionPresetExport);
+    connect(&m_fetcher, &TransferProfileDevToFS::profileCut, this, &PresetInDeviceModel::exportCut);
 }
 
 PresetInDeviceModel::~PresetInDeviceModel() = default;
@@ -253,6 +254,20 @@ void PresetInDeviceModel::transferProfileData(const QString& text)
             endExport();
         emit sceneConfigData(text, scene);
     }
+}
+
+// Nothing cut is handed on: the export ends with a message naming the slot.
+void PresetInDeviceModel::exportCut()
+{
+    if (m_step != Step::FetchingSession && m_step != Step::FetchingScene)
+        return;
+    const QString which = m_step == Step::FetchingSession ? QStringLiteral("session text")
+                                                          : QStringLiteral("scene %1").arg(m_sceneIndex);
+    const QString name = nameAt(m_exportRequested - 1).trimmed();
+    endExport();
+    const QString slot = name.isEmpty() ? QString::number(m_exportRequested)
+                                        : QStringLiteral("%1 \"%2\"").arg(m_exportRequested).arg(name);
+    emit error(QStringLiteral("Profile %1 cannot be exported: its %2 holds a double quote.").arg(slot, which));
 }
 
 void PresetInDeviceModel::endExport()

@@ -81,6 +81,7 @@ private:
     void fetch(const QString& path, Step step);
     void requestScene(int n);
     void endExport();
+    void exportCut();
     void replyLimitExpired();
     void namesLimitExpired();
 

@@ -225,37 +225,52 @@ Item {
     }
 
     // Every failure reports once with its message, ends the operation and
-    // leaves the earlier files as they were.
+    // leaves the earlier files as they were. A failure after the login
+    // takes the processor's archive away, with one removal.
     void failures_data()
     {
         QTest::addColumn<QString>("operation"); // "pack" (whole backup), "backup" (download only), "restore"
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QByteArray>("restoreFile"); // "-": no such file
         QTest::addColumn<int>("watchdogMs");
+        QTest::addColumn<int>("stallS"); // the worker's own limit for a silent server
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("message"); // a prefix
         QTest::addColumn<bool>("connects");
+        QTest::addColumn<bool>("cleanUp");
 
         const QByteArray zip = BackupPacker::storedZip({ { QStringLiteral("a"), "b" } });
-        QTest::newRow("archive missing") << "backup" << "" << QByteArray() << 0 << 1 << "File download failed: " << true;
-        QTest::newRow("download refused") << "backup" << "refuse RETR" << QByteArray() << 0 << 1
-                                          << "File download failed: " << true;
-        QTest::newRow("download dropped") << "pack" << "drop RETR" << QByteArray() << 0 << 1
-                                          << "File download failed: " << true;
-        QTest::newRow("download stalls") << "pack" << "stall RETR" << QByteArray() << 4000 << 1
-                                         << "FTP Timedout, try again." << true;
-        QTest::newRow("never packed") << "pack" << "no packer" << QByteArray() << 1500 << 1
-                                      << "FTP Timedout, try again." << false;
-        QTest::newRow("no address") << "backup" << "no address" << QByteArray() << 0 << 0
-                                    << "Error in connecting to device." << false;
-        QTest::newRow("upload refused") << "restore" << "refuse STOR" << zip << 0 << 2 << "File upload failed: "
+        const QString timedOut = QStringLiteral("FTP Timedout, try again.");
+        QTest::newRow("archive missing") << "backup" << "" << QByteArray() << 0 << 0 << 1 << "File download failed: "
+                                         << true << true;
+        QTest::newRow("download refused") << "backup" << "refuse RETR" << QByteArray() << 0 << 0 << 1
+                                          << "File download failed: " << true << true;
+        QTest::newRow("download dropped") << "pack" << "drop RETR" << QByteArray() << 0 << 0 << 1
+                                          << "File download failed: " << true << true;
+        QTest::newRow("longer than announced") << "pack" << "more RETR" << QByteArray() << 0 << 0 << 1
+                                               << "File download failed: " << true << true;
+        QTest::newRow("shorter than announced") << "pack" << "fewer RETR" << QByteArray() << 0 << 0 << 1
+                                                << "File download failed: " << true << true;
+        QTest::newRow("download stalls") << "pack" << "stall RETR" << QByteArray() << 4000 << 0 << 1 << timedOut
+                                         << true << true;
+        QTest::newRow("server silent") << "pack" << "stall RETR" << QByteArray() << 0 << 2 << 1 << timedOut << true
+                                       << true;
+        QTest::newRow("transfer hangs") << "pack" << "hang RETR" << QByteArray() << 0 << 2 << 1 << timedOut << true
                                         << true;
-        QTest::newRow("unreadable file") << "restore" << "" << QByteArray("-") << 0 << 2
-                                         << "Error in reading content." << false;
-        QTest::newRow("empty file") << "restore" << "" << QByteArray() << 0 << 2
-                                    << "The file is not a device backup." << false;
-        QTest::newRow("not a zip") << "restore" << "" << QByteArray("tar archive") << 0 << 2
-                                   << "The file is not a device backup." << false;
+        QTest::newRow("password echoed") << "pack" << "echo PASS" << QByteArray() << 0 << 0 << 1 << "Login failed: "
+                                         << true << false;
+        QTest::newRow("never packed") << "pack" << "no packer" << QByteArray() << 1500 << 0 << 1 << timedOut << false
+                                      << false;
+        QTest::newRow("no address") << "backup" << "no address" << QByteArray() << 0 << 0 << 0
+                                    << "Error in connecting to device." << false << false;
+        QTest::newRow("upload refused") << "restore" << "refuse STOR" << zip << 0 << 0 << 2 << "File upload failed: "
+                                        << true << true;
+        QTest::newRow("unreadable file") << "restore" << "" << QByteArray("-") << 0 << 0 << 2
+                                         << "Error in reading content." << false << false;
+        QTest::newRow("empty file") << "restore" << "" << QByteArray() << 0 << 0 << 2
+                                    << "The file is not a device backup." << false << false;
+        QTest::newRow("not a zip") << "restore" << "" << QByteArray("tar archive") << 0 << 0 << 2
+                                   << "The file is not a device backup." << false << false;
     }
 
     void failures()
@@ -264,12 +279,16 @@ Item {
         QFETCH(QString, fault);
         QFETCH(QByteArray, restoreFile);
         QFETCH(int, watchdogMs);
+        QFETCH(int, stallS);
         QFETCH(int, type);
         QFETCH(QString, message);
         QFETCH(bool, connects);
+        QFETCH(bool, cleanUp);
         Rig rig;
         if (watchdogMs)
             rig.backup.setWatchdogInterval(watchdogMs);
+        if (stallS)
+            rig.backup.ftpWorker()->setStallTimeoutS(stallS);
         if (fault == QLatin1String("no packer"))
             QObject::disconnect(rig.sim.get(), nullptr, &rig.packer, nullptr);
         else if (fault == QLatin1String("no address"))
@@ -299,14 +318,20 @@ Item {
         }
 
         QVERIFY2(rig.oneError(), qPrintable(QStringLiteral("errors: %1").arg(rig.errors.count())));
+        const QString shown = rig.errors.at(0).at(1).toString();
         QCOMPARE(rig.errors.at(0).at(0).toInt(), type);
-        QVERIFY2(rig.errors.at(0).at(1).toString().startsWith(message), qPrintable(rig.errors.at(0).at(1).toString()));
+        QVERIFY2(shown.startsWith(message), qPrintable(shown));
+        QVERIFY2(!shown.contains(AUTHENTICATION), qPrintable(shown));
         QCOMPARE(rig.done.count() + rig.restored.count(), 0);
         QCOMPARE(readFile(earlier), QByteArray("earlier good backup"));
         QCOMPARE(rig.ftp.commands("STOR").isEmpty(), operation != QLatin1String("restore") || !connects);
         QCOMPARE(rig.ftp.commands("USER").isEmpty(), !connects);
-        // The clean-up removal is tried at most once.
-        QVERIFY(rig.ftp.commands("DELE").size() <= 1);
+        if (cleanUp) {
+            QVERIFY(rig.ftp.waitForCommand(QStringLiteral("DELE backup.tar.zip"), 5000));
+            QTRY_VERIFY(!QFile::exists(rig.ftp.path(Archive)));
+        }
+        QTest::qWait(300);
+        QCOMPARE(rig.ftp.commands("DELE").size(), cleanUp ? 1 : 0);
         if (!restoreFile.isEmpty() && restoreFile != "-" && !connects)
             QCOMPARE(rig.ftp.read(Archive), remoteBefore);
         QCOMPARE(rig.backup.operation(), int(DeviceBackup::Idle));

@@ -287,6 +287,37 @@ private slots:
         QCOMPARE(failed.value(QStringLiteral("name")).toString(), QStringLiteral("Out 4"));
     }
 
+    // Only the six fault codes end a run; any other code is a status to show.
+    void onlyTheSixCodesAreFailures_data()
+    {
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("failure");
+        for (const char* code : {"NoRTAMic", "InputClip", "TooNoisy", "NoiseIncrease", "LowSignal", "NoSignal"})
+            QTest::newRow(code) << "AutoEqResult" << code << true;
+        QTest::newRow("level fault") << "LevelResult" << "InputClip" << true;
+        QTest::newRow("done") << "AutoEqResult" << "Done" << false;
+        QTest::newRow("unknown status") << "AutoEqResult" << "Measuring" << false;
+        QTest::newRow("unknown level status") << "LevelResult" << "Settling" << false;
+        QTest::newRow("lower case") << "AutoEqResult" << "nosignal" << false;
+    }
+
+    void onlyTheSixCodesAreFailures()
+    {
+        QFETCH(QString, result);
+        QFETCH(QString, code);
+        QFETCH(bool, failure);
+        auto model = build(1);
+        select(*model, {0, 3});
+        sim->setValue(Block + QStringLiteral("Channel_4_%1").arg(result), code);
+        const int role = result == QLatin1String("LevelResult") ? Model::LAResultRole : Model::AutoEqResultRole;
+        QTRY_COMPARE(value(*model, 3, role).toString(), code);
+        const QVariantMap failed = model->failedChannel();
+        QCOMPARE(!failed.isEmpty(), failure);
+        if (failure)
+            QCOMPARE(failed.value(QStringLiteral("code")).toString(), code);
+    }
+
 private:
     std::unique_ptr<DeviceSimulator> sim;
     std::unique_ptr<AutoEqEngine> engine;

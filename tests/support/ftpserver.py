@@ -5,10 +5,16 @@ One login, a root folder, "450 No files found" to NLST of an empty folder, and
 failures on demand. Every command received is written to standard output as
 "cmd <line>" (the password masked). Commands on standard input, one per line,
 each answered with "ok <command>":
-  refuse RETR|STOR|DELE   answer the command with 550
+  refuse RETR|STOR|DELE|SIZE  answer the command with 550
   drop RETR|STOR          start the transfer slowly and drop the connection
   slow RETR|STOR          run the transfer slowly (16 KiB/s) to its end
   stall RETR              never answer the command
+  hang RETR               send half the file, then nothing more on a data
+                          connection kept open
+  more RETR               SIZE announces 1000 bytes fewer than RETR sends
+  fewer RETR              SIZE announces 1000 bytes more than RETR sends
+  echo PASS|RETR          refuse the command with a reply holding the password
+  flood NLST              answer NLST with an endless listing (it stops at 64 MiB)
   clear                   behave again
 """
 
@@ -21,8 +27,11 @@ from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
-faults = {"refuse": set(), "drop": set(), "stall": set(), "slow": set()}
+faults = {"refuse": set(), "drop": set(), "stall": set(), "slow": set(), "hang": set(),
+          "more": set(), "fewer": set(), "echo": set(), "flood": set()}
+PASSWORD = os.environ.get("FTP_TEST_PASSWORD", "")
 lock = threading.Lock()
+hung = []
 
 
 def say(text):
@@ -33,6 +42,26 @@ def say(text):
 class SlowDTPHandler(ThrottledDTPHandler):
     read_limit = 16 * 1024
     write_limit = 16 * 1024
+
+
+class Flood:
+    """An NLST listing without end, cut at 64 MiB."""
+    limit = 64 * 1024 * 1024
+
+    def __init__(self):
+        self.sent = 0
+        self.count = 0
+
+    def more(self):
+        if self.sent >= self.limit:
+            return b""
+        names = []
+        for _ in range(1000):
+            self.count += 1
+            names.append("flood-%012d.bin" % self.count)
+        chunk = ("\r\n".join(names) + "\r\n").encode()
+        self.sent += len(chunk)
+        return chunk
 
 
 class ProcessorHandler(FTPHandler):
@@ -57,10 +86,35 @@ class ProcessorHandler(FTPHandler):
         if self.fault("refuse", cmd):
             self.respond("550 Refused by the test.")
             return None
+        if self.fault("echo", cmd):
+            self.echo()
+            return None
+        if cmd == "RETR" and self.fault("hang", cmd):
+            self.respond("150 File status okay. About to open data connection.")
+            self.hang(path)
+            return None
         result = parent(path)
         if self.fault("drop", cmd):
             self.ioloop.call_later(0.5, self.drop)
         return result
+
+    def echo(self):
+        self.respond("550 Refused for %s:%s." % (self.username or "?", PASSWORD))
+
+    def hang(self, path):
+        # Taken from the server's loop and kept: the socket stays open with
+        # nothing more sent on it.
+        channel = self.data_channel
+        if channel is None:
+            self.ioloop.call_later(0.05, self.hang, path)
+            return
+        self.data_channel = None
+        channel.del_channel()
+        hung.append(channel)
+        with open(path, "rb") as f:
+            data = f.read()
+        channel.socket.setblocking(True)
+        channel.socket.sendall(data[: max(1, len(data) // 2)])
 
     def drop(self):
         if self.data_channel is not None:
@@ -73,6 +127,22 @@ class ProcessorHandler(FTPHandler):
     def ftp_STOR(self, file, mode="w"):
         return self.transfer("STOR", lambda path: super(ProcessorHandler, self).ftp_STOR(path, mode), file)
 
+    def ftp_PASS(self, line):
+        if self.fault("echo", "PASS"):
+            self.respond("530 Password %s rejected." % line)
+            return None
+        return super().ftp_PASS(line)
+
+    def ftp_SIZE(self, path):
+        if self.fault("refuse", "SIZE"):
+            self.respond("550 Refused by the test.")
+            return None
+        shift = 1000 if self.fault("fewer", "RETR") else -1000 if self.fault("more", "RETR") else 0
+        if shift and self.fs.isfile(self.fs.realpath(path)):
+            self.respond("213 %d" % max(0, self.fs.getsize(path) + shift))
+            return None
+        return super().ftp_SIZE(path)
+
     def ftp_DELE(self, path):
         if self.fault("refuse", "DELE"):
             self.respond("550 Refused by the test.")
@@ -80,6 +150,9 @@ class ProcessorHandler(FTPHandler):
         return super().ftp_DELE(path)
 
     def ftp_NLST(self, path):
+        if self.fault("flood", "NLST"):
+            self.push_dtp_data(Flood(), isproducer=True, cmd="NLST")
+            return path
         try:
             empty = self.fs.isdir(path) and not self.fs.listdir(path)
         except OSError:
@@ -116,7 +189,7 @@ def main():
     parser.add_argument("--user", default="corvftp")
     args = parser.parse_args()
     # The password comes in the environment, so it shows in no process list.
-    password = os.environ.get("FTP_TEST_PASSWORD", "")
+    password = PASSWORD
     if not os.environ.get("SORELLAN_NETNS"):
         sys.exit("ftpserver: refusing to start outside a private network namespace")
 

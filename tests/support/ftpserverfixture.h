@@ -60,7 +60,7 @@ public:
     void write(const QString& name, const QByteArray& data) const { writeFile(path(name), data); }
     QByteArray read(const QString& name) const { return readFile(path(name)); }
 
-    // Sends a fault command ("refuse RETR", "drop STOR", "slow STOR", "stall RETR", "clear").
+    // Sends a fault command (see ftpserver.py: "refuse RETR", "more RETR", "echo PASS", "clear"...).
     bool command(const QString& line)
     {
         m_process.write(line.toUtf8() + '\n');

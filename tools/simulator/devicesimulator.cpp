@@ -197,6 +197,15 @@ void DeviceSimulator::setUnanswered(const QString& path, bool unanswered)
         m_unanswered.remove(key);
 }
 
+void DeviceSimulator::setGetReplyDelay(const QString& path, int ms)
+{
+    const QString key = SvPath::parse(path).key;
+    if (ms > 0)
+        m_getDelays.insert(key, ms);
+    else
+        m_getDelays.remove(key);
+}
+
 bool DeviceSimulator::isUdpSilent() const
 {
     return m_responder->isSilent();
@@ -354,7 +363,7 @@ void DeviceSimulator::handleRequest(SimConnection* connection, const QString& ve
             connection->subscriptions().insert(p.key, path);
             sendValues(connection, SUBR, path, p.key);
         } else {
-            sendValues(connection, GET, path, p.key);
+            sendValues(connection, GET, path, p.key, verb == GET ? m_getDelays.value(p.key) : 0);
         }
         return;
     }
@@ -416,10 +425,10 @@ void DeviceSimulator::handleRequest(SimConnection* connection, const QString& ve
     sendError(connection, verb, QStringLiteral("unknown command"));
 }
 
-void DeviceSimulator::sendLine(SimConnection* connection, const QString& line)
+void DeviceSimulator::sendLine(SimConnection* connection, const QString& line, int extraDelayMs)
 {
     if (!m_silent)
-        connection->send(line.toUtf8() + m_lineEnding, m_delayMs);
+        connection->send(line.toUtf8() + m_lineEnding, m_delayMs + extraDelayMs);
 }
 
 void DeviceSimulator::sendError(SimConnection* connection, const QString& path, const QString& reason)
@@ -428,12 +437,12 @@ void DeviceSimulator::sendError(SimConnection* connection, const QString& path, 
 }
 
 void DeviceSimulator::sendValues(SimConnection* connection, const QString& verb, const QString& path,
-                                 const QString& key)
+                                 const QString& key, int extraDelayMs)
 {
     QString line = verb + QLatin1Char(' ') + quoted(path);
     for (const QString& value : m_svs.replyValues(key))
         line += QLatin1Char(' ') + quoted(value);
-    sendLine(connection, line);
+    sendLine(connection, line, extraDelayMs);
 }
 
 void DeviceSimulator::pushChange(const QString& key, SimConnection* except)

@@ -3,6 +3,7 @@
 #include "svtable.h"
 
 #include <QFile>
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
@@ -77,6 +78,8 @@ public:
     void setUdpReplyDelay(int ms);        // answer discovery queries this much later
     // Requests for this SV (path with or without aspect) get no answer at all.
     void setUnanswered(const QString& path, bool unanswered);
+    // A "get" of this SV is answered this much later (0: as every reply).
+    void setGetReplyDelay(const QString& path, int ms);
     void dropConnections();               // reset every connection now
     void closeConnections();              // close every connection cleanly
     void setDropInNextEnumeration(bool drop) { m_dropInEnumeration = drop; }
@@ -119,9 +122,10 @@ private:
     void handleLogin(SimConnection* connection, const QString& line);
     void handleRequest(SimConnection* connection, const QString& verb, const QString& path,
                        const std::optional<QString>& value);
-    void sendLine(SimConnection* connection, const QString& line);
+    void sendLine(SimConnection* connection, const QString& line, int extraDelayMs = 0);
     void sendError(SimConnection* connection, const QString& path, const QString& reason);
-    void sendValues(SimConnection* connection, const QString& verb, const QString& path, const QString& key);
+    void sendValues(SimConnection* connection, const QString& verb, const QString& path, const QString& key,
+                    int extraDelayMs = 0);
     void pushChange(const QString& key, SimConnection* except);
     void applyUdpSet(const QString& key, const QString& value);
     void logLine(const QString& line, bool udp);
@@ -142,6 +146,7 @@ private:
     bool m_greet = true;
     LineHook m_lineHook;
     QSet<QString> m_unanswered;
+    QHash<QString, int> m_getDelays;
     int m_delayMs = 0;
     int m_spacingMs = 0;
     int m_receiveBuffer = 0;

@@ -244,6 +244,9 @@ int main(int argc, char* argv[])
     const QCommandLineOption ftpRoot(QStringLiteral("ftp-root"),
                                      QStringLiteral("FTP root folder where a backup request packs backup.tar.zip."),
                                      QStringLiteral("folder"));
+    const QCommandLineOption dropWhilePacking(
+        QStringLiteral("drop-session-while-packing"),
+        QStringLiteral("With --ftp-root: reset every connection while the first backup is packed."));
     const QCommandLineOption autoEqScript(
         QStringLiteral("autoeq-script"),
         QStringLiteral("Calibration run: success, prelevel-error or channel-failure (default success)."),
@@ -252,8 +255,8 @@ int main(int argc, char* argv[])
                                         QStringLiteral("Time between two calibration events (default 1000)."),
                                         QStringLiteral("ms"), QStringLiteral("1000"));
     parser.addOptions({ address, port, broadcast, svs, className, name, nodeAddress, version, password, silent,
-                        udpSilent, refuseLogin, delay, plain, log, controller, ftpRoot, autoEqScript, autoEqStep,
-                        replySpacing, breakAfter, readPace, stopReading });
+                        udpSilent, refuseLogin, delay, plain, log, controller, ftpRoot, dropWhilePacking, autoEqScript,
+                        autoEqStep, replySpacing, breakAfter, readPace, stopReading });
     parser.process(app);
 
     if (qEnvironmentVariableIsEmpty("SORELLAN_NETNS"))
@@ -338,8 +341,10 @@ int main(int argc, char* argv[])
     if (!simulator.start(&error))
         return fail(error);
     std::unique_ptr<BackupPacker> packer;
-    if (parser.isSet(ftpRoot))
+    if (parser.isSet(ftpRoot)) {
         packer = std::make_unique<BackupPacker>(&simulator, parser.value(ftpRoot));
+        packer->setDropSessionWhilePacking(parser.isSet(dropWhilePacking));
+    }
     std::unique_ptr<PresetExchange> presets;
     if (!desktopController)
         presets = std::make_unique<PresetExchange>(&simulator);

@@ -68,6 +68,11 @@ void BackupPacker::onValueChanged(const QString& key)
         return;
     m_pending = true;
     QTimer::singleShot(m_delayMs, this, &BackupPacker::pack);
+    if (m_dropSession) {
+        m_dropSession = false;
+        // Not from inside the request that set the value.
+        QTimer::singleShot(0, m_simulator, &DeviceSimulator::dropConnections);
+    }
 }
 
 void BackupPacker::pack()

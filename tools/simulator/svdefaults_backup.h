@@ -21,6 +21,9 @@ public:
     BackupPacker(DeviceSimulator* simulator, const QString& ftpRoot, QObject* parent = nullptr);
 
     void setPackDelay(int ms) { m_delayMs = ms; }
+    // The next packing loses the session: every connection is reset while
+    // the archive is packed (once; later packings keep it).
+    void setDropSessionWhilePacking(bool drop) { m_dropSession = drop; }
     int packCount() const { return m_packs; }
     QString archivePath() const;
 
@@ -39,4 +42,5 @@ private:
     int m_delayMs = 200;
     int m_packs = 0;
     bool m_pending = false;
+    bool m_dropSession = false;
 };

@@ -47,6 +47,13 @@ PresetExchange::PresetExchange(DeviceSimulator* simulator, QObject* parent)
     connect(simulator, &DeviceSimulator::lineReceived, this, &PresetExchange::onLine);
 }
 
+void PresetExchange::setTextReplyDelay(int ms)
+{
+    m_simulator->setGetReplyDelay(TRANSFER_PRESET_FS_DEV, ms);
+    for (int n = 1; n <= 30; ++n)
+        m_simulator->setGetReplyDelay(REST_30_SCENE_PRESET_TO_EXPORT_IMPORT + QString::number(n), ms);
+}
+
 void PresetExchange::setTexts(int slot, const QStringList& texts)
 {
     if (slot >= 1 && slot <= Slots)

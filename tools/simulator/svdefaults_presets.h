@@ -25,11 +25,14 @@ public:
 
     explicit PresetExchange(DeviceSimulator* simulator, QObject* parent = nullptr);
 
-    // The texts of slot 1..30.
+    // The texts of slot 1..30; a text may hold double quotes, which the
+    // protocol carries unescaped.
     QStringList texts(int slot) const { return m_slots.value(slot - 1); }
     void setTexts(int slot, const QStringList& texts);
     // Milliseconds until an export is ready; negative: never.
     void setExportDelay(int ms) { m_exportDelayMs = ms; }
+    // Each export text (session and scenes) is answered this much late.
+    void setTextReplyDelay(int ms);
     int imports() const { return m_imports; }
 
 signals:
