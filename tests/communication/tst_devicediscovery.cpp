@@ -248,6 +248,67 @@ private slots:
         QCOMPARE(firstList(lists).value(dev10).InstanceName, QStringLiteral("Stage %1").arg(answers - 1));
     }
 
+    // Junk every 100 ms from one more sender must not hold the window open:
+    // the real devices are listed one window after their answers.
+    void junkDoesNotHoldTheListBack()
+    {
+        const int windowMs = 600;
+        auto stageA = startDevice(dev10, TARGET_HARDWARE_CLASS_NAME, QStringLiteral("Stage A"));
+        auto desk = startDevice(dev11, TARGET_CONTROLLER_CLASS_NAME, QStringLiteral("Desk"));
+        FakeDevice junk(broadcastAddress, QHostAddress(dev12));
+        QVERIFY(junk.ok());
+        QTimer sender;
+        int sent = 0;
+        const QList<QByteArray> kinds{
+            QByteArray("junk"), QByteArray(60000, 'x'), QByteArray("\0\n\n\n\n"),
+            answer(QStringLiteral("Sorellan"), QStringLiteral("Other"), QStringLiteral("1"), QStringLiteral("2")),
+            answer(QStringLiteral("sorellan24"), QStringLiteral("Case"), QStringLiteral("1"), QStringLiteral("2")) };
+        connect(&sender, &QTimer::timeout, this, [&] {
+            if (!junk.lastSender.isNull())
+                junk.sendToLastSender(kinds.at(sent++ % kinds.size()));
+        });
+        sender.start(100);
+
+        DeviceDiscovery processors;
+        DesktopControllerDiscovery controllers;
+        processors.setScanWindow(windowMs);
+        controllers.setScanWindow(windowMs);
+        QSignalSpy processorLists(&processors, &DeviceDiscovery::deviceList);
+        QSignalSpy controllerLists(&controllers, &DeviceDiscovery::deviceList);
+        processors.startScanning();
+        controllers.startScanning();
+
+        QTRY_VERIFY_WITH_TIMEOUT(processorLists.count() >= 2 && controllerLists.count() >= 2, 4 * windowMs);
+        QVERIFY(sent > 10);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(processorLists.at(i).first().value<DeviceInfoMap>().keys(), QStringList{ dev10 });
+            QCOMPARE(controllerLists.at(i).first().value<DeviceInfoMap>().keys(), QStringList{ dev11 });
+        }
+        QCOMPARE(controllerLists.first().first().value<DeviceInfoMap>().value(dev11).InstanceName,
+                 QStringLiteral("Desk"));
+    }
+
+    // A device that answers without end keeps one window open only so long.
+    void answersHoldTheWindowAtMostThreeTimes()
+    {
+        const int windowMs = 300;
+        FakeDevice device(broadcastAddress, QHostAddress(dev10));
+        QVERIFY(device.ok());
+        QTimer sender;
+        connect(&sender, &QTimer::timeout, this, [&] {
+            if (!device.lastSender.isNull())
+                device.sendToLastSender(answer(TARGET_HARDWARE_CLASS_NAME, QStringLiteral("Stage"),
+                                               QStringLiteral("1.0.9"), QStringLiteral("5")));
+        });
+        sender.start(50);
+        DeviceDiscovery discovery;
+        discovery.setScanWindow(windowMs);
+        QSignalSpy lists(&discovery, &DeviceDiscovery::deviceList);
+        discovery.startScanning();
+        QTRY_COMPARE_WITH_TIMEOUT(lists.count(), 2, 10 * windowMs);
+        QCOMPARE(firstList(lists).keys(), QStringList{ dev10 });
+    }
+
     void windowIsTenSecondsOfQuiet()
     {
         auto stage = startDevice(dev10, TARGET_HARDWARE_CLASS_NAME);
@@ -290,6 +351,10 @@ private slots:
                           "get \\\\Node\\AT\\Software_Version 1.0.9\r\n"
                           "get \\\\Node\\AT\\NodeAddress  5 \r\n")
             << true << "Stage" << "1.0.9" << "5" << false;
+        QTest::newRow("long name cut")
+            << answer(TARGET_HARDWARE_CLASS_NAME, QString(300, QLatin1Char('n')), QStringLiteral("1.0.9"),
+                      QStringLiteral("5"))
+            << true << QString(64, QLatin1Char('n')) << "1.0.9" << "5" << false;
         QTest::newRow("three lines and a line feed")
             << classLine + nameLine + versionLine << true << "Stage" << "1.0.9" << "" << false;
         QTest::newRow("three lines without the last line feed")
