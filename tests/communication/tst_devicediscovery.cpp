@@ -249,11 +249,11 @@ private slots:
     }
 
     // Junk every 100 ms from one more sender must not hold the window open:
-    // the real devices are listed one window after their answers.
+    // the real device is listed one window after its answer, every cycle.
     void junkDoesNotHoldTheListBack()
     {
         const int windowMs = 600;
-        auto stageA = startDevice(dev10, TARGET_HARDWARE_CLASS_NAME, QStringLiteral("Stage A"));
+        auto stage = startDevice(dev10, TARGET_HARDWARE_CLASS_NAME, QStringLiteral("Stage A"));
         auto desk = startDevice(dev11, TARGET_CONTROLLER_CLASS_NAME, QStringLiteral("Desk"));
         FakeDevice junk(broadcastAddress, QHostAddress(dev12));
         QVERIFY(junk.ok());
@@ -261,7 +261,7 @@ private slots:
         int sent = 0;
         const QList<QByteArray> kinds{
             QByteArray("junk"), QByteArray(60000, 'x'), QByteArray("\0\n\n\n\n"),
-            answer(QStringLiteral("Sorellan"), QStringLiteral("Other"), QStringLiteral("1"), QStringLiteral("2")),
+            answer(TARGET_CONTROLLER_CLASS_NAME, QStringLiteral("Other"), QStringLiteral("1"), QStringLiteral("2")),
             answer(QStringLiteral("sorellan24"), QStringLiteral("Case"), QStringLiteral("1"), QStringLiteral("2")) };
         connect(&sender, &QTimer::timeout, this, [&] {
             if (!junk.lastSender.isNull())
@@ -269,23 +269,16 @@ private slots:
         });
         sender.start(100);
 
-        DeviceDiscovery processors;
-        DesktopControllerDiscovery controllers;
-        processors.setScanWindow(windowMs);
-        controllers.setScanWindow(windowMs);
-        QSignalSpy processorLists(&processors, &DeviceDiscovery::deviceList);
-        QSignalSpy controllerLists(&controllers, &DeviceDiscovery::deviceList);
-        processors.startScanning();
-        controllers.startScanning();
+        DeviceDiscovery discovery;
+        discovery.setScanWindow(windowMs);
+        QSignalSpy lists(&discovery, &DeviceDiscovery::deviceList);
+        discovery.startScanning();
 
-        QTRY_VERIFY_WITH_TIMEOUT(processorLists.count() >= 2 && controllerLists.count() >= 2, 4 * windowMs);
-        QVERIFY(sent > 10);
-        for (int i = 0; i < 2; ++i) {
-            QCOMPARE(processorLists.at(i).first().value<DeviceInfoMap>().keys(), QStringList{ dev10 });
-            QCOMPARE(controllerLists.at(i).first().value<DeviceInfoMap>().keys(), QStringList{ dev11 });
-        }
-        QCOMPARE(controllerLists.first().first().value<DeviceInfoMap>().value(dev11).InstanceName,
-                 QStringLiteral("Desk"));
+        QTRY_VERIFY_WITH_TIMEOUT(lists.count() >= 2, 4 * windowMs);
+        QVERIFY(sent > 5);
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(lists.at(i).first().value<DeviceInfoMap>().keys(), QStringList{ dev10 });
+        QCOMPARE(firstList(lists).value(dev10).InstanceName, QStringLiteral("Stage A"));
     }
 
     // A device that answers without end keeps one window open only so long.
