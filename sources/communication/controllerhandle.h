@@ -4,6 +4,7 @@
 
 #include <QAbstractSocket>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
 #include <QString>
@@ -24,6 +25,9 @@ public:
     static constexpr qint64 PieceSize = 8192;
     // Bytes kept while waiting for a line feed; a longer line is dropped.
     static constexpr int MaxPendingBytes = 64 * 1024;
+    // More status pushes than this in one interval are logged once, as a flood.
+    static constexpr int FloodPushes = 200;
+    static constexpr int FloodIntervalMs = 1000;
 
     explicit ControllerHandle(QObject* parent = nullptr);
     ~ControllerHandle() override;
@@ -80,7 +84,17 @@ signals:
     void errorWhileUploading(const QString& errorString);
 
 private:
+    enum Pushes
+    {
+        NoPush = 0,
+        StatusPush = 1,
+        BassMgmtLockPush = 2,
+        SoloLockPush = 4,
+        MuteLockPush = 8
+    };
     void parseLine(const QByteArray& line);
+    void countPush();
+    void announcePushes();
     void sendFwUpdate(qint64 maxLength);
     void resetTransfer();
     // Ends a broken transfer: the state is cleared and the failure reported.
@@ -96,6 +110,10 @@ private:
     DataFromDevice m_bassMgmtLock;
     DataFromDevice m_soloLock;
     DataFromDevice m_muteLock;
+    // Pushes received since the last announcement (Pushes bits).
+    int m_pendingPushes = NoPush;
+    QElapsedTimer m_pushClock;
+    int m_pushCount = 0;
     QTimer* m_pollTimer = nullptr;
     QString m_pollPath;
 

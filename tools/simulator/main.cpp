@@ -220,6 +220,9 @@ int main(int argc, char* argv[])
     const QCommandLineOption controller(
         QStringLiteral("desktop-controller"),
         QStringLiteral("Play a desktop controller: its SVs, no greeting, the firmware receiver."));
+    const QCommandLineOption floodPushes(
+        QStringLiteral("flood-pushes"),
+        QStringLiteral("As a desktop controller, push status lines to subscribers without pause."));
     const QCommandLineOption ftpRoot(QStringLiteral("ftp-root"),
                                      QStringLiteral("FTP root folder where a backup request packs backup.tar.zip."),
                                      QStringLiteral("folder"));
@@ -231,7 +234,8 @@ int main(int argc, char* argv[])
                                         QStringLiteral("Time between two calibration events (default 1000)."),
                                         QStringLiteral("ms"), QStringLiteral("1000"));
     parser.addOptions({ address, port, broadcast, svs, className, name, nodeAddress, version, password, silent,
-                        udpSilent, refuseLogin, delay, plain, log, controller, ftpRoot, autoEqScript, autoEqStep });
+                        udpSilent, refuseLogin, delay, plain, log, controller, floodPushes, ftpRoot, autoEqScript,
+                        autoEqStep });
     parser.process(app);
 
     if (qEnvironmentVariableIsEmpty("SORELLAN_NETNS"))
@@ -287,6 +291,11 @@ int main(int argc, char* argv[])
 
     if (!simulator.start(&error))
         return fail(error);
+    if (parser.isSet(floodPushes)) {
+        if (!desktopController)
+            return fail(QStringLiteral("--flood-pushes needs --desktop-controller"));
+        desktopController->setFloodPushes(true);
+    }
     std::unique_ptr<BackupPacker> packer;
     if (parser.isSet(ftpRoot))
         packer = std::make_unique<BackupPacker>(&simulator, parser.value(ftpRoot));
