@@ -292,6 +292,35 @@ private slots:
         QCOMPARE(firstList(lists).value(dev10).InstanceName, QStringLiteral("Stage A"));
     }
 
+    // Three hundred answers from as many senders (loopback addresses, routed
+    // to the scan's socket): a window keeps the first 256, names cut, and says so once.
+    void rowsAndNamesAreCapped()
+    {
+        FakeDevice listener(broadcastAddress, QHostAddress(dev12));
+        QVERIFY(listener.ok());
+        DeviceDiscovery discovery;
+        discovery.setScanWindow(1500);
+        QSignalSpy lists(&discovery, &DeviceDiscovery::deviceList);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("more than 256 devices answered")));
+        discovery.startScanning();
+        QTRY_VERIFY(!listener.lastSender.isNull());
+
+        const QByteArray bytes = answer(TARGET_HARDWARE_CLASS_NAME, QString(300, QLatin1Char('n')),
+                                        QStringLiteral("1.0.9"), QStringLiteral("5"));
+        std::vector<std::unique_ptr<QUdpSocket>> senders;
+        for (int i = 0; i < 300; ++i) {
+            auto socket = std::make_unique<QUdpSocket>();
+            QVERIFY(socket->bind(QHostAddress(QStringLiteral("127.0.%1.%2").arg(1 + i / 200).arg(1 + i % 200)), 0));
+            socket->writeDatagram(bytes, listener.lastSender, listener.lastSenderPort);
+            senders.push_back(std::move(socket));
+            // The scan reads as they come: none is lost to a full buffer.
+            QCoreApplication::processEvents();
+        }
+        const DeviceInfoMap found = firstList(lists, 6000);
+        QCOMPARE(found.size(), int(DeviceDiscovery::MaxDevices));
+        QCOMPARE(found.first().InstanceName, QString(64, QLatin1Char('n')));
+    }
+
     // A device that answers without end keeps one window open only so long.
     void answersHoldTheWindowAtMostThreeTimes()
     {
