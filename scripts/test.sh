@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite: the unit, session and page tests
 # under AddressSanitizer and UndefinedBehaviorSanitizer, each in its own private
-# network namespace; then the decoder fuzz target for a bounded time and a short
-# benchmark run. Exits non-zero on any failure.
+# network namespace; then every fuzz target for a share of a bounded time and a
+# short benchmark run. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -20,13 +20,34 @@ cmake --build build-test -j "$jobs"
 echo "== tests"
 (cd build-test && ctest --output-on-failure --timeout 300)
 
-echo "== fuzz (decoder)"
+echo "== fuzz"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DSORELLAN_BUILD_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j "$jobs"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-./build-fuzz/fuzz/fuzz_framedecoder -max_total_time="${SORELLAN_FUZZ_SECONDS:-60}" -print_final_stats=1 \
-    "$scratch" fuzz/corpus 2>&1 | tail -n 12
+# Every fuzz_<name> target runs on its seeds in fuzz/corpus/<name>/ (none is
+# fine); the total time is shared between them.
+targets=()
+for t in build-fuzz/fuzz/fuzz_*; do
+    [ -f "$t" ] && [ -x "$t" ] && targets+=("$t")
+done
+[ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets built" >&2; exit 1; }
+total=${SORELLAN_FUZZ_SECONDS:-60}
+each=$(( total / ${#targets[@]} ))
+[ "$each" -ge 1 ] || each=1
+for t in "${targets[@]}"; do
+    name=$(basename "$t")
+    name=${name#fuzz_}
+    work="$scratch/$name"
+    mkdir -p "$work"
+    seeds=()
+    [ -d "fuzz/corpus/$name" ] && seeds+=("fuzz/corpus/$name")
+    echo "-- fuzz_$name (${each} s)"
+    if ! "$t" -max_total_time="$each" -print_final_stats=1 "$work" "${seeds[@]}" 2>&1 | tail -n 12; then
+        echo "fuzz_$name failed" >&2
+        exit 1
+    fi
+done
 
 echo "== benchmarks"
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSORELLAN_BUILD_BENCH=ON -DSORELLAN_BUILD_TESTS=OFF >/dev/null

@@ -1,5 +1,7 @@
 #include "clipboard.h"
 
+#include "controller/processornumber.h"
+
 #include "controller/basecontroller.h"
 #include "controller/cleanpath.h"
 #include "base/constants.h"
@@ -147,7 +149,7 @@ ClipBoard::band ClipBoard::readBand(int index) const
     b.gain = value(Gain);
     b.q = value(Q);
     b.slope = value(Slope);
-    b.type = int(value(Type));
+    b.type = processorInt(value(Type));
     return b;
 }
 

@@ -2,6 +2,7 @@
 
 #include "controller/basecontroller.h"
 #include "controller/controllerproxy.h"
+#include "controller/processornumber.h"
 #include "base/constants.h"
 #include "fwupdate/dcfirmwareupdater.h"
 #include "fwupdate/firmwareupdater.h"
@@ -281,11 +282,7 @@ bool Controller::checkIfFWSupportController(const QString& version)
     const QStringList a = version.split(QLatin1Char('.'));
     const QStringList b = QStringLiteral("1.0.9").split(QLatin1Char('.'));
     setControlerSupport(true);
-    const auto number = [](const QString& part) {
-        bool ok = false;
-        const int value = part.toInt(&ok, 10);
-        return ok ? value : 0;
-    };
+    const auto number = [](const QString& part) { return processorInt(part, 0, INT_MAX, 0); };
     int i = 0;
     for (; i < a.size() && i < b.size(); ++i) {
         const int x = number(a.at(i));

@@ -1,6 +1,7 @@
 #include "communication/controllerhandle.h"
 
 #include "base/constants.h"
+#include "communication/controllerline.h"
 #include "communication/framedecoder.h"
 #include "communication/metatypes.h"
 #include "communication/socketqueue.h"
@@ -14,9 +15,6 @@
 #include <QTimer>
 
 namespace {
-
-// Aspect suffixes dropped from a reply's path.
-const char* const aspectSuffixes[] = { "\\$", "\\f", "\\r", "\\%", "\\*" };
 
 const QString buttonBrightnessName = QStringLiteral("Button Brightness");
 const QString controlledNodeName = QStringLiteral("Controlled Node");
@@ -54,6 +52,8 @@ ControllerHandle::ControllerHandle(QObject* parent)
     m_receiveBuffer.clear();
     m_socket = new QTcpSocket(this);
     m_socket->setProxy(QNetworkProxy::NoProxy);
+    // A controller that floods is read a bounded piece per pass.
+    m_socket->setReadBufferSize(MaxPendingBytes);
     const auto unique = Qt::UniqueConnection;
     QObject::connect(m_socket, &QTcpSocket::connected, this, &ControllerHandle::onConnected, unique);
     QObject::connect(m_socket, &QTcpSocket::disconnected, this, &ControllerHandle::onDisconnected, unique);
@@ -237,44 +237,63 @@ void ControllerHandle::onMessageReceived()
 
 void ControllerHandle::parseLine(const QByteArray& line)
 {
-    const QStringList pieces = QString::fromUtf8(line).split(QLatin1Char('"'));
-    QStringList fields { pieces.first().trimmed() };
-    for (int i = 1; i < pieces.size(); i += 2)
-        fields << pieces.at(i);
-    const QString& verb = fields.first();
-    if (fields.size() < 3 || (verb != GET && verb != SUBR && verb != SET))
+    DataFromDevice record;
+    if (!parseControllerLine(line, record))
         return;
 
-    DataFromDevice record;
-    record.command = verb;
-    record.path = fields.at(1);
-    for (const char* suffix : aspectSuffixes)
-        record.path.remove(QLatin1String(suffix));
-    record.stringValue = fields.at(2);
-    if (fields.size() > 3)
-        record.floatValue = fields.at(3);
-    if (fields.size() > 4)
-        record.percentValue = QString(fields.at(4)).remove(QLatin1Char('%'));
-    if (fields.size() > 5)
-        record.realValue = fields.at(5);
-
+    // The latest value of each counts; they are announced once per pass.
+    Pushes changed = NoPush;
     if (record.path.contains(buttonBrightnessName)) {
         m_buttonBrightness = record;
-        emit messageReceived(m_hostAddress);
+        changed = StatusPush;
     } else if (record.path.contains(controlledNodeName)) {
         m_controlledNode = record;
         ++m_controlledNodeReports;
-        emit messageReceived(m_hostAddress);
+        changed = StatusPush;
     } else if (record.path.contains(bassMgmtLockName)) {
         m_bassMgmtLock = record;
-        emit disableButtonInfo(m_hostAddress, bassMgmtLockName, record);
+        changed = BassMgmtLockPush;
     } else if (record.path.contains(soloLockName)) {
         m_soloLock = record;
-        emit disableButtonInfo(m_hostAddress, soloLockName, record);
+        changed = SoloLockPush;
     } else if (record.path.contains(muteLockName)) {
         m_muteLock = record;
-        emit disableButtonInfo(m_hostAddress, muteLockName, record);
+        changed = MuteLockPush;
     }
+    if (changed == NoPush)
+        return;
+    countPush();
+    if (m_pendingPushes == NoPush)
+        QMetaObject::invokeMethod(this, &ControllerHandle::announcePushes, Qt::QueuedConnection);
+    m_pendingPushes |= changed;
+}
+
+void ControllerHandle::countPush()
+{
+    if (!m_pushClock.isValid())
+        m_pushClock.start();
+    ++m_pushCount;
+    if (m_pushClock.elapsed() < FloodIntervalMs)
+        return;
+    if (m_pushCount > FloodPushes)
+        qWarning().noquote() << "Controller" << m_hostAddress << "sent" << m_pushCount << "status pushes in"
+                             << m_pushClock.elapsed() << "ms; only the latest of each is applied";
+    m_pushCount = 0;
+    m_pushClock.start();
+}
+
+void ControllerHandle::announcePushes()
+{
+    const int pending = m_pendingPushes;
+    m_pendingPushes = NoPush;
+    if (pending & StatusPush)
+        emit messageReceived(m_hostAddress);
+    if (pending & BassMgmtLockPush)
+        emit disableButtonInfo(m_hostAddress, bassMgmtLockName, m_bassMgmtLock);
+    if (pending & SoloLockPush)
+        emit disableButtonInfo(m_hostAddress, soloLockName, m_soloLock);
+    if (pending & MuteLockPush)
+        emit disableButtonInfo(m_hostAddress, muteLockName, m_muteLock);
 }
 
 // Firmware transfer.

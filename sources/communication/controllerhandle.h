@@ -33,6 +33,9 @@ public:
     static constexpr int SettleMs = 1000;
     // How often a running transfer looks at the acknowledged count.
     static constexpr int DeliveryCheckMs = 20;
+    // More status pushes than this in one interval are logged once, as a flood.
+    static constexpr int FloodPushes = 200;
+    static constexpr int FloodIntervalMs = 1000;
 
     explicit ControllerHandle(QObject* parent = nullptr);
     ~ControllerHandle() override;
@@ -99,7 +102,17 @@ signals:
     void errorWhileUploading(const QString& errorString);
 
 private:
+    enum Pushes
+    {
+        NoPush = 0,
+        StatusPush = 1,
+        BassMgmtLockPush = 2,
+        SoloLockPush = 4,
+        MuteLockPush = 8
+    };
     void parseLine(const QByteArray& line);
+    void countPush();
+    void announcePushes();
     void sendFwUpdate(qint64 maxLength);
     void resetTransfer();
     // Ends a broken transfer: the state is cleared and the failure reported.
@@ -121,6 +134,10 @@ private:
     DataFromDevice m_bassMgmtLock;
     DataFromDevice m_soloLock;
     DataFromDevice m_muteLock;
+    // Pushes received since the last announcement (Pushes bits).
+    int m_pendingPushes = NoPush;
+    QElapsedTimer m_pushClock;
+    int m_pushCount = 0;
     QTimer* m_pollTimer = nullptr;
     QString m_pollPath;
 

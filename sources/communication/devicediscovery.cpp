@@ -1,6 +1,7 @@
 #include "communication/devicediscovery.h"
 
 #include "base/constants.h"
+#include "communication/discoveryanswer.h"
 #include "communication/tcpclient.h"
 
 #include <QNetworkProxy>
@@ -13,19 +14,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// The query, in this order; every line but the first is answered by one line.
-const char* const queryLines[] = {
-    "delay 100",
-    R"(get \\Node\AT\Class_Name)",
-    R"(get \\Node\AT\Instance_Name)",
-    R"(get \\Node\AT\Software_Version)",
-    R"(get \\Node\AT\NodeAddress)",
-};
-
-} // namespace
-
 DeviceDiscovery::DeviceDiscovery(QObject* parent)
     : DeviceDiscovery(TARGET_HARDWARE_CLASS_NAME, parent)
 {
@@ -35,11 +23,8 @@ DeviceDiscovery::DeviceDiscovery(const QString& className, QObject* parent)
     : QObject(parent)
     , m_className(className)
 {
-    for (const char* line : queryLines) {
-        m_discoveryCommand += QByteArray(line) + '\n';
-        if (line != queryLines[0])
-            m_answerCommands.append(QString::fromLatin1(line));
-    }
+    for (const QString& line : discoveryQueryLines())
+        m_discoveryCommand += line.toLatin1() + '\n';
 
     m_scanTimer = new QTimer(this);
     m_scanTimer->setSingleShot(true);
@@ -139,6 +124,8 @@ void DeviceDiscovery::broadcastDatagram()
 {
     m_waitForPassword = false;
     m_foundDevices.clear();
+    m_deviceCapLogged = false;
+    m_cycleClock.start();
     for (const auto& pair : qAsConst(m_broadcastSockets)) {
         qDebug().noquote() << Q_FUNC_INFO << pair.first->localAddress().toString() << "->" << pair.second.toString()
                            << m_discoveryCommand.size() << "bytes";
@@ -152,52 +139,51 @@ void DeviceDiscovery::onReadyRead(QObject* sender)
     if (!socket)
         return;
 
-    m_scanTimer->stop();
-    while (socket->hasPendingDatagrams()) {
-        const QNetworkDatagram datagram = socket->receiveDatagram();
-        const QHostAddress from = datagram.senderAddress();
-        if (from.isNull() || from.protocol() != QAbstractSocket::IPv4Protocol)
-            continue;
-        QByteArray bytes = datagram.data();
-        const int nul = bytes.indexOf('\0');
-        if (nul >= 0)
-            bytes.truncate(nul);
-        const QString text = QString::fromUtf8(bytes);
-        const QString key = from.toString();
-
-        DeviceInfo record;
-        record.IPAddress = key;
-        const auto found = m_foundDevices.find(key);
-        if (found == m_foundDevices.end()) {
-            if (parseDatagram(text, record))
-                m_foundDevices.insert(key, record);
-        } else if (parseDatagram(text, record)) {
-            found->InstanceName = record.InstanceName;
-            found->NodeAddress = record.NodeAddress;
-        }
+    bool answered = false;
+    while (socket->hasPendingDatagrams())
+        answered = takeAnswer(socket->receiveDatagram(MaxDatagramBytes)) || answered;
+    // Only an accepted answer keeps the window open, and only for so long.
+    if (answered && m_scanTimer->isActive()) {
+        const qint64 left = qint64(m_scanWindowMs) * MaxWindowsPerCycle - m_cycleClock.elapsed();
+        m_scanTimer->start(int(qBound<qint64>(0, left, m_scanWindowMs)));
     }
-    m_scanTimer->start(m_scanWindowMs);
+}
+
+bool DeviceDiscovery::takeAnswer(const QNetworkDatagram& datagram)
+{
+    const QHostAddress from = datagram.senderAddress();
+    if (from.isNull() || from.protocol() != QAbstractSocket::IPv4Protocol)
+        return false;
+    QByteArray bytes = datagram.data();
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    const QString key = from.toString();
+
+    DeviceInfo record;
+    record.IPAddress = key;
+    if (!parseDatagram(QString::fromUtf8(bytes), record))
+        return false;
+    const auto found = m_foundDevices.find(key);
+    if (found != m_foundDevices.end()) {
+        found->InstanceName = record.InstanceName;
+        found->NodeAddress = record.NodeAddress;
+        return true;
+    }
+    if (m_foundDevices.size() >= MaxDevices) {
+        if (!m_deviceCapLogged)
+            qWarning().noquote() << "Discovery: more than" << MaxDevices
+                                 << "devices answered; the others are ignored until the next scan.";
+        m_deviceCapLogged = true;
+        return false;
+    }
+    m_foundDevices.insert(key, record);
+    return true;
 }
 
 bool DeviceDiscovery::parseDatagram(const QString& text, DeviceInfo& record) const
 {
-    const QStringList parts = text.split(QLatin1Char('\n'));
-    if (parts.size() < m_answerCommands.size()) {
-        qDebug() << Q_FUNC_INFO << "Incomplete response received.";
-        return false;
-    }
-
-    QString* const fields[] = { &record.ClassName, &record.InstanceName, &record.SoftwareVersion,
-                                &record.NodeAddress };
-    for (int i = 0; i < m_answerCommands.size(); ++i) {
-        QString line = parts.at(i);
-        line.remove(QLatin1Char('"'));
-        const QString& command = m_answerCommands.at(i);
-        const int at = line.indexOf(command);
-        if (at >= 0)
-            *fields[i] = line.mid(at + command.size()).trimmed();
-    }
-    return record.ClassName == m_className;
+    return parseDiscoveryAnswer(text, m_className, record);
 }
 
 void DeviceDiscovery::onTimeout()
@@ -256,7 +242,7 @@ void DeviceDiscovery::onReadyReadForManual()
         }
 
         endProbe();
-        QByteArray bytes = datagram.data();
+        QByteArray bytes = datagram.data().left(MaxDatagramBytes);
         const int nul = bytes.indexOf('\0');
         if (nul >= 0)
             bytes.truncate(nul);

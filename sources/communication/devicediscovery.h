@@ -3,20 +3,23 @@
 #include "communication/deviceinfo.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QPair>
 #include <QStringList>
 
+class QNetworkDatagram;
 class QSignalMapper;
 class QTimer;
 class QUdpSocket;
 
 // Finds devices of one class on the local IPv4 networks: broadcasts the
 // discovery query on UDP from every usable local address, collects the answers
-// until the network has been quiet for one window, reports them and starts
-// over. Also probes one address and sends one-shot "set" lines.
+// until no accepted answer has come for one window (at most MaxWindowsPerCycle
+// windows in all), reports them and starts over. Other datagrams change
+// nothing. Also probes one address and sends one-shot "set" lines.
 //
 // This class accepts processors; DesktopControllerDiscovery accepts desktop
 // controllers.
@@ -26,6 +29,12 @@ class DeviceDiscovery : public QObject
 public:
     static constexpr int DefaultScanWindowMs = 10000;
     static constexpr int DefaultProbeTimeoutMs = 10000;
+    // Answers make a window last at most this many quiet times.
+    static constexpr int MaxWindowsPerCycle = 3;
+    // Devices kept per window; further answers are ignored until the next one.
+    static constexpr int MaxDevices = 256;
+    // Bytes of a datagram looked at; an answer is far shorter.
+    static constexpr int MaxDatagramBytes = 4096;
 
     explicit DeviceDiscovery(QObject* parent = nullptr);
     ~DeviceDiscovery() override;
@@ -72,15 +81,19 @@ private:
     void closeBroadcastSockets();
     void broadcastDatagram();
     bool parseDatagram(const QString& text, DeviceInfo& record) const;
+    // Stores or updates the sender's record; false when the datagram is no accepted answer.
+    bool takeAnswer(const QNetworkDatagram& datagram);
     void endProbe();
 
     const QString m_className;
     QByteArray m_discoveryCommand;
-    QStringList m_answerCommands;
 
     QList<QPair<QUdpSocket*, QHostAddress>> m_broadcastSockets;
     DeviceInfoMap m_foundDevices;
     QTimer* m_scanTimer = nullptr;
+    // Started at each broadcast: answers keep a window open only so long.
+    QElapsedTimer m_cycleClock;
+    bool m_deviceCapLogged = false;
     QSignalMapper* m_mapper = nullptr;
     bool m_scanning = false;
 

@@ -1,5 +1,7 @@
 #include "controller/controllaw.h"
 
+#include "controller/processornumber.h"
+
 ControlLaw::ControlLaw(QObject* parent)
     : QObject(parent)
 {
@@ -15,6 +17,6 @@ float ControlLaw::percentToDouble(int val) const
 int ControlLaw::doubleToPercent(float val) const
 {
     if (val <= -20.0f)
-        return int((val + 120.0f) * 0.15f);
-    return int((val + 20.0f) * 4.25f + 15.0f);
+        return processorInt((val + 120.0f) * 0.15f);
+    return processorInt((val + 20.0f) * 4.25f + 15.0f);
 }

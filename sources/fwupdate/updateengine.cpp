@@ -1,4 +1,5 @@
 #include "fwupdate/updateengine.h"
+#include "fwupdate/versionorder.h"
 
 #include "base/constants.h"
 #include "base/persistency.h"
@@ -198,26 +199,12 @@ void UpdateEngine::emitVersion()
 
 bool UpdateEngine::isFirstGreaterThanSecond(const QString& newVersion, const QString& oldVersion)
 {
-    const QStringList newParts = newVersion.split(QLatin1Char('.'));
-    const QStringList oldParts = oldVersion.split(QLatin1Char('.'));
-    const int common = std::min(newParts.size(), oldParts.size());
-    for (int i = 0; i < common; ++i) {
-        const qulonglong a = newParts.at(i).toULongLong();
-        const qulonglong b = oldParts.at(i).toULongLong();
-        if (a != b)
-            return a > b;
-    }
-    for (int i = common; i < newParts.size(); ++i) {
-        if (newParts.at(i).toULongLong() > 0)
-            return true;
-    }
-    return false;
+    return isNewerVersion(newVersion, oldVersion);
 }
 
 bool UpdateEngine::isPlainVersion(const QString& version)
 {
-    static const QRegularExpression plain(QStringLiteral("^\\d{1,9}(\\.\\d{1,9}){0,3}$"));
-    return plain.match(version).hasMatch();
+    return ::isPlainVersion(version);
 }
 
 void UpdateEngine::checkForUpdate()

@@ -1,5 +1,7 @@
 #include "model/autoeqmodel.h"
 
+#include "controller/processornumber.h"
+
 #include "base/constants.h"
 #include "model/outputconfiguration.h"
 
@@ -103,7 +105,7 @@ void AutoEQModel::populate()
         if (value == m_applyState)
             return;
         m_applyState = value;
-        emit applyStateChanged(int(value));
+        emit applyStateChanged(processorInt(value, 0, 1, 0));
     });
     m_apply.setSvPath(AUTOEQ_APPLY_CALIBRATION_SV_PATH_FORMAT);
     resetAllSelection();
@@ -216,7 +218,7 @@ void AutoEQModel::applyResults()
 
 const AutoEQModel::OutputChannel* AutoEQModel::currentRow() const
 {
-    const int row = int(m_currentChannel) - 1;
+    const int row = processorInt(m_currentChannel, 1, m_rows.size(), 0) - 1;
     return row >= 0 && row < m_rows.size() ? &m_rows.at(row) : nullptr;
 }
 
@@ -314,7 +316,7 @@ int AutoEQModel::numberOfSpeakerSelected() const
 
 void AutoEQModel::remainingTime(const QString& milliSeconds)
 {
-    const int ms = milliSeconds.toInt();
+    const int ms = processorInt(milliSeconds, 0, INT_MAX, 0);
     const int seconds = ms / 1000;
     m_remaining = QTime((seconds / 3600) % 24, (seconds / 60) % 60, seconds % 60);
     m_countdown.start(1000);
@@ -376,8 +378,8 @@ void AutoEQModel::setStatusToString(const QString& status)
 
 void AutoEQModel::setCurrentChannelStatusToString(const QString& status)
 {
-    const int row = int(m_currentChannel) - 1;
-    if (row >= 0 && row < m_rows.size() && m_rows.at(row).select != 0)
+    const int row = processorInt(m_currentChannel, 1, m_rows.size(), 0) - 1;
+    if (row >= 0 && m_rows.at(row).select != 0)
         setRowMessage(row, status);
 }
 
@@ -421,7 +423,7 @@ void AutoEQModel::setcurrentCommand(float command)
     if (command == m_currentCommand)
         return;
     m_currentCommand = command;
-    emit currentCommandChanged(int(command));
+    emit currentCommandChanged(processorInt(command, NoCommand, Cancel, NoCommand));
 }
 
 void AutoEQModel::setstatus(const QString& status)
@@ -436,7 +438,7 @@ void AutoEQModel::setAutoEq(float value)
     if (value == m_autoEq)
         return;
     m_autoEq = value;
-    emit autoEqChanged(int(value));
+    emit autoEqChanged(processorInt(value, 0, 1, 0));
 }
 
 void AutoEQModel::setDelayMatch(float value)
@@ -444,7 +446,7 @@ void AutoEQModel::setDelayMatch(float value)
     if (value == m_delayMatch)
         return;
     m_delayMatch = value;
-    emit delayMatchChanged(int(value));
+    emit delayMatchChanged(processorInt(value, 0, 1, 0));
 }
 
 void AutoEQModel::setLevelMatch(float value)
@@ -452,7 +454,7 @@ void AutoEQModel::setLevelMatch(float value)
     if (value == m_levelMatch)
         return;
     m_levelMatch = value;
-    emit levelMatchChanged(int(value));
+    emit levelMatchChanged(processorInt(value, 0, 1, 0));
 }
 
 void AutoEQModel::setSubAlignment(float value)
@@ -460,7 +462,7 @@ void AutoEQModel::setSubAlignment(float value)
     if (value == m_subAlignment)
         return;
     m_subAlignment = value;
-    emit subAlignmentChanged(int(value));
+    emit subAlignmentChanged(processorInt(value, 0, 1, 0));
 }
 
 bool AutoEQModel::isMeasuring() const
@@ -470,19 +472,20 @@ bool AutoEQModel::isMeasuring() const
 
 void AutoEQModel::setcurrentChannel(const QString& text)
 {
-    const float channel = text.toFloat();
-    if (channel == m_currentChannel)
+    // Anything but a channel number counts as no channel.
+    const int channel = processorInt(text, 0, INT_MAX, 0);
+    if (float(channel) == m_currentChannel)
         return;
-    m_currentChannel = channel;
+    m_currentChannel = float(channel);
     if (isMeasuring()) {
         if (channel > 0 && channel <= m_rows.size()) {
-            setRowMessage(int(channel) - 1, m_deviceStatus);
+            setRowMessage(channel - 1, m_deviceStatus);
         } else {
             for (int r = 0; r < m_rows.size(); ++r)
                 setRowMessage(r, QString());
         }
     }
-    emit currentChannelChanged(int(channel));
+    emit currentChannelChanged(channel);
 }
 
 void AutoEQModel::setmicPosition(float value)
@@ -534,7 +537,7 @@ void AutoEQModel::selectedChannelForIndex(int row)
     const BaseController* binding = m_selects.at(row);
     if (!binding)
         return;
-    const int select = int(binding->svFloatValue());
+    const int select = processorInt(binding->svFloatValue(), 0, 1, 0);
     if (select != 0 && m_lastIndex < row)
         setLastIndex(row);
     updateRow(m_rows, row, [&](OutputChannel& r) { r.select = select; });

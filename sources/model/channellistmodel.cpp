@@ -1,5 +1,7 @@
 #include "model/channellistmodel.h"
 
+#include "controller/processornumber.h"
+
 #include "base/constants.h"
 
 #include <QDebug>
@@ -20,9 +22,7 @@ void ChannelListModel::setConfiguration(int configuration)
 
 int ChannelListModel::groupNumber(const QString& text)
 {
-    bool ok = false;
-    const int group = text.toInt(&ok, 10);
-    return ok && group >= 0 && group <= 12 ? group : 0;
+    return processorInt(text, 0, 12, 0);
 }
 
 ChannelListModel::Input ChannelListModel::input(int configuration, int row)
@@ -48,5 +48,5 @@ QString ChannelListModel::inputNamePath(const Input& input)
 
 int ChannelListModel::truncated(float value)
 {
-    return std::isfinite(value) ? int(std::trunc(value)) : 0;
+    return processorInt(value);
 }

@@ -1,5 +1,7 @@
 #include "model/ferrolinkoutputsetupmodel.h"
 
+#include "controller/processornumber.h"
+
 #include "base/constants.h"
 #include "model/outputconfiguration.h"
 
@@ -122,10 +124,10 @@ bool FerroLinkOutputSetupModel::outputValues(const BindingColumn& column, int ro
     if (!r.isValid())
         return false;
     if (BaseController* b = column.at(r.firstOutput - 1))
-        *first = int(b->svFloatValue());
+        *first = processorInt(b->svFloatValue());
     if (r.secondOutput > 0) {
         if (BaseController* b = column.at(r.secondOutput - 1))
-            *second = int(b->svFloatValue());
+            *second = processorInt(b->svFloatValue());
     }
     return true;
 }

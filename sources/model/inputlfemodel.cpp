@@ -1,5 +1,7 @@
 #include "model/inputlfemodel.h"
 
+#include "controller/processornumber.h"
+
 #include "base/constants.h"
 
 #include <QMetaType>
@@ -55,7 +57,7 @@ QVariantList InputLFEModel::lfeValues() const
     QVariantList values;
     values.reserve(m_lfeValues.size());
     for (float v : m_lfeValues)
-        values.append(int(v));
+        values.append(processorInt(v));
     return values;
 }
 
@@ -106,6 +108,6 @@ void InputLFEModel::inputGroup(int slot)
     if (!binding)
         return;
     const double real = binding->svRealValue();
-    const int group = real > -1.0 && real < 13.0 ? int(real) : 0;
+    const int group = processorInt(real, 0, 12, 0);
     emit inputGroupChanged(slot, group);
 }

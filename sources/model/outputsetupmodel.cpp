@@ -1,5 +1,7 @@
 #include "model/outputsetupmodel.h"
 
+#include "controller/processornumber.h"
+
 #include "base/constants.h"
 #include "model/outputconfiguration.h"
 
@@ -184,7 +186,7 @@ void OutputSetupModel::speakerProfileForIndex(int row)
     if (!binding)
         return;
     const QStringList choices = binding->svEnumValues();
-    const int current = int(std::trunc(binding->svFloatValue()));
+    const int current = processorInt(binding->svFloatValue());
     updateRow(m_rows, row, [&choices, current](OutputChannel& c) {
         c.speakerProfile = choices;
         c.speakerProfileIndex = current;

@@ -1,5 +1,7 @@
 #include "model/presetindevicemodel.h"
 
+#include "controller/processornumber.h"
+
 #include "base/constants.h"
 #include "base/persistency.h"
 #include "controller/basecontroller.h"
@@ -203,7 +205,7 @@ void PresetInDeviceModel::sessionPresetExport(float id)
 {
     if (id == float(m_exportSlot))
         return;
-    m_exportSlot = int(id);
+    m_exportSlot = processorInt(id, -1);
     if (m_exportSlot == 0 && !m_exportTimer.isActive() && m_step == Step::WaitingExport)
         fetch(TRANSFER_PRESET_FS_DEV, Step::FetchingSession);
 }

@@ -1,4 +1,5 @@
 #include "model/presetinfilesystemmodel.h"
+#include "model/presetname.h"
 
 #include <QDebug>
 #include <QDirIterator>
@@ -124,22 +125,7 @@ QString PresetInFileSystemModel::availablePresetName(const QString& str, int cou
 
 QString PresetInFileSystemModel::nameProblem(const QString& name) const
 {
-    QString why;
-    if (name.trimmed().isEmpty())
-        why = QStringLiteral("it is empty");
-    else if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
-        why = QStringLiteral("it holds a slash or a backslash");
-    else if (name.startsWith(QLatin1Char('.')) || name.contains(QLatin1String("..")))
-        why = QStringLiteral("it starts with a full stop or holds \"..\"");
-    else if (std::any_of(name.begin(), name.end(), [](QChar c) { return c.category() == QChar::Other_Control; }))
-        why = QStringLiteral("it holds a control character");
-    if (why.isEmpty()) {
-        // Whatever the characters, the folder must sit in the current folder.
-        const QFileInfo folder(QDir::cleanPath(presetPath(name)));
-        if (QDir::cleanPath(folder.absolutePath()) != QDir::cleanPath(m_current.absolutePath()))
-            why = QStringLiteral("it names a folder outside the store");
-    }
-    return why.isEmpty() ? QString() : QStringLiteral("The name %1 cannot be used for a profile: %2.").arg(quoted(name), why);
+    return presetNameProblem(m_current.absolutePath(), name);
 }
 
 bool PresetInFileSystemModel::checkName(const QString& name)

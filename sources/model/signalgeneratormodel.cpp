@@ -1,5 +1,7 @@
 #include "signalgeneratormodel.h"
 
+#include "controller/processornumber.h"
+
 #include "base/constants.h"
 #include "model/outputconfiguration.h"
 
@@ -97,5 +99,5 @@ void SignalGeneratorModel::groupIdForIndex(int row)
 void SignalGeneratorModel::muteChannelForIndex(int row)
 {
     storeFrom(m_rows, m_mutes, row,
-              [](OutputChannel& c, const BaseController& binding) { c.muteChannel = int(binding.svFloatValue()); });
+              [](OutputChannel& c, const BaseController& binding) { c.muteChannel = processorInt(binding.svFloatValue()); });
 }

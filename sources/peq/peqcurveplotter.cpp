@@ -1,5 +1,7 @@
 #include "peq/peqcurveplotter.h"
 
+#include "controller/processornumber.h"
+
 #include "controller/basecontroller.h"
 #include "base/constants.h"
 
@@ -27,9 +29,7 @@ bool finiteCoefs(const QtPEQ::sBiquadCoefs& c)
 // A pixel coordinate as int; values no screen can show are kept in range.
 int pixel(float v)
 {
-    if (std::isnan(v))
-        return 0;
-    return int(std::trunc(std::clamp(v, -1.0e7f, 1.0e7f)));
+    return processorInt(std::clamp(v, -1.0e7f, 1.0e7f));
 }
 
 // Stores pixel values under the keys 0, 1, 2, ...; a map that already holds

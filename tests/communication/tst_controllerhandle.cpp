@@ -147,9 +147,9 @@ private slots:
         QTest::newRow("CR LF split over two reads")
             << QList<QByteArray>{ button + "\r", "\n" } << "3" << "" << 1 << QStringList();
         QTest::newRow("lone CR ends a line") << QList<QByteArray>{ node + "\r" } << "" << "12" << 1 << QStringList();
-        QTest::newRow("several lines in one read, in order")
+        QTest::newRow("several lines in one read: the latest counts, announced once")
             << QList<QByteArray>{ button + "\n" + node + "\nget \"\\\\this\\Node\\SV\\Button Brightness\\$\" \"4\"\n" }
-            << "4" << "12" << 3 << QStringList();
+            << "4" << "12" << 1 << QStringList();
         QTest::newRow("label brightness is dropped")
             << QList<QByteArray>{ "subr \"\\\\this\\Node\\SV\\Label Brightness\\$\" \"3\"\n" } << "" << "" << 0
             << QStringList();
@@ -197,6 +197,64 @@ private slots:
         QTEST(handle->controlledNode(), "controlledNode");
         QTEST(int(messages.count()), "messages");
         QTEST(locks, "locks");
+    }
+
+    // A controller that pushes status lines without pause: each value's latest
+    // is applied once per pass, and the flood is logged once per interval.
+    void floodIsCoalescedAndLoggedOncePerInterval()
+    {
+        DesktopControllerSim controller(QHostAddress(controllerAddress), QStringLiteral("Desk"), QStringLiteral("1"));
+        QVERIFY(controller.start());
+        ControllerHandle handle;
+        QSignalSpy connected(&handle, &ControllerHandle::connected);
+        handle.connect(controllerAddress, controllerPort);
+        QVERIFY(connected.wait(3000));
+        QTRY_VERIFY(controller.device().subscriptions().size() >= 6);
+        QSignalSpy messages(&handle, &ControllerHandle::messageReceived);
+        QSignalSpy locks(&handle, &ControllerHandle::disableButtonInfo);
+
+        static int floodLogs = 0;
+        floodLogs = 0;
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) {
+                if (text.contains(QLatin1String("status pushes in")))
+                    ++floodLogs;
+            });
+        // The longest pass of the event loop (the controller's own pushes
+        // included), reported, not asserted.
+        QElapsedTimer pass;
+        qint64 longestPassMs = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            if (pass.isValid())
+                longestPassMs = qMax(longestPassMs, pass.elapsed());
+            pass.start();
+        });
+        ticker.start(0);
+        QElapsedTimer clock;
+        clock.start();
+        controller.setFloodPushes(true);
+        const bool flooded = QTest::qWaitFor([&] { return controller.floodLinesSent() >= 60000; }, 60000);
+        controller.setFloodPushes(false);
+        const qint64 elapsed = clock.elapsed();
+        const qint64 pushed = controller.floodLinesSent() * 6 / 5;
+        // The last pushes arrive.
+        const bool settled = QTest::qWaitFor([&] {
+            return handle.brightness() == controller.lastFloodBrightness() && controller.device().bytesToWrite() == 0;
+        }, 10000);
+        ticker.stop();
+        qInstallMessageHandler(previous);
+        qInfo("flood: %lld pushes in %lld ms, longest event-loop pass %lld ms", pushed, elapsed, longestPassMs);
+
+        QVERIFY(flooded);
+        QVERIFY(settled);
+        QVERIFY2(messages.count() + locks.count() < pushed / 10,
+                 qPrintable(QStringLiteral("%1 announcements for %2 pushes").arg(messages.count() + locks.count()).arg(pushed)));
+        QCOMPARE(locks.last().at(1).toString(), QStringLiteral("DisabelSpeakerMuteButton"));
+        QCOMPARE(locks.last().at(2).value<DataFromDevice>().stringValue, controller.lastFloodMuteLock());
+        QVERIFY(floodLogs >= 1);
+        QVERIFY2(floodLogs <= elapsed / ControllerHandle::FloodIntervalMs + 2,
+                 qPrintable(QStringLiteral("%1 flood lines in %2 ms").arg(floodLogs).arg(elapsed)));
     }
 
     void requestsAreEncodedAndUnsafeOnesRefused()

@@ -248,6 +248,100 @@ private slots:
         QCOMPARE(firstList(lists).value(dev10).InstanceName, QStringLiteral("Stage %1").arg(answers - 1));
     }
 
+    // Junk every 100 ms from one more sender must not hold the window open:
+    // the real device is listed one window after its answer, every cycle.
+    void junkDoesNotHoldTheListBack()
+    {
+        const int windowMs = 600;
+        auto stage = startDevice(dev10, TARGET_HARDWARE_CLASS_NAME, QStringLiteral("Stage A"));
+        auto desk = startDevice(dev11, TARGET_CONTROLLER_CLASS_NAME, QStringLiteral("Desk"));
+        FakeDevice junk(broadcastAddress, QHostAddress(dev12));
+        QVERIFY(junk.ok());
+        QTimer sender;
+        int sent = 0;
+        const QList<QByteArray> kinds{
+            QByteArray("junk"), QByteArray(60000, 'x'), QByteArray("\0\n\n\n\n"),
+            answer(TARGET_CONTROLLER_CLASS_NAME, QStringLiteral("Other"), QStringLiteral("1"), QStringLiteral("2")),
+            answer(QStringLiteral("sorellan24"), QStringLiteral("Case"), QStringLiteral("1"), QStringLiteral("2")) };
+        connect(&sender, &QTimer::timeout, this, [&] {
+            if (!junk.lastSender.isNull())
+                junk.sendToLastSender(kinds.at(sent++ % kinds.size()));
+        });
+        sender.start(100);
+
+        // The longest event-loop pass, reported, not asserted.
+        QElapsedTimer pass;
+        qint64 longestPassMs = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            if (pass.isValid())
+                longestPassMs = qMax(longestPassMs, pass.elapsed());
+            pass.start();
+        });
+        ticker.start(0);
+        DeviceDiscovery discovery;
+        discovery.setScanWindow(windowMs);
+        QSignalSpy lists(&discovery, &DeviceDiscovery::deviceList);
+        discovery.startScanning();
+
+        QTRY_VERIFY_WITH_TIMEOUT(lists.count() >= 2, 4 * windowMs);
+        QVERIFY(sent > 5);
+        qInfo("junk: %d datagrams, longest event-loop pass %lld ms", sent, longestPassMs);
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(lists.at(i).first().value<DeviceInfoMap>().keys(), QStringList{ dev10 });
+        QCOMPARE(firstList(lists).value(dev10).InstanceName, QStringLiteral("Stage A"));
+    }
+
+    // Three hundred answers from as many senders (loopback addresses, routed
+    // to the scan's socket): a window keeps the first 256, names cut, and says so once.
+    void rowsAndNamesAreCapped()
+    {
+        FakeDevice listener(broadcastAddress, QHostAddress(dev12));
+        QVERIFY(listener.ok());
+        DeviceDiscovery discovery;
+        discovery.setScanWindow(1500);
+        QSignalSpy lists(&discovery, &DeviceDiscovery::deviceList);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("more than 256 devices answered")));
+        discovery.startScanning();
+        QTRY_VERIFY(!listener.lastSender.isNull());
+
+        const QByteArray bytes = answer(TARGET_HARDWARE_CLASS_NAME, QString(300, QLatin1Char('n')),
+                                        QStringLiteral("1.0.9"), QStringLiteral("5"));
+        std::vector<std::unique_ptr<QUdpSocket>> senders;
+        for (int i = 0; i < 300; ++i) {
+            auto socket = std::make_unique<QUdpSocket>();
+            QVERIFY(socket->bind(QHostAddress(QStringLiteral("127.0.%1.%2").arg(1 + i / 200).arg(1 + i % 200)), 0));
+            socket->writeDatagram(bytes, listener.lastSender, listener.lastSenderPort);
+            senders.push_back(std::move(socket));
+            // The scan reads as they come: none is lost to a full buffer.
+            QCoreApplication::processEvents();
+        }
+        const DeviceInfoMap found = firstList(lists, 6000);
+        QCOMPARE(found.size(), int(DeviceDiscovery::MaxDevices));
+        QCOMPARE(found.first().InstanceName, QString(64, QLatin1Char('n')));
+    }
+
+    // A device that answers without end keeps one window open only so long.
+    void answersHoldTheWindowAtMostThreeTimes()
+    {
+        const int windowMs = 300;
+        FakeDevice device(broadcastAddress, QHostAddress(dev10));
+        QVERIFY(device.ok());
+        QTimer sender;
+        connect(&sender, &QTimer::timeout, this, [&] {
+            if (!device.lastSender.isNull())
+                device.sendToLastSender(answer(TARGET_HARDWARE_CLASS_NAME, QStringLiteral("Stage"),
+                                               QStringLiteral("1.0.9"), QStringLiteral("5")));
+        });
+        sender.start(50);
+        DeviceDiscovery discovery;
+        discovery.setScanWindow(windowMs);
+        QSignalSpy lists(&discovery, &DeviceDiscovery::deviceList);
+        discovery.startScanning();
+        QTRY_COMPARE_WITH_TIMEOUT(lists.count(), 2, 10 * windowMs);
+        QCOMPARE(firstList(lists).keys(), QStringList{ dev10 });
+    }
+
     void windowIsTenSecondsOfQuiet()
     {
         auto stage = startDevice(dev10, TARGET_HARDWARE_CLASS_NAME);
@@ -290,6 +384,10 @@ private slots:
                           "get \\\\Node\\AT\\Software_Version 1.0.9\r\n"
                           "get \\\\Node\\AT\\NodeAddress  5 \r\n")
             << true << "Stage" << "1.0.9" << "5" << false;
+        QTest::newRow("long name cut")
+            << answer(TARGET_HARDWARE_CLASS_NAME, QString(300, QLatin1Char('n')), QStringLiteral("1.0.9"),
+                      QStringLiteral("5"))
+            << true << QString(64, QLatin1Char('n')) << "1.0.9" << "5" << false;
         QTest::newRow("three lines and a line feed")
             << classLine + nameLine + versionLine << true << "Stage" << "1.0.9" << "" << false;
         QTest::newRow("three lines without the last line feed")

@@ -174,6 +174,15 @@ private slots:
         QCOMPARE(UpdateEngine::isFirstGreaterThanSecond(newer, older), greater);
     }
 
+    // Only digits and dots may name a cached file.
+    void plainVersions()
+    {
+        for (const char* v : { "1", "1.2.14", "123456789.1.2.3" })
+            QVERIFY2(UpdateEngine::isPlainVersion(QString::fromLatin1(v)), v);
+        for (const char* v : { "1\n", "1.2.14\n", "1.2.3.4.5", "../1", "1.2 ", "", "1..2" })
+            QVERIFY2(!UpdateEngine::isPlainVersion(QString::fromLatin1(v)), v);
+    }
+
     // The newest revision wins with its own image, in any document order and
     // namespace; the download lands alone in the cache, byte for byte.
     void processorCheckAndDownload_data()

@@ -318,6 +318,57 @@ private slots:
             QCOMPARE(failed.value(QStringLiteral("code")).toString(), code);
     }
 
+    // A processor number that is no int (not a number, infinite, past the int
+    // range) counts as the default 0 wherever the model turns it into an int.
+    void numbersThatAreNoIntsCountAsZero_data()
+    {
+        QTest::addColumn<QString>("number");
+        for (const char* n : {"nan", "inf", "-inf", "-2147483648", "1e12"})
+            QTest::newRow(n) << QString::fromLatin1(n);
+    }
+
+    void numbersThatAreNoIntsCountAsZero()
+    {
+        QFETCH(QString, number);
+        sim->setValue(Block + QStringLiteral("LevelCurrentChannelMeter"), QStringLiteral("3"));
+        auto model = build(1);
+        select(*model, {0, 2});
+        sim->setValue(Block + QStringLiteral("Command"), QStringLiteral("1"));
+        sim->setValue(Block + QStringLiteral("Status"), QStringLiteral("Status X"));
+        QTRY_COMPARE(model->deviceStatus(), QStringLiteral("Status X"));
+        QTRY_COMPARE(int(model->currentChannel()), 3);
+
+        QSignalSpy commands(model.get(), &Model::currentCommandChanged);
+        QSignalSpy autoEq(model.get(), &Model::autoEqChanged);
+        QSignalSpy applied(model.get(), &Model::applyStateChanged);
+        const QStringList fields{number, number, QStringLiteral("0%"), number};
+        sim->pushRawFields(Block + QStringLiteral("AutoEqEnable"), fields);
+        sim->pushRawFields(Block + QStringLiteral("ApplyCalibrationSettings"), fields);
+        sim->pushRawFields(Block + QStringLiteral("Channel_3_Enable"), fields);
+        sim->pushRawFields(Block + QStringLiteral("Command"), fields);
+        QTRY_VERIFY(!commands.isEmpty() && !autoEq.isEmpty() && !applied.isEmpty());
+        QCOMPARE(commands.last().at(0).toInt(), 0);
+        QCOMPARE(autoEq.last().at(0).toInt(), 0);
+        QCOMPARE(applied.last().at(0).toInt(), 0);
+        QTRY_COMPARE(value(*model, 2, Model::SelectRole).toInt(), 0);
+
+        sim->setValue(Block + QStringLiteral("Command"), QStringLiteral("0"));
+        sim->setValue(Block + QStringLiteral("Command"), QStringLiteral("1"));
+        QTRY_VERIFY(model->currentCommand() == 1.0f);
+        model->setSelect(2, 1);
+        QTRY_COMPARE(value(*model, 2, Model::SelectRole).toInt(), 1);
+        model->setStatusToString(QStringLiteral("old"));
+        QCOMPARE(value(*model, 2, Model::MessageRole).toString(), QStringLiteral("old"));
+        sim->setValue(Block + QStringLiteral("LevelCurrentChannelMeter"), number);
+        model->getCurrentChannel();
+        QTRY_COMPARE(int(model->currentChannel()), 0);
+        QCOMPARE(value(*model, 2, Model::MessageRole).toString(), QString());
+        QCOMPARE(model->getLAResultforLastErrorOccuredIndex(), QString());
+        model->setCurrentChannelStatusToString(QStringLiteral("x"));
+        QCOMPARE(value(*model, 2, Model::MessageRole).toString(), QString());
+        sim->setValue(Block + QStringLiteral("Command"), QStringLiteral("0"));
+    }
+
 private:
     std::unique_ptr<DeviceSimulator> sim;
     std::unique_ptr<AutoEqEngine> engine;

@@ -10,6 +10,8 @@
 #include "communication/metatypes.h"
 
 #include <QAbstractItemModelTester>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
@@ -95,6 +97,19 @@ QStringList requests(DesktopControllerSim& sim)
     QStringList lines = sim.device().receivedLines();
     lines.removeAll(QStringLiteral(R"(get "\\this\Node\AT\Instance_Name")"));
     return lines;
+}
+
+// A line of /proc/self/status ("VmRSS", "VmHWM"), for reports.
+QByteArray memoryLine(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return QByteArray("?");
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(line.indexOf(':') + 1).simplified();
+    }
+    return QByteArray("?");
 }
 
 bool waitBound(const Model& model, const QString& ip, int timeoutMs = 5000)
@@ -386,6 +401,51 @@ private slots:
         QCOMPARE(column(*model, Model::InstanceName), QStringList({ "Lobby" }));
         QCOMPARE(column(*connected, ConnectedController::InstanceName), QStringList({ "Lobby" }));
         QCOMPARE(changed.count(), 1);
+    }
+
+    // A bound controller that floods status pushes: the row and the locks show
+    // its latest values and the log stays short. The longest event-loop pass
+    // and the peak memory are reported, not asserted.
+    void floodingControllerShowsItsLatestValues()
+    {
+        auto desk = startController(dc11, QStringLiteral("Desk"), QStringLiteral("3"));
+        auto model = modelWith({ desk.get() });
+        QVERIFY(model);
+        model->setCurrentController(dc11);
+        QTRY_VERIFY(desk->device().subscriptions().size() >= 6);
+
+        const QByteArray before = memoryLine("VmRSS");
+        static int logLines = 0;
+        logLines = 0;
+        const QtMessageHandler previous
+            = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) { ++logLines; });
+        QElapsedTimer pass;
+        qint64 longestPassMs = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            if (pass.isValid())
+                longestPassMs = qMax(longestPassMs, pass.elapsed());
+            pass.start();
+        });
+        ticker.start(0);
+        desk->setFloodPushes(true);
+        const bool flooded = QTest::qWaitFor([&] { return desk->floodLinesSent() >= 50000; }, 60000);
+        desk->setFloodPushes(false);
+        const bool settled = QTest::qWaitFor([&] {
+            return desk->device().bytesToWrite() == 0
+                && roleOf(*model, dc11, Model::Brightness).toString() == desk->lastFloodBrightness()
+                && model->controllerMute() == desk->lastFloodMuteLock();
+        }, 10000);
+        ticker.stop();
+        qInstallMessageHandler(previous);
+
+        QVERIFY(flooded);
+        QVERIFY(settled);
+        QCOMPARE(roleOf(*model, dc11, Model::Connected), QVariant(true));
+        const qint64 pushed = desk->floodLinesSent() * 6 / 5;
+        QVERIFY2(logLines < pushed / 10, qPrintable(QStringLiteral("%1 log lines for %2 pushes").arg(logLines).arg(pushed)));
+        qInfo("flood: %lld pushes, %d log lines, longest event-loop pass %lld ms, memory %s before, %s at most",
+              pushed, logLines, longestPassMs, before.constData(), memoryLine("VmHWM").constData());
     }
 
     void failedConnectLeavesNoRecord()

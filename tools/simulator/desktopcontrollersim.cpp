@@ -124,6 +124,37 @@ void DesktopControllerSim::takeImageBytes(SimConnection* connection, const QByte
         finishTransfer(connection);
 }
 
+void DesktopControllerSim::setFloodPushes(bool on)
+{
+    if (!m_floodTimer) {
+        m_floodTimer = new QTimer(this);
+        m_floodTimer->setInterval(0);
+        connect(m_floodTimer, &QTimer::timeout, this, &DesktopControllerSim::floodOnce);
+    }
+    if (on)
+        m_floodTimer->start();
+    else
+        m_floodTimer->stop();
+}
+
+void DesktopControllerSim::floodOnce()
+{
+    // Keeps a bounded backlog: the flood goes as fast as the peer reads.
+    static constexpr qint64 Backlog = 256 * 1024;
+    static constexpr int LinesPerPass = 200;
+    for (int i = 0; i < LinesPerPass && m_device->bytesToWrite() < Backlog; ++i) {
+        const QString brightness = QString::number(m_floodLines % 10);
+        if (m_device->pushRawFields(DC_BUTTON_BRIGHTNESS, { brightness }) == 0)
+            return;
+        m_floodBrightness = brightness;
+        if (m_floodLines % 5 == 0) {
+            m_floodMuteLock = QString::number((m_floodLines / 5) % 2);
+            m_device->pushRawFields(DC_DISABLE_SPKR_MUTE, { m_floodMuteLock });
+        }
+        ++m_floodLines;
+    }
+}
+
 void DesktopControllerSim::finishTransfer(SimConnection* connection)
 {
     Transfer& transfer = m_transfers[connection];

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QTimer>
 
 #include <memory>
 
@@ -45,6 +46,15 @@ public:
     // the connection open (-1: never).
     void setStopReadingAfterImageBytes(qint64 count);
 
+    // While on, pushes status lines to its subscribers as fast as they are
+    // taken: "Button Brightness" 0 to 9 in turn, and every fifth line a mute
+    // lock 0 or 1.
+    void setFloodPushes(bool on);
+    qint64 floodLinesSent() const { return m_floodLines; }
+    // The last brightness and mute lock pushed.
+    QString lastFloodBrightness() const { return m_floodBrightness; }
+    QString lastFloodMuteLock() const { return m_floodMuteLock; }
+
     // The last image received whole, and how many were.
     QByteArray lastImage() const { return m_lastImage; }
     int imagesReceived() const { return m_imagesReceived; }
@@ -69,6 +79,7 @@ private:
     void beginTransfer(SimConnection* connection, qint64 size);
     void takeImageBytes(SimConnection* connection, const QByteArray& bytes);
     void finishTransfer(SimConnection* connection);
+    void floodOnce();
 
     std::unique_ptr<DeviceSimulator> m_owned;
     DeviceSimulator* m_device;
@@ -83,4 +94,8 @@ private:
     int m_imagesReceived = 0;
     int m_incomplete = 0;
     qint64 m_bytesTaken = 0;
+    QTimer* m_floodTimer = nullptr;
+    qint64 m_floodLines = 0;
+    QString m_floodBrightness;
+    QString m_floodMuteLock;
 };

@@ -139,6 +139,32 @@ bool DeviceSimulator::setValue(const QString& path, const QString& value)
     return change == SvTable::Change::Changed || change == SvTable::Change::Unchanged;
 }
 
+qint64 DeviceSimulator::bytesToWrite() const
+{
+    qint64 most = 0;
+    for (const SimConnection* connection : m_connections)
+        most = qMax(most, connection->bytesToWrite());
+    return most;
+}
+
+int DeviceSimulator::pushRawFields(const QString& path, const QStringList& fields)
+{
+    const QString key = SvPath::parse(path).key;
+    int sent = 0;
+    const QList<SimConnection*> connections = m_connections;
+    for (SimConnection* connection : connections) {
+        const auto it = connection->subscriptions().constFind(key);
+        if (it == connection->subscriptions().constEnd())
+            continue;
+        QString line = SUBR + QLatin1Char(' ') + quoted(it.value());
+        for (const QString& field : fields)
+            line += QLatin1Char(' ') + quoted(field);
+        sendLine(connection, line);
+        ++sent;
+    }
+    return sent;
+}
+
 QString DeviceSimulator::value(const QString& path) const
 {
     return m_svs.text(SvPath::parse(path).key);

@@ -90,6 +90,12 @@ public:
     // Sees every received line first; a line it returns true for is taken.
     using LineHook = std::function<bool(SimConnection* connection, const QString& line)>;
     void setLineHook(LineHook hook) { m_lineHook = std::move(hook); }
+    // Pushes a value line with these fields, as they are, to every subscriber
+    // of path; the table is left alone (a faulty processor's numbers).
+    // Returns the number of connections it went to.
+    int pushRawFields(const QString& path, const QStringList& fields);
+    // The most bytes any connection has still to send.
+    qint64 bytesToWrite() const;
     // Sends one line (with the line ending) on a connection.
     void reply(SimConnection* connection, const QString& line) { sendLine(connection, line); }
     // End of the lines sent after the greeting ("\n" by default).

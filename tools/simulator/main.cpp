@@ -241,6 +241,9 @@ int main(int argc, char* argv[])
         QStringLiteral("dc-stop-reading-after"),
         QStringLiteral("Controller: stop reading after this many image bytes, connection kept open."),
         QStringLiteral("bytes"));
+    const QCommandLineOption floodPushes(
+        QStringLiteral("flood-pushes"),
+        QStringLiteral("As a desktop controller, push status lines to subscribers without pause."));
     const QCommandLineOption ftpRoot(QStringLiteral("ftp-root"),
                                      QStringLiteral("FTP root folder where a backup request packs backup.tar.zip."),
                                      QStringLiteral("folder"));
@@ -255,7 +258,7 @@ int main(int argc, char* argv[])
                                         QStringLiteral("Time between two calibration events (default 1000)."),
                                         QStringLiteral("ms"), QStringLiteral("1000"));
     parser.addOptions({ address, port, broadcast, svs, className, name, nodeAddress, version, password, silent,
-                        udpSilent, refuseLogin, delay, plain, log, controller, ftpRoot, dropWhilePacking, autoEqScript,
+                        udpSilent, refuseLogin, delay, plain, log, controller, floodPushes, ftpRoot, dropWhilePacking, autoEqScript,
                         autoEqStep, replySpacing, breakAfter, readPace, stopReading });
     parser.process(app);
 
@@ -340,6 +343,11 @@ int main(int argc, char* argv[])
 
     if (!simulator.start(&error))
         return fail(error);
+    if (parser.isSet(floodPushes)) {
+        if (!desktopController)
+            return fail(QStringLiteral("--flood-pushes needs --desktop-controller"));
+        desktopController->setFloodPushes(true);
+    }
     std::unique_ptr<BackupPacker> packer;
     if (parser.isSet(ftpRoot)) {
         packer = std::make_unique<BackupPacker>(&simulator, parser.value(ftpRoot));

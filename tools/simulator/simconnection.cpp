@@ -104,6 +104,14 @@ void SimConnection::send(const QByteArray& bytes, int delayMs)
     enqueue({ 0, bytes, false }, delayMs);
 }
 
+qint64 SimConnection::bytesToWrite() const
+{
+    qint64 total = m_finished ? 0 : m_socket->bytesToWrite();
+    for (const Pending& pending : m_queue)
+        total += pending.bytes.size();
+    return total;
+}
+
 void SimConnection::abortAfterQueued(int delayMs)
 {
     enqueue({ 0, QByteArray(), true }, delayMs);

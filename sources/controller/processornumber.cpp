@@ -1,0 +1,21 @@
+#include "controller/processornumber.h"
+
+#include <cmath>
+
+int processorInt(double value, int low, int high, int fallback)
+{
+    if (!std::isfinite(value))
+        return fallback;
+    const double whole = std::trunc(value);
+    // Compared as doubles: every int is exact in a double.
+    if (whole < double(low) || whole > double(high))
+        return fallback;
+    return int(whole);
+}
+
+int processorInt(const QString& text, int low, int high, int fallback)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok ? processorInt(value, low, high, fallback) : fallback;
+}
