@@ -96,20 +96,35 @@ private:
         events << QStringLiteral("%1:%2").arg(QLatin1String(kind), value.toString());
     }
 };
-// What a hostile case cost this process, printed when SORELLAN_MEASURE is set:
-// the peak resident memory (reset at the start) and the longest time the
-// event loop did not run. Nothing is asserted on it.
+// A figure of /proc/self/status in kB (0 when unknown).
+qint64 statusKb(const QByteArray& key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// What a hostile case cost this process: the growth of the peak resident
+// memory from the start; with SORELLAN_MEASURE set it also prints the peak
+// and the longest time the event loop did not run (never asserted).
 class CostProbe : public QObject
 {
 public:
     CostProbe()
     {
-        m_on = qEnvironmentVariableIsSet("SORELLAN_MEASURE");
-        if (!m_on)
-            return;
         QFile clear(QStringLiteral("/proc/self/clear_refs"));
         if (clear.open(QIODevice::WriteOnly))
             clear.write("5");
+        clear.close();
+        m_startKb = statusKb("VmRSS");
+        m_on = qEnvironmentVariableIsSet("SORELLAN_MEASURE");
+        if (!m_on)
+            return;
         m_clock.start();
         m_timer.setInterval(5);
         connect(&m_timer, &QTimer::timeout, this, [this] {
@@ -117,24 +132,20 @@ public:
         });
         m_timer.start();
     }
+    // The peak's growth in MB since the start.
+    qint64 growthMb() const { return std::max<qint64>(0, statusKb("VmHWM") - m_startKb) / 1024; }
     void report(const QString& what)
     {
         if (!m_on)
             return;
         m_longest = std::max(m_longest, m_clock.restart());
-        QFile status(QStringLiteral("/proc/self/status"));
-        QByteArray peak;
-        if (status.open(QIODevice::ReadOnly)) {
-            for (const QByteArray& line : status.readAll().split('\n')) {
-                if (line.startsWith("VmHWM:"))
-                    peak = line.mid(6).trimmed();
-            }
-        }
-        qInfo().noquote() << "cost:" << what << "peak" << peak << "longest block" << m_longest << "ms";
+        qInfo().noquote() << "cost:" << what << "peak" << statusKb("VmHWM") / 1024 << "MB, growth" << growthMb()
+                          << "MB, longest block" << m_longest << "ms";
     }
 
 private:
     bool m_on = false;
+    qint64 m_startKb = 0;
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_longest = 0;
@@ -422,8 +433,10 @@ private slots:
         }
         QCOMPARE(log.only("error"), QStringList{"error:" + kParseFailed});
         QCOMPARE(fw->updateState(), UpdateEngine::CheckForUpdate);
-        // The server was stopped near the limit, not read to its end.
+        // The server was stopped near the limit, not read to its end, and
+        // memory stayed near what the limit allows.
         QVERIFY2(server->bytesSent() < 8 * 1024 * 1024, qPrintable(QString::number(server->bytesSent())));
+        QVERIFY2(cost.growthMb() < 64, qPrintable(QStringLiteral("%1 MB").arg(cost.growthMb())));
     }
 
     // Hostile images: refused (nothing in the cache, no ".tmp" left), the
@@ -466,6 +479,7 @@ private slots:
         QVERIFY(!log.events.contains("downloaded:"));
         QCOMPARE(QDir(processorCache()).entryList(QDir::Files), QStringList());
         QVERIFY2(server->bytesSent() < 16 * 1024 * 1024, qPrintable(QString::number(server->bytesSent())));
+        QVERIFY2(cost.growthMb() < 64, qPrintable(QStringLiteral("%1 MB").arg(cost.growthMb())));
     }
 
     // Each download's progress starts from 0 and follows the bytes received,
@@ -609,10 +623,10 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::addColumn<bool>("image");
         QTest::newRow("catalogue to the same server") << "/real" << false;
-        QTest::newRow("catalogue to another host") << "http://10.77.0.99/real" << false;
+        QTest::newRow("catalogue to another host") << "other" << false;
         QTest::newRow("catalogue to itself") << "" << false;
         QTest::newRow("image to the same server") << "/real" << true;
-        QTest::newRow("image to another host") << "http://10.77.0.99/real" << true;
+        QTest::newRow("image to another host") << "other" << true;
         QTest::newRow("image to itself") << "" << true;
     }
     void redirectsAreNotFollowed()
@@ -622,8 +636,13 @@ private slots:
         const QString moved = image ? QStringLiteral("/moved") : kProcessorCatalogue;
         server->serve(kProcessorCatalogue,
                       catalogue("Tessaline", "Sorellan24", "0x1", {{"1.2.14", server->url("/moved"), ""}}));
+        // Another host: another server, which must hear nothing.
+        HttpServerFixture other;
+        QVERIFY(other.listen());
+        other.serve("/real", ::image(5000, 9));
         server->redirect(moved, target.isEmpty() ? server->url(moved)
-                                                 : target.startsWith('/') ? server->url(target) : target);
+                                : target == "other" ? other.url("/real")
+                                                    : server->url(target));
         server->serve("/real", ::image(5000, 9));
         FirmwareUpdater* fw = FirmwareUpdater::instance();
         EventLog log(fw);
@@ -636,6 +655,7 @@ private slots:
         }
         QCOMPARE(log.only("error"), QStringList{"error:" + kServerError});
         QCOMPARE(server->requests().filter("/real"), QStringList());
+        QCOMPARE(other.requests(), QStringList());
         QCOMPARE(server->requests().filter(moved).size(), 1);
         QVERIFY(!log.events.contains("downloaded:"));
         QCOMPARE(QDir(processorCache()).entryList(QDir::Files), QStringList());
