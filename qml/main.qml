@@ -31,6 +31,10 @@ Item {
     property bool initialLaunch: true
     property bool devConnected: false
     property bool checkAppUpdate: false
+    // The operating system, as Qt names it; tests set it. Installers exist
+    // for macOS and Windows only: elsewhere nothing is offered at start.
+    property string platform: Qt.platform.os
+    readonly property bool installerPlatform: platform === "osx" || platform === "windows"
 
     property var specialCharacterValidator: RegExpValidator { regExp: /^[A-Za-z0-9 !#$%&'()+,\-.=@\[\]^_\\{}~]*$/ }
     property var validatorForFileNaming: RegExpValidator { regExp: /^[^\\\/?%*:|"<>.]+$/ }
@@ -161,6 +165,15 @@ Item {
         checkAppUpdate = false
     }
 
+    // The start-up application check, where an installer can be offered.
+    function startupUpdateCheck() {
+        var check = Persistency.value(PR.const_CHECK_APP_UPDATES_ONSTART)
+        if (initialLaunch && installerPlatform && (check === true || check === "true"))
+            applicationUpdater.checkForUpdate()
+        else
+            initialLaunch = false
+    }
+
     function applyConfiguration(v) {
         ctrl.config = v
         currentConfig(v)
@@ -237,11 +250,7 @@ Item {
         onTriggered: {
             splash.visible = false
             rootQML.viewTransition(ScreenIds.deviceDiscovery)
-            var check = Persistency.value(PR.const_CHECK_APP_UPDATES_ONSTART)
-            if (rootQML.initialLaunch && (check === true || check === "true"))
-                applicationUpdater.checkForUpdate()
-            else
-                rootQML.initialLaunch = false
+            rootQML.startupUpdateCheck()
         }
     }
 
@@ -254,7 +263,7 @@ Item {
 
     CustomDialog {
         id: notificationDialog
-        objectName: "notificationDialog"
+        objectName: "updateOfferDialog"
         showOK: false
         showYes: true
         yesText: "Update"
@@ -277,6 +286,13 @@ Item {
                 rootQML.changeStateOfdeviceSearching("start")
             forceClose()
         }
+    }
+
+    CustomDialog {
+        id: updateErrorDialog
+        objectName: "updateErrorDialog"
+        z: 165
+        onOkButtonPressed: forceClose()
     }
 
     CustomDialog {
@@ -460,7 +476,7 @@ Item {
         }
         function onLatestVersionWithUrl(version, imageUrl) {
             rootQML.initialLaunch = false
-            if (version !== "" && version !== applicationUpdater.applicationVersion) {
+            if (rootQML.installerPlatform && version !== "" && version !== applicationUpdater.applicationVersion) {
                 rootQML.changeStateOfdeviceSearching("stop")
                 notificationDialog.nickname = "AppVersion"
                 notificationDialog.headingText = "Application Update Available"
@@ -471,21 +487,23 @@ Item {
         }
     }
 
-    // The update the user accepted; detached when that flow ends.
+    // The update the user accepted; detached when that flow ends. It stays
+    // attached through the install: an installer that does not open reports
+    // here, and the window comes back.
     Connections {
         target: applicationUpdater
         enabled: rootQML.checkAppUpdate
         function onUpdateStateChanged(state) {
-            if (state === ApplicationUpdater.DownloadUpdate) {
+            if (state === ApplicationUpdater.DownloadUpdate)
                 applicationUpdater.downLoadUpdate()
-            } else if (state === ApplicationUpdater.InstallUpdate) {
-                rootQML.checkAppUpdate = false
+            else if (state === ApplicationUpdater.InstallUpdate)
                 applicationUpdater.installUpdate()
-            }
         }
         function onError(errorString) {
             console.log("application update: " + errorString)
             rootQML.closeAppUpdate()
+            updateErrorDialog.present("networkError", "Application Download Failed!", errorString, true, true,
+                                      false, false)
         }
         function onLatestVersionWithUrl(version, imageUrl) {
             if (applicationUpdater.updateState === ApplicationUpdater.CheckForUpdate)

@@ -293,6 +293,55 @@ private slots:
         QVERIFY(!item("dcfwLoad_0")->isVisible());
     }
 
+    // A stalled server: the user is told, the next click checks again, and a
+    // stalled download's bar starts from 0 (not the last download's 100) and
+    // shows the quarter that arrived.
+    void stalledServerIsReported()
+    {
+        DCFirmwareUpdater* dc = DCFirmwareUpdater::instance();
+        dc->clearCache();
+        dc->setNoProgressTimeout(1500);
+        server.serve(controllerCatalogue, QByteArray(4000, ' '), HttpServerFixture::Mode::Stall);
+        QVERIFY(openPageWith({ { dc11, "1.0.9" } }));
+        QQuickItem* strip = item("dcfwButton");
+        QTRY_VERIFY(strip->isEnabled());
+        click(strip);
+        QTRY_VERIFY_WITH_TIMEOUT(dialogShows("Firmware Download Failed!"), 10000);
+        QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
+                 QStringLiteral("Internet Connection lost. Please check your internet connection and try again."));
+        clickOk();
+        QTRY_VERIFY(strip->isVisible());
+
+        // A whole download, then one of a newer version that stalls.
+        server.serve(controllerCatalogue, catalogue({ "1.0.10" }, server));
+        server.serve("/dc/1.0.10", image(40000, 10));
+        click(strip);
+        QTRY_COMPARE_WITH_TIMEOUT(strip->property("uncheckedText").toString(), QStringLiteral("Download v1.0.10"), 10000);
+        click(strip);
+        QTRY_COMPARE_WITH_TIMEOUT(dc->progress(), 100.0f, 10000);
+        QTRY_VERIFY(strip->isVisible());
+        server.serve(controllerCatalogue, catalogue({ "1.0.11" }, server));
+        server.serve("/dc/1.0.11", image(40000, 11), HttpServerFixture::Mode::Stall);
+        click(strip);
+        QTRY_COMPARE_WITH_TIMEOUT(strip->property("uncheckedText").toString(), QStringLiteral("Download v1.0.11"), 10000);
+        QStringList shown;
+        QQuickItem* percent = item("dcfwProgressText");
+        connect(percent, &QQuickItem::visibleChanged, this, [&] {
+            if (percent->isVisible())
+                shown << percent->property("text").toString();
+        });
+        click(strip);
+        QTRY_COMPARE_WITH_TIMEOUT(text("dcfwProgressText"), QStringLiteral("25.00%"), 10000);
+        disconnect(percent, nullptr, this, nullptr);
+        QCOMPARE(shown, QStringList{ "0.00%" });
+        QTRY_VERIFY_WITH_TIMEOUT(dialogShows("Firmware Download Failed!"), 10000);
+        clickOk();
+        QTRY_VERIFY(strip->isVisible());
+        QCOMPARE(strip->property("uncheckedText").toString(), QStringLiteral("Check for Updates"));
+        dc->setNoProgressTimeout(UpdateEngine::NoProgressTimeoutMs);
+        forgetExpectedWarnings();
+    }
+
     // A local file to three ticked controllers, in tick order, with .12
     // breaking off: one failure message, the others still served, the ticks
     // cleared at the end, and the success message after the failure's OK

@@ -3,8 +3,10 @@
 #include "controller.h"
 #include "model/controlsoutputmodel.h"
 #include "model/outputconfiguration.h"
+#include "httpserverfixture.h"
 #include "pagetest.h"
 
+#include <QDesktopServices>
 #include <QProcess>
 #include <QtTest>
 
@@ -191,6 +193,82 @@ private slots:
         ApplicationUpdater::instance()->checkForUpdate();
         QTRY_VERIFY(!rootProperty("initialLaunch").toBool());
         QVERIFY(shell->waitForIdle());
+    }
+
+    // The start-up offer: only where an installer can be opened (elsewhere
+    // nothing is asked of the server); an installer that does not open gives
+    // a message and the window back.
+    void startupApplicationOffer_data()
+    {
+        QTest::addColumn<QString>("platform");
+        QTest::newRow("linux") << "linux";
+        QTest::newRow("osx") << "osx";
+    }
+    void startupApplicationOffer()
+    {
+        QFETCH(QString, platform);
+        HttpServerFixture http;
+        QVERIFY(http.listen());
+        Persistency().setValue(UPDATE_HOST, http.hostAndPort());
+        http.serve(QStringLiteral("/velmor-sorellan24-update-test/updateSorellan.xml"),
+                   QStringLiteral("<Config><Brand Name=\"Velmor\"><Family Name=\"Tessaline\">"
+                                  "<Product Name=\"Sorellan24\" ProductID=\"0x2\"><Revisions>"
+                                  "<Revision Version=\"1.2.14\" Platform=\"Mac\" ReleaseNote=\"Faster.\" "
+                                  "ImageUrl=\"%1\"/></Revisions></Product></Family></Brand></Config>")
+                       .arg(http.url("/installer.dmg"))
+                       .toUtf8());
+        http.serve(QStringLiteral("/installer.dmg"), QByteArray(50000, 'd'));
+        ApplicationUpdater* app = ApplicationUpdater::instance();
+        app->clearCache();
+        int opened = 0;
+        int quits = 0;
+        app->setInstallerLauncher([&opened](const QUrl&) {
+            ++opened;
+            return false;
+        });
+        app->setQuitAction([&quits] { ++quits; });
+        Persistency().setValue(CHECK_APP_UPDATES_ONSTART, true);
+        shell->root()->setProperty("platform", platform);
+        shell->root()->setProperty("initialLaunch", true);
+        shell->call("startupUpdateCheck");
+
+        if (platform == "linux") {
+            QVERIFY(!rootProperty("initialLaunch").toBool());
+            QVERIFY(app->isIdle());
+            QVERIFY(!dialogVisible("updateOfferDialog"));
+        } else {
+            QQuickItem* offer = shell->item("updateOfferDialog");
+            QTRY_VERIFY_WITH_TIMEOUT(offer->isVisible(), 10000);
+            QCOMPARE(offer->property("headingText").toString(), QStringLiteral("Application Update Available"));
+            QCOMPARE(offer->property("messageText").toString(), QStringLiteral("Faster."));
+            QQuickItem* update = findItem(offer, "dialogOkButton");
+            QTRY_VERIFY(update->isVisible());
+            clickItem(shell->view.get(), update);
+            QQuickItem* failure = shell->item("updateErrorDialog");
+            QTRY_VERIFY_WITH_TIMEOUT(failure->isVisible(), 15000);
+            QCOMPARE(opened, 1);
+            QCOMPARE(findItem(failure, "dialogMessage")->property("text").toString(),
+                     QStringLiteral("The installer could not be opened."));
+            QVERIFY(!dialogVisible("appUpdateRect"));
+            saveScreenshot(shell->view.get(), "startup_installer_failed");
+            QQuickItem* ok = findItem(failure, "dialogOkButton");
+            QTRY_VERIFY(ok->isVisible());
+            clickItem(shell->view.get(), ok);
+            QTRY_VERIFY(!failure->isVisible());
+            QCOMPARE(quits, 0);
+            QVERIFY(!rootProperty("checkAppUpdate").toBool());
+        }
+        QCOMPARE(http.requests().size(), platform == "linux" ? 0 : 3);
+        Persistency().setValue(CHECK_APP_UPDATES_ONSTART, false);
+        shell->root()->setProperty("platform", QStringLiteral("linux"));
+        app->setInstallerLauncher([](const QUrl& u) { return QDesktopServices::openUrl(u); });
+        app->setQuitAction([] { QCoreApplication::quit(); });
+        app->resetAll();
+        app->clearCache();
+        // The window answers: the discovery page is there to use.
+        QCOMPARE(shell->screenId(), 1);
+        // The refused open is logged as a warning; it is expected.
+        (void)QtWarnings::none();
     }
 
     // The administrator's menu lists every page of the registry that has an

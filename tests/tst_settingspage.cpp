@@ -318,6 +318,62 @@ private slots:
         forgetExpectedWarnings();
     }
 
+    // A server that stops answering: the user who pressed the button is told
+    // on either strip, after a check or a download, and the strip is usable.
+    // During the stalled download the bar shows what arrived (a quarter).
+    void stalledServerIsReported_data()
+    {
+        QTest::addColumn<QString>("strip");
+        QTest::addColumn<bool>("download");
+        QTest::newRow("firmware check") << "fw" << false;
+        QTest::newRow("firmware download") << "fw" << true;
+        QTest::newRow("application check") << "app" << false;
+        QTest::newRow("application download") << "app" << true;
+    }
+    void stalledServerIsReported()
+    {
+        QFETCH(QString, strip);
+        QFETCH(bool, download);
+        const QString name = strip == "fw" ? QStringLiteral("firmware") : QStringLiteral("application");
+        UpdateEngine* engine = strip == "fw" ? static_cast<UpdateEngine*>(FirmwareUpdater::instance())
+                                             : static_cast<UpdateEngine*>(ApplicationUpdater::instance());
+        pageItem("applicationUpdaterStrip")->setProperty("platform", QStringLiteral("osx"));
+        if (download)
+            serve(QStringLiteral("1.3.0"), QStringLiteral("1.2.14"), HttpServerFixture::Mode::Stall);
+        else
+            http.serve(Catalogue, QByteArray(4000, ' '), HttpServerFixture::Mode::Stall);
+        engine->setNoProgressTimeout(1500);
+        if (download) {
+            click(strip + "Button");
+            QTRY_COMPARE_WITH_TIMEOUT(buttonText(name), download && strip == "fw" ? QStringLiteral("Download v1.3.0")
+                                                                                  : QStringLiteral("Download v1.2.14"),
+                                      10000);
+        }
+        click(strip + "Button");
+        if (download) {
+            QTRY_COMPARE_WITH_TIMEOUT(pageItem(strip + "ProgressText")->property("text").toString(),
+                                      QStringLiteral("25.00%"), 10000);
+            QQuickItem* fill = pageItem(strip + "ProgressFill");
+            QQuickItem* bar = pageItem(strip + "ProgressBar");
+            QVERIFY(qAbs(fill->width() / bar->width() - 0.25) < 0.02);
+            saveScreenshot(shell->view.get(), "settings_stalled_" + strip);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(dialogShown(), 10000);
+        QCOMPARE(dialogText("dialogTitle"),
+                 strip == "fw" ? QStringLiteral("Firmware Download Failed!") : QStringLiteral("Application Download Failed!"));
+        QCOMPARE(dialogText("dialogMessage"),
+                 QStringLiteral("Internet Connection lost. Please check your internet connection and try again."));
+        QCOMPARE(buttonText(name), QStringLiteral("Check for Updates"));
+        QVERIFY(!shown(strip + "Busy"));
+        QVERIFY(!shown(strip + "Progress"));
+        QVERIFY(page->property("menuEnabled").toBool());
+        clickDialog(dialog(), "dialogOkButton");
+        QTRY_VERIFY(!dialogShown());
+        QVERIFY(shown(strip + "Button"));
+        engine->setNoProgressTimeout(UpdateEngine::NoProgressTimeoutMs);
+        forgetExpectedWarnings();
+    }
+
     void startupChecksStored()
     {
         for (const auto& [box, key] : { std::pair{ "fwStartupCheck", CHECK_FW_UPDATES_ONSTART },

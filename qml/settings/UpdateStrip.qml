@@ -124,6 +124,7 @@ Rectangle {
         case downloadState:
             actionButton.visible = false
             busy.visible = false
+            progressBar.value = 0
             progressArea.visible = true
             waiting = true
             downloadStarted()
@@ -321,6 +322,22 @@ Rectangle {
                 from: 0
                 to: 100
                 value: strip.updater.progress
+                // The filled part is the bright one.
+                background: Rectangle {
+                    implicitHeight: Theme.dpY(8)
+                    radius: 3
+                    color: "#313030"
+                }
+                contentItem: Item {
+                    implicitHeight: Theme.dpY(8)
+                    Rectangle {
+                        objectName: strip.namePrefix + "ProgressFill"
+                        width: progressBar.visualPosition * parent.width
+                        height: parent.height
+                        radius: 3
+                        color: "#81AB2F"
+                    }
+                }
             }
 
             Image {

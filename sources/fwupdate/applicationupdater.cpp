@@ -11,6 +11,7 @@ namespace {
 UpdateVariant applicationVariant()
 {
     UpdateVariant v;
+    v.kind = UpdateVariant::Kind::Application;
     v.productionCatalogue = QStringLiteral("/velmor-sorellan24-update/updateSorellan.xml");
     v.validationCatalogue = QStringLiteral("/velmor-sorellan24-update-test/updateSorellan.xml");
     v.validationAtStart = true;
@@ -53,7 +54,8 @@ void ApplicationUpdater::onRequestInstallUpdate()
 {
     const QString path = imageFilePath();
     if (updateState() != InstallUpdate || path.isEmpty() || !QFileInfo(path).isFile()) {
-        qWarning() << "No downloaded installer to open";
+        qWarning() << "No downloaded installer to open:" << path;
+        emit error(QStringLiteral("The installer could not be opened."));
         return;
     }
     if (!cachedImageIsIntact()) {

@@ -4,6 +4,7 @@ namespace {
 FirmwareUpdateVariant controllerVariant()
 {
     FirmwareUpdateVariant v;
+    v.kind = UpdateVariant::Kind::ControllerFirmware;
     v.productionCatalogue = QStringLiteral("/velmor-sorellan24-update/DesktopController.xml");
     v.validationCatalogue = QStringLiteral("/velmor-sorellan24-update-test/DesktopController.xml");
     v.validationAtStart = false;
@@ -18,7 +19,6 @@ FirmwareUpdateVariant controllerVariant()
     v.cachedHitComparesInstalled = false;
     v.finishAnnouncesIdleState = false;
     v.downloadedBeforeState = true;
-    v.watchdogResets = false;
     v.cachedImageFallback = false;
     return v;
 }

@@ -4,6 +4,8 @@
 #include "fwupdate/firmwareupdaterbase.h"
 
 // Keeps the desktop controllers' firmware up to date from the update server.
+// Its watchdog, like the others', ends the stalled request with the
+// connection-lost message, so the page's next click starts a new check.
 class DCFirmwareUpdater : public FirmwareUpdaterBase
 {
     Q_OBJECT

@@ -4,6 +4,7 @@ namespace {
 FirmwareUpdateVariant processorVariant()
 {
     FirmwareUpdateVariant v;
+    v.kind = UpdateVariant::Kind::ProcessorFirmware;
     v.productionCatalogue = QStringLiteral("/velmor-sorellan24-update/updateSorellan.xml");
     v.validationCatalogue = QStringLiteral("/velmor-sorellan24-update-test/updateSorellan.xml");
     v.validationAtStart = true;

@@ -7,7 +7,6 @@
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
-#include <QDomDocument>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
@@ -18,6 +17,8 @@
 #include <QUrl>
 
 #include <algorithm>
+
+#include <zlib.h>
 
 namespace {
 const QString kConnectFailed = QStringLiteral(
@@ -90,18 +91,6 @@ public:
     }
 };
 
-// The children of an element with this local name, whatever their namespace.
-QList<QDomElement> childrenNamed(const QDomElement& parent, const QString& localName)
-{
-    QList<QDomElement> found;
-    for (QDomElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-        const QString name = e.localName().isEmpty() ? e.tagName() : e.localName();
-        if (name == localName)
-            found.append(e);
-    }
-    return found;
-}
-
 QString sha256Of(const QString& path)
 {
     QFile file(path);
@@ -112,7 +101,81 @@ QString sha256Of(const QString& path)
         return QString();
     return QString::fromLatin1(hash.result().toHex());
 }
+// The largest image of each kind, in bytes.
+constexpr struct
+{
+    UpdateVariant::Kind kind;
+    qint64 bytes;
+} kImageLimits[] = {
+    { UpdateVariant::Kind::ProcessorFirmware, qint64(256) * 1024 * 1024 },
+    { UpdateVariant::Kind::ControllerFirmware, qint64(16) * 1024 * 1024 },
+    { UpdateVariant::Kind::Application, qint64(512) * 1024 * 1024 },
+};
+
+bool isIdentity(const QByteArray& encoding)
+{
+    const QByteArray e = encoding.trimmed().toLower();
+    return e.isEmpty() || e == "identity";
+}
 } // namespace
+
+// Inflates a gzip or zlib body piece by piece, never more than the room left.
+class Inflater
+{
+public:
+    Inflater()
+    {
+        m_stream.zalloc = Z_NULL;
+        m_stream.zfree = Z_NULL;
+        m_stream.opaque = Z_NULL;
+        m_ok = inflateInit2(&m_stream, 15 + 32) == Z_OK;
+    }
+    ~Inflater() { inflateEnd(&m_stream); }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+
+    // Appends the inflated bytes to out; false on a damaged stream or when
+    // out would grow past limit.
+    bool inflate(const QByteArray& in, QByteArray* out, qint64 limit)
+    {
+        if (!m_ok)
+            return false;
+        m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+        m_stream.avail_in = uInt(in.size());
+        char piece[16384];
+        while (m_stream.avail_in > 0 && !m_ended) {
+            m_stream.next_out = reinterpret_cast<Bytef*>(piece);
+            m_stream.avail_out = sizeof piece;
+            const int result = ::inflate(&m_stream, Z_NO_FLUSH);
+            if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+                return false;
+            const int produced = int(sizeof piece - m_stream.avail_out);
+            if (out->size() + produced > limit)
+                return false;
+            out->append(piece, produced);
+            m_ended = result == Z_STREAM_END;
+            if (result == Z_BUF_ERROR && produced == 0)
+                break;
+        }
+        return true;
+    }
+
+private:
+    z_stream m_stream{};
+    bool m_ok = false;
+    bool m_ended = false;
+};
+
+qint64 UpdateEngine::maxImageBytes(UpdateVariant::Kind kind)
+{
+    for (const auto& limit : kImageLimits) {
+        if (limit.kind == kind)
+            return limit.bytes;
+    }
+    return 0;
+}
+
+UpdateEngine::~UpdateEngine() = default;
 
 UpdateEngine::UpdateEngine(UpdateVariant variant, QObject* parent)
     : QObject(parent)
@@ -121,7 +184,11 @@ UpdateEngine::UpdateEngine(UpdateVariant variant, QObject* parent)
 {
     m_manager = new QNetworkAccessManager(this);
     m_manager->setProxyFactory(new SystemProxyFactory);
-    m_manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // A redirect answer is a failed request.
+    m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    m_progressTimer = new QTimer(this);
+    m_progressTimer->setSingleShot(true);
+    connect(m_progressTimer, &QTimer::timeout, this, &UpdateEngine::announceProgress);
     m_noProgressTimer = new QTimer(this);
     m_noProgressTimer->setSingleShot(true);
     connect(m_noProgressTimer, &QTimer::timeout, this, &UpdateEngine::onNetworkLost);
@@ -251,6 +318,12 @@ void UpdateEngine::watchReply(QNetworkReply* reply, ReplyKind kind)
     dropReply();
     m_reply = reply;
     m_replyKind = kind;
+    m_headersChecked = false;
+    m_received = 0;
+    m_expected = -1;
+    m_inflater.reset();
+    // Bytes wait in the reply, not in memory without end, until read here.
+    reply->setReadBufferSize(ReplyBufferBytes);
     connect(reply, &QNetworkReply::readyRead, this, &UpdateEngine::onReadyRead, Qt::QueuedConnection);
     connect(reply, &QNetworkReply::downloadProgress, this, &UpdateEngine::onDownloadProgress, Qt::QueuedConnection);
     connect(reply, &QNetworkReply::finished, this, &UpdateEngine::onFinished, Qt::QueuedConnection);
@@ -283,7 +356,6 @@ void UpdateEngine::onRequestCheckForUpdate()
     m_imageUrl.clear();
     m_imageSha256.clear();
     m_catalogue.clear();
-    m_catalogueTooLarge = false;
 
     // The host setting is a host name or address with an optional port, nothing else.
     static const QRegularExpression hostPattern(QStringLiteral("^([A-Za-z0-9.-]+|\\[[0-9A-Fa-f:.]+\\])(:\\d{1,5})?$"));
@@ -295,14 +367,17 @@ void UpdateEngine::onRequestCheckForUpdate()
         return;
     }
     QNetworkRequest request(url);
-    request.setMaximumRedirectsAllowed(5);
+    // Asked for as it is; a compressed answer is inflated here, within the limit.
+    request.setRawHeader("Accept-Encoding", "identity");
     watchReply(m_manager->get(request), ReplyKind::Catalogue);
 }
 
 void UpdateEngine::onRequestDownloadUpdate()
 {
-    if (m_variant.silentProgressReset)
-        m_progress = 0;
+    // Each download's bar starts from nothing.
+    m_progressTimer->stop();
+    m_progressClock.start();
+    setProgress(0);
     const QUrl url(m_imageUrl);
     if (!isPlainVersion(m_latestVersion) || !url.isValid()
         || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
@@ -325,7 +400,8 @@ void UpdateEngine::onRequestDownloadUpdate()
         return;
     }
     QNetworkRequest request(url);
-    request.setMaximumRedirectsAllowed(5);
+    // The image as it is: its length is what the catalogue's server announced.
+    request.setRawHeader("Accept-Encoding", "identity");
     watchReply(m_manager->get(request), ReplyKind::Image);
     setDownloadInProgress(true);
 }
@@ -345,35 +421,104 @@ void UpdateEngine::onReadyRead()
     QNetworkReply* reply = currentSender();
     if (!reply)
         return;
+    m_noProgressTimer->start(m_noProgressTimeoutMs);
     const QByteArray bytes = reply->readAll();
     if (m_replyKind == ReplyKind::Catalogue) {
-        m_catalogue.append(bytes);
-        if (m_catalogue.size() > MaxCatalogueBytes) {
-            qWarning() << "Update catalogue larger than" << MaxCatalogueBytes << "bytes";
+        if (!takeCatalogueBytes(reply, bytes)) {
+            qWarning() << "Update catalogue refused: larger than" << MaxCatalogueBytes << "bytes or damaged";
             failRequest(QNetworkReply::UnknownContentError, kParseFailed);
         }
         return;
     }
+    takeImageBytes(reply, bytes);
+}
+
+bool UpdateEngine::takeCatalogueBytes(QNetworkReply* reply, const QByteArray& bytes)
+{
+    if (!m_headersChecked) {
+        m_headersChecked = true;
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > MaxCatalogueBytes)
+            return false;
+        if (!isIdentity(reply->rawHeader("Content-Encoding")))
+            m_inflater = std::make_unique<Inflater>();
+    }
+    if (m_inflater)
+        return m_inflater->inflate(bytes, &m_catalogue, MaxCatalogueBytes);
+    if (m_catalogue.size() + bytes.size() > MaxCatalogueBytes)
+        return false;
+    m_catalogue.append(bytes);
+    return true;
+}
+
+qint64 UpdateEngine::imageLimit() const
+{
+    return m_imageLimit > 0 ? m_imageLimit : maxImageBytes(m_variant.kind);
+}
+
+bool UpdateEngine::takeImageBytes(QNetworkReply* reply, const QByteArray& bytes)
+{
+    if (!m_headersChecked) {
+        m_headersChecked = true;
+        const QByteArray encoding = reply->rawHeader("Content-Encoding");
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        QString problem;
+        if (!isIdentity(encoding))
+            problem = QStringLiteral("encoded as %1").arg(QString::fromLatin1(encoding.left(40)));
+        else if (length.isValid() && length.toLongLong() > imageLimit())
+            problem = QStringLiteral("announced %1 bytes, more than %2").arg(length.toLongLong()).arg(imageLimit());
+        if (!problem.isEmpty()) {
+            qWarning() << "Downloaded image refused:" << problem;
+            failRequest(QNetworkReply::UnknownContentError, kDamaged);
+            return false;
+        }
+        m_expected = length.isValid() ? length.toLongLong() : -1;
+    }
+    if (m_received + bytes.size() > imageLimit()) {
+        qWarning() << "Downloaded image refused: more than" << imageLimit() << "bytes";
+        failRequest(QNetworkReply::UnknownContentError, kDamaged);
+        return false;
+    }
+    m_received += bytes.size();
     if (m_imageFile.write(bytes) != bytes.size())
         m_writeFailed = true;
+    // Announced at most every ProgressIntervalMs, the last bytes at the end
+    // of the interval, and at once when complete.
+    if (m_expected <= 0)
+        return true;
+    const qint64 since = m_progressClock.elapsed();
+    if (m_received >= m_expected || since >= ProgressIntervalMs)
+        announceProgress();
+    else if (!m_progressTimer->isActive())
+        m_progressTimer->start(int(ProgressIntervalMs - since));
+    return true;
+}
+
+void UpdateEngine::announceProgress()
+{
+    m_progressTimer->stop();
+    if (!m_reply || m_replyKind != ReplyKind::Image || m_expected <= 0)
+        return;
+    m_progressClock.start();
+    const float progress = float(double(std::min(m_received, m_expected)) / double(m_expected)) * 100;
+    if (progress == 100.0f)
+        m_noProgressTimer->stop();
+    if (progress != m_progress)
+        setProgress(progress);
 }
 
 void UpdateEngine::onDownloadProgress(qint64 bytesReceived, qint64 bytesTotal)
 {
     if (!currentSender())
         return;
-    m_noProgressTimer->start(m_noProgressTimeoutMs);
+    // The bar follows the bytes taken in onReadyRead; this only proves activity.
+    if (m_replyKind != ReplyKind::Image || m_progress < 100.0f)
+        m_noProgressTimer->start(m_noProgressTimeoutMs);
     if (m_variant.silentProgressReset) {
         qDebug() << "Controller firmware download" << bytesReceived << "of" << bytesTotal;
         if (bytesTotal == 0)
             qCritical() << "Controller firmware download: return because total size is ZERO!!";
     }
-    if (bytesTotal <= 0 || m_replyKind != ReplyKind::Image)
-        return;
-    const float progress = float(double(bytesReceived) / double(bytesTotal)) * 100;
-    if (progress == 100.0f)
-        m_noProgressTimer->stop();
-    setProgress(progress);
 }
 
 void UpdateEngine::onError(QNetworkReply::NetworkError errorCode)
@@ -399,7 +544,8 @@ void UpdateEngine::onFinished()
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 200) {
-        qWarning() << "Update server answered" << status << "for" << reply->url().toString();
+        qWarning() << "Update server answered" << status << "for" << reply->url().toString()
+                   << (status / 100 == 3 ? "(redirects are not followed)" : "");
         failRequest(QNetworkReply::UnknownServerError, messageFor(QNetworkReply::UnknownServerError));
         return;
     }
@@ -411,44 +557,18 @@ void UpdateEngine::onFinished()
 
 bool UpdateEngine::readCatalogue(const QByteArray& bytes, QList<Entry>* entries) const
 {
-    QDomDocument document;
-    QString message;
-    int line = 0;
-    if (!document.setContent(bytes, true, &message, &line)) {
-        qWarning() << "Update catalogue is not XML:" << message << "line" << line;
+    updatecatalogue::Query query;
+    query.brand = kBrand;
+    query.family = m_variant.family;
+    query.product = m_variant.product;
+    query.productId = m_variant.productId;
+    query.platform = m_variant.platform;
+    query.infoAttribute = m_variant.platform.isEmpty() ? QStringLiteral("SpecialPostInstructions")
+                                                       : QStringLiteral("ReleaseNote");
+    QString problem;
+    if (!updatecatalogue::read(bytes, query, entries, &problem)) {
+        qWarning() << "Update catalogue refused:" << problem;
         return false;
-    }
-    const QDomElement root = document.documentElement();
-    if ((root.localName().isEmpty() ? root.tagName() : root.localName()) != QLatin1String("Config"))
-        return true;
-    for (const QDomElement& brand : childrenNamed(root, QStringLiteral("Brand"))) {
-        if (brand.attribute(QStringLiteral("Name")) != kBrand)
-            continue;
-        for (const QDomElement& family : childrenNamed(brand, QStringLiteral("Family"))) {
-            if (family.attribute(QStringLiteral("Name")) != m_variant.family)
-                continue;
-            for (const QDomElement& product : childrenNamed(family, QStringLiteral("Product"))) {
-                if (product.attribute(QStringLiteral("Name")) != m_variant.product
-                    || product.attribute(QStringLiteral("ProductID")) != m_variant.productId)
-                    continue;
-                for (const QDomElement& revisions : childrenNamed(product, QStringLiteral("Revisions"))) {
-                    for (const QDomElement& revision : childrenNamed(revisions, QStringLiteral("Revision"))) {
-                        if (!m_variant.platform.isEmpty()
-                            && revision.attribute(QStringLiteral("Platform")) != m_variant.platform)
-                            continue;
-                        Entry entry;
-                        entry.version = revision.attribute(QStringLiteral("Version"));
-                        entry.imageUrl = revision.attribute(QStringLiteral("ImageUrl"));
-                        entry.info = revision.attribute(m_variant.platform.isEmpty()
-                                                            ? QStringLiteral("SpecialPostInstructions")
-                                                            : QStringLiteral("ReleaseNote"));
-                        entry.date = revision.attribute(QStringLiteral("ReleaseDate"));
-                        entry.sha256 = revision.attribute(QStringLiteral("Sha256")).toLower();
-                        entries->append(entry);
-                    }
-                }
-            }
-        }
     }
     return true;
 }
@@ -493,13 +613,14 @@ bool UpdateEngine::cachedImageIsIntact() const
 
 void UpdateEngine::finishCatalogue(QNetworkReply* reply)
 {
-    m_catalogue.append(reply->readAll());
     QList<Entry> entries;
-    if (m_catalogue.size() > MaxCatalogueBytes || !readCatalogue(m_catalogue, &entries)) {
+    if (!takeCatalogueBytes(reply, reply->readAll()) || !readCatalogue(m_catalogue, &entries)) {
+        m_catalogue.clear();
         failRequest(QNetworkReply::UnknownContentError, kParseFailed);
         return;
     }
     m_catalogue.clear();
+    m_inflater.reset();
     chooseLatest(entries);
 
     const QString cached = cacheDirectory() + QLatin1Char('/') + m_latestVersion + m_variant.fileSuffix;
@@ -526,9 +647,8 @@ void UpdateEngine::finishCatalogue(QNetworkReply* reply)
 
 void UpdateEngine::finishImage(QNetworkReply* reply)
 {
-    const QByteArray rest = reply->readAll();
-    if (m_imageFile.write(rest) != rest.size())
-        m_writeFailed = true;
+    if (!takeImageBytes(reply, reply->readAll()))
+        return;
     if (!m_imageFile.flush())
         m_writeFailed = true;
     m_imageFile.close();
@@ -571,10 +691,13 @@ void UpdateEngine::finishImage(QNetworkReply* reply)
     endRequest();
 }
 
-void UpdateEngine::failRequest(QNetworkReply::NetworkError code, const QString& message)
+void UpdateEngine::failRequest(QNetworkReply::NetworkError code, const QString& message, bool offerCached)
 {
     const bool imageRequest = m_reply && m_replyKind == ReplyKind::Image;
     dropReply();
+    m_catalogue.clear();
+    m_inflater.reset();
+    m_progressTimer->stop();
     m_noProgressTimer->stop();
     m_imageFile.close();
     if (imageRequest && m_imageFile.fileName().endsWith(kTemporarySuffix)) {
@@ -595,7 +718,7 @@ void UpdateEngine::failRequest(QNetworkReply::NetworkError code, const QString& 
         emit error(message);
     m_latestVersion.clear();
     m_imageUrl.clear();
-    if (code != QNetworkReply::OperationCanceledError && m_variant.cachedImageFallback)
+    if (offerCached && code != QNetworkReply::OperationCanceledError && m_variant.cachedImageFallback)
         emit checkCachedVersion();
     endRequest();
 }
@@ -636,13 +759,13 @@ void UpdateEngine::onCheckForCachedVersion()
 
 void UpdateEngine::onNetworkLost()
 {
-    if (m_variant.watchdogResets) {
-        resetEngine();
-        emit error(kConnectionLost);
-    } else {
-        emit error(kConnectionLost);
-        resetEngine();
-    }
+    // Ends the request like any failure, so the user who waits for it is
+    // told; a stalled server offers no cached image.
+    qWarning() << "Update request: nothing arrived for" << m_noProgressTimeoutMs << "ms";
+    failRequest(QNetworkReply::TimeoutError, kConnectionLost, false);
+    m_installerInfo.clear();
+    m_releaseDate.clear();
+    m_imageSha256.clear();
 }
 
 void UpdateEngine::resetEngine()
@@ -655,6 +778,9 @@ void UpdateEngine::resetEngine()
     else
         m_isIdle = true;
     dropReply();
+    m_catalogue.clear();
+    m_inflater.reset();
+    m_progressTimer->stop();
     m_busy = false;
     m_imageFile.close();
     if (imageRequest && m_imageFile.fileName().endsWith(kTemporarySuffix))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkReply>
 #include <QObject>
@@ -8,13 +9,25 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+
+#include "fwupdate/catalogue.h"
 
 class QNetworkAccessManager;
 class QTimer;
+class Inflater;
 
 // What tells the three update engines apart. Data only: the engine reads it.
 struct UpdateVariant
 {
+    // What is downloaded; sets the largest image accepted (maxImageBytes).
+    enum class Kind
+    {
+        ProcessorFirmware,
+        ControllerFirmware,
+        Application
+    };
+    Kind kind = Kind::ProcessorFirmware;
     QString productionCatalogue;
     QString validationCatalogue;
     bool validationAtStart = false;
@@ -34,7 +47,8 @@ struct UpdateVariant
     bool busyGuard = true;
     // A check starts by deleting the ".tmp" leftovers.
     bool sweepTemporaries = true;
-    // progress goes to 0 without a signal when a check or a download starts.
+    // progress goes to 0 without a signal when a check starts; progress reports
+    // are logged.
     bool silentProgressReset = false;
     // A cached image for the newest version counts only when it differs from
     // the installed version.
@@ -44,8 +58,6 @@ struct UpdateVariant
     // After a download: updateDownloaded, state 3, the version again
     // (else: state 3, then updateDownloaded).
     bool downloadedBeforeState = false;
-    // The watchdog resets the engine before its message (else: message only).
-    bool watchdogResets = true;
     // A cancelled request reports "The operation was canceled.".
     bool reportCancel = true;
     // A failed request empties the texts with signals, before the state signals.
@@ -86,7 +98,15 @@ public:
     Q_ENUM(UpdateState)
 
     static constexpr int NoProgressTimeoutMs = 30000;
+    // The catalogue's limit, counted after decompression as bytes arrive.
     static constexpr qint64 MaxCatalogueBytes = 1024 * 1024;
+    // What the network layer buffers for a reply before it stops reading.
+    static constexpr qint64 ReplyBufferBytes = 64 * 1024;
+    // Progress is announced at most this often (and at 100 %).
+    static constexpr int ProgressIntervalMs = 100;
+
+    // The largest image of each kind.
+    static qint64 maxImageBytes(UpdateVariant::Kind kind);
 
     QString latestVersion() const { return m_latestVersion; }
     bool downloadInProgress() const { return m_downloadInProgress; }
@@ -121,6 +141,8 @@ public:
     void setCacheRoot(const QString& root) { m_cacheRoot = root; }
     // The watchdog's interval, for tests; NoProgressTimeoutMs by default.
     void setNoProgressTimeout(int ms) { m_noProgressTimeoutMs = ms; }
+    // The image limit, for tests; maxImageBytes(kind) by default (0).
+    void setImageLimit(qint64 bytes) { m_imageLimit = bytes; }
 
 public slots:
     void setInstallerInfo(const QString& installerInfo);
@@ -156,6 +178,7 @@ protected slots:
 
 protected:
     UpdateEngine(UpdateVariant variant, QObject* parent);
+    ~UpdateEngine() override;
 
     // The version the search starts from and compares with.
     void setInstalledVersion(const QString& version) { m_installedVersion = version; }
@@ -174,14 +197,7 @@ private:
         Catalogue,
         Image
     };
-    struct Entry
-    {
-        QString version;
-        QString imageUrl;
-        QString info;
-        QString date;
-        QString sha256;
-    };
+    using Entry = updatecatalogue::Entry;
 
     // The reply a notification comes from, if it is the one in flight.
     QNetworkReply* currentSender() const;
@@ -189,10 +205,16 @@ private:
     void dropReply();
     // Entries of the catalogue for this variant's product; false when it is not XML.
     bool readCatalogue(const QByteArray& bytes, QList<Entry>* entries) const;
+    // Appends arriving catalogue bytes, decompressed; false past the limit.
+    bool takeCatalogueBytes(QNetworkReply* reply, const QByteArray& bytes);
+    // Writes arriving image bytes; false (after failing the request) past the limit.
+    bool takeImageBytes(QNetworkReply* reply, const QByteArray& bytes);
+    qint64 imageLimit() const;
+    void announceProgress();
     void chooseLatest(const QList<Entry>& entries);
     void finishCatalogue(QNetworkReply* reply);
     void finishImage(QNetworkReply* reply);
-    void failRequest(QNetworkReply::NetworkError code, const QString& message);
+    void failRequest(QNetworkReply::NetworkError code, const QString& message, bool offerCached = true);
     void endRequest();
     QStringList cachedFiles() const;
     void removeFile(const QString& path) const;
@@ -208,7 +230,14 @@ private:
     QPointer<QNetworkReply> m_reply;
     ReplyKind m_replyKind = ReplyKind::Catalogue;
     QByteArray m_catalogue;
-    bool m_catalogueTooLarge = false;
+    // Set while a compressed catalogue arrives.
+    std::unique_ptr<Inflater> m_inflater;
+    bool m_headersChecked = false;
+    qint64 m_received = 0;
+    qint64 m_expected = -1;
+    qint64 m_imageLimit = 0;
+    QTimer* m_progressTimer = nullptr;
+    QElapsedTimer m_progressClock;
     QFile m_imageFile;
     bool m_writeFailed = false;
     QString m_imageUrl;

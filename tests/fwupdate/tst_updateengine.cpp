@@ -30,6 +30,8 @@ const QString kConnectFailed = QStringLiteral(
     "Failed to connect to update server. Please check your internet connection and try again.");
 const QString kLost = QStringLiteral("Internet Connection lost. Please check your internet connection and try again.");
 const QString kDamaged = QStringLiteral("The downloaded update is incomplete or damaged. Please try again.");
+const QString kParseFailed = QStringLiteral("Failed to parse the server xml file.");
+const QString kServerError = QStringLiteral("Unknown network error. Please check your internet connection and try again.");
 
 struct Rev
 {
@@ -72,6 +74,7 @@ public:
         connect(e, &UpdateEngine::error, this, [this](const QString& m) { add("error", m); });
         connect(e, &UpdateEngine::showCachedInfo, this, [this] { add("cached", QString()); });
         connect(e, &UpdateEngine::isIdleChanged, this, [this](bool idle) { add("idle", int(idle)); });
+        connect(e, &UpdateEngine::progressChanged, this, [this](float p) { progress << p; });
     }
     QStringList events;
     QStringList only(const QString& kind) const
@@ -84,12 +87,68 @@ public:
         return out;
     }
     bool ended() const { return events.contains(QStringLiteral("idle:1")); }
+    // The announced progress figures, in order.
+    QList<float> progress;
 
 private:
     void add(const char* kind, const QVariant& value)
     {
         events << QStringLiteral("%1:%2").arg(QLatin1String(kind), value.toString());
     }
+};
+// A figure of /proc/self/status in kB (0 when unknown).
+qint64 statusKb(const QByteArray& key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// What a hostile case cost this process: the growth of the peak resident
+// memory from the start; with SORELLAN_MEASURE set it also prints the peak
+// and the longest time the event loop did not run (never asserted).
+class CostProbe : public QObject
+{
+public:
+    CostProbe()
+    {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+        clear.close();
+        m_startKb = statusKb("VmRSS");
+        m_on = qEnvironmentVariableIsSet("SORELLAN_MEASURE");
+        if (!m_on)
+            return;
+        m_clock.start();
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_longest = std::max(m_longest, m_clock.restart());
+        });
+        m_timer.start();
+    }
+    // The peak's growth in MB since the start.
+    qint64 growthMb() const { return std::max<qint64>(0, statusKb("VmHWM") - m_startKb) / 1024; }
+    void report(const QString& what)
+    {
+        if (!m_on)
+            return;
+        m_longest = std::max(m_longest, m_clock.restart());
+        qInfo().noquote() << "cost:" << what << "peak" << statusKb("VmHWM") / 1024 << "MB, growth" << growthMb()
+                          << "MB, longest block" << m_longest << "ms";
+    }
+
+private:
+    bool m_on = false;
+    qint64 m_startKb = 0;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_longest = 0;
 };
 } // namespace
 
@@ -112,6 +171,7 @@ private:
     QString processorCache() const { return cache->path() + QStringLiteral("/Download/FWUpdate"); }
     QString controllerCache() const { return processorCache() + QStringLiteral("/Controller"); }
     QString appCache() const { return cache->path() + QStringLiteral("/Download/AppUpdate"); }
+    static void clearCacheOf(UpdateEngine* engine) { engine->clearCache(); }
 
     // A check of the processor catalogue from installed 1.2.13, waiting for its end.
     void checkProcessor(EventLog& log)
@@ -290,10 +350,7 @@ private slots:
                              << "Proxy authentication failed. Please disable the firewall or connect to an open "
                                 "network."
                              << true;
-        QTest::newRow("redirect without target") << "301"
-                                                 << "The server is temporarily unable to handle the request at this "
-                                                    "time. Please try again after sometime."
-                                                 << true;
+        QTest::newRow("redirect without target") << "301" << kServerError << true;
         QTest::newRow("broken xml") << "xml" << "Failed to parse the server xml file." << true;
         QTest::newRow("stall") << "stall" << kLost << false;
     }
@@ -331,6 +388,173 @@ private slots:
                  (QStringList{"error:" + message, "cached:", "state:3"}));
         QCOMPARE(fw->latestVersion(), QStringLiteral("1.2.20"));
         QCOMPARE(fw->imageFilePath(), processorCache() + "/1.2.20");
+    }
+
+    // Hostile catalogues: refused with the parse message, memory bounded while
+    // the bytes arrive, no crash; a compressed catalogue within the limit is read.
+    void hostileCatalogues_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<bool>("accepted");
+        const QByteArray good = catalogue("Tessaline", "Sorellan24", "0x1", {{"1.2.14", "http://h/a", ""}});
+        QTest::newRow("deep nesting") << HttpServerFixture::deepNesting(25000) << int(HttpServerFixture::Mode::Normal)
+                                      << QByteArray() << false;
+        QTest::newRow("nesting one level too deep")
+            << HttpServerFixture::deepNesting(9) << int(HttpServerFixture::Mode::Normal) << QByteArray() << false;
+        QTest::newRow("entity bomb") << HttpServerFixture::entityBomb(50000, 2000)
+                                     << int(HttpServerFixture::Mode::Normal) << QByteArray() << false;
+        QTest::newRow("doctype without entities")
+            << QByteArray("<!DOCTYPE Config>") + good.mid(good.indexOf("<Config"))
+            << int(HttpServerFixture::Mode::Normal) << QByteArray() << false;
+        QTest::newRow("endless chunked") << QByteArray(65536, ' ') << int(HttpServerFixture::Mode::Endless)
+                                         << QByteArray() << false;
+        QTest::newRow("endless without length") << QByteArray(65536, ' ')
+                                                << int(HttpServerFixture::Mode::EndlessNoLength) << QByteArray() << false;
+        QTest::newRow("announced past the limit") << QByteArray(2 * 1024 * 1024, ' ')
+                                                  << int(HttpServerFixture::Mode::Stall) << QByteArray() << false;
+        QTest::newRow("gzip bomb") << HttpServerFixture::gzip(qint64(1) << 30) << int(HttpServerFixture::Mode::Normal)
+                                   << QByteArray("gzip") << false;
+        QTest::newRow("gzip bomb, chunked") << HttpServerFixture::gzip(qint64(256) << 20)
+                                            << int(HttpServerFixture::Mode::Chunked) << QByteArray("gzip") << false;
+        QTest::newRow("gzip, damaged") << QByteArray("\x1f\x8b\x08\x00garbage", 12)
+                                       << int(HttpServerFixture::Mode::Normal) << QByteArray("gzip") << false;
+        QTest::newRow("gzip catalogue") << HttpServerFixture::gzip(good.size(), good)
+                                        << int(HttpServerFixture::Mode::Normal) << QByteArray("gzip") << true;
+    }
+    void hostileCatalogues()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, mode);
+        QFETCH(QByteArray, encoding);
+        QFETCH(bool, accepted);
+        server->serve(kProcessorCatalogue, body, HttpServerFixture::Mode(mode), encoding);
+        FirmwareUpdater* fw = FirmwareUpdater::instance();
+        EventLog log(fw);
+        CostProbe cost;
+        checkProcessor(log);
+        cost.report(QString::fromLatin1(QTest::currentDataTag()));
+        if (accepted) {
+            QCOMPARE(log.only("error"), QStringList());
+            QCOMPARE(fw->latestVersion(), QStringLiteral("1.2.14"));
+            return;
+        }
+        QCOMPARE(log.only("error"), QStringList{"error:" + kParseFailed});
+        QCOMPARE(fw->updateState(), UpdateEngine::CheckForUpdate);
+        // The server was stopped near the limit, not read to its end, and
+        // memory stayed near what the limit allows.
+        QVERIFY2(server->bytesSent() < 8 * 1024 * 1024, qPrintable(QString::number(server->bytesSent())));
+        QVERIFY2(cost.growthMb() < 64, qPrintable(QStringLiteral("%1 MB").arg(cost.growthMb())));
+    }
+
+    // Hostile images: refused (nothing in the cache, no ".tmp" left), the
+    // transfer stopped at the limit, never held in memory.
+    void hostileImages_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::newRow("endless without length") << image(65536, 5) << int(HttpServerFixture::Mode::EndlessNoLength)
+                                                << QByteArray();
+        QTest::newRow("endless chunked") << image(65536, 5) << int(HttpServerFixture::Mode::Endless) << QByteArray();
+        QTest::newRow("announced past the limit") << image(5 * 1024 * 1024, 5) << int(HttpServerFixture::Mode::Stall)
+                                                  << QByteArray();
+        QTest::newRow("gzip encoded") << HttpServerFixture::gzip(qint64(64) << 20) << int(HttpServerFixture::Mode::Normal)
+                                      << QByteArray("gzip");
+        QTest::newRow("gzip encoded, small") << HttpServerFixture::gzip(1000) << int(HttpServerFixture::Mode::Normal)
+                                             << QByteArray("gzip");
+    }
+    void hostileImages()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, mode);
+        QFETCH(QByteArray, encoding);
+        server->serve(kProcessorCatalogue,
+                      catalogue("Tessaline", "Sorellan24", "0x1", {{"1.2.14", server->url("/img"), ""}}));
+        server->serve("/img", body, HttpServerFixture::Mode(mode), encoding);
+        FirmwareUpdater* fw = FirmwareUpdater::instance();
+        fw->setImageLimit(4 * 1024 * 1024);
+        EventLog log(fw);
+        checkProcessor(log);
+        QCOMPARE(fw->updateState(), UpdateEngine::DownloadUpdate);
+        log.events.clear();
+        CostProbe cost;
+        fw->downLoadUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 20000);
+        cost.report(QString::fromLatin1(QTest::currentDataTag()));
+        fw->setImageLimit(0);
+        QCOMPARE(log.only("error"), QStringList{"error:" + kDamaged});
+        QVERIFY(!log.events.contains("downloaded:"));
+        QCOMPARE(QDir(processorCache()).entryList(QDir::Files), QStringList());
+        QVERIFY2(server->bytesSent() < 16 * 1024 * 1024, qPrintable(QString::number(server->bytesSent())));
+        QVERIFY2(cost.growthMb() < 64, qPrintable(QStringLiteral("%1 MB").arg(cost.growthMb())));
+    }
+
+    // Each download's progress starts from 0 and follows the bytes received,
+    // also when the server stalls soon after the start.
+    void progressFollowsTheBytes()
+    {
+        const QByteArray bytes = image(400000, 3);
+        server->serve(kControllerCatalogue,
+                      catalogue("Sorellan24", "DesktopController", "0x3", {{"1.0.10", server->url("/dc"), ""}}));
+        server->serve("/dc", bytes);
+        DCFirmwareUpdater* dc = DCFirmwareUpdater::instance();
+        EventLog log(dc);
+        dc->checkForUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 10000);
+        dc->downLoadUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(log.events.contains("downloaded:"), 10000);
+        QCOMPARE(dc->progress(), 100.0f);
+
+        // The next download, of another version, stalls after a quarter.
+        clearCacheOf(dc);
+        server->serve(kControllerCatalogue,
+                      catalogue("Sorellan24", "DesktopController", "0x3", {{"1.0.11", server->url("/dc2"), ""}}));
+        server->serve("/dc2", bytes, HttpServerFixture::Mode::Stall);
+        log.events.clear();
+        dc->checkForUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 10000);
+        log.progress.clear();
+        dc->downLoadUpdate();
+        QTRY_COMPARE_WITH_TIMEOUT(dc->progress(), 25.0f, 10000);
+        QCOMPARE(log.progress.first(), 0.0f);
+        dc->cancelDownload();
+        QTRY_VERIFY(!dc->downloadInProgress());
+    }
+
+    // A stalled request ends for every variant with the message, and the next
+    // check runs (the controller's included: its busy guard is cleared).
+    void watchdogEndsTheRequest_data()
+    {
+        QTest::addColumn<int>("variant");
+        QTest::newRow("processor") << 0;
+        QTest::newRow("controller") << 1;
+        QTest::newRow("application") << 2;
+    }
+    void watchdogEndsTheRequest()
+    {
+        QFETCH(int, variant);
+        UpdateEngine* engine = variant == 0 ? static_cast<UpdateEngine*>(FirmwareUpdater::instance())
+                               : variant == 1 ? static_cast<UpdateEngine*>(DCFirmwareUpdater::instance())
+                                              : static_cast<UpdateEngine*>(ApplicationUpdater::instance());
+        const QString path = variant == 1 ? kControllerCatalogue : kProcessorCatalogue;
+        server->serve(path, QByteArray(4000, ' '), HttpServerFixture::Mode::Stall);
+        engine->setNoProgressTimeout(300);
+        EventLog log(engine);
+        engine->checkForUpdate();
+        QTRY_COMPARE_WITH_TIMEOUT(log.only("error"), QStringList{"error:" + kLost}, 10000);
+        QVERIFY(engine->isIdle());
+        QCOMPARE(engine->updateState(), UpdateEngine::CheckForUpdate);
+
+        server->serve(path, variant == 1 ? catalogue("Sorellan24", "DesktopController", "0x3", {{"1.0.10", "http://h/a", ""}})
+                                         : catalogue("Tessaline", "Sorellan24", variant == 0 ? "0x1" : "0x2",
+                                                     {{"9.0.0", "http://h/a", "Platform=\"Mac\""}}));
+        log.events.clear();
+        engine->checkForUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 10000);
+        QCOMPARE(engine->updateState(), UpdateEngine::DownloadUpdate);
+        engine->setNoProgressTimeout(UpdateEngine::NoProgressTimeoutMs);
     }
 
     void fallbackNeedsANewerImage()
@@ -401,20 +625,49 @@ private slots:
         QVERIFY(fw->isIdle());
     }
 
-    // A redirect to the same server is followed; the image is the target's.
-    void redirectedImage()
+    // A redirect answer is a failed request: nothing is fetched from where it
+    // points, nothing reaches the cache.
+    void redirectsAreNotFollowed_data()
     {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("image");
+        QTest::newRow("catalogue to the same server") << "/real" << false;
+        QTest::newRow("catalogue to another host") << "other" << false;
+        QTest::newRow("catalogue to itself") << "" << false;
+        QTest::newRow("image to the same server") << "/real" << true;
+        QTest::newRow("image to another host") << "other" << true;
+        QTest::newRow("image to itself") << "" << true;
+    }
+    void redirectsAreNotFollowed()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, image);
+        const QString moved = image ? QStringLiteral("/moved") : kProcessorCatalogue;
         server->serve(kProcessorCatalogue,
                       catalogue("Tessaline", "Sorellan24", "0x1", {{"1.2.14", server->url("/moved"), ""}}));
-        server->redirect("/moved", server->url("/real"));
-        server->serve("/real", image(5000, 9));
+        // Another host: another server, which must hear nothing.
+        HttpServerFixture other;
+        QVERIFY(other.listen());
+        other.serve("/real", ::image(5000, 9));
+        server->redirect(moved, target.isEmpty() ? server->url(moved)
+                                : target == "other" ? other.url("/real")
+                                                    : server->url(target));
+        server->serve("/real", ::image(5000, 9));
         FirmwareUpdater* fw = FirmwareUpdater::instance();
         EventLog log(fw);
         checkProcessor(log);
-        log.events.clear();
-        fw->downLoadUpdate();
-        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 10000);
-        QCOMPARE(readFile(processorCache() + "/1.2.14"), image(5000, 9));
+        if (image) {
+            QCOMPARE(fw->updateState(), UpdateEngine::DownloadUpdate);
+            log.events.clear();
+            fw->downLoadUpdate();
+            QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 10000);
+        }
+        QCOMPARE(log.only("error"), QStringList{"error:" + kServerError});
+        QCOMPARE(server->requests().filter("/real"), QStringList());
+        QCOMPARE(other.requests(), QStringList());
+        QCOMPARE(server->requests().filter(moved).size(), 1);
+        QVERIFY(!log.events.contains("downloaded:"));
+        QCOMPARE(QDir(processorCache()).entryList(QDir::Files), QStringList());
     }
 
     // A cached image for the newest version is offered without a download;

@@ -2,7 +2,8 @@
 
 // A small HTTP/1.1 server on 127.0.0.1 for the update tests: serves fixed
 // bodies by path and fails on demand (status codes, redirects, stalls,
-// truncated and chunked bodies). One request per connection.
+// truncated and chunked bodies, endless bodies, bodies without a length,
+// compressed bodies and bombs, hostile catalogues). One request per connection.
 
 #include <QByteArray>
 #include <QHash>
@@ -14,6 +15,8 @@
 
 #include <memory>
 
+#include <zlib.h>
+
 class HttpServerFixture : public QObject
 {
 public:
@@ -24,6 +27,9 @@ public:
         Truncated, // announces the whole body, sends half, closes
         Stall,     // headers and a first piece, then nothing
         Paced,     // the whole body in small pieces a few milliseconds apart
+        NoLength,  // no Content-Length: the body, then the connection closes
+        Endless,   // chunked, the body repeated for ever as fast as it is read
+        EndlessNoLength, // no length, the body repeated for ever
     };
     struct Response
     {
@@ -31,7 +37,46 @@ public:
         QByteArray body;
         Mode mode = Mode::Normal;
         QByteArray location; // for redirects
+        QByteArray encoding; // Content-Encoding, the body given encoded
     };
+
+    // A catalogue of nested elements, the given number of levels deep.
+    static QByteArray deepNesting(int levels)
+    {
+        return "<?xml version=\"1.0\"?>" + QByteArray("<Config>").repeated(levels)
+               + QByteArray("</Config>").repeated(levels);
+    }
+    // A catalogue whose one entity of `size` characters is referenced `count` times.
+    static QByteArray entityBomb(int size, int count)
+    {
+        return "<?xml version=\"1.0\"?><!DOCTYPE Config [<!ENTITY a \"" + QByteArray(size, 'a') + "\">]>"
+               "<Config><Brand Name=\"Velmor\">" + QByteArray("&a;").repeated(count) + "</Brand></Config>";
+    }
+    // `inflated` bytes of `fill` in gzip form (zeros give about 1000 to 1).
+    static QByteArray gzip(qint64 inflated, const QByteArray& fill = QByteArray(1 << 20, '\0'))
+    {
+        z_stream z{};
+        deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+        QByteArray out;
+        char piece[65536];
+        for (qint64 left = inflated; left > 0 || z.avail_in > 0;) {
+            const QByteArray in = fill.left(int(std::min<qint64>(left, fill.size())));
+            left -= in.size();
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+            z.avail_in = uInt(in.size());
+            const int flush = left > 0 ? Z_NO_FLUSH : Z_FINISH;
+            do {
+                z.next_out = reinterpret_cast<Bytef*>(piece);
+                z.avail_out = sizeof piece;
+                deflate(&z, flush);
+                out.append(piece, int(sizeof piece - z.avail_out));
+            } while (z.avail_out == 0);
+            if (flush == Z_FINISH)
+                break;
+        }
+        deflateEnd(&z);
+        return out;
+    }
 
     HttpServerFixture() { QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] { accept(); }); }
     ~HttpServerFixture() override { close(); }
@@ -50,18 +95,21 @@ public:
     QString hostAndPort() const { return QStringLiteral("127.0.0.1:%1").arg(port()); }
     QString url(const QString& path) const { return QStringLiteral("http://%1%2").arg(hostAndPort(), path); }
 
-    void serve(const QString& path, const QByteArray& body, Mode mode = Mode::Normal)
+    void serve(const QString& path, const QByteArray& body, Mode mode = Mode::Normal, const QByteArray& encoding = {})
     {
         Response r;
         r.body = body;
         r.mode = mode;
+        r.encoding = encoding;
         m_routes.insert(path, r);
     }
-    void fail(const QString& path, int status) { m_routes.insert(path, Response{status, "error page", Mode::Normal, {}}); }
+    void fail(const QString& path, int status) { m_routes.insert(path, Response{status, "error page", Mode::Normal, {}, {}}); }
     void redirect(const QString& path, const QString& target, int status = 302)
     {
-        m_routes.insert(path, Response{status, "moved", Mode::Normal, target.toUtf8()});
+        m_routes.insert(path, Response{status, "moved", Mode::Normal, target.toUtf8(), {}});
     }
+    // Bytes written to clients so far (endless bodies included).
+    qint64 bytesSent() const { return m_sent; }
     // Paths requested so far, in order.
     QStringList requests() const { return m_requests; }
 
@@ -90,10 +138,33 @@ private:
     {
         m_requests.append(path);
         const auto it = m_routes.constFind(path);
-        Response r = it == m_routes.constEnd() ? Response{404, "not found", Mode::Normal, {}} : *it;
+        Response r = it == m_routes.constEnd() ? Response{404, "not found", Mode::Normal, {}, {}} : *it;
         QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + " X\r\nConnection: close\r\n";
         if (!r.location.isEmpty())
             head += "Location: " + r.location + "\r\n";
+        if (!r.encoding.isEmpty())
+            head += "Content-Encoding: " + r.encoding + "\r\n";
+        if (r.mode == Mode::Endless || r.mode == Mode::EndlessNoLength) {
+            const bool chunked = r.mode == Mode::Endless;
+            socket->write(head + (chunked ? "Transfer-Encoding: chunked\r\n\r\n" : "\r\n"));
+            const QByteArray piece = chunked ? QByteArray::number(r.body.size(), 16) + "\r\n" + r.body + "\r\n" : r.body;
+            // Written as the client reads, so the server holds little.
+            auto more = [this, socket, piece] {
+                while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 256 * 1024) {
+                    socket->write(piece);
+                    m_sent += piece.size();
+                }
+            };
+            QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+            more();
+            return;
+        }
+        if (r.mode == Mode::NoLength) {
+            socket->write(head + "\r\n" + r.body);
+            m_sent += r.body.size();
+            socket->disconnectFromHost();
+            return;
+        }
         if (r.mode == Mode::Chunked) {
             socket->write(head + "Transfer-Encoding: chunked\r\n\r\n");
             for (int at = 0; at < r.body.size(); at += 65536) {
@@ -141,4 +212,5 @@ private:
     QHash<QString, Response> m_routes;
     QStringList m_requests;
     QList<QPointer<QTcpSocket>> m_sockets;
+    qint64 m_sent = 0;
 };
