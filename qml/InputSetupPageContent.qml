@@ -269,6 +269,8 @@ Item {
                     value: Number(model.Trim).toFixed(1)
                     // An empty trim is the lowest.
                     emptyValue: "-120"
+                    minimum: -120
+                    maximum: 12
                     maximumLength: 6
                     validator: RegExpValidator {
                         regExp: /((((\b[0-9]\b)|(\b1[0-1]\b)|(\-(\b([0-9]{1,2}|1[0-1][0-9])\b)))(\.\b[0-9]\b)?)|((-120)(\.(0))?)|(12)|(\-?(\.[1-9])))/

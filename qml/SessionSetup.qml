@@ -95,6 +95,8 @@ Item {
                 value: delay.shown()
                 // An empty delay is none.
                 emptyValue: "0"
+                minimum: 0
+                maximum: 170
                 maximumLength: 5
                 validator: RegExpValidator { regExp: /(0?\.[1-9])|((([0-9])|([1-9][0-9])|(1[0-6][0-9]))(\.[0-9])?)|(170)/ }
                 font.pixelSize: rootQML.dpY(13)
@@ -147,14 +149,15 @@ Item {
                 anchors.fill: parent
                 anchors.leftMargin: rootQML.dpX(6)
                 value: crossover.shown()
-                // Empty or too low gives the lowest frequency.
+                // Empty gives the lowest frequency.
                 emptyValue: String(crossover.lowest)
                 maximumLength: 7
                 validator: RegExpValidator {
                     regExp: /(15\.9)|((1[6-9]|[2-9][0-9]|[1-9][0-9]{2,3}|1[0-9]{4})(\.[0-9])?)|(20000)/
                 }
                 font.pixelSize: rootQML.dpY(13)
-                correct: function(t) { return Number(t) < crossover.lowest ? String(crossover.lowest) : "" }
+                minimum: crossover.lowest
+                maximum: 20000
                 onCommitted: crossover.write(text)
             }
         }

@@ -361,6 +361,7 @@ Item {
                         inputMethodHints: Qt.ImhDigitsOnly
                         validator: RegExpValidator { regExp: /^[0-9]*$/ }
                         accepts: function(text) { return Number(text) <= 65535 }
+                        hint: "Allowed: 0 to 65535"
                         color: activeFocus ? PR.const_OFFWHITE : row.textColor
                         font.pixelSize: rootQML.dpY(14)
                         onActiveFocusChanged: {

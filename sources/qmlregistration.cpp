@@ -24,6 +24,7 @@
 #include "model/signalgeneratormodel.h"
 #include "model/systemtuningmodel.h"
 #include "model/usereqmodel.h"
+#include "outsidepress.h"
 
 #include <QtQml>
 
@@ -57,5 +58,6 @@ void registerQmlTypes()
     qmlRegisterType<UserEQModel>("UserEQModel", 1, 0, "UserEQModel");
     qmlRegisterType<SystemTuningModel>("SystemTuningModel", 1, 0, "SystemTuningModel");
     qmlRegisterType<SignalGeneratorModel>("SignalGeneratorModel", 1, 0, "SignalGeneratorModel");
+    qmlRegisterType<OutsidePress>("OutsidePress", 1, 0, "OutsidePress");
     registerDeviceLinkMetaTypes();
 }

@@ -159,9 +159,9 @@ private slots:
         clickItem(shell->view.get(), field);
         QTest::keyClick(shell->view.get(), Qt::Key_A, Qt::ControlModifier);
         typeText(shell->view.get(), QStringLiteral("12.5"));
-        QTest::keyClick(shell->view.get(), Qt::Key_Return);
-        QVERIFY(waitForLine(*sim, distanceLine(1, QStringLiteral("12.5ft"))));
+        // Continue ends the edit: the distance goes first.
         click("continueButton");
+        QVERIFY(waitForLine(*sim, distanceLine(1, QStringLiteral("12.5ft"))));
         QCOMPARE(step(), QStringLiteral("end"));
         click("continueButton");
         QTRY_VERIFY_WITH_TIMEOUT(!wizard(), 5000);

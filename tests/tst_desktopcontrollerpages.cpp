@@ -287,13 +287,24 @@ private slots:
         QQuickItem* field = rowItem("dcDeviceId_", dcB);
         QCOMPARE(text(field), QStringLiteral("4"));
 
-        typeSlowly(field, QStringLiteral("65536"));
-        QCOMPARE(text(field), QStringLiteral("65536"));
-        QTest::keyClick(window(), Qt::Key_Return);
-        QVERIFY(field->hasActiveFocus());
-        click(rowItem("dcName_", dcB)); // leaves the field
-        QTRY_VERIFY(!field->hasActiveFocus());
-        QCOMPARE(text(field), QStringLiteral("4"));
+        // Out of range, on Enter as on leaving: the old id again, and why.
+        for (const char* end : {"enter", "leave"}) {
+            typeSlowly(field, QStringLiteral("65536"));
+            QCOMPARE(text(field), QStringLiteral("65536"));
+            if (QByteArray(end) == "enter")
+                QTest::keyClick(window(), Qt::Key_Return);
+            else
+                click(rowItem("dcName_", dcB));
+            QTRY_VERIFY(!field->hasActiveFocus());
+            QCOMPARE(text(field), QStringLiteral("4"));
+            QQuickItem* hint = findItem(window()->contentItem(), field->objectName() + "Hint");
+            QVERIFY2(hint && hint->isVisible(), end);
+            QCOMPARE(findItem(hint, field->objectName() + "HintText")->property("text").toString(),
+                     QStringLiteral("Allowed: 0 to 65535"));
+            saveScreenshot(window(), QStringLiteral("dc_device_id_refused"));
+            QTRY_VERIFY_WITH_TIMEOUT(!hint->isVisible(), 5000);
+        }
+        QVERIFY(udpLines(*controllerB, NODEADDRESS_SORELLANDC).isEmpty());
 
         typeSlowly(field, QStringLiteral("12x3"));
         QCOMPARE(text(field), QStringLiteral("123")); // digits only

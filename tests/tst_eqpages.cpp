@@ -1,5 +1,7 @@
 #include "controller.h"
 #include "pagetest.h"
+#include "peq/peqcurveplotter.h"
+#include "peq/peqgraphitem.h"
 
 #include <QtTest>
 
@@ -297,6 +299,162 @@ private slots:
         QQuickItem* loader = shell->item("autoEqLoader");
         QVERIFY(loader->property("source").toUrl().toString().endsWith(QStringLiteral("autoeq/AutoEqStart.qml")));
         shell->call("unLoadAutoEq");
+    }
+
+    // A tuning edit ends on a click elsewhere (the graph, a button) or Tab as
+    // on Enter, and its popup goes with it; an emptied field shows the value.
+    void tuningEditsEndWhereAPersonExpects()
+    {
+        const QString strip = QStringLiteral("Mono_Strip_1");
+        sim->setValue(stripSv(strip, "LimiterThreshold"), "-60");
+        QQuickItem* page = openTuning();
+        QVERIFY(page);
+        selectRow(page, 3);
+        QVERIFY(waitForLine(*sim, subLine(stripSv(strip, "LimiterThreshold"))));
+        QTest::qWait(300);
+        settleAndClear(*sim);
+
+        // Typed while the processor's level keeps changing, then a click on the graph.
+        QQuickItem* level = findItem(page, "levelControlField");
+        click(level);
+        QTRY_VERIFY(level->hasActiveFocus());
+        QTRY_VERIFY(findItem(page, "levelControlSlider"));
+        QTest::keyClick(shell->view.get(), Qt::Key_A, Qt::ControlModifier);
+        int tick = 0;
+        for (const QChar c : QStringLiteral("-20")) {
+            sim->setValue(stripSv(strip, "SpeakerLevelGain"), QString::number(-1 - (++tick % 2)));
+            QTest::keyClick(shell->view.get(), c.toLatin1());
+            QTest::qWait(200);
+        }
+        QCOMPARE(level->property("text").toString(), QStringLiteral("-20"));
+        QQuickItem* graph = findItem(page, "eqGraph");
+        QTest::mouseClick(shell->view.get(), Qt::LeftButton, Qt::NoModifier,
+                          graph->mapToScene(QPointF(8, graph->height() - 8)).toPoint());
+        const QString levelSet = setLine(stripSv(strip, "SpeakerLevelGain") + "\\f", "-20");
+        QVERIFY(waitForLine(*sim, levelSet));
+        QTRY_VERIFY(!findItem(page, "levelControlSlider"));
+        QVERIFY(!level->hasActiveFocus());
+        QTRY_COMPARE(level->property("text").toString(), QStringLiteral("-20.0"));
+
+        // Tab sends and moves on to the next tuning field, which opens its popup.
+        QQuickItem* delay = findItem(page, "delayControlField");
+        typeInto(delay, "33.5");
+        QTest::keyClick(shell->view.get(), Qt::Key_Tab);
+        QVERIFY(waitForLine(*sim, setLine(stripSv(strip, "RoomDelayTime") + "\\f", "33.5")));
+        QQuickItem* limiter = findItem(page, "limiterControlField");
+        QTRY_VERIFY(limiter->hasActiveFocus());
+        QTRY_VERIFY(findItem(page, "limiterControlSlider"));
+        QVERIFY(!findItem(page, "delayControlSlider"));
+        saveScreenshot(shell->view.get(), "system_tuning_tab_to_limiter");
+
+        // Emptied, then a click on Copy Band: the popup closes, the button acts
+        // and the field shows the processor's -60 it already had.
+        QTest::keyClick(shell->view.get(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(shell->view.get(), Qt::Key_Backspace);
+        click(findItem(page, "copyBandButton"));
+        QTRY_VERIFY(!findItem(page, "limiterControlSlider"));
+        QTRY_COMPARE(int(Controller::instance()->clipboard()->clipType()), 3);
+        QCOMPARE(limiter->property("text").toString(), QStringLiteral("-60.0"));
+        QTest::qWait(300);
+        QCOMPARE(countLines(*sim, levelSet), 1);
+        saveScreenshot(shell->view.get(), "system_tuning_after_copy_band");
+    }
+
+    // Enter on a number below the minimum sends the minimum, as leaving does.
+    void generatorFieldsGoToTheirLimits_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("sv");
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<QString>("shown");
+        const QString generator = QStringLiteral(R"(\\this\Config\SignalGenerator\SV\)");
+        QTest::newRow("sine 5, enter") << "generatorFrequencyField" << "5" << "enter" << generator + "SineFrequency\\f" << "20" << "20.0";
+        QTest::newRow("sine 5, click elsewhere") << "generatorFrequencyField" << "5" << "click" << generator + "SineFrequency\\f" << "20" << "20.0";
+        QTest::newRow("offset -3, tab") << "userCalibrationField" << "-3" << "tab" << R"(\\this\Config\BassManager\SV\UserEstSPLCalibration\f)" << "-3" << "-3.0";
+    }
+    void generatorFieldsGoToTheirLimits()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, end);
+        QFETCH(QString, sv);
+        QFETCH(QString, sent);
+        QFETCH(QString, shown);
+        sim->setValue(sv.chopped(2), "100");
+        QVERIFY(openTuning());
+        shell->item("systemTuningSwipe")->setProperty("currentIndex", 1);
+        QQuickItem* generatorPage = nullptr;
+        QTRY_VERIFY((generatorPage = findItem(shell->root(), "signalGeneratorPage")));
+        QQuickItem* input = nullptr;
+        QTRY_VERIFY((input = findItem(generatorPage, field)));
+        QTRY_VERIFY(input->property("text").toString() != "");
+        QTest::qWait(300);
+        settleAndClear(*sim);
+        typeInto(input, typed);
+        if (end == "enter")
+            QTest::keyClick(shell->view.get(), Qt::Key_Return);
+        else if (end == "tab")
+            QTest::keyClick(shell->view.get(), Qt::Key_Tab);
+        else
+            click(findItem(generatorPage, "measuredSpl"));
+        QVERIFY(waitForLine(*sim, setLine(sv, sent)));
+        QTRY_VERIFY(!input->hasActiveFocus());
+        QTRY_COMPARE(input->property("text").toString(), shown);
+        QTest::qWait(200);
+        QCOMPARE(setLines(*sim), QStringList{setLine(sv, sent)});
+    }
+
+    // The handle is under the pointer from the first move on, and the values
+    // written last are those of the point where it was let go.
+    void draggedHandleWritesWhereItIsLetGo()
+    {
+        QQuickItem* page = openUserEq();
+        QVERIFY(page);
+        QVERIFY(waitForLine(*sim, subLine(userBand(1, 1, "Gain"))));
+        QQuickItem* handle = nullptr;
+        QTRY_VERIFY((handle = findItem(page, "touchPoint_0")) && handle->isVisible());
+        auto* graph = qobject_cast<PEQGraphItem*>(findItem(page, "eqGraph"));
+        QVERIFY(graph);
+        auto* wrapper = qobject_cast<QQuickItem*>(handle->findChild<QObject*>(QStringLiteral("touchPointWrapper")));
+        QVERIFY(wrapper);
+        QTest::qWait(300);
+        settleAndClear(*sim);
+
+        const auto centre = [&] { return wrapper->mapToScene(QPointF(wrapper->width() / 2, wrapper->height() / 2)); };
+        const QPoint from = centre().toPoint();
+        const QPointF grip = centre() - QPointF(from);
+        QTest::mousePress(shell->view.get(), Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(shell->view.get(), from + QPoint(4, -3));
+        QTRY_VERIFY(QLineF(centre(), QPointF(from + QPoint(4, -3)) + grip).length() < 0.01);
+        // A person's drag: small steps, then let go at once.
+        const QPoint to = from + QPoint(120, -40);
+        for (int i = 1; i <= 30; ++i) {
+            QTest::mouseMove(shell->view.get(), from + QPoint(4, -3) + (to - from - QPoint(4, -3)) * i / 30);
+            QTest::qWait(15);
+        }
+        QVERIFY(QLineF(centre(), QPointF(to) + grip).length() < 0.01);
+        QTest::mouseRelease(shell->view.get(), Qt::LeftButton, Qt::NoModifier, to);
+
+        // The drop point in the graph's own coordinates, and what it means.
+        const QPointF drop = graph->mapFromScene(QPointF(to) + grip);
+        const QString freqSet = QStringLiteral("set \"%1\\f\" \"").arg(userBand(1, 1, "Frequency"));
+        const QString gainSet = QStringLiteral("set \"%1\\f\" \"").arg(userBand(1, 1, "Gain"));
+        const auto last = [&](const QString& prefix) {
+            const QStringList lines = sim->receivedLines().filter(prefix);
+            return lines.isEmpty() ? qQNaN() : lines.last().mid(prefix.size()).chopped(1).toDouble();
+        };
+        QTRY_VERIFY(!std::isnan(last(gainSet)));
+        QTest::qWait(500);
+        const double f = last(freqSet);
+        const double g = last(gainSet);
+        const double h = graph->height();
+        QVERIFY2(std::fabs(graph->plotter()->xForFreq(float(f)) - drop.x()) < 0.05,
+                 qPrintable(QStringLiteral("%1 Hz at %2 px, let go at %3 px").arg(f).arg(graph->plotter()->xForFreq(float(f))).arg(drop.x())));
+        QVERIFY2(std::fabs(h * (20 - g) / 40 - drop.y()) < 0.05,
+                 qPrintable(QStringLiteral("%1 dB at %2 px, let go at %3 px").arg(g).arg(h * (20 - g) / 40).arg(drop.y())));
+        saveScreenshot(shell->view.get(), "user_eq_dragged_handle");
     }
 
     // Leaving the screen stops the room-EQ watchers and keeps the copy.

@@ -4,6 +4,7 @@ import AutoEQModel 1.0
 import "../common"
 import "../components"
 import "../theme"
+import OutsidePress 1.0
 import "../../other/CorvaneConst.js" as PR
 
 // The automatic room calibration wizard, loaded over the whole window. The
@@ -646,6 +647,7 @@ Rectangle {
                             font.pixelSize: Theme.dpY(14)
                         }
                         TextField {
+                            id: distanceField
                             objectName: "distanceField_" + subLine.index
                             width: Theme.dpX(100)
                             text: "0.0"
@@ -655,6 +657,12 @@ Rectangle {
                             }
                             onAccepted: autoEq.setDistanceFromHome(subLine.index, text)
                             onEditingFinished: autoEq.setDistanceFromHome(subLine.index, text === "" ? "0.0" : text)
+                            // A press anywhere else ends the edit.
+                            OutsidePress {
+                                active: distanceField.activeFocus
+                                items: [distanceField]
+                                onPressed: distanceField.focus = false
+                            }
                         }
                     }
                 }

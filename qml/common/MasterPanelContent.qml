@@ -242,6 +242,8 @@ Item {
                 writeAspect: "f"
                 // Empty means the lowest level.
                 emptyValue: "-120.0"
+                minimum: -120
+                maximum: 0
                 maximumLength: 6
                 color: "#333333"
                 horizontalAlignment: Text.AlignHCenter

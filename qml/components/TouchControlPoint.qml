@@ -1,9 +1,10 @@
 import QtQuick 2.12
 
 // A draggable band handle laid over the EQ graph. The wrapper in the parent,
-// one level higher, takes the mouse; while dragged it reports its centre every
-// 200 ms, and on release it goes back onto the handle, whose position the page
-// binds to the graph's control point.
+// one level higher, takes the mouse and follows the pointer from its first
+// move; while dragged it reports its centre every 200 ms and once more where it
+// is let go, then goes back onto the handle, whose position the page binds to
+// the graph's control point.
 Rectangle {
     id: handle
 
@@ -49,9 +50,6 @@ Rectangle {
             }
         }
 
-        onXChanged: if (!dragArea.drag.active) reportTimer.stop()
-        onYChanged: if (!dragArea.drag.active) reportTimer.stop()
-
         Connections {
             target: handle
             function onXChanged() { wrapper.follow() }
@@ -62,29 +60,66 @@ Rectangle {
         MouseArea {
             id: dragArea
             objectName: "touchPointArea"
+            // Where the pointer went down, in the wrapper; the wrapper keeps
+            // that offset to the pointer from the first move on.
+            property point grip: Qt.point(0, 0)
+            property bool dragging: false
+            property point reported: Qt.point(NaN, NaN)
+
+            function centre() {
+                return Qt.point(wrapper.x + wrapper.width / 2, wrapper.y + wrapper.height / 2)
+            }
+            function report() {
+                var c = centre()
+                if (c.x === reported.x && c.y === reported.y)
+                    return
+                reported = c
+                handle.touchPointPositionChanged(c.x, c.y)
+            }
+
             anchors.fill: parent
-            drag.target: wrapper
-            drag.axis: Drag.XAndYAxis
-            drag.minimumX: handle.dragMinX
-            drag.maximumX: handle.dragMaxX
-            drag.minimumY: handle.dragMinY
-            drag.maximumY: handle.dragMaxY
-            drag.threshold: 0
-            onPressed: handle.touchPointPressed()
-            onReleased: {
+            preventStealing: true
+            onPressed: function(mouse) {
+                grip = Qt.point(mouse.x, mouse.y)
+                reported = centre()
+                handle.touchPointPressed()
+            }
+            function moveTo(mouse) {
+                var p = mapToItem(wrapper.parent, mouse.x, mouse.y)
+                wrapper.x = Math.max(handle.dragMinX, Math.min(handle.dragMaxX, p.x - grip.x))
+                wrapper.y = Math.max(handle.dragMinY, Math.min(handle.dragMaxY, p.y - grip.y))
+            }
+            onPositionChanged: function(mouse) {
+                moveTo(mouse)
+                if (!dragging) {
+                    dragging = true
+                    reportTimer.start()
+                }
+            }
+            onReleased: function(mouse) {
                 reportTimer.stop()
+                // The value written last is where the pointer was let go.
+                if (dragging) {
+                    moveTo(mouse)
+                    report()
+                }
+                dragging = false
                 wrapper.x = handle.x
                 wrapper.y = handle.y
             }
-            drag.onActiveChanged: if (drag.active) reportTimer.start(); else reportTimer.stop()
+            onCanceled: {
+                reportTimer.stop()
+                dragging = false
+                wrapper.x = handle.x
+                wrapper.y = handle.y
+            }
         }
 
         Timer {
             id: reportTimer
             interval: 200
             repeat: true
-            onTriggered: handle.touchPointPositionChanged(wrapper.x + wrapper.width / 2,
-                                                          wrapper.y + wrapper.height / 2)
+            onTriggered: dragArea.report()
         }
 
         Image {

@@ -6,12 +6,14 @@ import "../theme"
 import "../../other/CorvaneConst.js" as PR
 
 // One generator value: a vertical slider, a field and its label on one SV.
-// Emptied or below the fixed minimum, the field sends that minimum.
+// Emptied, the field sends the fixed minimum; a number beyond a fixed limit
+// sends that limit.
 Item {
     id: value
     property string label: ""
     property string path: ""
     property real fixedMinimum: 0
+    property real fixedMaximum: NaN
     property var pattern: /.*/
     property var table: []
     property string emptyText: String(fixedMinimum)
@@ -35,7 +37,11 @@ Item {
         linerVisible: false
         linearLabellist: value.table.map(function(r) { return { value: r[0], percentage: String(r[1]), symbol: r[0] } })
         svValue: value.known ? Number(valueBinding.svFloatValue.toFixed(1)) : 0
-        onUpdateToDevice: function(newValue) { valueBinding.write(String(newValue), "f") }
+        // The slider takes over from a typed value.
+        onUpdateToDevice: function(newValue) {
+            field.revert()
+            valueBinding.write(String(newValue), "f")
+        }
     }
     Rectangle {
         id: fieldBox
@@ -45,6 +51,7 @@ Item {
         height: Theme.dpY(26)
         color: "#5b5b5b"
         SVTextField {
+            id: field
             objectName: value.objectName + "Field"
             anchors.fill: parent
             anchors.leftMargin: Theme.dpX(6)
@@ -52,7 +59,8 @@ Item {
             maximumLength: 7
             validator: RegExpValidator { regExp: value.pattern }
             emptyValue: value.emptyText
-            correct: function(t) { return Number(t) < value.fixedMinimum ? String(value.fixedMinimum) : "" }
+            minimum: value.fixedMinimum
+            maximum: value.fixedMaximum
             font.pixelSize: Theme.dpY(12)
             onCommitted: valueBinding.write(text, "f")
         }

@@ -17,6 +17,7 @@ Item {
 
     readonly property bool known: binding !== null && binding.svStringValue !== ""
     readonly property real minimum: binding && binding.svMinValue !== "" ? Number(binding.svMinValue) : NaN
+    readonly property real maximum: binding && binding.svMaxValue !== "" ? Number(binding.svMaxValue) : NaN
 
     width: parent ? parent.width : 0
     height: Theme.dpY(30)
@@ -55,6 +56,7 @@ Item {
         height: Theme.dpY(26)
         color: "#5b5b5b"
         SVTextField {
+            id: field
             objectName: row.objectName + "Field"
             anchors.fill: parent
             anchors.leftMargin: Theme.dpX(6)
@@ -62,9 +64,9 @@ Item {
             maximumLength: 7
             validator: RegExpValidator { regExp: row.pattern }
             emptyValue: row.minimumText()
-            correct: function(t) {
-                return isFinite(row.minimum) && Number(t) < row.minimum ? row.minimumText() : ""
-            }
+            numeric: true
+            minimum: row.minimum
+            maximum: row.maximum
             font.pixelSize: Theme.dpY(12)
             onCommitted: row.write(text)
         }
@@ -101,7 +103,11 @@ Item {
         sliderColor: row.sliderColor
         linearLabellist: row.table.map(function(r) { return { value: r[0], percentage: String(r[1]), symbol: r[0] } })
         svValue: row.known ? Number(row.binding.svFloatValue.toFixed(1)) : 0
-        onUpdateToDevice: function(newValue) { row.write(newValue) }
+        // The slider takes over from a typed value.
+        onUpdateToDevice: function(newValue) {
+            field.revert()
+            row.write(newValue)
+        }
     }
     Text {
         id: highText

@@ -5,8 +5,9 @@ import "../theme"
 import "../../other/CorvaneConst.js" as PR
 
 // One tuning value of a strip: label and field; while the field has the
-// cursor a vertical slider floats above it. An emptied field sends the whole
-// part of the SV's minimum, and nothing while that is not known.
+// cursor a vertical slider floats above it, and it closes when the edit ends.
+// An emptied field sends the whole part of the SV's minimum, and nothing while
+// that is not known; a number beyond the SV's limits sends that limit.
 Item {
     id: control
     property string label: ""
@@ -18,6 +19,7 @@ Item {
 
     readonly property bool known: binding !== null && binding.svStringValue !== ""
     readonly property real minimum: binding && binding.svMinValue !== "" ? Number(binding.svMinValue) : NaN
+    readonly property real maximum: binding && binding.svMaxValue !== "" ? Number(binding.svMaxValue) : NaN
 
     width: Theme.dpX(150)
     height: Theme.dpY(56)
@@ -52,11 +54,16 @@ Item {
             maximumLength: control.maximumLength
             validator: RegExpValidator { regExp: control.pattern }
             emptyValue: isFinite(control.minimum) ? String(Math.trunc(control.minimum)) : ""
+            numeric: true
+            minimum: control.minimum
+            maximum: control.maximum
+            keepWith: [popup]
             font.pixelSize: Theme.dpY(12)
             onCommitted: control.write(text)
         }
     }
     Loader {
+        id: popup
         objectName: control.objectName + "Popup"
         active: field.activeFocus
         anchors.bottom: fieldBox.top
@@ -77,7 +84,11 @@ Item {
                     return { value: r[0], percentage: String(r[1]), symbol: r.length > 2 ? r[2] : r[0] }
                 })
                 svValue: control.known ? Number(control.binding.svFloatValue.toFixed(1)) : 0
-                onUpdateToDevice: function(newValue) { control.write(newValue) }
+                // The slider takes over from a typed value.
+                onUpdateToDevice: function(newValue) {
+                    field.revert()
+                    control.write(newValue)
+                }
             }
         }
     }

@@ -2,7 +2,7 @@ import QtQuick 2.12
 import "../components/fields"
 
 // One output's bus channel, 1..256. Shows the processor's value until the user
-// types; only typed text is ever sent, and empty or non-positive text gives 1.
+// types; only typed text is ever sent, and empty text gives 1.
 Rectangle {
     id: field
 
@@ -41,10 +41,9 @@ Rectangle {
         anchors.rightMargin: 6
         value: String(field.reported)
         emptyValue: "1"
-        correct: function(t) {
-            var v = parseInt(t, 10)
-            return isNaN(v) || v <= 0 ? "1" : ""
-        }
+        minimum: 1
+        maximum: 256
+        keepWith: [field]
         font.pixelSize: 16
         maximumLength: 3
         horizontalAlignment: TextInput.AlignHCenter

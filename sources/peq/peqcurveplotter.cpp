@@ -328,11 +328,11 @@ QPoint PEQCurvePlotter::controlPoint(int band) const
     return QPoint(x, y);
 }
 
-void PEQCurvePlotter::setControlPoint(int band, int x, int y, int graphType)
+void PEQCurvePlotter::setControlPoint(int band, qreal x, qreal y, int graphType)
 {
     const double width = m_rect.width();
     const double height = m_rect.height();
-    if (!(width > 0.0) || !(height > 0.0))
+    if (!(width > 0.0) || !(height > 0.0) || !std::isfinite(x) || !std::isfinite(y))
         return;
     if (BaseController* freq = binding(band, QStringLiteral("Frequency"))) {
         const float f = std::exp(float(double(x) / width) * LnSpan + LnStart);

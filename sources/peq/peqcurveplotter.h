@@ -41,7 +41,7 @@ public:
     QPoint controlPoint(int band) const;
     // Writes the frequency at x and, for graphType 0..2, the gain at y
     // (counted from the top of an item twice the rectangle's height).
-    void setControlPoint(int band, int x, int y, int graphType);
+    void setControlPoint(int band, qreal x, qreal y, int graphType);
 
     float xForFreq(float freq) const;
     float yForGain(float gainDb) const;

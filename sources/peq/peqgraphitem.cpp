@@ -173,7 +173,7 @@ void PEQGraphItem::channelChanged()
     m_ready = true;
 }
 
-void PEQGraphItem::setControlPoint(int pointID, int x, int y, int graphType)
+void PEQGraphItem::setControlPoint(int pointID, qreal x, qreal y, int graphType)
 {
     m_plotter->setControlPoint(pointID, x, y, graphType);
 }

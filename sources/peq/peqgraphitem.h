@@ -65,7 +65,7 @@ public:
 
     Q_INVOKABLE void componentCompleted();
     Q_INVOKABLE void channelChanged();
-    Q_INVOKABLE void setControlPoint(int pointID, int x, int y, int graphType);
+    Q_INVOKABLE void setControlPoint(int pointID, qreal x, qreal y, int graphType);
     Q_INVOKABLE void setTouchPointsVisible(bool visible);
 
 signals:

@@ -62,7 +62,52 @@ const QByteArray FieldDocument = R"(
         onCommitted: root.sent += text + ";"
     }
     TextInput { objectName: "other"; y: 50; width: 100; height: 30 }
+    SVTextField { objectName: "next"; y: 100; width: 100; height: 30; value: "1" }
+    Rectangle {
+        objectName: "button"
+        x: 300; width: 80; height: 30
+        MouseArea { anchors.fill: parent; onClicked: root.sent += "button;" }
+    }
 )";
+
+// A number field with limits, a field whose range the validator cannot tell,
+// and a slider that belongs to the first field's edit.
+const QByteArray LimitDocument = R"(
+    property string sent: ""
+    SVTextField {
+        objectName: "frequency"
+        width: 100; height: 30
+        value: "440.0"
+        emptyValue: "20"
+        minimum: 20
+        maximum: 20000
+        keepWith: [slider]
+        validator: RegExpValidator { regExp: /[0-9]{0,5}(\.[0-9])?/ }
+        onCommitted: root.sent += text + ";"
+    }
+    Rectangle { id: slider; objectName: "slider"; x: 120; width: 30; height: 200 }
+    SVTextField {
+        objectName: "deviceId"
+        y: 250; width: 100; height: 30
+        value: "12"
+        validator: RegExpValidator { regExp: /[0-9]*/ }
+        accepts: function(t) { return Number(t) <= 65535 }
+        hint: "Allowed: 0 to 65535"
+        onCommitted: root.sent += "id " + text + ";"
+    }
+)";
+
+// Ends the edit as a person does: Enter, Tab, or a click on an empty part of
+// the window.
+void endEdit(QWindow* window, const QString& how)
+{
+    if (how == QLatin1String("enter"))
+        QTest::keyClick(window, Qt::Key_Return);
+    else if (how == QLatin1String("tab"))
+        QTest::keyClick(window, Qt::Key_Tab);
+    else if (how == QLatin1String("click"))
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(500, 350));
+}
 
 } // namespace
 
@@ -113,7 +158,12 @@ private slots:
         QTest::newRow("escape goes back") << "<-^3" << "escape" << "" << "6";
         QTest::newRow("refused text goes back") << "<-^" << "leave" << "" << "6";
         QTest::newRow("text the check refuses is not sent") << "<4" << "enter+leave" << "" << "5";
-        QTest::newRow("empty sends the empty value") << "<" << "leave" << "-9;" << "";
+        QTest::newRow("empty sends the empty value and shows it") << "<" << "leave" << "-9;" << "-9";
+        QTest::newRow("a click elsewhere sends") << "<7" << "click" << "7;" << "7";
+        QTest::newRow("a click on a button sends before the button acts") << "<7" << "button" << "7;button;" << "7";
+        QTest::newRow("tab sends") << "<7" << "tab" << "7;" << "7";
+        QTest::newRow("enter on refused text goes back") << "<-" << "enter" << "" << "5";
+        QTest::newRow("a click elsewhere on emptied text sends the empty value") << "<" << "click" << "-9;" << "-9";
         QTest::newRow("untouched sends nothing") << "" << "leave" << "" << "5";
         QTest::newRow("the processor's own value is not sent again") << "<5" << "leave" << "" << "5";
     }
@@ -140,6 +190,10 @@ private slots:
         }
         if (end.startsWith(QLatin1String("enter")))
             b.key(Qt::Key_Return);
+        if (end == QLatin1String("click") || end == QLatin1String("tab"))
+            endEdit(&b.window, end);
+        if (end == QLatin1String("button"))
+            clickItem(&b.window, b.item(QStringLiteral("button")));
         if (end == QLatin1String("escape"))
             b.key(Qt::Key_Escape);
         if (end.endsWith(QLatin1String("leave")))
@@ -147,9 +201,87 @@ private slots:
         QTest::qWait(20);
         QCOMPARE(b.root->property("sent").toString(), sent);
         QCOMPARE(field->property("text").toString(), shown);
+        QVERIFY(!field->hasActiveFocus());
+        if (end == QLatin1String("tab"))
+            QVERIFY(b.item(QStringLiteral("next"))->hasActiveFocus());
         // A value arriving once the edit is over is shown.
         b.root->setProperty("value", "8");
         QCOMPARE(field->property("text").toString(), QStringLiteral("8"));
+        QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
+    }
+
+    // Every way of ending an edit treats a number beyond a limit alike.
+    void numbersGoToTheLimitTheyPassed_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("sent");
+        for (const char* end : {"enter", "tab", "click"}) {
+            QTest::addRow("below, %s", end) << "5" << end << "20;";
+            QTest::addRow("above, %s", end) << "25000" << end << "20000;";
+            QTest::addRow("inside, %s", end) << "1000" << end << "1000;";
+            QTest::addRow("the value again, %s", end) << "440" << end << "";
+            QTest::addRow("emptied, %s", end) << "" << end << "20;";
+        }
+    }
+    void numbersGoToTheLimitTheyPassed()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, end);
+        QFETCH(QString, sent);
+        Bare b(LimitDocument);
+        QVERIFY(b.root);
+        QQuickItem* field = b.item(QStringLiteral("frequency"));
+        clickItem(&b.window, field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        b.key(Qt::Key_A, Qt::ControlModifier);
+        b.key(Qt::Key_Backspace);
+        typeText(&b.window, typed);
+        endEdit(&b.window, end);
+        QTRY_VERIFY(!field->hasActiveFocus());
+        QCOMPARE(b.root->property("sent").toString(), sent);
+        // The field shows what was sent, or the processor's value.
+        const QString shown = sent.isEmpty() ? QStringLiteral("440.0") : sent.chopped(1);
+        QCOMPARE(field->property("text").toString(), shown);
+        QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
+    }
+
+    // A press on an item that belongs to the edit keeps it; the refused
+    // device id says why for a moment and changes nothing.
+    void keptEditsAndRefusals()
+    {
+        Bare b(LimitDocument);
+        QVERIFY(b.root);
+        QQuickItem* field = b.item(QStringLiteral("frequency"));
+        clickItem(&b.window, field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        b.key(Qt::Key_A, Qt::ControlModifier);
+        typeText(&b.window, QStringLiteral("300"));
+        clickItem(&b.window, b.item(QStringLiteral("slider")));
+        QVERIFY(field->hasActiveFocus());
+        QCOMPARE(b.root->property("sent").toString(), QString());
+
+        QQuickItem* id = b.item(QStringLiteral("deviceId"));
+        for (const Qt::Key end : {Qt::Key_Return, Qt::Key_Tab}) {
+            clickItem(&b.window, id);
+            QTRY_VERIFY(id->hasActiveFocus());
+            b.key(Qt::Key_A, Qt::ControlModifier);
+            typeText(&b.window, QStringLiteral("65536"));
+            b.key(end);
+            QTRY_VERIFY(!id->hasActiveFocus());
+            QCOMPARE(id->property("text").toString(), QStringLiteral("12"));
+            QQuickItem* hint = findItem(b.window.contentItem(), QStringLiteral("deviceIdHint"));
+            QVERIFY(hint && hint->isVisible());
+            QCOMPARE(findItem(hint, QStringLiteral("deviceIdHintText"))->property("text").toString(),
+                     QStringLiteral("Allowed: 0 to 65535"));
+            // Inside the window, under the field.
+            const QRectF box = hint->mapRectToScene(QRectF(0, 0, hint->width(), hint->height()));
+            QVERIFY(QRectF(0, 0, 600, 400).contains(box));
+            QVERIFY(box.top() >= id->mapToScene(QPointF(0, id->height())).y() - 1);
+            saveScreenshot(&b.window, QStringLiteral("field_refused_hint"));
+            QTRY_VERIFY_WITH_TIMEOUT(!hint->isVisible(), 5000);
+        }
+        QCOMPARE(b.root->property("sent").toString(), QStringLiteral("300;"));
         QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
     }
 };
