@@ -27,4 +27,9 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
          "drawn off screen, so nothing appears. Start it from a desktop session to see the window;" \
          "stop it with Ctrl+C." >&2
 fi
-exec tools/netns-run scripts/demo.sh
+# In its own process namespace: when it ends, however it is stopped, everything it
+# started ends with it.
+if [ "$(id -u)" -eq 0 ]; then
+    exec unshare --pid --kill-child tools/netns-run scripts/demo.sh
+fi
+exec unshare --map-root-user --pid --kill-child tools/netns-run scripts/demo.sh
