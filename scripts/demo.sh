@@ -14,7 +14,8 @@ fi
 
 app=${1:-./build/sources/sorellan24}
 sim=${2:-./build/tools/simulator/sorellan-sim}
-world=$(mktemp -d "${TMPDIR:-/tmp}/sorellan-demo.XXXXXX")
+# Inside the namespace's own folder, which tools/netns-run removes as it ends.
+world=$(mktemp -d "${XDG_CACHE_HOME:-${TMPDIR:-/tmp}}/sorellan-demo.XXXXXX")
 pids=()
 cleanup() {
     trap - EXIT INT TERM HUP
