@@ -146,6 +146,9 @@ DesktopControllerListModel* setupEngine(QQuickView& view, Persistency& settings)
     const double dpiX = screen ? screen->physicalDotsPerInchX() : 96.0;
     const double dpiY = screen ? screen->physicalDotsPerInchY() : 96.0;
     context->setContextProperty(QStringLiteral("appVersion"), CURRENT_APP_VERSION);
+    // Where the local file dialogs open, as the backup dialogs do.
+    context->setContextProperty(QStringLiteral("documentsFolder"),
+                                QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
     context->setContextProperty(QStringLiteral("screenDpiX"), dpiX / 96.0);
     context->setContextProperty(QStringLiteral("screenDpiY"), dpiY / 96.0);
     return desktopController;
