@@ -2,6 +2,7 @@
 #include "pagetest.h"
 #include "presetlines.h"
 
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -14,17 +15,17 @@ QRectF sceneRect(QQuickItem* item)
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
 }
 
-// The drawn part of a text: its item, or less where the text is shorter.
+// The drawn part of a text: a word too long to wrap runs past its item.
 QRectF textRect(QQuickItem* text)
 {
     const QRectF r = sceneRect(text);
-    const qreal w = qMin(r.width(), text->property("contentWidth").toReal());
-    const qreal h = qMin(r.height(), text->property("contentHeight").toReal());
+    const qreal w = text->property("contentWidth").toReal();
+    const qreal h = text->property("contentHeight").toReal();
     const int align = text->property("horizontalAlignment").toInt();
     const qreal x = align == Qt::AlignHCenter ? r.x() + (r.width() - w) / 2
                     : align == Qt::AlignRight ? r.right() - w
                                               : r.x();
-    return QRectF(x, r.y(), w, h);
+    return QRectF(x, r.y(), qMax<qreal>(w, 1), h);
 }
 
 bool inside(const QRectF& inner, const QRectF& outer)
@@ -212,8 +213,10 @@ private slots:
     // The local firmware file dialogs open in the user's Documents folder.
     void firmwareFileDialogsOpenInDocuments()
     {
-        const QUrl documents =
-            QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QUrl documents = QUrl::fromLocalFile(folder);
+        // The namespace's home starts empty: a missing folder would open the working directory.
+        QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
         QQuickItem* settings = open(10);
         QVERIFY(settings);
         QObject* loader = nullptr;
