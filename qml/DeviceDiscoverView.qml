@@ -496,6 +496,7 @@ Rectangle {
         showOK: true
         showCancel: true
         hint: "IP Address"
+        placeholderText: "IP Address"
         inputMethodHints: Qt.ImhPreferNumbers
         // Four octets 0..255 without leading zeros.
         textFieldValidator: RegExpValidator {

@@ -187,7 +187,7 @@ Item {
         title: "Controller Firmware"
         selectExisting: true
         selectMultiple: false
-        folder: shortcuts.documents
+        folder: documentsFolder
         nameFilters: ["(*.db)"]
     }
 

@@ -137,7 +137,6 @@ Item {
         visible: false
         titleText: "Auto Calibration"
         messageText: "Please do not run Auto Calibration from any other instance of the application"
-        showOK: true
         showContinue: true
         onOkButtonPressed: {
             calibrationDialog.forceClose()

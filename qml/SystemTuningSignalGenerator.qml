@@ -38,21 +38,39 @@ Item {
             color: PR.const_OFFWHITE
             font.pixelSize: rootQML.dpY(15)
         }
-        Text {
-            id: typeLabel
-            objectName: "signalTypeLabel"
+        // The label wraps left of the output list, in room kept for its
+        // longer form, so the boxes below stay put.
+        Item {
+            id: typeLabelBox
             anchors.top: heading.bottom
             anchors.topMargin: rootQML.dpY(8)
             x: rootQML.dpX(8)
-            textFormat: Text.RichText
-            text: "Signal Type" + (page.generatorOn ? " - <font size=16><b>'All Inputs Muted'</b></font>" : "")
-            color: PR.const_OFFWHITE
-            font.pixelSize: rootQML.dpY(12)
+            width: outputList.x - x - rootQML.dpX(8)
+            height: longestLabel.height
+            Text {
+                id: longestLabel
+                visible: false
+                width: parent.width
+                textFormat: Text.RichText
+                text: "Signal Type - <font size=16><b>'All Inputs Muted'</b></font>"
+                font.pixelSize: rootQML.dpY(12)
+                wrapMode: Text.WordWrap
+            }
+            Text {
+                id: typeLabel
+                objectName: "signalTypeLabel"
+                width: parent.width
+                textFormat: Text.RichText
+                text: "Signal Type" + (page.generatorOn ? " - <font size=16><b>'All Inputs Muted'</b></font>" : "")
+                color: PR.const_OFFWHITE
+                font.pixelSize: rootQML.dpY(12)
+                wrapMode: Text.WordWrap
+            }
         }
         SVComboBox {
             id: signalTypeBox
             objectName: "signalTypeCombo"
-            anchors.top: typeLabel.bottom
+            anchors.top: typeLabelBox.bottom
             anchors.topMargin: rootQML.dpY(4)
             x: rootQML.dpX(8)
             width: rootQML.dpX(150)

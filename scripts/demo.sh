@@ -14,13 +14,18 @@ fi
 
 app=${1:-./build/sources/sorellan24}
 sim=${2:-./build/tools/simulator/sorellan-sim}
-world=$(mktemp -d "${TMPDIR:-/tmp}/sorellan-demo.XXXXXX")
+# Inside the namespace's own folder, which tools/netns-run removes as it ends.
+world=$(mktemp -d "${XDG_CACHE_HOME:-${TMPDIR:-/tmp}}/sorellan-demo.XXXXXX")
 pids=()
 cleanup() {
+    trap - EXIT INT TERM HUP
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
     rm -rf "$world"
 }
 trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
 
 # The update server's files: catalogues and images with their digests.
 updates="$world/updates"
@@ -53,9 +58,11 @@ XML
 
 /usr/bin/python3 -m http.server 8080 --bind 10.77.0.1 --directory "$updates" >/dev/null 2>&1 &
 pids+=($!)
-# The processor's FTP server takes the processor's own login.
+# The processor's FTP server takes the processor's own login. It reads commands
+# until its input ends: a pipe it holds open itself never does.
+mkfifo "$world/ftp-commands"
 FTP_TEST_PASSWORD="ledgroup@594" /usr/bin/python3 tests/support/ftpserver.py \
-    --address 10.77.0.10 --root "$world/ftp" < <(sleep infinity) >/dev/null 2>&1 &
+    --address 10.77.0.10 --root "$world/ftp" <>"$world/ftp-commands" >/dev/null 2>&1 &
 pids+=($!)
 "$sim" --address 10.77.0.10 --broadcast 10.77.0.255 --name "Demo Room" --ftp-root "$world/ftp" &
 pids+=($!)
@@ -66,4 +73,7 @@ pids+=($!)
 mkdir -p "$XDG_CONFIG_HOME/Ostrel"
 printf '[Update]\nHost=10.77.0.1:8080\n' > "$XDG_CONFIG_HOME/Ostrel/Sorellan24.conf"
 sleep 0.5
-"$app"
+# In the background, so that a signal to this script ends it and the rest at once.
+"$app" &
+pids+=($!)
+wait "$!"

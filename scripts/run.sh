@@ -27,4 +27,20 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
          "drawn off screen, so nothing appears. Start it from a desktop session to see the window;" \
          "stop it with Ctrl+C." >&2
 fi
-exec tools/netns-run scripts/demo.sh
+# The demo runs in its own process namespace and process group: Ctrl+C or a
+# signal to this script stops it (its script cleans up on TERM), and when it or
+# this script ends, however, the namespace ends everything it started.
+ns=(unshare --pid --kill-child)
+if [ "$(id -u)" -ne 0 ]; then ns=(unshare --map-root-user --pid --kill-child); fi
+set -m
+setpriv --pdeathsig KILL "${ns[@]}" tools/netns-run scripts/demo.sh &
+demo=$!
+stop() {
+    trap - INT TERM HUP
+    kill -TERM -- "-$demo" 2>/dev/null || true
+    for _ in $(seq 30); do kill -0 "$demo" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$demo" 2>/dev/null || true
+}
+trap 'stop; exit 130' INT
+trap 'stop; exit 143' TERM HUP
+wait "$demo"

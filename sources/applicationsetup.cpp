@@ -146,6 +146,11 @@ DesktopControllerListModel* setupEngine(QQuickView& view, Persistency& settings)
     const double dpiX = screen ? screen->physicalDotsPerInchX() : 96.0;
     const double dpiY = screen ? screen->physicalDotsPerInchY() : 96.0;
     context->setContextProperty(QStringLiteral("appVersion"), CURRENT_APP_VERSION);
+    // Where the local file dialogs open, as the backup dialogs do; a dialog
+    // given a missing folder opens in the working directory instead.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QDir().mkpath(documents);
+    context->setContextProperty(QStringLiteral("documentsFolder"), QUrl::fromLocalFile(documents));
     context->setContextProperty(QStringLiteral("screenDpiX"), dpiX / 96.0);
     context->setContextProperty(QStringLiteral("screenDpiY"), dpiY / 96.0);
     return desktopController;

@@ -108,7 +108,7 @@ private slots:
                                  R"(sub "\\this\Node\SV\DeviceBusy\*")"})
             QVERIFY2(waitForLine(*sim, line), line);
         QTRY_COMPARE(ctrl->aesClockState(), 1);
-        QTRY_COMPARE(ctrl->estSPLMeter(), QStringLiteral("-40"));
+        QTRY_COMPARE(ctrl->estSPLMeter(), QStringLiteral("75"));
         QTRY_COMPARE(ctrl->presetId(), 1.0f);
 
         QSignalSpy sceneName(ctrl, &Controller::currSceneName);
@@ -188,7 +188,7 @@ private slots:
         ctrl->getSoftwareVersion();
         ctrl->setConfig(3);
         QTRY_COMPARE(ctrl->nodeAddress(), QStringLiteral("1001"));
-        QTRY_COMPARE(ctrl->estSPLMeter(), QStringLiteral("-40"));
+        QTRY_COMPARE(ctrl->estSPLMeter(), QStringLiteral("75"));
         QTRY_VERIFY(!ctrl->fwVersion().isEmpty());
 
         QTRY_COMPARE(ctrl->presetName(), QStringLiteral("House"));

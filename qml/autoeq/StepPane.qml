@@ -19,7 +19,8 @@ Item {
         Text {
             objectName: "stepText"
             width: parent.width
-            text: pane.text
+            // A word joiner keeps an arrow "->" on one line.
+            text: pane.text.replace(/->/g, "-\u2060>")
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             color: "white"

@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import Sorellan24.sceeenid 1.0
 import "../../other/CorvaneConst.js" as PR
 
 // The frame of a page: the status bar, the navigation menu and the help
@@ -18,6 +19,11 @@ Rectangle {
     property bool helpHidesMasterPanel: true
     property bool closesWaitDialog: false
     readonly property real contentTop: toolBar.height
+    // Room on the right for the master panel's tab (50 wide, half of it on the page).
+    readonly property real panelRoom: {
+        var entry = ScreenIds.page(screenId)
+        return entry !== undefined && entry.panel ? 30 : 0
+    }
     readonly property bool helpShown: help.visible
 
     default property alias content: contentArea.data
@@ -32,6 +38,7 @@ Rectangle {
         objectName: "pageContent"
         anchors.fill: parent
         anchors.topMargin: toolBar.height
+        anchors.rightMargin: page.panelRoom
     }
 
     ToolBar {

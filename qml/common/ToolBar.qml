@@ -40,7 +40,19 @@ Rectangle {
         }
     }
 
-    readonly property int pillWidth: 8 * Math.max(profile.length, scene.length)
+    // The title keeps the middle, clear of the logo; the pills take what is
+    // left on the right, up to their whole text; longer texts are elided.
+    readonly property real gap: rootQML.dpX(12)
+    readonly property real centre: width / 2
+    readonly property real statusRight: helpCell.x - statusArea.anchors.rightMargin
+    readonly property real titleHalf: Math.max(0, Math.min(centre - logo.x - logo.width - gap,
+                                                           statusRight - rootQML.dpX(120) - gap - centre))
+    readonly property real titleWidth: Math.min(titleText.implicitWidth, 2 * titleHalf)
+    readonly property real pillPadding: rootQML.dpX(16)
+    readonly property real statusNatural: Math.max(profileText.implicitWidth + pillPadding,
+                                                   sceneText.implicitWidth + pillPadding,
+                                                   firmwareText.implicitWidth)
+    readonly property real statusRoom: Math.max(0, statusRight - centre - titleWidth / 2 - gap)
 
     Item {
         id: menuCell
@@ -61,6 +73,8 @@ Rectangle {
     }
 
     Image {
+        id: logo
+        objectName: "toolBarLogo"
         anchors.left: menuCell.right
         anchors.leftMargin: rootQML.dpX(10)
         anchors.verticalCenter: parent.verticalCenter
@@ -71,60 +85,78 @@ Rectangle {
     }
 
     Text {
+        id: titleText
         objectName: "screenNameText"
         anchors.centerIn: parent
+        width: toolBar.titleWidth
         text: toolBar.screenName
         textFormat: Text.PlainText
         color: "#b7d77e"
         font.family: PR.const_SUBITEM_FONT
         font.pixelSize: rootQML.dpY(14)
+        horizontalAlignment: Text.AlignHCenter
+        elide: Text.ElideRight
     }
 
     Item {
         id: statusArea
+        objectName: "statusArea"
         anchors.right: helpCell.left
         anchors.rightMargin: Math.max(rootQML.dpX(10), toolBar.width * 0.08 - helpCell.width - muteCell.width)
-        width: Math.max(toolBar.pillWidth, firmwareText.implicitWidth)
+        width: Math.min(toolBar.statusNatural, toolBar.statusRoom)
         height: parent.height
         Rectangle {
+            objectName: "profilePill"
             anchors.top: parent.top
+            anchors.topMargin: rootQML.dpY(2)
             width: parent.width
-            height: toolBar.height / 3
+            height: toolBar.height / 3 - rootQML.dpY(2)
             radius: height / 2
             color: PR.const_MID_GREY
             visible: toolBar.profile !== ""
             Text {
+                id: profileText
                 objectName: "profileText"
                 anchors.centerIn: parent
+                width: Math.min(implicitWidth, parent.width - toolBar.pillPadding)
                 text: toolBar.profile
                 textFormat: Text.PlainText
                 color: PR.const_OFFWHITE
                 font.pixelSize: rootQML.dpY(10)
+                elide: Text.ElideRight
             }
         }
         Text {
             id: firmwareText
             objectName: "firmwareVersionText"
             anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width)
             text: toolBar.firmwareVersion
             textFormat: Text.PlainText
             color: PR.const_OFFWHITE
-            font.pixelSize: rootQML.dpY(15)
+            // Between the pills when they show.
+            font.pixelSize: toolBar.profile !== "" || toolBar.scene !== "" ? rootQML.dpY(12) : rootQML.dpY(15)
+            elide: Text.ElideRight
         }
         Rectangle {
+            objectName: "scenePill"
             anchors.bottom: parent.bottom
+            anchors.bottomMargin: rootQML.dpY(2)
             width: parent.width
-            height: toolBar.height / 3
+            height: toolBar.height / 3 - rootQML.dpY(2)
             radius: height / 2
             color: PR.const_MID_GREY
             visible: toolBar.scene !== ""
             Text {
+                id: sceneText
                 objectName: "sceneText"
                 anchors.centerIn: parent
+                width: Math.min(implicitWidth, parent.width - toolBar.pillPadding)
                 text: toolBar.scene
                 textFormat: Text.PlainText
                 color: PR.const_OFFWHITE
                 font.pixelSize: rootQML.dpY(10)
+                elide: Text.ElideRight
             }
         }
     }

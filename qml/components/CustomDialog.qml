@@ -55,6 +55,7 @@ Item {
     property alias userInput: textField.text
     property int maxLength: 50
     property QtObject textFieldValidator: null
+    property string placeholderText: ""
     property int inputMethodHints: Qt.ImhNone
     property real boxWidth: width * 0.5
     property color boxColor: "#26262c"
@@ -215,7 +216,7 @@ Item {
                     font.pixelSize: Theme.dpY(17)
                     font.weight: Font.DemiBold
                     horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.WordWrap
+                    wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                     maximumLineCount: 2
                     elide: Text.ElideRight
                 }
@@ -231,7 +232,9 @@ Item {
                 color: PR.const_HIGHLIGHT
                 font.pixelSize: Theme.dpY(16)
                 horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.WordWrap
+                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                maximumLineCount: 4
+                elide: Text.ElideRight
             }
 
             TextField {
@@ -243,6 +246,8 @@ Item {
                 height: Theme.dpY(36)
                 maximumLength: dialog.maxLength
                 validator: dialog.textFieldValidator
+                placeholderText: dialog.placeholderText
+                placeholderTextColor: "#8a8a8a"
                 inputMethodHints: dialog.inputMethodHints
                 echoMode: dialog.passwordMode ? TextInput.Password : TextInput.Normal
                 selectByMouse: true
@@ -324,7 +329,7 @@ Item {
                 color: PR.const_OFFWHITE
                 font.pixelSize: Theme.dpY(15)
                 horizontalAlignment: dialog.messageTextAlign
-                wrapMode: Text.WordWrap
+                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                 maximumLineCount: dialog.messageLineLimit
                 elide: Text.ElideRight
             }

@@ -144,6 +144,24 @@ Item {
     readonly property real _labelBand: labelVisible && !verticleOrientation ? Theme.dpY(24) : 0
     readonly property real _buttonBand: buttonVisible && !verticleOrientation ? Theme.dpY(22) : 0
 
+    function _labelText(i) {
+        var row = _row(i)
+        return verticleOrientation ? row.symbol + " -" : String(row.value).trim() + "\n'"
+    }
+    FontMetrics {
+        id: labelMetrics
+        font.pixelSize: Theme.dpY(11)
+    }
+    // Width of the widest scale label beside a vertical fader.
+    readonly property real _labelWidth: {
+        if (!labelVisible || !verticleOrientation)
+            return 0
+        var w = 0
+        for (var i = 0; i < linearViewLabelModel; ++i)
+            w = Math.max(w, labelMetrics.advanceWidth(_labelText(i)))
+        return Math.ceil(w)
+    }
+
     CustomControlLaw {
         id: law
         objectName: "sliderControlLaw"
@@ -159,7 +177,9 @@ Item {
 
         width: slider.verticleOrientation ? Theme.dpX(gripSize + 4) : _hLength
         height: slider.verticleOrientation ? _vLength : Theme.dpY(gripSize + 4)
-        x: (slider.width - width) / 2
+        // Centred, or right of the scale labels when they need the room.
+        x: slider._labelWidth > 0 ? Math.max((slider.width - width) / 2, slider._labelWidth + Theme.dpX(2))
+                                  : (slider.width - width) / 2
         y: slider.verticleOrientation ? 0 : slider._labelBand
 
         onGripPressed: sendTimer.start()
@@ -180,7 +200,7 @@ Item {
             objectName: "sliderLabel" + index
             readonly property var row: slider._row(index)
             readonly property real centre: law.coordinateOf(Number(row.percentage))
-            text: slider.verticleOrientation ? row.symbol + " -" : String(row.value).trim() + "\n'"
+            text: slider._labelText(index)
             textFormat: Text.PlainText
             color: PR.const_HEADING_FONT_COLOR
             font.pixelSize: Theme.dpY(11)

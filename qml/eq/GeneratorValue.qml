@@ -32,8 +32,9 @@ Item {
         anchors.bottom: fieldBox.top
         anchors.bottomMargin: Theme.dpY(6)
         anchors.horizontalCenter: parent.horizontalCenter
-        width: Theme.dpX(50)
+        width: parent.width
         verticleOrientation: true
+        labelVisible: true
         linerVisible: false
         linearLabellist: value.table.map(function(r) { return { value: r[0], percentage: String(r[1]), symbol: r[0] } })
         svValue: value.known ? Number(valueBinding.svFloatValue.toFixed(1)) : 0

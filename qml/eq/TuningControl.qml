@@ -79,6 +79,7 @@ Item {
                 anchors.fill: parent
                 anchors.margins: Theme.dpX(4)
                 verticleOrientation: true
+                labelVisible: true
                 linerVisible: false
                 linearLabellist: control.table.map(function(r) {
                     return { value: r[0], percentage: String(r[1]), symbol: r.length > 2 ? r[2] : r[0] }

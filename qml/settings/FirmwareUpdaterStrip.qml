@@ -128,10 +128,11 @@ UpdateStrip {
 
     Loader {
         id: fileDialogLoader
+        objectName: "firmwareFileDialogLoader"
         active: false
         sourceComponent: FileDialog {
             title: "Firmware image"
-            folder: shortcuts.documents
+            folder: documentsFolder
             selectExisting: true
             selectMultiple: false
             onAccepted: fwStrip.startLocalUpload(fileUrl)

@@ -104,7 +104,12 @@ struct Shell
         ApplicationSetup::setupEngine(*view, settings);
         ApplicationSetup::loadMainWindow(*view);
         setWaitMinimum(TestWaitMinimumMs);
-        view->resize(1024, 768);
+        // SORELLAN_WINDOW_SIZE (e.g. "1280x800") widens the window for pictures.
+        QSize size(1024, 768);
+        const QStringList wh = qEnvironmentVariable("SORELLAN_WINDOW_SIZE").split(QLatin1Char('x'));
+        if (wh.size() == 2 && wh[0].toInt() >= 1024 && wh[1].toInt() >= 768)
+            size = QSize(wh[0].toInt(), wh[1].toInt());
+        view->resize(size);
         view->show();
     }
     // "Please wait..." stays up at least this long in tests; the application's

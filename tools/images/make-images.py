@@ -433,11 +433,12 @@ HELP = {
     "system_calibration_bypass_help": ("System Calibration", [
         "Room EQ of each output",
         "Bypass the room EQ per output",
-        "Delay, level, polarity and limiter per speaker"]),
+        "Delay, level, polarity and limiter per speaker",
+        "Run Auto Calibration with a measurement microphone"]),
     "signal_generator_help": ("Signal Generator", [
-        "Send a test signal to selected outputs",
-        "Choose the signal type and its level",
-        "Mute outputs that should stay silent"]),
+        "Choose the signal type, its level and the sine frequency",
+        "Switch each output On or Off for the signal",
+        "Trim the Reference Level with User Calibration and an SPL meter"]),
     "ferrolink_outputs_help": ("FERRO Link Outputs", [
         "Type the bus channel, 1 to 256, of each output",
         "Enter or leaving the field sends it",
@@ -451,11 +452,27 @@ HELP = {
         "Choose the firmware file and start the update",
         "Each controller reports its result"]),
     "settings_new_help": ("Settings", [
-        "Device name and passwords",
         "Check for application and firmware updates",
-        "Backup and restore the processor",
-        "Restart the processor"]),
+        "Load a firmware file from this computer",
+        "Set the master password for the Store/Recall page",
+        "Back up and restore the processor"]),
 }
+
+
+def wrap(d, text, f, width):
+    """The note in lines no wider than width (at most two)."""
+    lines, line = [], ""
+    for word in text.split():
+        trial = (line + " " + word).strip()
+        if d.textlength(trial, font=f) <= width or not line:
+            line = trial
+        else:
+            lines.append(line)
+            line = word
+    lines.append(line)
+    if len(lines) > 2 or any(d.textlength(l, font=f) > width for l in lines):
+        raise SystemExit("help note does not fit its card: " + text)
+    return lines
 
 
 def make_help():
@@ -467,15 +484,21 @@ def make_help():
         d.line([(w / 2 - 160, 100), (w / 2 + 160, 100)], fill=DARK_GREEN, width=2)
         f = font(FONT_REGULAR, 22)
         box_w = 760
+        text_x = 76
         y = 150
         for i, note in enumerate(notes):
             x0 = (w - box_w) / 2
-            d.rounded_rectangle([x0, y, x0 + box_w, y + 70], radius=10, fill=BOX + (255,),
+            lines = wrap(d, note, f, box_w - text_x - 20)
+            box_h = 70 if len(lines) == 1 else 96
+            d.rounded_rectangle([x0, y, x0 + box_w, y + box_h], radius=10, fill=BOX + (255,),
                                 outline=(0x5F, 0x5F, 0x61, 255), width=2)
-            d.ellipse([x0 + 18, y + 17, x0 + 54, y + 53], fill=GREEN + (255,))
-            d.text((x0 + 36, y + 35), str(i + 1), font=font(FONT_BOLD, 20), fill=STATUS_GREY, anchor="mm")
-            d.text((x0 + 76, y + 35), note, font=f, fill=OFFWHITE, anchor="lm")
-            y += 96
+            d.ellipse([x0 + 18, y + box_h / 2 - 18, x0 + 54, y + box_h / 2 + 18], fill=GREEN + (255,))
+            d.text((x0 + 36, y + box_h / 2), str(i + 1), font=font(FONT_BOLD, 20), fill=STATUS_GREY, anchor="mm")
+            d.multiline_text((x0 + text_x, y + box_h / 2), "\n".join(lines), font=f, fill=OFFWHITE,
+                             anchor="lm", spacing=6)
+            y += box_h + 26
+        if y > h - 70:
+            raise SystemExit("help notes run past the picture: " + name)
         d.text((w / 2, h - 40), "Press the help button again to close this picture",
                font=font(FONT_REGULAR, 17), fill=GREY_TEXT, anchor="mm")
         save(img, name + ".png", HELP_OUT, colours=64)

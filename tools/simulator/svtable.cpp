@@ -63,7 +63,7 @@ SvTable SvTable::processorDefaults(const QString& className)
     t.defineNumber(QStringLiteral(R"(\\this\Config\ScenePresets\SV\SceneChanged)"), 0, 0, 1);
 
     t.defineString(QStringLiteral(R"(\\this\Config\IOManager\SV\ClockLocked)"), QStringLiteral("1"));
-    t.defineString(QStringLiteral(R"(\\this\Config\BassManager\SV\EstimatedSPLMeter)"), QStringLiteral("-40"));
+    t.defineString(QStringLiteral(R"(\\this\Config\BassManager\SV\EstimatedSPLMeter)"), QStringLiteral("75"));
     t.defineNumber(QStringLiteral(R"(\\this\Config\BassManager\SV\MasterGain)"), -20, -80, 10, 0.5);
     t.defineNumber(QStringLiteral(R"(\\this\Config\BassManager\SV\MasterMute)"), 0, 0, 1);
     t.defineNumber(QStringLiteral(R"(\\this\Config\BassManager\SV\MasterDim)"), 0, 0, 1);
