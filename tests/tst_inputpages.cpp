@@ -148,6 +148,14 @@ private slots:
             QVERIFY2(!l.startsWith(setLine(sv(INPUT_TRIM_SV_PATH_FORMAT, 1), "-")), qPrintable(l));
         QCOMPARE(countLines(*sim, setLine(sv(INPUT_TRIM_SV_PATH_FORMAT, 1), "-6.5")), 1);
 
+        // A click on a part of the page that takes no focus ends a name edit.
+        clickItem(window, item("nameField1"));
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        typeText(window, "Choir");
+        clickItem(window, item("levelText2"));
+        QVERIFY(waitForLine(*sim, setLine(sv(INPUT_CHANNELNAME_SV_PATH_FORMAT, 2), "Choir")));
+        QTRY_VERIFY(!item("nameField1")->hasActiveFocus());
+
         // The level follows the processor's meter.
         sim->setValue(sv(INPUT_LEVEL_SV_PATH_FORMAT, 3), "-12.0");
         QTRY_COMPARE_WITH_TIMEOUT(text("levelText2"), QStringLiteral("-12.0 dBFS"), 5000);

@@ -140,6 +140,14 @@ private slots:
         QVERIFY(waitForLine(*sim, line));
         QCOMPARE(setLines(*sim), QStringList{ line });
         QTRY_COMPARE(cell->property("levelText").toString(), QStringLiteral("-6.0"));
+        // A click elsewhere in the popup ends the edit as Enter does.
+        field->forceActiveFocus();
+        QTest::keyClick(shell->view.get(), Qt::Key_A, Qt::ControlModifier);
+        typeText(shell->view.get(), "-3");
+        QTest::mouseClick(shell->view.get(), Qt::LeftButton, Qt::NoModifier, popup->mapToScene(QPointF(2, 2)).toPoint());
+        QVERIFY(waitForLine(*sim, QStringLiteral("set \"\\\\this\\Config\\Mono_Strip_2\\SV\\Input_3_MixLevel\\f\" \"-3\"")));
+        QTRY_VERIFY(!field->hasActiveFocus());
+        QVERIFY(popup->isVisible());
 
         // A click on the backdrop closes the popup.
         QTest::mouseClick(shell->view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 700));

@@ -1,4 +1,5 @@
 import QtQuick 2.12
+import OutsidePress 1.0
 import QtQuick.Controls 2.12
 import "../../other/CorvaneConst.js" as PR
 import "../theme"
@@ -277,6 +278,12 @@ Item {
         Keys.onEnterPressed: {
             if (text !== "")
                 focus = false
+        }
+        // A press anywhere else ends the edit.
+        OutsidePress {
+            active: textField.activeFocus
+            items: [textField]
+            onPressed: textField.focus = false
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "applicationsetup.h"
+#include "qmlregistration.h"
 #include "quicktestsupport.h"
 
 #include <QElapsedTimer>
@@ -133,7 +134,11 @@ class TestWidgets : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { ApplicationSetup::initResources(); }
+    void initTestCase()
+    {
+        ApplicationSetup::initResources();
+        registerQmlTypes();
+    }
 
     void everyComponentLoadsQuietly();
 
