@@ -123,8 +123,8 @@ private slots:
         QQuickItem* box = findItem(dialog, "dialogBox");
         const QRectF window(0, 0, shell->view->width(), shell->view->height());
         saveScreenshot(shell->view.get(), "recall_long_name");
-        QVERIFY2(inside(textRect(findItem(dialog, "dialogTitle")), sceneRect(box)), "title");
-        QVERIFY2(inside(sceneRect(box), window), qPrintable(describe(sceneRect(box))));
+        QTRY_VERIFY2(inside(textRect(findItem(dialog, "dialogTitle")), sceneRect(box)), "title");
+        QTRY_VERIFY2(inside(sceneRect(box), window), qPrintable(describe(sceneRect(box))));
         clickItem(shell->view.get(), findItem(dialog, "dialogCancelButton"));
         QTRY_VERIFY(!dialog->isVisible());
 
@@ -134,8 +134,9 @@ private slots:
                                   Q_ARG(QVariant, false), Q_ARG(QVariant, false));
         QTRY_VERIFY(dialog->isVisible());
         saveScreenshot(shell->view.get(), "long_message");
-        QVERIFY2(inside(textRect(findItem(dialog, "dialogMessage")), sceneRect(box)), "message");
-        QVERIFY2(inside(sceneRect(box), window), qPrintable(describe(sceneRect(box))));
+        // The message is laid out after the dialog shows.
+        QTRY_VERIFY2(inside(textRect(findItem(dialog, "dialogMessage")), sceneRect(box)), "message");
+        QTRY_VERIFY2(inside(sceneRect(box), window), qPrintable(describe(sceneRect(box))));
         QMetaObject::invokeMethod(dialog, "forceClose");
     }
 
