@@ -7,6 +7,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include "loopprobe.h"
+
 #include <QtTest>
 
 #include <memory>
@@ -222,15 +224,7 @@ private slots:
             });
         // The longest pass of the event loop (the controller's own pushes
         // included), reported, not asserted.
-        QElapsedTimer pass;
-        qint64 longestPassMs = 0;
-        QTimer ticker;
-        connect(&ticker, &QTimer::timeout, this, [&] {
-            if (pass.isValid())
-                longestPassMs = qMax(longestPassMs, pass.elapsed());
-            pass.start();
-        });
-        ticker.start(0);
+        testsupport::LoopProbe probe;
         QElapsedTimer clock;
         clock.start();
         controller.setFloodPushes(true);
@@ -242,9 +236,9 @@ private slots:
         const bool settled = QTest::qWaitFor([&] {
             return handle.brightness() == controller.lastFloodBrightness() && controller.device().bytesToWrite() == 0;
         }, 10000);
-        ticker.stop();
+        probe.stop();
         qInstallMessageHandler(previous);
-        qInfo("flood: %lld pushes in %lld ms, longest event-loop pass %lld ms", pushed, elapsed, longestPassMs);
+        qInfo("flood: %lld pushes in %lld ms, longest event-loop pass %lld ms", pushed, elapsed, probe.longestMs());
 
         QVERIFY(flooded);
         QVERIFY(settled);

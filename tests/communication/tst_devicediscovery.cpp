@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QUdpSocket>
+#include "loopprobe.h"
+
 #include <QtTest>
 
 #include <memory>
@@ -270,15 +272,7 @@ private slots:
         sender.start(100);
 
         // The longest event-loop pass, reported, not asserted.
-        QElapsedTimer pass;
-        qint64 longestPassMs = 0;
-        QTimer ticker;
-        connect(&ticker, &QTimer::timeout, this, [&] {
-            if (pass.isValid())
-                longestPassMs = qMax(longestPassMs, pass.elapsed());
-            pass.start();
-        });
-        ticker.start(0);
+        testsupport::LoopProbe probe;
         DeviceDiscovery discovery;
         discovery.setScanWindow(windowMs);
         QSignalSpy lists(&discovery, &DeviceDiscovery::deviceList);
@@ -286,7 +280,7 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(lists.count() >= 2, 4 * windowMs);
         QVERIFY(sent > 5);
-        qInfo("junk: %d datagrams, longest event-loop pass %lld ms", sent, longestPassMs);
+        qInfo("junk: %d datagrams, longest event-loop pass %lld ms", sent, probe.longestMs());
         for (int i = 0; i < 2; ++i)
             QCOMPARE(lists.at(i).first().value<DeviceInfoMap>().keys(), QStringList{ dev10 });
         QCOMPARE(firstList(lists).value(dev10).InstanceName, QStringLiteral("Stage A"));

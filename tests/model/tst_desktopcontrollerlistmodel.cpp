@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
+#include "loopprobe.h"
+
 #include <QtTest>
 
 #include <memory>
@@ -419,15 +421,7 @@ private slots:
         logLines = 0;
         const QtMessageHandler previous
             = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) { ++logLines; });
-        QElapsedTimer pass;
-        qint64 longestPassMs = 0;
-        QTimer ticker;
-        connect(&ticker, &QTimer::timeout, this, [&] {
-            if (pass.isValid())
-                longestPassMs = qMax(longestPassMs, pass.elapsed());
-            pass.start();
-        });
-        ticker.start(0);
+        testsupport::LoopProbe probe;
         desk->setFloodPushes(true);
         const bool flooded = QTest::qWaitFor([&] { return desk->floodLinesSent() >= 50000; }, 60000);
         desk->setFloodPushes(false);
@@ -436,7 +430,7 @@ private slots:
                 && roleOf(*model, dc11, Model::Brightness).toString() == desk->lastFloodBrightness()
                 && model->controllerMute() == desk->lastFloodMuteLock();
         }, 10000);
-        ticker.stop();
+        probe.stop();
         qInstallMessageHandler(previous);
 
         QVERIFY(flooded);
@@ -445,7 +439,7 @@ private slots:
         const qint64 pushed = desk->floodLinesSent() * 6 / 5;
         QVERIFY2(logLines < pushed / 10, qPrintable(QStringLiteral("%1 log lines for %2 pushes").arg(logLines).arg(pushed)));
         qInfo("flood: %lld pushes, %d log lines, longest event-loop pass %lld ms, memory %s before, %s at most",
-              pushed, logLines, longestPassMs, before.constData(), memoryLine("VmHWM").constData());
+              pushed, logLines, probe.longestMs(), before.constData(), memoryLine("VmHWM").constData());
     }
 
     void failedConnectLeavesNoRecord()
