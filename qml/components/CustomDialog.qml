@@ -159,6 +159,7 @@ Item {
 
     Timer {
         id: closeTimer
+        objectName: "dialogCloseTimer"
         repeat: false
         onTriggered: {
             if (dialog.closeOnTimerExpire)
