@@ -133,12 +133,11 @@ private slots:
 
         // A press and hold released on its own slot neither asks nor recalls.
         sim->clearReceivedLines();
-        holdAndDrag(findItem(scenes, "sceneCell3"), findItem(scenes, "sceneCell3"));
-        QTest::qWait(200);
+        holdAndDrag(scenes, 3, 3);
         QVERIFY(!findItem(scenes, "sceneReorderDialog")->isVisible());
         QCOMPARE(recallCount(*sim), 0);
 
-        holdAndDrag(findItem(scenes, "sceneCell3"), findItem(scenes, "sceneCell8"));
+        holdAndDrag(scenes, 3, 8);
         QQuickItem* dialog = findItem(scenes, "sceneReorderDialog");
         QTRY_VERIFY(dialog->isVisible());
         saveScreenshot(shell->view.get(), "controls_scene_reorder");
@@ -167,7 +166,10 @@ private slots:
         QCOMPARE(recallCount(*sim), 1);
 
         // Once the reorder message has gone, a click recalls its slot.
-        QTRY_VERIFY_WITH_TIMEOUT(!findItem(scenes, "sceneReorderBusyDialog")->isVisible(), 5000);
+        QQuickItem* busy = findItem(scenes, "sceneReorderBusyDialog");
+        if (busy->isVisible())
+            QVERIFY(fireCloseTimer(busy, 3000)); // its three seconds, played at once
+        QVERIFY(!busy->isVisible());
         clickItem(shell->view.get(), findItem(scenes, "sceneCell6"));
         QVERIFY(waitForLine(*sim, setLine("\\\\this\\Config\\ScenePresets\\SV\\RecallScenePreset\\f", "7")));
     }
@@ -257,17 +259,22 @@ private:
         return scenes;
     }
 
-    void holdAndDrag(QQuickItem* from, QQuickItem* to)
+    // Presses a scene cell until the page starts its drag, moves to another and
+    // lets go there.
+    void holdAndDrag(QQuickItem* scenes, int fromCell, int toCell)
     {
+        QQuickItem* from = findItem(scenes, QStringLiteral("sceneCell%1").arg(fromCell));
+        QQuickItem* to = findItem(scenes, QStringLiteral("sceneCell%1").arg(toCell));
+        QVERIFY(from && to);
         const QPoint start = from->mapToScene(QPointF(from->width() / 2, from->height() / 2)).toPoint();
         const QPoint end = to->mapToScene(QPointF(to->width() / 2, to->height() / 2)).toPoint();
         QTest::mousePress(shell->view.get(), Qt::LeftButton, Qt::NoModifier, start);
-        QTest::qWait(1000);
-        for (int step = 1; step <= 10; ++step) {
+        QTRY_VERIFY(scenes->property("dragging").toBool());
+        for (int step = 1; step <= 10; ++step)
             QTest::mouseMove(shell->view.get(), start + (end - start) * step / 10);
-            QTest::qWait(20);
-        }
+        QTRY_COMPARE(scenes->property("destinationSlot").toInt(), toCell);
         QTest::mouseRelease(shell->view.get(), Qt::LeftButton, Qt::NoModifier, end);
+        QTRY_VERIFY(!scenes->property("dragging").toBool());
     }
 
     // Clicks a fader's groove at a position and returns the value text sent for
