@@ -83,12 +83,9 @@ private slots:
         const QString step = userBand(18, 1, "Frequency") + "\\step";
         QVERIFY(waitForLine(*sim, requestLine("bump", step, "+1")));
         settleAndClear(*sim);
-        const QPoint centre = up->mapToScene(QPointF(up->width() / 2, up->height() / 2)).toPoint();
-        QTest::mousePress(shell->view.get(), Qt::LeftButton, Qt::NoModifier, centre);
+        QVERIFY(holdAndTick(shell->view.get(), up, 5));
         const auto bumpCount = [this] { return sim->receivedLines().filter(QRegularExpression("^bump ")).size(); };
-        QTRY_VERIFY_WITH_TIMEOUT(bumpCount() >= 5, 9000);
-        QTest::mouseRelease(shell->view.get(), Qt::LeftButton, Qt::NoModifier, centre);
-        QTest::qWait(300);
+        QTRY_VERIFY(bumpCount() >= 5);
         const QStringList bumps = sim->receivedLines().filter(QRegularExpression("^bump "));
         const QStringList expectedBumps = {requestLine("bump", step, "1"), requestLine("bump", step, "2"),
                                            requestLine("bump", step, "3"), requestLine("bump", step, "4"),
@@ -198,7 +195,7 @@ private slots:
         click(findItem(page, "eqRow_0"));
         QTRY_VERIFY(dialog->isVisible());
         QCOMPARE(findItem(dialog, "dialogMessage")->property("text").toString(), QStringLiteral("Loading channel"));
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 5000);
+        QVERIFY(waitDialogClosed(dialog, 5000));
         // The graph follows the processor's band values.
         QQuickItem* graph = findItem(page, "eqGraph");
         sim->setValue(userBand(1, 4, "Gain"), "12");
@@ -405,7 +402,6 @@ private:
         QQuickItem* page = nullptr;
         (void)QTest::qWaitFor([&] { return (page = findItem(host, "userEqPage")) != nullptr; }, 5000);
         (void)QTest::qWaitFor([page] { return findItem(page, "eqRow_0") != nullptr; }, 5000);
-        QTest::qWait(500);
         return page;
     }
 
@@ -422,7 +418,6 @@ private:
         QQuickItem* page = nullptr;
         (void)QTest::qWaitFor([&] { return (page = findItem(host, "systemTuningPage")) != nullptr; }, 5000);
         (void)QTest::qWaitFor([page] { return page && findItem(page, "eqRow_0") != nullptr; }, 5000);
-        QTest::qWait(500);
         return page;
     }
 
@@ -433,8 +428,7 @@ private:
         QTRY_VERIFY(item->isEnabled());
         click(item);
         // "Loading channel" takes every click until the curves are drawn.
-        QQuickItem* dialog = findItem(page, "eqNotification");
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 8000);
+        QVERIFY(waitDialogClosed(findItem(page, "eqNotification"), 8000));
     }
 
     void chooseType(QQuickItem* page, int type)

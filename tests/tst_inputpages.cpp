@@ -257,12 +257,9 @@ private slots:
         QVERIFY(waitForLine(*sim, requestLine("bump", BassSv.arg("CrossoverFrequency\\step"), "+1")));
         clickItem(window, item("lfeCrossoverDown"));
         QVERIFY(waitForLine(*sim, requestLine("bump", BassSv.arg("LfeCrossoverFrequency\\step"), "-1")));
-        QQuickItem* up = item("lfeCrossoverUp");
-        const QPoint centre = up->mapToScene(QPointF(up->width() / 2, up->height() / 2)).toPoint();
         settleAndClear(*sim);
-        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, centre);
-        QTest::qWait(2950);
-        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, centre);
+        QVERIFY(holdAndTick(window, item("lfeCrossoverUp"), 2));
+        QVERIFY(waitForLine(*sim, requestLine("bump", BassSv.arg("LfeCrossoverFrequency\\step"), "2")));
         QStringList bumps;
         for (const QString& l : sim->receivedLines()) {
             if (l.startsWith("bump "))

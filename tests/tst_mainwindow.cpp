@@ -53,7 +53,9 @@ private slots:
     {
         // The application's own minimum, which the other cases shorten.
         QCOMPARE(shell->appWaitMinimumMs, 3000);
-        shell->setWaitMinimum(shell->appWaitMinimumMs);
+        // The test ends the minimum time itself, however slowly the page comes.
+        const int heldMs = 24 * 3600 * 1000;
+        shell->setWaitMinimum(heldMs);
         enter(2);
         QVERIFY(waitForLine(*sim, ConfigSub));
         QTRY_COMPARE(shell->screenId(), 2);
@@ -62,11 +64,14 @@ private slots:
         QCOMPARE(rootProperty("config").toInt(), 3);
         QCOMPARE(Controller::instance()->config(), 3);
         QVERIFY(waitForLine(*sim, R"(get "\\this\Node\SV\MasterPassword")"));
-        // "Please wait..." stays up for its minimum time, then goes.
-        QVERIFY(dialogVisible("bgLoading"));
-        QTest::qWait(2500);
-        QVERIFY(dialogVisible("bgLoading"));
-        QTRY_VERIFY_WITH_TIMEOUT(!dialogVisible("bgLoading"), 2000);
+        // "Please wait..." stays up for its minimum time after the work is
+        // done, then goes.
+        QQuickItem* wait = shell->item("bgLoading");
+        QVERIFY(wait->isVisible());
+        QTRY_VERIFY(wait->property("closeOnTimerExpire").toBool());
+        QVERIFY(wait->isVisible());
+        QVERIFY(fireCloseTimer(wait, heldMs));
+        QVERIFY(!wait->isVisible());
         shell->setWaitMinimum(testsupport::Shell::TestWaitMinimumMs);
         saveScreenshot(shell->view.get(), "controls_admin");
     }
@@ -279,10 +284,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!dialogVisible("bgLoading"), 5000);
         sim->setValue(R"(\\this\Node\SV\DeviceBusy)", "1");
         QTRY_VERIFY(dialogVisible("devBusy"));
+        // Idle again: it stays a second longer.
+        QQuickItem* busy = shell->item("devBusy");
         sim->setValue(R"(\\this\Node\SV\DeviceBusy)", "0");
-        QTest::qWait(500);
-        QVERIFY(dialogVisible("devBusy"));
-        QTRY_VERIFY_WITH_TIMEOUT(!dialogVisible("devBusy"), 1500);
+        QTRY_VERIFY(busy->property("closeOnTimerExpire").toBool());
+        QVERIFY(busy->isVisible());
+        QVERIFY(fireCloseTimer(busy, 1000));
+        QVERIFY(!busy->isVisible());
 
         // A page that started the operation shows its own progress.
         shell->root()->setProperty("appBusyState", 1);

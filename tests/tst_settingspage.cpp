@@ -393,7 +393,7 @@ private slots:
         QQuickItem* progress = pageItem("backupDialog");
         QTRY_VERIFY(progress->isVisible());
         QCOMPARE(progress->property("headingText").toString(), QStringLiteral("Device Backup"));
-        QTRY_VERIFY_WITH_TIMEOUT(!progress->isVisible(), 20000);
+        QVERIFY(waitDialogClosed(progress, 20000));
         QVERIFY(!archive.isEmpty());
         QCOMPARE(readFile(local.filePath(QStringLiteral("box.back"))), archive);
         QTRY_VERIFY(!QFile::exists(ftp->path(QStringLiteral("backup.tar.zip"))));
