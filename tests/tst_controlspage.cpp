@@ -78,8 +78,8 @@ private slots:
         QQuickItem* outputs = findItem(page, "controlsOutputs");
         QTRY_VERIFY(findItem(outputs, QStringLiteral("controlsOutput%1").arg(rows - 1)));
         QVERIFY(!findItem(outputs, QStringLiteral("controlsOutput%1").arg(rows)));
-        QTRY_COMPARE(findItem(page, "outputLamp0")->property("color").value<QColor>(), QColor("#ff0000"));
-        QTRY_COMPARE(findItem(page, "inputLamp1")->property("color").value<QColor>(), QColor("#00ff14"));
+        QTRY_COMPARE(propertyOf(page, "outputLamp0", "color").value<QColor>(), QColor("#ff0000"));
+        QTRY_COMPARE(propertyOf(page, "inputLamp1", "color").value<QColor>(), QColor("#00ff14"));
         QCOMPARE(findItem(page, "outputLampB0")->isVisible(), configuration >= 3);
         QQuickItem* panel = findItem(page, "controlsMasterPanel");
         QCOMPARE(findItem(panel, "auxButton")->isVisible(), even);
@@ -128,7 +128,7 @@ private slots:
         QVERIFY(page);
         QQuickItem* scenes = showScenes(page);
         QVERIFY(scenes);
-        QTRY_COMPARE(findItem(scenes, "sceneName3")->property("text").toString(), QStringLiteral("Verse"));
+        QTRY_COMPARE(propertyOf(scenes, "sceneName3", "text").toString(), QStringLiteral("Verse"));
         saveScreenshot(shell->view.get(), "controls_scenes_layout_3");
 
         // A press and hold released on its own slot neither asks nor recalls.
@@ -220,7 +220,7 @@ private slots:
         // A reported +12 dB puts the low-shelf fader at the top.
         sim->setValue(QStringLiteral("\\\\this\\Config\\TalentStrip_23_24\\SV\\Output_1_LowShelf_Gain"), "12");
         QQuickItem* low = item("auxLowLevelSlider");
-        QTRY_COMPARE(findItem(low, "sliderControlLaw")->property("value").toDouble(), 100.0);
+        QTRY_COMPARE(propertyOf(low, "sliderControlLaw", "value").toDouble(), 100.0);
 
         sim->setValue(BusySv, "1");
         QTRY_VERIFY(!aux->property("opened").toBool());

@@ -95,7 +95,7 @@ private slots:
     void engineerNeedsNoPassword()
     {
         clickInRow(SecondDeviceAddress, "connectButton");
-        QTRY_VERIFY(findItem(page(), "roleSelection")->isVisible());
+        QTRY_VERIFY(propertyOf(page(), "roleSelection", "visible").toBool());
         clickItem(shell->view.get(), findItem(page(), "engineerChoice"));
         QTRY_COMPARE(shell->screenId(), 2);
         QCOMPARE(shell->root()->property("role").toInt(), 1);
@@ -314,7 +314,7 @@ private slots:
     void cancelOnThePasswordPromptDisconnects()
     {
         clickInRow(SecondDeviceAddress, "connectButton");
-        QTRY_VERIFY(findItem(page(), "roleSelection")->isVisible());
+        QTRY_VERIFY(propertyOf(page(), "roleSelection", "visible").toBool());
         clickItem(shell->view.get(), findItem(page(), "adminChoice"));
         QQuickItem* dialog = page()->findChild<QQuickItem*>("notificationDialog");
         QTRY_COMPARE(dialog->property("nickname").toString(), QStringLiteral("noPassword"));
@@ -352,12 +352,12 @@ private slots:
     {
         open->setUdpSilent(true);
         locked->setUdpSilent(true);
-        QTRY_VERIFY_WITH_TIMEOUT(findItem(page(), "noDeviceWarning")->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(propertyOf(page(), "noDeviceWarning", "visible").toBool(), 5000);
         QVERIFY(!findItem(page(), "searchingSpinner")->isVisible());
         saveScreenshot(shell->view.get(), "no_device");
         open->setUdpSilent(false);
         locked->setUdpSilent(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!findItem(page(), "noDeviceWarning")->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(propertyOf(page(), "noDeviceWarning", "visible") == QVariant(false), 5000);
     }
 
 private:

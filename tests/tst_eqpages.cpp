@@ -97,20 +97,20 @@ private slots:
         settleAndClear(*sim);
         chooseType(page, 1);
         QVERIFY(waitForLine(*sim, setLine(userBand(18, 1, "Type") + "\\f", "1")));
-        QTRY_COMPARE(findItem(page, "qRowName")->property("text").toString(), QStringLiteral("Slope"));
-        QTRY_COMPARE(findItem(page, "qRowField")->property("text").toString(), QStringLiteral("6.0"));
+        QTRY_COMPARE(propertyOf(page, "qRowName", "text").toString(), QStringLiteral("Slope"));
+        QTRY_COMPARE(propertyOf(page, "qRowField", "text").toString(), QStringLiteral("6.0"));
         QVERIFY(findItem(page, "gainRow")->isVisible());
         // Lowpass hides gain and slope.
         chooseType(page, 3);
         QVERIFY(waitForLine(*sim, setLine(userBand(18, 1, "Type") + "\\f", "3")));
-        QTRY_VERIFY(!findItem(page, "gainRow")->isVisible());
+        QTRY_VERIFY(propertyOf(page, "gainRow", "visible") == QVariant(false));
         QVERIFY(!findItem(page, "qRow")->isVisible());
 
         // Bypass toggles on the channel's "$" SV; Flat writes 1.
         settleAndClear(*sim);
         click(findItem(page, "bypassEqButton"));
         QVERIFY(waitForLine(*sim, setLine(R"(\\this\Config\UserEQ\SV\Channel_18_UserEQBypass\$)", "1")));
-        QTRY_VERIFY(findItem(page, "bypassLayer")->isVisible());
+        QTRY_VERIFY(propertyOf(page, "bypassLayer", "visible").toBool());
         click(findItem(page, "bypassEqButton"));
         QVERIFY(waitForLine(*sim, setLine(R"(\\this\Config\UserEQ\SV\Channel_18_UserEQBypass\$)", "0")));
         click(findItem(page, "flatButton"));
@@ -307,7 +307,7 @@ private slots:
         click(findItem(page, "copyEqButton"));
         ClipBoard* clip = Controller::instance()->clipboard();
         QTRY_COMPARE(int(clip->clipType()), 4);
-        QTRY_VERIFY(findItem(page, "pasteEqButton")->isEnabled());
+        QTRY_VERIFY(propertyOf(page, "pasteEqButton", "enabled").toBool());
         shell->call("viewTransition", {2});
         QTRY_VERIFY(!currentPage("page_7"));
         QTRY_VERIFY(!clip->watcherFor(roomBand("Mono_Strip_1", 1, "Gain")));
@@ -330,7 +330,7 @@ private slots:
 
         sim->setValue(generator + "SignalGeneratorEnable", "1");
         QTRY_VERIFY(mute->isVisible());
-        QTRY_VERIFY(findItem(generatorPage, "signalTypeLabel")->property("text").toString().contains("All Inputs Muted"));
+        QTRY_VERIFY(propertyOf(generatorPage, "signalTypeLabel", "text").toString().contains("All Inputs Muted"));
         QCOMPARE(mute->property("text").toString(), QStringLiteral("Off"));
         QVERIFY(!findItem(generatorPage, "generatorMute_19")->isVisible());
         settleAndClear(*sim);
@@ -341,7 +341,7 @@ private slots:
         QVERIFY(waitForLine(*sim, setLine(stripSv("Biamp_Strip_1", "SpeakerLevelMute") + "\\f", "0")));
 
         sim->setValue(generator + "SignalGeneratorEnable", "2");
-        QTRY_VERIFY(findItem(generatorPage, "noiseTypeCombo")->isVisible());
+        QTRY_VERIFY(propertyOf(generatorPage, "noiseTypeCombo", "visible").toBool());
         saveScreenshot(shell->view.get(), "signal_generator");
 
         typeInto(findItem(generatorPage, "generatorLevelField"), "-25");
@@ -363,7 +363,7 @@ private slots:
         sim->setValue(generator + "SignalGeneratorEnable", "0");
         QTRY_VERIFY(!mute->isVisible());
         QVERIFY(!findItem(generatorPage, "signalTypeLabel")->property("text").toString().contains("Muted"));
-        QTRY_VERIFY(findItem(generatorPage, "measuredSpl")->property("text").toString().endsWith("dB SPL"));
+        QTRY_VERIFY(propertyOf(generatorPage, "measuredSpl", "text").toString().endsWith("dB SPL"));
         Q_UNUSED(page)
     }
 

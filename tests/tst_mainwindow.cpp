@@ -176,8 +176,8 @@ private slots:
         QTRY_COMPARE(shell->screenId(), 2);
         QTRY_VERIFY(shell->currentPage("page_2"));
         QQuickItem* page = shell->currentPage("page_2");
-        QTRY_COMPARE(findItem(page, "profileText")->property("text").toString(), profile);
-        QTRY_COMPARE(findItem(page, "sceneText")->property("text").toString(), scene);
+        QTRY_COMPARE(propertyOf(page, "profileText", "text").toString(), profile);
+        QTRY_COMPARE(propertyOf(page, "sceneText", "text").toString(), scene);
         sim->setValue(R"(\\this\Node\Presets\SV\SessionChanged)", "0");
         sim->setValue(R"(\\this\Config\ScenePresets\SV\SceneChanged)", "0");
         sim->setValue(R"(\\this\Node\Presets\SV\CurrentSessionPreset)", "1");
@@ -214,7 +214,7 @@ private slots:
         // may have left it over a row).
         QTest::mouseMove(shell->view.get(), QPoint(shell->view->width() - 2, shell->view->height() - 2));
         QMetaObject::invokeMethod(findItem(page, "toolBar"), "showMenuPressed");
-        QTRY_VERIFY(findItem(page, "cvMenuBar")->isVisible());
+        QTRY_VERIFY(propertyOf(page, "cvMenuBar", "visible").toBool());
         for (int id : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10})
             QTRY_VERIFY2(findItem(page, QStringLiteral("menuRow_%1").arg(id)), qPrintable(QString::number(id)));
         QVERIFY(!findItem(page, "menuRow_15"));

@@ -227,9 +227,9 @@ private slots:
         QTRY_COMPARE(name->property("text").toString(), QStringLiteral("Out 1"));
         QTRY_VERIFY(findItem(rows, "tuningCombo_23") == nullptr);
         QTRY_VERIFY(findItem(findItem(rows, "groupCombo_1"), "comboText"));
-        QTRY_COMPARE(findItem(findItem(rows, "groupCombo_1"), "comboText")->property("text").toString(), QStringLiteral("--"));
+        QTRY_COMPARE(propertyOf(findItem(rows, "groupCombo_1"), "comboText", "text").toString(), QStringLiteral("--"));
         QTRY_VERIFY(findItem(findItem(rows, "groupCombo_2"), "comboText"));
-        QTRY_COMPARE(findItem(findItem(rows, "groupCombo_2"), "comboText")->property("text").toString(), QStringLiteral("4"));
+        QTRY_COMPARE(propertyOf(findItem(rows, "groupCombo_2"), "comboText", "text").toString(), QStringLiteral("4"));
         QTRY_COMPARE(propertyOf(rows, "outputRow_2", "color").value<QColor>(), QColor("#4f4f53"));
         QTRY_COMPARE(propertyOf(rows, "outputRow_1", "color").value<QColor>(), QColor(Qt::transparent));
         // Aux rows show label and connector only; sub rows have no sends.
@@ -268,7 +268,7 @@ private slots:
         QTRY_VERIFY((entry = findItem(shell->view->contentItem(), "comboRow3")));
         click(entry);
         QVERIFY(waitForLine(*sim, setLine(R"(\\this\Config\IOManager\SV\OutputGroup_1\$)", "3")));
-        QTRY_COMPARE(findItem(rows, "outputRow_0")->property("color").value<QColor>(), QColor("#504d4b"));
+        QTRY_COMPARE(propertyOf(rows, "outputRow_0", "color").value<QColor>(), QColor("#504d4b"));
         QTRY_VERIFY(!findItem(shell->view->contentItem(), "comboRow3"));
         click(findItem(rows, "tuningCombo_0"));
         QTRY_VERIFY((entry = findItem(shell->view->contentItem(), "comboRow2")));
@@ -372,7 +372,7 @@ private slots:
         const QStringList subtitles = { "Inputs", "Outputs", "User EQ", "Utility" };
         for (int i = 0; i < 4; ++i) {
             page->setProperty("currentIndex", i);
-            QTRY_COMPARE(findItem(page, "screenNameText")->property("text").toString(),
+            QTRY_COMPARE(propertyOf(page, "screenNameText", "text").toString(),
                          QStringLiteral("Edit Settings\n ") + subtitles.at(i));
             QTest::qWait(400);
             saveScreenshot(shell->view.get(), QStringLiteral("edit_settings_%1_config%2").arg(i).arg(configuration));

@@ -75,7 +75,7 @@ private:
         QVERIFY(dialog);
         QVERIFY(waitDialogClosed(dialog, 6000));
         dialog->setProperty("minimumTimer", 300);
-        QTRY_COMPARE(pageItem("deviceRow_name_4")->property("text").toString(), QStringLiteral("Session 5"));
+        QTRY_COMPARE(propertyOf(page, "deviceRow_name_4", "text").toString(), QStringLiteral("Session 5"));
     }
 
 private slots:
@@ -121,7 +121,7 @@ private slots:
         QVERIFY(waitForLine(*sim, numberSet(NodePresets + "StoreSessionPreset", 5)));
         QVERIFY(sim->receivedLines().contains(textSet(slotNamePath(5), "Gala")));
         QVERIFY(waitDialogClosed(dialog, 6000));
-        QTRY_COMPARE(pageItem("deviceRow_name_4")->property("text").toString(), QStringLiteral("Gala"));
+        QTRY_COMPARE(propertyOf(page, "deviceRow_name_4", "text").toString(), QStringLiteral("Gala"));
         QCOMPARE(page->property("deviceRow").toInt(), 4);
 
         click("deviceRow_1");
@@ -155,7 +155,7 @@ private slots:
         click("exportButton");
         QCOMPARE(dialogMessage(), QStringLiteral("Transferring profile..."));
         QVERIFY(waitDialogClosed(dialog, 15000));
-        QTRY_COMPARE(pageItem("localRow_name_0")->property("text").toString(), QStringLiteral("Session 7"));
+        QTRY_COMPARE(propertyOf(page, "localRow_name_0", "text").toString(), QStringLiteral("Session 7"));
         QCOMPARE(page->property("localRow").toInt(), 0);
         const QStringList texts = exchange->texts(7);
         for (int i = 0; i < 31; ++i) {
@@ -210,7 +210,7 @@ private slots:
     void processorNameOutsideTheStore()
     {
         sim->setValue(slotNamePath(8), "../../Outside");
-        QTRY_COMPARE(pageItem("deviceRow_name_7")->property("text").toString(), QStringLiteral("../../Outside"));
+        QTRY_COMPARE(propertyOf(page, "deviceRow_name_7", "text").toString(), QStringLiteral("../../Outside"));
         const QString userPath = PresetInFileSystemModel::userPath();
         click("deviceRow_7");
         click("exportButton");
@@ -254,7 +254,7 @@ private slots:
         QCOMPARE(dialogItem("dialogTextField")->property("text").toString(), QStringLiteral("Bad-1"));
         clickDialog("dialogOkButton");
         QVERIFY(waitDialogClosed(dialog, 6000));
-        QTRY_COMPARE(pageItem("localRow_name_1")->property("text").toString(), QStringLiteral("Bad-1"));
+        QTRY_COMPARE(propertyOf(page, "localRow_name_1", "text").toString(), QStringLiteral("Bad-1"));
         click("localRow_1");
         click("deleteButton");
         QCOMPARE(dialogTitle(), QStringLiteral("Do you want to delete 'Bad-1'?"));
