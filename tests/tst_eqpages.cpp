@@ -388,6 +388,15 @@ private:
         }
     }
 
+    // The first channel's curves are drawn and its "Loading channel", which
+    // takes every click, has gone.
+    void waitForFirstChannel(QQuickItem* page)
+    {
+        QQuickItem* graph = findItem(page, "eqGraph");
+        (void)QTest::qWaitFor([graph] { return graph && !graph->property("controlPoints").toList().isEmpty(); }, 8000);
+        (void)waitDialogClosed(findItem(page, "eqNotification"), 8000);
+    }
+
     QQuickItem* openUserEq()
     {
         if (!shell->enter(2, DeviceAddress))
@@ -402,6 +411,7 @@ private:
         QQuickItem* page = nullptr;
         (void)QTest::qWaitFor([&] { return (page = findItem(host, "userEqPage")) != nullptr; }, 5000);
         (void)QTest::qWaitFor([page] { return findItem(page, "eqRow_0") != nullptr; }, 5000);
+        waitForFirstChannel(page);
         return page;
     }
 
@@ -418,6 +428,7 @@ private:
         QQuickItem* page = nullptr;
         (void)QTest::qWaitFor([&] { return (page = findItem(host, "systemTuningPage")) != nullptr; }, 5000);
         (void)QTest::qWaitFor([page] { return page && findItem(page, "eqRow_0") != nullptr; }, 5000);
+        waitForFirstChannel(page);
         return page;
     }
 
