@@ -9,6 +9,7 @@
 #include "sessionfixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQmlError>
@@ -100,23 +101,35 @@ inline void typeText(QWindow* window, const QString& text)
 inline bool clickItem(QWindow* window, const std::function<QQuickItem*()>& find, const QString& what)
 {
     auto centre = [](QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); };
-    QPointer<QQuickItem> last;
-    QPointF lastCentre;
-    QQuickItem* target = nullptr;
-    // A pending layout or a sliding page settles first, so the click lands
-    // where the item is drawn.
-    const bool ready = QTest::qWaitFor([&] {
-        target = find();
-        if (!target || !target->isVisible() || target->width() <= 0 || target->height() <= 0) {
-            last = nullptr;
-            return false;
+    auto shown = [](QQuickItem* item) { return item && item->isVisible() && item->width() > 0 && item->height() > 0; };
+    // A layout is settled once a frame has been drawn after it (the polish
+    // runs before each frame).
+    auto nextFrame = [window] {
+        auto* quick = qobject_cast<QQuickWindow*>(window);
+        if (!quick) {
+            QTest::qWait(30);
+            return;
         }
-        const QPointF now = centre(target);
-        const bool still = last == target && now == lastCentre;
-        last = target;
-        lastCentre = now;
-        return still;
-    }, 2000);
+        QSignalSpy swapped(quick, &QQuickWindow::frameSwapped);
+        quick->update();
+        (void)swapped.wait(500);
+    };
+    QQuickItem* target = nullptr;
+    bool ready = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (!ready && clock.elapsed() < 2000) {
+        target = find();
+        if (!shown(target)) {
+            QTest::qWait(10);
+            continue;
+        }
+        const QPointF before = centre(target);
+        nextFrame();
+        QQuickItem* again = find();
+        ready = again == target && shown(again) && centre(again) == before;
+        target = again;
+    }
     // One that stays hidden is clicked where it is, as a person would try.
     if (!ready && !target) {
         QTest::qFail(qPrintable(QStringLiteral("clickItem: %1 was not there to click").arg(what)), __FILE__,
