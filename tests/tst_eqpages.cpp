@@ -392,9 +392,11 @@ private:
     // takes every click, has gone.
     void waitForFirstChannel(QQuickItem* page)
     {
-        QQuickItem* graph = findItem(page, "eqGraph");
-        (void)QTest::qWaitFor([graph] { return graph && !graph->property("controlPoints").toList().isEmpty(); }, 8000);
-        (void)waitDialogClosed(findItem(page, "eqNotification"), 8000);
+        QQuickItem* notice = findItem(page, "eqNotification");
+        if (!notice)
+            return;
+        (void)QTest::qWaitFor([notice] { return notice->property("nickname").toString() == "channelChanged"; }, 3000);
+        (void)waitDialogClosed(notice, 8000);
     }
 
     QQuickItem* openUserEq()
@@ -437,6 +439,7 @@ private:
         QQuickItem* item = nullptr;
         QTRY_VERIFY((item = findItem(page, QStringLiteral("eqRow_%1").arg(row))));
         QTRY_VERIFY(item->isEnabled());
+        QVERIFY(waitDialogClosed(findItem(page, "eqNotification"), 8000));
         click(item);
         // "Loading channel" takes every click until the curves are drawn.
         QVERIFY(waitDialogClosed(findItem(page, "eqNotification"), 8000));
