@@ -13,15 +13,21 @@ export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(( jobs < 4 ? 4 : jobs ))}
 
 bash scripts/setup.sh
 
+# Three build trees: a warm compiler cache, where there is one, spares most of them.
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+
 echo "== build (sanitizers)"
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSORELLAN_SANITIZE=ON -DSORELLAN_BUILD_TESTS=ON >/dev/null
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSORELLAN_SANITIZE=ON -DSORELLAN_BUILD_TESTS=ON "${launcher[@]}" >/dev/null
 cmake --build build-test -j "$jobs"
 
 echo "== tests"
 (cd build-test && ctest --output-on-failure --timeout 300)
 
 echo "== fuzz"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DSORELLAN_BUILD_FUZZ=ON >/dev/null
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DSORELLAN_BUILD_FUZZ=ON "${launcher[@]}" >/dev/null
 cmake --build build-fuzz -j "$jobs"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -50,9 +56,12 @@ for t in "${targets[@]}"; do
 done
 
 echo "== benchmarks"
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSORELLAN_BUILD_BENCH=ON -DSORELLAN_BUILD_TESTS=OFF >/dev/null
-cmake --build build-bench -j "$jobs"
-for b in build-bench/bench/bench_*; do
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSORELLAN_BUILD_BENCH=ON -DSORELLAN_BUILD_TESTS=OFF "${launcher[@]}" >/dev/null
+# Only the benchmark programs: the application and the simulator are not run here.
+benches=$(sed -n 's/^add_executable(\(bench_[a-z_]*\).*/\1/p' bench/CMakeLists.txt)
+cmake --build build-bench -j "$jobs" --target $benches
+for name in $benches; do
+    b=build-bench/bench/$name
     [ -f "$b" ] && [ -x "$b" ] || continue
     QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software tools/netns-run "$b" --benchmark_min_time=0.2
 done

@@ -316,7 +316,7 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(wizard() && wizard()->isVisible(), 5000);
         wizard()->setProperty("delay", 300);
         // "Please Wait.." closes by itself.
-        QTRY_VERIFY_WITH_TIMEOUT(!item("autoEqWaitDialog")->isVisible(), 8000);
+        QVERIFY(waitDialogClosed(item("autoEqWaitDialog"), 8000));
         QCOMPARE(step(), QStringLiteral("start"));
     }
 

@@ -78,8 +78,8 @@ private slots:
         QQuickItem* outputs = findItem(page, "controlsOutputs");
         QTRY_VERIFY(findItem(outputs, QStringLiteral("controlsOutput%1").arg(rows - 1)));
         QVERIFY(!findItem(outputs, QStringLiteral("controlsOutput%1").arg(rows)));
-        QTRY_COMPARE(findItem(page, "outputLamp0")->property("color").value<QColor>(), QColor("#ff0000"));
-        QTRY_COMPARE(findItem(page, "inputLamp1")->property("color").value<QColor>(), QColor("#00ff14"));
+        QTRY_COMPARE(propertyOf(page, "outputLamp0", "color").value<QColor>(), QColor("#ff0000"));
+        QTRY_COMPARE(propertyOf(page, "inputLamp1", "color").value<QColor>(), QColor("#00ff14"));
         QCOMPARE(findItem(page, "outputLampB0")->isVisible(), configuration >= 3);
         QQuickItem* panel = findItem(page, "controlsMasterPanel");
         QCOMPARE(findItem(panel, "auxButton")->isVisible(), even);
@@ -128,17 +128,16 @@ private slots:
         QVERIFY(page);
         QQuickItem* scenes = showScenes(page);
         QVERIFY(scenes);
-        QTRY_COMPARE(findItem(scenes, "sceneName3")->property("text").toString(), QStringLiteral("Verse"));
+        QTRY_COMPARE(propertyOf(scenes, "sceneName3", "text").toString(), QStringLiteral("Verse"));
         saveScreenshot(shell->view.get(), "controls_scenes_layout_3");
 
         // A press and hold released on its own slot neither asks nor recalls.
         sim->clearReceivedLines();
-        holdAndDrag(findItem(scenes, "sceneCell3"), findItem(scenes, "sceneCell3"));
-        QTest::qWait(200);
+        holdAndDrag(scenes, 3, 3);
         QVERIFY(!findItem(scenes, "sceneReorderDialog")->isVisible());
         QCOMPARE(recallCount(*sim), 0);
 
-        holdAndDrag(findItem(scenes, "sceneCell3"), findItem(scenes, "sceneCell8"));
+        holdAndDrag(scenes, 3, 8);
         QQuickItem* dialog = findItem(scenes, "sceneReorderDialog");
         QTRY_VERIFY(dialog->isVisible());
         saveScreenshot(shell->view.get(), "controls_scene_reorder");
@@ -167,7 +166,10 @@ private slots:
         QCOMPARE(recallCount(*sim), 1);
 
         // Once the reorder message has gone, a click recalls its slot.
-        QTRY_VERIFY_WITH_TIMEOUT(!findItem(scenes, "sceneReorderBusyDialog")->isVisible(), 5000);
+        QQuickItem* busy = findItem(scenes, "sceneReorderBusyDialog");
+        if (busy->isVisible())
+            QVERIFY(fireCloseTimer(busy, 3000)); // its three seconds, played at once
+        QVERIFY(!busy->isVisible());
         clickItem(shell->view.get(), findItem(scenes, "sceneCell6"));
         QVERIFY(waitForLine(*sim, setLine("\\\\this\\Config\\ScenePresets\\SV\\RecallScenePreset\\f", "7")));
     }
@@ -218,7 +220,7 @@ private slots:
         // A reported +12 dB puts the low-shelf fader at the top.
         sim->setValue(QStringLiteral("\\\\this\\Config\\TalentStrip_23_24\\SV\\Output_1_LowShelf_Gain"), "12");
         QQuickItem* low = item("auxLowLevelSlider");
-        QTRY_COMPARE(findItem(low, "sliderControlLaw")->property("value").toDouble(), 100.0);
+        QTRY_COMPARE(propertyOf(low, "sliderControlLaw", "value").toDouble(), 100.0);
 
         sim->setValue(BusySv, "1");
         QTRY_VERIFY(!aux->property("opened").toBool());
@@ -257,17 +259,22 @@ private:
         return scenes;
     }
 
-    void holdAndDrag(QQuickItem* from, QQuickItem* to)
+    // Presses a scene cell until the page starts its drag, moves to another and
+    // lets go there.
+    void holdAndDrag(QQuickItem* scenes, int fromCell, int toCell)
     {
+        QQuickItem* from = findItem(scenes, QStringLiteral("sceneCell%1").arg(fromCell));
+        QQuickItem* to = findItem(scenes, QStringLiteral("sceneCell%1").arg(toCell));
+        QVERIFY(from && to);
         const QPoint start = from->mapToScene(QPointF(from->width() / 2, from->height() / 2)).toPoint();
         const QPoint end = to->mapToScene(QPointF(to->width() / 2, to->height() / 2)).toPoint();
         QTest::mousePress(shell->view.get(), Qt::LeftButton, Qt::NoModifier, start);
-        QTest::qWait(1000);
-        for (int step = 1; step <= 10; ++step) {
+        QTRY_VERIFY(scenes->property("dragging").toBool());
+        for (int step = 1; step <= 10; ++step)
             QTest::mouseMove(shell->view.get(), start + (end - start) * step / 10);
-            QTest::qWait(20);
-        }
+        QTRY_COMPARE(scenes->property("destinationSlot").toInt(), toCell);
         QTest::mouseRelease(shell->view.get(), Qt::LeftButton, Qt::NoModifier, end);
+        QTRY_VERIFY(!scenes->property("dragging").toBool());
     }
 
     // Clicks a fader's groove at a position and returns the value text sent for

@@ -103,18 +103,29 @@ private:
     }
 
     // Clicks into a field, empties it and types at a person's pace while the
-    // controllers keep reporting (each scan refreshes the rows).
-    void typeSlowly(QQuickItem* field, const QString& keys)
+    // controllers keep reporting (each scan refreshes the rows). False when the
+    // field lost its focus or was rebuilt on the way.
+    bool typeSlowly(QQuickItem* item, const QString& keys)
     {
-        click(field);
-        QTRY_VERIFY(field->hasActiveFocus());
+        const QPointer<QQuickItem> field(item);
+        if (!clickItem(window(), field))
+            return false;
+        if (!QTest::qWaitFor([&] { return !field || field->hasActiveFocus(); }) || !field) {
+            qWarning("typeSlowly: the field took no focus or was rebuilt");
+            return false;
+        }
         QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(window(), Qt::Key_Backspace);
         int tick = 0;
         for (const QChar c : keys) {
             controllerA->device().setValue(nameSv, QStringLiteral("Desk A %1").arg(++tick % 2));
             QTest::keyClick(window(), c.toLatin1(), Qt::NoModifier, 200);
+            if (!field || !field->hasActiveFocus()) {
+                qWarning("typeSlowly: the field lost its focus or was rebuilt while typing");
+                return false;
+            }
         }
+        return true;
     }
 
     QStringList udpLines(DesktopControllerSim& controller, const QString& path) const
@@ -284,18 +295,18 @@ private slots:
     void deviceId()
     {
         openPageWithControllers();
-        QQuickItem* field = rowItem("dcDeviceId_", dcB);
+        QPointer<QQuickItem> field = rowItem("dcDeviceId_", dcB);
         QCOMPARE(text(field), QStringLiteral("4"));
 
         // Out of range, on Enter as on leaving: the old id again, and why.
         for (const char* end : {"enter", "leave"}) {
-            typeSlowly(field, QStringLiteral("65536"));
+            QVERIFY(typeSlowly(field, QStringLiteral("65536")));
             QCOMPARE(text(field), QStringLiteral("65536"));
             if (QByteArray(end) == "enter")
                 QTest::keyClick(window(), Qt::Key_Return);
             else
                 click(rowItem("dcName_", dcB));
-            QTRY_VERIFY(!field->hasActiveFocus());
+            QTRY_VERIFY(field && !field->hasActiveFocus());
             QCOMPARE(text(field), QStringLiteral("4"));
             QQuickItem* hint = findItem(window()->contentItem(), field->objectName() + "Hint");
             QVERIFY2(hint && hint->isVisible(), end);
@@ -306,20 +317,20 @@ private slots:
         }
         QVERIFY(udpLines(*controllerB, NODEADDRESS_SORELLANDC).isEmpty());
 
-        typeSlowly(field, QStringLiteral("12x3"));
+        QVERIFY(typeSlowly(field, QStringLiteral("12x3")));
         QCOMPARE(text(field), QStringLiteral("123")); // digits only
         QTest::keyClick(window(), Qt::Key_Escape);
         QCOMPARE(text(field), QStringLiteral("4"));
 
         // The same id as the other controller: both show the conflict dot.
-        typeSlowly(field, QStringLiteral("3"));
+        QVERIFY(typeSlowly(field, QStringLiteral("3")));
         QTest::keyClick(window(), Qt::Key_Return);
-        QTRY_VERIFY(!field->hasActiveFocus());
+        QTRY_VERIFY(field && !field->hasActiveFocus());
         QTRY_VERIFY(rowItem("dcConflict_", dcA)->isVisible() && rowItem("dcConflict_", dcB)->isVisible());
 
-        typeSlowly(field, QStringLiteral("12345"));
+        QVERIFY(typeSlowly(field, QStringLiteral("12345")));
         QTest::keyClick(window(), Qt::Key_Enter);
-        QTRY_VERIFY(!field->hasActiveFocus());
+        QTRY_VERIFY(field && !field->hasActiveFocus());
         QTRY_COMPARE(udpLines(*controllerB, NODEADDRESS_SORELLANDC),
                      QStringList({ setLine(NODEADDRESS_SORELLANDC, "3"), setLine(NODEADDRESS_SORELLANDC, "12345") }));
         QTRY_VERIFY(!rowItem("dcConflict_", dcA)->isVisible() && !rowItem("dcConflict_", dcB)->isVisible());
@@ -334,9 +345,9 @@ private slots:
 
         // Entering and leaving without a change sends nothing.
         click(field);
-        QTRY_VERIFY(field->hasActiveFocus());
+        QTRY_VERIFY(field && field->hasActiveFocus());
         click(rowItem("dcIp_", dcB));
-        QTRY_VERIFY(!field->hasActiveFocus());
+        QTRY_VERIFY(field && !field->hasActiveFocus());
         QTest::qWait(100);
         QCOMPARE(udpLines(*controllerB, NODEADDRESS_SORELLANDC).size(), 2);
     }
@@ -346,13 +357,13 @@ private slots:
     void rename()
     {
         openPageWithControllers();
-        QQuickItem* field = rowItem("dcName_", dcB);
+        QPointer<QQuickItem> field = rowItem("dcName_", dcB);
         QCOMPARE(text(field), QStringLiteral("Desk B"));
 
-        typeSlowly(field, QStringLiteral("Lobby \"West\" wall unit 2"));
+        QVERIFY(typeSlowly(field, QStringLiteral("Lobby \"West\" wall unit 2")));
         QCOMPARE(text(field), QStringLiteral("Lobby West wall unit")); // no quotes, 20 at most
         QTest::keyClick(window(), Qt::Key_Return);
-        QTRY_VERIFY(!field->hasActiveFocus());
+        QTRY_VERIFY(field && !field->hasActiveFocus());
         QTRY_COMPARE(udpLines(*controllerB, SET_SORELLANDCNAME),
                      QStringList({ setLine(SET_SORELLANDCNAME, "Lobby West wall unit") }));
         QTRY_COMPARE(controllerB->device().value(nameSv), QStringLiteral("Lobby West wall unit"));
@@ -361,9 +372,9 @@ private slots:
         QTRY_COMPARE(text(field), QStringLiteral("Lobby West wall unit"));
 
         // An emptied name is not sent; the field shows the name again.
-        typeSlowly(field, QString());
+        QVERIFY(typeSlowly(field, QString()));
         click(rowItem("dcIp_", dcB));
-        QTRY_VERIFY(!field->hasActiveFocus());
+        QTRY_VERIFY(field && !field->hasActiveFocus());
         QCOMPARE(text(field), QStringLiteral("Lobby West wall unit"));
         QTest::qWait(100);
         QCOMPARE(udpLines(*controllerB, SET_SORELLANDCNAME).size(), 1);

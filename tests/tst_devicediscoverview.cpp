@@ -63,8 +63,7 @@ private slots:
 
     void noMasterPasswordEntersAsAdministrator()
     {
-        QQuickItem* row = waitForRow(DeviceAddress);
-        clickItem(shell->view.get(), findItem(row, "connectButton"));
+        clickInRow(DeviceAddress, "connectButton");
         QTRY_COMPARE(shell->screenId(), 2);
         QCOMPARE(shell->root()->property("role").toInt(), 2);
         QCOMPARE(Persistency().value(IPADDRESS).toString(), DeviceAddress);
@@ -74,8 +73,7 @@ private slots:
 
     void masterPasswordGatesTheAdministrator()
     {
-        QQuickItem* row = waitForRow(SecondDeviceAddress);
-        clickItem(shell->view.get(), findItem(row, "connectButton"));
+        clickInRow(SecondDeviceAddress, "connectButton");
         QQuickItem* roles = findItem(page(), "roleSelection");
         QTRY_VERIFY(roles->isVisible());
         saveScreenshot(shell->view.get(), "role_selection");
@@ -96,9 +94,8 @@ private slots:
 
     void engineerNeedsNoPassword()
     {
-        QQuickItem* row = waitForRow(SecondDeviceAddress);
-        clickItem(shell->view.get(), findItem(row, "connectButton"));
-        QTRY_VERIFY(findItem(page(), "roleSelection")->isVisible());
+        clickInRow(SecondDeviceAddress, "connectButton");
+        QTRY_VERIFY(propertyOf(page(), "roleSelection", "visible").toBool());
         clickItem(shell->view.get(), findItem(page(), "engineerChoice"));
         QTRY_COMPARE(shell->screenId(), 2);
         QCOMPARE(shell->root()->property("role").toInt(), 1);
@@ -139,9 +136,8 @@ private slots:
 
     void silentProcessorFailsTheConnection()
     {
-        QQuickItem* row = waitForRow(DeviceAddress);
         open->setSilent(true);
-        clickItem(shell->view.get(), findItem(row, "connectButton"));
+        clickInRow(DeviceAddress, "connectButton");
         QQuickItem* dialog = page()->findChild<QQuickItem*>("notificationDialog");
         QTRY_COMPARE_WITH_TIMEOUT(dialog->property("messageText").toString(),
                                   QStringLiteral("Could not establish connection to Sorellan"), 4000);
@@ -151,9 +147,8 @@ private slots:
 
     void cancelWhileConnecting()
     {
-        QQuickItem* row = waitForRow(DeviceAddress);
         open->setSilent(true);
-        clickItem(shell->view.get(), findItem(row, "connectButton"));
+        clickInRow(DeviceAddress, "connectButton");
         QQuickItem* dialog = page()->findChild<QQuickItem*>("notificationDialog");
         QTRY_COMPARE(dialog->property("nickname").toString(), QStringLiteral("connectingToCorvane"));
         clickItem(shell->view.get(), findItem(dialog, "dialogCancelButton"));
@@ -167,8 +162,7 @@ private slots:
 
     void lostConnectionIsReported()
     {
-        QQuickItem* row = waitForRow(DeviceAddress);
-        clickItem(shell->view.get(), findItem(row, "connectButton"));
+        clickInRow(DeviceAddress, "connectButton");
         QTRY_COMPARE(shell->screenId(), 2);
         open->dropConnections();
         QTRY_COMPARE(shell->screenId(), 1);
@@ -182,22 +176,27 @@ private slots:
     {
         const QString longName = QStringLiteral("Auditorium North Balcony");
         open->setValue(NameSv, longName);
+        // A row missed by one scan is rebuilt: the fields are held weakly and
+        // the scans get a window a loaded machine answers in.
+        model()->discovery()->setScanWindow(1000);
         QQuickItem* row = waitForRow(DeviceAddress);
-        QQuickItem* name = findItem(row, "nameField");
-        QQuickItem* shown = findItem(row, "nameText");
-        QTRY_COMPARE(shown->property("text").toString(), longName);
+        QPointer<QQuickItem> name = findItem(row, "nameField");
+        QPointer<QQuickItem> shown = findItem(row, "nameText");
+        QTRY_COMPARE(shown ? shown->property("text").toString() : QString(), longName);
         QVERIFY(shown->isVisible());
+        QVERIFY(name);
         QCOMPARE(name->property("text").toString(), longName);
 
         // A click in and on to the next name changes nothing.
         clickItem(shell->view.get(), name);
-        QTRY_VERIFY(name->hasActiveFocus());
+        QTRY_VERIFY(name && name->hasActiveFocus());
+        QVERIFY(name);
         QCOMPARE(name->property("text").toString(), longName);
-        QQuickItem* other = findItem(waitForRow(SecondDeviceAddress), "nameField");
+        QPointer<QQuickItem> other = findItem(waitForRow(SecondDeviceAddress), "nameField");
         clickItem(shell->view.get(), other);
-        QTRY_VERIFY(!name->hasActiveFocus());
+        QTRY_VERIFY(name && !name->hasActiveFocus());
         QTest::keyClick(shell->view.get(), Qt::Key_Escape);
-        QTRY_VERIFY(!other->hasActiveFocus());
+        QTRY_VERIFY(other && !other->hasActiveFocus());
         QTest::qWait(300);
         QVERIFY(locked->receivedDatagramLines().filter("Instance_Name\" ").isEmpty());
         QVERIFY(open->receivedDatagramLines().filter("Instance_Name\" ").isEmpty());
@@ -205,7 +204,7 @@ private slots:
 
         // Typed at a person's pace while the scans go on.
         clickItem(shell->view.get(), name);
-        QTRY_VERIFY(name->hasActiveFocus());
+        QTRY_VERIFY(name && name->hasActiveFocus());
         QTest::keyClick(shell->view.get(), Qt::Key_A, Qt::ControlModifier);
         for (const QChar c : QStringLiteral("Stage 2")) {
             QTest::keyClick(shell->view.get(), c.toLatin1());
@@ -239,7 +238,7 @@ private slots:
     // another processor afterwards is only that attempt's failure.
     void failedConnectAfterADisconnectIsNoLoss()
     {
-        clickItem(shell->view.get(), findItem(waitForRow(DeviceAddress), "connectButton"));
+        clickInRow(DeviceAddress, "connectButton");
         QTRY_COMPARE(shell->screenId(), 2);
         QVERIFY(shell->waitForIdle());
         shell->call("viewTransition", {1});
@@ -249,7 +248,7 @@ private slots:
         QVERIFY(locked->setListening(false));
         QSignalSpy lost(RemoteConnectionWatchDog::instance(), &RemoteConnectionWatchDog::connectionLost);
         QPointer<QQuickItem> before = page();
-        clickItem(shell->view.get(), findItem(waitForRow(SecondDeviceAddress), "connectButton"));
+        clickInRow(SecondDeviceAddress, "connectButton");
         auto message = [this] {
             QQuickItem* current = page();
             QQuickItem* dialog = current ? current->findChild<QQuickItem*>("notificationDialog") : nullptr;
@@ -279,7 +278,7 @@ private slots:
         else
             open->setUnanswered(MasterPasswordSv, true);
         page()->setProperty("connectFlowTimeoutMs", 2500);
-        clickItem(shell->view.get(), findItem(waitForRow(DeviceAddress), "connectButton"));
+        clickInRow(DeviceAddress, "connectButton");
         QVERIFY(waitForLine(*open, R"(get "\\this\Node\SV\MasterPassword")"));
         QQuickItem* dialog = page()->findChild<QQuickItem*>("notificationDialog");
         QCOMPARE(dialog->property("nickname").toString(), QStringLiteral("connectingToCorvane"));
@@ -295,7 +294,7 @@ private slots:
     // password) grants nothing, and a role chosen then only returns here.
     void roleChosenAfterTheLossDoesNothing()
     {
-        clickItem(shell->view.get(), findItem(waitForRow(SecondDeviceAddress), "connectButton"));
+        clickInRow(SecondDeviceAddress, "connectButton");
         QQuickItem* roles = findItem(page(), "roleSelection");
         QTRY_VERIFY(roles->isVisible());
         Controller::instance()->disconnect();
@@ -314,8 +313,8 @@ private slots:
 
     void cancelOnThePasswordPromptDisconnects()
     {
-        clickItem(shell->view.get(), findItem(waitForRow(SecondDeviceAddress), "connectButton"));
-        QTRY_VERIFY(findItem(page(), "roleSelection")->isVisible());
+        clickInRow(SecondDeviceAddress, "connectButton");
+        QTRY_VERIFY(propertyOf(page(), "roleSelection", "visible").toBool());
         clickItem(shell->view.get(), findItem(page(), "adminChoice"));
         QQuickItem* dialog = page()->findChild<QQuickItem*>("notificationDialog");
         QTRY_COMPARE(dialog->property("nickname").toString(), QStringLiteral("noPassword"));
@@ -353,12 +352,12 @@ private slots:
     {
         open->setUdpSilent(true);
         locked->setUdpSilent(true);
-        QTRY_VERIFY_WITH_TIMEOUT(findItem(page(), "noDeviceWarning")->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(propertyOf(page(), "noDeviceWarning", "visible").toBool(), 5000);
         QVERIFY(!findItem(page(), "searchingSpinner")->isVisible());
         saveScreenshot(shell->view.get(), "no_device");
         open->setUdpSilent(false);
         locked->setUdpSilent(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!findItem(page(), "noDeviceWarning")->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(propertyOf(page(), "noDeviceWarning", "visible") == QVariant(false), 5000);
     }
 
 private:
@@ -383,6 +382,13 @@ private:
     {
         model()->discovery()->setScanWindow(300);
         model()->startScanning();
+    }
+    // Scans rebuild the rows: the row is looked up again until the click.
+    void clickInRow(const QString& address, const char* name)
+    {
+        clickItem(
+            shell->view.get(), [&] { return findItem(findItem(page(), "deviceRow_" + address), name); },
+            address + QLatin1Char(' ') + QLatin1String(name));
     }
     QQuickItem* waitForRow(const QString& address)
     {

@@ -85,12 +85,9 @@ private slots:
         const QString step = userBand(18, 1, "Frequency") + "\\step";
         QVERIFY(waitForLine(*sim, requestLine("bump", step, "+1")));
         settleAndClear(*sim);
-        const QPoint centre = up->mapToScene(QPointF(up->width() / 2, up->height() / 2)).toPoint();
-        QTest::mousePress(shell->view.get(), Qt::LeftButton, Qt::NoModifier, centre);
+        QVERIFY(holdAndTick(shell->view.get(), up, 5));
         const auto bumpCount = [this] { return sim->receivedLines().filter(QRegularExpression("^bump ")).size(); };
-        QTRY_VERIFY_WITH_TIMEOUT(bumpCount() >= 5, 9000);
-        QTest::mouseRelease(shell->view.get(), Qt::LeftButton, Qt::NoModifier, centre);
-        QTest::qWait(300);
+        QTRY_VERIFY(bumpCount() >= 5);
         const QStringList bumps = sim->receivedLines().filter(QRegularExpression("^bump "));
         const QStringList expectedBumps = {requestLine("bump", step, "1"), requestLine("bump", step, "2"),
                                            requestLine("bump", step, "3"), requestLine("bump", step, "4"),
@@ -102,20 +99,20 @@ private slots:
         settleAndClear(*sim);
         chooseType(page, 1);
         QVERIFY(waitForLine(*sim, setLine(userBand(18, 1, "Type") + "\\f", "1")));
-        QTRY_COMPARE(findItem(page, "qRowName")->property("text").toString(), QStringLiteral("Slope"));
-        QTRY_COMPARE(findItem(page, "qRowField")->property("text").toString(), QStringLiteral("6.0"));
+        QTRY_COMPARE(propertyOf(page, "qRowName", "text").toString(), QStringLiteral("Slope"));
+        QTRY_COMPARE(propertyOf(page, "qRowField", "text").toString(), QStringLiteral("6.0"));
         QVERIFY(findItem(page, "gainRow")->isVisible());
         // Lowpass hides gain and slope.
         chooseType(page, 3);
         QVERIFY(waitForLine(*sim, setLine(userBand(18, 1, "Type") + "\\f", "3")));
-        QTRY_VERIFY(!findItem(page, "gainRow")->isVisible());
+        QTRY_VERIFY(propertyOf(page, "gainRow", "visible") == QVariant(false));
         QVERIFY(!findItem(page, "qRow")->isVisible());
 
         // Bypass toggles on the channel's "$" SV; Flat writes 1.
         settleAndClear(*sim);
         click(findItem(page, "bypassEqButton"));
         QVERIFY(waitForLine(*sim, setLine(R"(\\this\Config\UserEQ\SV\Channel_18_UserEQBypass\$)", "1")));
-        QTRY_VERIFY(findItem(page, "bypassLayer")->isVisible());
+        QTRY_VERIFY(propertyOf(page, "bypassLayer", "visible").toBool());
         click(findItem(page, "bypassEqButton"));
         QVERIFY(waitForLine(*sim, setLine(R"(\\this\Config\UserEQ\SV\Channel_18_UserEQBypass\$)", "0")));
         click(findItem(page, "flatButton"));
@@ -200,7 +197,7 @@ private slots:
         click(findItem(page, "eqRow_0"));
         QTRY_VERIFY(dialog->isVisible());
         QCOMPARE(findItem(dialog, "dialogMessage")->property("text").toString(), QStringLiteral("Loading channel"));
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 5000);
+        QVERIFY(waitDialogClosed(dialog, 5000));
         // The graph follows the processor's band values.
         QQuickItem* graph = findItem(page, "eqGraph");
         sim->setValue(userBand(1, 4, "Gain"), "12");
@@ -468,7 +465,7 @@ private slots:
         click(findItem(page, "copyEqButton"));
         ClipBoard* clip = Controller::instance()->clipboard();
         QTRY_COMPARE(int(clip->clipType()), 4);
-        QTRY_VERIFY(findItem(page, "pasteEqButton")->isEnabled());
+        QTRY_VERIFY(propertyOf(page, "pasteEqButton", "enabled").toBool());
         shell->call("viewTransition", {2});
         QTRY_VERIFY(!currentPage("page_7"));
         QTRY_VERIFY(!clip->watcherFor(roomBand("Mono_Strip_1", 1, "Gain")));
@@ -491,7 +488,7 @@ private slots:
 
         sim->setValue(generator + "SignalGeneratorEnable", "1");
         QTRY_VERIFY(mute->isVisible());
-        QTRY_VERIFY(findItem(generatorPage, "signalTypeLabel")->property("text").toString().contains("All Inputs Muted"));
+        QTRY_VERIFY(propertyOf(generatorPage, "signalTypeLabel", "text").toString().contains("All Inputs Muted"));
         QCOMPARE(mute->property("text").toString(), QStringLiteral("Off"));
         QVERIFY(!findItem(generatorPage, "generatorMute_19")->isVisible());
         settleAndClear(*sim);
@@ -502,7 +499,7 @@ private slots:
         QVERIFY(waitForLine(*sim, setLine(stripSv("Biamp_Strip_1", "SpeakerLevelMute") + "\\f", "0")));
 
         sim->setValue(generator + "SignalGeneratorEnable", "2");
-        QTRY_VERIFY(findItem(generatorPage, "noiseTypeCombo")->isVisible());
+        QTRY_VERIFY(propertyOf(generatorPage, "noiseTypeCombo", "visible").toBool());
         saveScreenshot(shell->view.get(), "signal_generator");
 
         typeInto(findItem(generatorPage, "generatorLevelField"), "-25");
@@ -524,7 +521,7 @@ private slots:
         sim->setValue(generator + "SignalGeneratorEnable", "0");
         QTRY_VERIFY(!mute->isVisible());
         QVERIFY(!findItem(generatorPage, "signalTypeLabel")->property("text").toString().contains("Muted"));
-        QTRY_VERIFY(findItem(generatorPage, "measuredSpl")->property("text").toString().endsWith("dB SPL"));
+        QTRY_VERIFY(propertyOf(generatorPage, "measuredSpl", "text").toString().endsWith("dB SPL"));
         Q_UNUSED(page)
     }
 
@@ -549,6 +546,17 @@ private:
         }
     }
 
+    // The first channel's curves are drawn and its "Loading channel", which
+    // takes every click, has gone.
+    void waitForFirstChannel(QQuickItem* page)
+    {
+        QQuickItem* notice = findItem(page, "eqNotification");
+        if (!notice)
+            return;
+        (void)QTest::qWaitFor([notice] { return notice->property("nickname").toString() == "channelChanged"; }, 3000);
+        (void)waitDialogClosed(notice, 8000);
+    }
+
     QQuickItem* openUserEq()
     {
         if (!shell->enter(2, DeviceAddress))
@@ -563,7 +571,7 @@ private:
         QQuickItem* page = nullptr;
         (void)QTest::qWaitFor([&] { return (page = findItem(host, "userEqPage")) != nullptr; }, 5000);
         (void)QTest::qWaitFor([page] { return findItem(page, "eqRow_0") != nullptr; }, 5000);
-        QTest::qWait(500);
+        waitForFirstChannel(page);
         return page;
     }
 
@@ -580,7 +588,7 @@ private:
         QQuickItem* page = nullptr;
         (void)QTest::qWaitFor([&] { return (page = findItem(host, "systemTuningPage")) != nullptr; }, 5000);
         (void)QTest::qWaitFor([page] { return page && findItem(page, "eqRow_0") != nullptr; }, 5000);
-        QTest::qWait(500);
+        waitForFirstChannel(page);
         return page;
     }
 
@@ -589,10 +597,10 @@ private:
         QQuickItem* item = nullptr;
         QTRY_VERIFY((item = findItem(page, QStringLiteral("eqRow_%1").arg(row))));
         QTRY_VERIFY(item->isEnabled());
+        QVERIFY(waitDialogClosed(findItem(page, "eqNotification"), 8000));
         click(item);
         // "Loading channel" takes every click until the curves are drawn.
-        QQuickItem* dialog = findItem(page, "eqNotification");
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 8000);
+        QVERIFY(waitDialogClosed(findItem(page, "eqNotification"), 8000));
     }
 
     void chooseType(QQuickItem* page, int type)

@@ -101,7 +101,7 @@ private slots:
         QTRY_VERIFY(menu->isVisible());
         QVERIFY(item("connectorButton0")->property("checked").toBool());
         clickItem(window, findItem(menu, "menuEntry3"));
-        QTRY_VERIFY(findItem(menu, "menuChannels")->isVisible());
+        QTRY_VERIFY(propertyOf(menu, "menuChannels", "visible").toBool());
         saveScreenshot(shell->view.get(), "input_setup_source_menu");
         clickItem(window, findItem(menu, "menuChannel0"));
         QVERIFY(waitForLine(*sim, setLine(sv(INPUT_CONNECTOR_SV_PATH_FORMAT, 1), "25")));
@@ -109,7 +109,7 @@ private slots:
         QVERIFY(menu->isVisible());
         clickItem(window, findItem(menu, "menuEntry6"));
         QVERIFY(waitForLine(*sim, setLine(sv(INPUT_CONNECTOR_SV_PATH_FORMAT, 1), "49")));
-        QTRY_VERIFY(findItem(menu, "menuSpinBox")->isVisible());
+        QTRY_VERIFY(propertyOf(menu, "menuSpinBox", "visible").toBool());
         clickItem(window, findItem(menu, "spinUp"));
         QVERIFY(waitForLine(*sim, setLine(sv(INPUT_CONNECTOR_SV_PATH_FORMAT, 1), "50")));
         QTRY_COMPARE(text("connectorButton0"), QStringLiteral("Ferrolink - 2"));
@@ -265,12 +265,9 @@ private slots:
         QVERIFY(waitForLine(*sim, requestLine("bump", BassSv.arg("CrossoverFrequency\\step"), "+1")));
         clickItem(window, item("lfeCrossoverDown"));
         QVERIFY(waitForLine(*sim, requestLine("bump", BassSv.arg("LfeCrossoverFrequency\\step"), "-1")));
-        QQuickItem* up = item("lfeCrossoverUp");
-        const QPoint centre = up->mapToScene(QPointF(up->width() / 2, up->height() / 2)).toPoint();
         settleAndClear(*sim);
-        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, centre);
-        QTest::qWait(2950);
-        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, centre);
+        QVERIFY(holdAndTick(window, item("lfeCrossoverUp"), 2));
+        QVERIFY(waitForLine(*sim, requestLine("bump", BassSv.arg("LfeCrossoverFrequency\\step"), "2")));
         QStringList bumps;
         for (const QString& l : sim->receivedLines()) {
             if (l.startsWith("bump "))

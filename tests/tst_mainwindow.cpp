@@ -55,7 +55,9 @@ private slots:
     {
         // The application's own minimum, which the other cases shorten.
         QCOMPARE(shell->appWaitMinimumMs, 3000);
-        shell->setWaitMinimum(shell->appWaitMinimumMs);
+        // The test ends the minimum time itself, however slowly the page comes.
+        const int heldMs = 24 * 3600 * 1000;
+        shell->setWaitMinimum(heldMs);
         enter(2);
         QVERIFY(waitForLine(*sim, ConfigSub));
         QTRY_COMPARE(shell->screenId(), 2);
@@ -64,11 +66,14 @@ private slots:
         QCOMPARE(rootProperty("config").toInt(), 3);
         QCOMPARE(Controller::instance()->config(), 3);
         QVERIFY(waitForLine(*sim, R"(get "\\this\Node\SV\MasterPassword")"));
-        // "Please wait..." stays up for its minimum time, then goes.
-        QVERIFY(dialogVisible("bgLoading"));
-        QTest::qWait(2500);
-        QVERIFY(dialogVisible("bgLoading"));
-        QTRY_VERIFY_WITH_TIMEOUT(!dialogVisible("bgLoading"), 2000);
+        // "Please wait..." stays up for its minimum time after the work is
+        // done, then goes.
+        QQuickItem* wait = shell->item("bgLoading");
+        QVERIFY(wait->isVisible());
+        QTRY_VERIFY(wait->property("closeOnTimerExpire").toBool());
+        QVERIFY(wait->isVisible());
+        QVERIFY(fireCloseTimer(wait, heldMs));
+        QVERIFY(!wait->isVisible());
         shell->setWaitMinimum(testsupport::Shell::TestWaitMinimumMs);
         saveScreenshot(shell->view.get(), "controls_admin");
     }
@@ -173,8 +178,8 @@ private slots:
         QTRY_COMPARE(shell->screenId(), 2);
         QTRY_VERIFY(shell->currentPage("page_2"));
         QQuickItem* page = shell->currentPage("page_2");
-        QTRY_COMPARE(findItem(page, "profileText")->property("text").toString(), profile);
-        QTRY_COMPARE(findItem(page, "sceneText")->property("text").toString(), scene);
+        QTRY_COMPARE(propertyOf(page, "profileText", "text").toString(), profile);
+        QTRY_COMPARE(propertyOf(page, "sceneText", "text").toString(), scene);
         sim->setValue(R"(\\this\Node\Presets\SV\SessionChanged)", "0");
         sim->setValue(R"(\\this\Config\ScenePresets\SV\SceneChanged)", "0");
         sim->setValue(R"(\\this\Node\Presets\SV\CurrentSessionPreset)", "1");
@@ -287,7 +292,7 @@ private slots:
         // may have left it over a row).
         QTest::mouseMove(shell->view.get(), QPoint(shell->view->width() - 2, shell->view->height() - 2));
         QMetaObject::invokeMethod(findItem(page, "toolBar"), "showMenuPressed");
-        QTRY_VERIFY(findItem(page, "cvMenuBar")->isVisible());
+        QTRY_VERIFY(propertyOf(page, "cvMenuBar", "visible").toBool());
         for (int id : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10})
             QTRY_VERIFY2(findItem(page, QStringLiteral("menuRow_%1").arg(id)), qPrintable(QString::number(id)));
         QVERIFY(!findItem(page, "menuRow_15"));
@@ -357,10 +362,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!dialogVisible("bgLoading"), 5000);
         sim->setValue(R"(\\this\Node\SV\DeviceBusy)", "1");
         QTRY_VERIFY(dialogVisible("devBusy"));
+        // Idle again: it stays a second longer.
+        QQuickItem* busy = shell->item("devBusy");
         sim->setValue(R"(\\this\Node\SV\DeviceBusy)", "0");
-        QTest::qWait(500);
-        QVERIFY(dialogVisible("devBusy"));
-        QTRY_VERIFY_WITH_TIMEOUT(!dialogVisible("devBusy"), 1500);
+        QTRY_VERIFY(busy->property("closeOnTimerExpire").toBool());
+        QVERIFY(busy->isVisible());
+        QVERIFY(fireCloseTimer(busy, 1000));
+        QVERIFY(!busy->isVisible());
 
         // A page that started the operation shows its own progress.
         shell->root()->setProperty("appBusyState", 1);

@@ -208,9 +208,10 @@ private slots:
         QCOMPARE(findItem(pageItem(), "outputConfigurationTitle")->property("text").toString(),
                  QStringLiteral("Configuration 3"));
         QTRY_VERIFY(findItem(rows, "subBox_0_3"));
-        QQuickItem* biAmp = findItem(rows, "outputRow_0");
-        QQuickItem* fullRange = findItem(rows, "outputRow_3");
-        QCOMPARE(biAmp->height(), 2 * fullRange->height());
+        QQuickItem* biAmp = nullptr;
+        QQuickItem* fullRange = nullptr;
+        QTRY_VERIFY((biAmp = findItem(rows, "outputRow_0")) && (fullRange = findItem(rows, "outputRow_3")));
+        QTRY_COMPARE(biAmp->height(), 2 * fullRange->height());
     }
 
     void gridEditsReachTheProcessor()
@@ -225,19 +226,19 @@ private slots:
         QTRY_VERIFY((name = findItem(rows, "speakerName_0")));
         QTRY_COMPARE(name->property("text").toString(), QStringLiteral("Out 1"));
         QTRY_VERIFY(findItem(rows, "tuningCombo_23") == nullptr);
-        QTRY_VERIFY(findItem(rows, "groupCombo_1"));
-        QCOMPARE(findItem(findItem(rows, "groupCombo_1"), "comboText")->property("text").toString(), QStringLiteral("--"));
-        QTRY_VERIFY(findItem(rows, "groupCombo_2"));
-        QTRY_COMPARE(findItem(findItem(rows, "groupCombo_2"), "comboText")->property("text").toString(), QStringLiteral("4"));
-        QCOMPARE(findItem(rows, "outputRow_2")->property("color").value<QColor>(), QColor("#4f4f53"));
-        QCOMPARE(findItem(rows, "outputRow_1")->property("color").value<QColor>(), QColor(Qt::transparent));
+        QTRY_VERIFY(findItem(findItem(rows, "groupCombo_1"), "comboText"));
+        QTRY_COMPARE(propertyOf(findItem(rows, "groupCombo_1"), "comboText", "text").toString(), QStringLiteral("--"));
+        QTRY_VERIFY(findItem(findItem(rows, "groupCombo_2"), "comboText"));
+        QTRY_COMPARE(propertyOf(findItem(rows, "groupCombo_2"), "comboText", "text").toString(), QStringLiteral("4"));
+        QTRY_COMPARE(propertyOf(rows, "outputRow_2", "color").value<QColor>(), QColor("#4f4f53"));
+        QTRY_COMPARE(propertyOf(rows, "outputRow_1", "color").value<QColor>(), QColor(Qt::transparent));
         // Aux rows show label and connector only; sub rows have no sends.
-        QCOMPARE(findItem(rows, "speakerConfiguration_22")->property("text").toString(), QStringLiteral("Aux Left"));
-        QTRY_VERIFY(!findItem(rows, "speakerName_22")->isVisible());
-        QTRY_VERIFY(!findItem(rows, "masterBox_23")->isVisible());
-        QTRY_VERIFY(!findItem(rows, "subBox_20_0")->isVisible());
-        QTRY_VERIFY(findItem(rows, "masterBox_20")->isVisible());
-        QCOMPARE(findItem(rows, "masterBox_20")->x(), findItem(rows, "masterBox_0")->x());
+        QTRY_COMPARE(propertyOf(rows, "speakerConfiguration_22", "text").toString(), QStringLiteral("Aux Left"));
+        QTRY_COMPARE(propertyOf(rows, "speakerName_22", "visible"), QVariant(false));
+        QTRY_COMPARE(propertyOf(rows, "masterBox_23", "visible"), QVariant(false));
+        QTRY_COMPARE(propertyOf(rows, "subBox_20_0", "visible"), QVariant(false));
+        QTRY_COMPARE(propertyOf(rows, "masterBox_20", "visible"), QVariant(true));
+        QTRY_COMPARE(propertyOf(rows, "masterBox_20", "x"), propertyOf(rows, "masterBox_0", "x"));
         saveScreenshot(shell->view.get(), "edit_settings_outputs_config2");
         settleAndClear(*sim);
 
@@ -267,7 +268,7 @@ private slots:
         QTRY_VERIFY((entry = findItem(shell->view->contentItem(), "comboRow3")));
         click(entry);
         QVERIFY(waitForLine(*sim, setLine(R"(\\this\Config\IOManager\SV\OutputGroup_1\$)", "3")));
-        QTRY_COMPARE(findItem(rows, "outputRow_0")->property("color").value<QColor>(), QColor("#504d4b"));
+        QTRY_COMPARE(propertyOf(rows, "outputRow_0", "color").value<QColor>(), QColor("#504d4b"));
         QTRY_VERIFY(!findItem(shell->view->contentItem(), "comboRow3"));
         click(findItem(rows, "tuningCombo_0"));
         QTRY_VERIFY((entry = findItem(shell->view->contentItem(), "comboRow2")));
@@ -371,7 +372,7 @@ private slots:
         const QStringList subtitles = { "Inputs", "Outputs", "User EQ", "Utility" };
         for (int i = 0; i < 4; ++i) {
             page->setProperty("currentIndex", i);
-            QTRY_COMPARE(findItem(page, "screenNameText")->property("text").toString(),
+            QTRY_COMPARE(propertyOf(page, "screenNameText", "text").toString(),
                          QStringLiteral("Edit Settings\n ") + subtitles.at(i));
             QTest::qWait(400);
             saveScreenshot(shell->view.get(), QStringLiteral("edit_settings_%1_config%2").arg(i).arg(configuration));

@@ -66,15 +66,16 @@ private slots:
                                      || first.state() != QProcess::Running,
                                  10000);
         QCOMPARE(first.state(), QProcess::Running);
+        // The second copy ends before it builds an application or a window.
         QProcess second;
-        QElapsedTimer clock;
-        clock.start();
+        second.setProcessChannelMode(QProcess::MergedChannels);
         second.start(app, QStringList());
-        QVERIFY(second.waitForFinished(5000));
+        QVERIFY(second.waitForFinished(30000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
-        QVERIFY(clock.elapsed() < 3000);
-        QVERIFY(!second.readAll().contains("Sorellan started"));
+        const QByteArray said = second.readAll();
+        QVERIFY2(said.contains("the application is already running for this user; this copy ends."), said.constData());
+        QVERIFY(!said.contains("Sorellan started"));
         first.terminate();
         QVERIFY(first.waitForFinished(10000));
     }

@@ -61,8 +61,8 @@ private slots:
 
         QVERIFY(findItem(page, QStringLiteral("sceneRowHeading_%1").arg(rows - 1)));
         QVERIFY(!findItem(page, QStringLiteral("sceneRowHeading_%1").arg(rows)));
-        QTRY_COMPARE(findItem(page, "sceneRowName_0")->property("text").toString(), QStringLiteral("Out 1"));
-        QTRY_COMPARE(findItem(page, "sceneColumnName_0")->property("text").toString(), QStringLiteral("Input 1"));
+        QTRY_COMPARE(propertyOf(page, "sceneRowName_0", "text").toString(), QStringLiteral("Out 1"));
+        QTRY_COMPARE(propertyOf(page, "sceneColumnName_0", "text").toString(), QStringLiteral("Input 1"));
         QCOMPARE(findItem(page, "sceneColumnName_23")->property("text").toString(),
                  even ? QStringLiteral("Talkback Mic.") : QStringLiteral("Input 24"));
         if (configuration == 6) {
@@ -76,9 +76,9 @@ private slots:
         QCOMPARE(first->property("levelText").toString(), QStringLiteral("0.0"));
         QCOMPARE(findItem(page, "sceneCell_1")->property("levelText").toString(), QString());
         // Input groups colour their column; output groups their row heading.
-        QTRY_COMPARE(findItem(page, "sceneCell_1")->property("color").value<QColor>(), QColor("#404642"));
-        QTRY_COMPARE(findItem(page, "sceneCell_0")->property("color").value<QColor>(), QColor("#423c45"));
-        QTRY_COMPARE(findItem(page, "sceneRowHeading_0")->property("color").value<QColor>(), QColor("#4f4f53"));
+        QTRY_COMPARE(propertyOf(page, "sceneCell_1", "color").value<QColor>(), QColor("#404642"));
+        QTRY_COMPARE(propertyOf(page, "sceneCell_0", "color").value<QColor>(), QColor("#423c45"));
+        QTRY_COMPARE(propertyOf(page, "sceneRowHeading_0", "color").value<QColor>(), QColor("#4f4f53"));
 
         // Talkback column: invalid on strip rows of the even layouts.
         for (int row = 0; row < rows; ++row) {
@@ -231,13 +231,13 @@ private slots:
         QQuickItem* page = open(3);
         QVERIFY(page);
         QTRY_COMPARE_WITH_TIMEOUT(page->property("reportedCells").toInt(), page->property("cellCount").toInt(), 10000);
-        QTRY_COMPARE(findItem(page, "sceneColumnName_0")->property("text").toString(), QStringLiteral("Kick"));
-        QTRY_COMPARE(findItem(page, "profileText")->property("text").toString(), QStringLiteral("Profile: Sunday Service"));
-        QTRY_COMPARE(findItem(page, "sceneText")->property("text").toString(), QStringLiteral("Scene: Band"));
+        QTRY_COMPARE(propertyOf(page, "sceneColumnName_0", "text").toString(), QStringLiteral("Kick"));
+        QTRY_COMPARE(propertyOf(page, "profileText", "text").toString(), QStringLiteral("Profile: Sunday Service"));
+        QTRY_COMPARE(propertyOf(page, "sceneText", "text").toString(), QStringLiteral("Scene: Band"));
         // Grouped inputs colour their columns; ungrouped ones keep the plain colour.
         const QColor grouped = findItem(page, "sceneCell_1")->property("color").value<QColor>();
         QVERIFY(grouped != QColor("white") && grouped != QColor("#423c45"));
-        QTRY_COMPARE(findItem(page, "sceneCell_18")->property("color").value<QColor>(), QColor("#423c45"));
+        QTRY_COMPARE(propertyOf(page, "sceneCell_18", "color").value<QColor>(), QColor("#423c45"));
         QCOMPARE(findItem(page, "sceneCell_8")->property("levelText").toString(), QStringLiteral("-6.0"));
         saveScreenshot(shell->view.get(), QStringLiteral("scene_builder_demo"));
     }

@@ -81,9 +81,9 @@ private:
         QTRY_VERIFY((page = shell->currentPage("page_3")) != nullptr);
         dialog = pageItem("presetDialog");
         QVERIFY(dialog);
-        QTRY_VERIFY_WITH_TIMEOUT(!dialogShown(), 6000);
+        QVERIFY(waitDialogClosed(dialog, 6000));
         dialog->setProperty("minimumTimer", 300);
-        QTRY_COMPARE(pageItem("deviceRow_name_4")->property("text").toString(), QStringLiteral("Session 5"));
+        QTRY_COMPARE(propertyOf(page, "deviceRow_name_4", "text").toString(), QStringLiteral("Session 5"));
     }
 
 public slots:
@@ -136,8 +136,8 @@ private slots:
         QCOMPARE(dialogMessage(), QStringLiteral("Storing profile"));
         QVERIFY(waitForLine(*sim, numberSet(NodePresets + "StoreSessionPreset", 5)));
         QVERIFY(sim->receivedLines().contains(textSet(slotNamePath(5), "Gala")));
-        QTRY_VERIFY_WITH_TIMEOUT(!dialogShown(), 6000);
-        QTRY_COMPARE(pageItem("deviceRow_name_4")->property("text").toString(), QStringLiteral("Gala"));
+        QVERIFY(waitDialogClosed(dialog, 6000));
+        QTRY_COMPARE(propertyOf(page, "deviceRow_name_4", "text").toString(), QStringLiteral("Gala"));
         QCOMPARE(page->property("deviceRow").toInt(), 4);
 
         click("deviceRow_1");
@@ -146,7 +146,7 @@ private slots:
         clickDialog("dialogOkButton");
         QCOMPARE(dialogMessage(), QStringLiteral("Recalling profile"));
         QVERIFY(waitForLine(*sim, numberSet(NodePresets + "RecallSessionPreset", 2)));
-        QTRY_VERIFY_WITH_TIMEOUT(!dialogShown(), 6000);
+        QVERIFY(waitDialogClosed(dialog, 6000));
 
         // Refused input asks again with its own title.
         click("renameDeviceButton");
@@ -157,7 +157,7 @@ private slots:
         typeSlowly("Late Show");
         clickDialog("dialogOkButton");
         QVERIFY(waitForLine(*sim, textSet(slotNamePath(2), "Late Show")));
-        QTRY_VERIFY_WITH_TIMEOUT(!dialogShown(), 6000);
+        QVERIFY(waitDialogClosed(dialog, 6000));
         saveScreenshot(shell->view.get(), "store_recall");
         sim->setValue(slotNamePath(5), "Session 5");
         sim->setValue(slotNamePath(2), "Session 2");
@@ -170,8 +170,8 @@ private slots:
         click("deviceRow_6");
         click("exportButton");
         QCOMPARE(dialogMessage(), QStringLiteral("Transferring profile..."));
-        QTRY_VERIFY_WITH_TIMEOUT(!dialogShown(), 15000);
-        QTRY_COMPARE(pageItem("localRow_name_0")->property("text").toString(), QStringLiteral("Session 7"));
+        QVERIFY(waitDialogClosed(dialog, 15000));
+        QTRY_COMPARE(propertyOf(page, "localRow_name_0", "text").toString(), QStringLiteral("Session 7"));
         QCOMPARE(page->property("localRow").toInt(), 0);
         const QStringList texts = exchange->texts(7);
         for (int i = 0; i < 31; ++i) {
@@ -184,7 +184,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(dialogShown() && dialogTitle() == QStringLiteral("Profile exists, rename?"), 10000);
         QCOMPARE(dialogItem("dialogTextField")->property("text").toString(), QStringLiteral("Session 7-1"));
         clickDialog("dialogOkButton");
-        QTRY_VERIFY_WITH_TIMEOUT(!dialogShown(), 15000);
+        QVERIFY(waitDialogClosed(dialog, 15000));
         QCOMPARE(QDir(storeFolder() + "/Session 7-1").entryList(QDir::Files).size(), 31);
         QTRY_COMPARE(page->property("localRow").toInt(), 1);
 
@@ -197,7 +197,7 @@ private slots:
         clickDialog("dialogOkButton");
         QCOMPARE(dialogMessage(), QStringLiteral("Transferring profile"));
         QVERIFY(waitForLine(*sim, numberSet(Exchange + "SessionPresetImport", 3)));
-        QTRY_VERIFY_WITH_TIMEOUT(!dialogShown(), 8000);
+        QVERIFY(waitDialogClosed(dialog, 8000));
         QCOMPARE(exchange->texts(3), texts);
         QVERIFY(setLines(*sim).indexOf(textSet(slotNamePath(3), "Session 7"))
                 < setLines(*sim).indexOf(numberSet(Exchange + "SessionPresetImport", 3)));
@@ -248,7 +248,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, folder);
         sim->setValue(slotNamePath(8), name);
-        QTRY_COMPARE(pageItem("deviceRow_name_7")->property("text").toString(), name);
+        QTRY_COMPARE(propertyOf(page, "deviceRow_name_7", "text").toString(), name);
         const QString userPath = PresetInFileSystemModel::userPath();
         click("deviceRow_7");
         click("exportButton");
@@ -258,7 +258,7 @@ private slots:
             QCOMPARE(dialogItem("dialogTextField")->property("text").toString(), folder);
             clickDialog("dialogOkButton");
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!dialogShown(), 15000);
+        QVERIFY(waitDialogClosed(dialog, 15000));
         QCOMPARE(QDir(storeFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList { folder });
         QCOMPARE(QDir(storeFolder() + "/" + folder).entryList(QDir::Files).size(), 31);
         QVERIFY(!QFileInfo::exists(userPath + "/Outside"));
@@ -345,13 +345,13 @@ private slots:
         QCOMPARE(dialogTitle(), QStringLiteral("Copy Profile"));
         QCOMPARE(dialogItem("dialogTextField")->property("text").toString(), QStringLiteral("Bad-1"));
         clickDialog("dialogOkButton");
-        QTRY_VERIFY_WITH_TIMEOUT(!dialogShown(), 6000);
-        QTRY_COMPARE(pageItem("localRow_name_1")->property("text").toString(), QStringLiteral("Bad-1"));
+        QVERIFY(waitDialogClosed(dialog, 6000));
+        QTRY_COMPARE(propertyOf(page, "localRow_name_1", "text").toString(), QStringLiteral("Bad-1"));
         click("localRow_1");
         click("deleteButton");
         QCOMPARE(dialogTitle(), QStringLiteral("Do you want to delete 'Bad-1'?"));
         clickDialog("dialogOkButton");
-        QTRY_VERIFY_WITH_TIMEOUT(!dialogShown(), 6000);
+        QVERIFY(waitDialogClosed(dialog, 6000));
         QVERIFY(!QFileInfo::exists(storeFolder() + "/Bad-1"));
         QVERIFY(QFileInfo::exists(storeFolder() + "/Bad/0"));
         QVERIFY(!pageItem("deleteButton")->isEnabled());

@@ -115,7 +115,7 @@ private:
         shell->call("viewTransition", { 10 });
         QTRY_VERIFY_WITH_TIMEOUT((page = shell->currentPage("page_10")) != nullptr, 5000);
         QVERIFY(shell->waitForIdle(10000));
-        QTRY_COMPARE(pageItem("fwCurrentVersion")->property("text").toString(), QStringLiteral("1.2.0"));
+        QTRY_COMPARE(propertyOf(page, "fwCurrentVersion", "text").toString(), QStringLiteral("1.2.0"));
     }
 
     // A check from the firmware strip's button, up to its end.
@@ -440,16 +440,16 @@ private slots:
     void backupAndRestore()
     {
         sim->setValue(GeneratorSv, QStringLiteral("1"));
-        QTRY_VERIFY(!pageItem("backupButton")->isEnabled());
+        QTRY_VERIFY(propertyOf(page, "backupButton", "enabled") == QVariant(false));
         sim->setValue(GeneratorSv, QStringLiteral("0"));
-        QTRY_VERIFY(pageItem("backupButton")->isEnabled());
+        QTRY_VERIFY(propertyOf(page, "backupButton", "enabled").toBool());
 
         dialogs->saveName = local.filePath(QStringLiteral("box"));
         click("backupButton");
         QQuickItem* progress = pageItem("backupDialog");
         QTRY_VERIFY(progress->isVisible());
         QCOMPARE(progress->property("headingText").toString(), QStringLiteral("Device Backup"));
-        QTRY_VERIFY_WITH_TIMEOUT(!progress->isVisible(), 20000);
+        QVERIFY(waitDialogClosed(progress, 20000));
         QVERIFY(!archive.isEmpty());
         QCOMPARE(readFile(local.filePath(QStringLiteral("box.back"))), archive);
         QTRY_VERIFY(!QFile::exists(ftp->path(QStringLiteral("backup.tar.zip"))));
@@ -458,9 +458,15 @@ private slots:
         click("restoreButton");
         QTRY_VERIFY(dialogShown());
         QCOMPARE(dialog()->property("headingText").toString(), QStringLiteral("Restore Device"));
+        // The restore's progress may be up for a moment only: its showing is recorded.
+        QStringList shown;
+        const auto watch = connect(progress, &QQuickItem::visibleChanged, this, [&] {
+            if (progress->isVisible())
+                shown << progress->property("headingText").toString();
+        });
         clickDialog(dialog(), "dialogOkButton");
-        QTRY_VERIFY(progress->isVisible());
-        QCOMPARE(progress->property("headingText").toString(), QStringLiteral("Device Restore"));
+        QTRY_VERIFY(shown.contains(QStringLiteral("Device Restore")));
+        disconnect(watch);
         QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 1, 20000);
         QVERIFY(waitForLine(*sim, ShutdownSet));
         QCOMPARE(ftp->read(QStringLiteral("backup.tar.zip")), archive);

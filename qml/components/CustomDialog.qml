@@ -160,6 +160,7 @@ Item {
 
     Timer {
         id: closeTimer
+        objectName: "dialogCloseTimer"
         repeat: false
         onTriggered: {
             if (dialog.closeOnTimerExpire)

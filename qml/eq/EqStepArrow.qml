@@ -22,6 +22,7 @@ Rectangle {
     }
     Timer {
         id: repeat
+        objectName: "repeatTimer"
         interval: 1000
         repeat: true
         onTriggered: {

@@ -138,17 +138,16 @@ void TestPEQGraphItem::pageShowsCurvesAndHandles()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     QVERIFY(plotted.wait(3000));
-    QTest::qWait(100);
-    QCOMPARE(plotted.count(), 1);
-    QVERIFY2(warnings.messages.isEmpty(), qPrintable(warnings.text()));
 
-    // One control point per band, where the band's frequency and gain put it.
-    const QVariantList points = graph->controlPoints();
-    QCOMPARE(points.size(), 8);
+    // One control point per band, where the band's frequency and gain put it
+    // (a value arriving after the settle time plots once more).
     const double w = graph->width(), h = graph->height();
     const QPointF band1(std::trunc(w * std::log(50.0) / std::log(1100.0)), std::trunc(0.15 * h));
-    QCOMPARE(points[0].toPointF(), band1);
-    QCOMPARE(points[3].toPointF().y(), std::trunc(-9 * (h / 2) / 20));
+    QTRY_COMPARE(graph->controlPoints().value(0).toPointF(), band1);
+    QTRY_COMPARE(graph->controlPoints().value(3).toPointF().y(), std::trunc(-9 * (h / 2) / 20));
+    const QVariantList points = graph->controlPoints();
+    QCOMPARE(points.size(), 8);
+    QVERIFY2(warnings.messages.isEmpty(), qPrintable(warnings.text()));
     auto* handle = findItem(root.get(), QStringLiteral("handle0"));
     QVERIFY(handle);
     QCOMPARE(handle->x() + handle->width() / 2, band1.x());
@@ -195,7 +194,8 @@ void TestPEQGraphItem::pageShowsCurvesAndHandles()
     }
     QTest::qWait(450);
     auto* balloon = qobject_cast<QQuickItem*>(handle->findChild<QObject*>(QStringLiteral("touchPointBalloon")));
-    QVERIFY(balloon && balloon->isVisible());
+    QVERIFY(balloon);
+    QTRY_VERIFY(balloon->isVisible());
     saveScreenshot(&window, QStringLiteral("peqgraph-dragging"));
     QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, to);
     // Frequency and gain of the wrapper's centre, in the 200 ms rhythm.
@@ -214,7 +214,7 @@ void TestPEQGraphItem::pageShowsCurvesAndHandles()
     const double settledY = h / 2 - std::trunc(float(g) * (h / 2 / 20));
     QVERIFY2(QTest::qWaitFor([&] { return std::fabs(handle->x() + handle->width() / 2 - settledX) <= 1.0; }, 3000),
              qPrintable(QString::number(handle->x())));
-    QVERIFY(std::fabs(handle->y() + handle->height() / 2 - settledY) <= 1.0);
+    QTRY_VERIFY(std::fabs(handle->y() + handle->height() / 2 - settledY) <= 1.0);
     saveScreenshot(&window, QStringLiteral("peqgraph-dragged"));
     QVERIFY2(warnings.messages.isEmpty(), qPrintable(warnings.text()));
 }

@@ -432,46 +432,61 @@ void TestWidgets::faderTextField()
     VERIFY_NO_WARNINGS(h);
 }
 
+// The dialog's close timer fires when the test says so: "expire" checks that
+// it runs with the interval given and fires it.
+static bool expireCloseTimer(QQuickItem* dialog, int interval)
+{
+    QObject* timer = dialog->findChild<QObject*>(QStringLiteral("dialogCloseTimer"));
+    if (!timer || !timer->property("running").toBool() || timer->property("interval").toInt() != interval)
+        return false;
+    QMetaObject::invokeMethod(timer, "stop");
+    QMetaObject::invokeMethod(timer, "triggered");
+    return true;
+}
+
 void TestWidgets::dialogMinimumTimeWithAnimation()
 {
     Harness h(R"(CustomDialog { objectName: "dialog"; minimumTimer: 3000; showLoadingAnimation: true })");
     VERIFY_HARNESS(h);
     QQuickItem* dialog = h.item(QStringLiteral("dialog"));
-    QElapsedTimer clock;
-    clock.start();
     call(dialog, "show");
     QVERIFY(dialog->isVisible());
-    QTest::qWait(1000);
     call(dialog, "close");
     QVERIFY(dialog->isVisible());
-    QTest::qWait(int(2900 - clock.elapsed()));
-    QVERIFY(dialog->isVisible());
-    QTest::qWait(int(3100 - clock.elapsed()));
+    QVERIFY(dialog->property("isMinTimerRunning").toBool());
+    QVERIFY(expireCloseTimer(dialog, 3000));
     QVERIFY(!dialog->isVisible());
+    // The real timer ends it too.
+    dialog->setProperty("minimumTimer", 50);
+    call(dialog, "show");
+    call(dialog, "close");
+    QVERIFY(dialog->isVisible());
+    QTRY_VERIFY(!dialog->isVisible());
 }
 
-// Steps "<ms> <action>" run at their time after the start; the actions are the
-// dialog's functions, "visible"/"hidden" (checks) and "setVisible".
+// Steps run in order: the dialog's functions, "visible"/"hidden"/"stopped"
+// (checks), "setVisible", and "expire <ms>" (the close timer runs with that
+// interval and fires now).
 void TestWidgets::dialogCloseRules_data()
 {
     QTest::addColumn<bool>("animation");
     QTest::addColumn<QStringList>("steps");
     QTest::newRow("close after the minimum time hides at once")
-        << true << QStringList{"0 show", "400 visible", "400 close", "400 hidden"};
+        << true << QStringList{"show", "visible", "expire 300", "visible", "close", "hidden"};
     QTest::newRow("close during the minimum time waits for it")
-        << true << QStringList{"0 show", "100 close", "250 visible", "400 hidden"};
+        << true << QStringList{"show", "close", "visible", "expire 300", "hidden"};
     QTest::newRow("without the animation close hides at once")
-        << false << QStringList{"0 show", "0 close", "0 hidden"};
+        << false << QStringList{"show", "stopped", "close", "hidden"};
     QTest::newRow("show again restarts the minimum time")
-        << true << QStringList{"0 show", "200 show", "250 close", "400 visible", "600 hidden"};
+        << true << QStringList{"show", "closeAfter2Sec", "show", "close", "visible", "expire 300", "hidden"};
     QTest::newRow("forceClose stops the timer")
-        << true << QStringList{"0 show", "100 forceClose", "100 hidden", "150 setVisible", "500 visible"};
+        << true << QStringList{"show", "forceClose", "hidden", "stopped", "setVisible", "visible"};
     QTest::newRow("closeAfter1Sec hides a second later")
-        << false << QStringList{"0 show", "0 closeAfter1Sec", "850 visible", "1150 hidden"};
+        << false << QStringList{"show", "closeAfter1Sec", "visible", "expire 1000", "hidden"};
     QTest::newRow("nottoCloseAfterTimer cancels closeAfter1Sec")
-        << false << QStringList{"0 show", "0 closeAfter1Sec", "300 nottoCloseAfterTimer", "1300 visible"};
+        << false << QStringList{"show", "closeAfter1Sec", "nottoCloseAfterTimer", "stopped", "visible"};
     QTest::newRow("nottoCloseAfterTimer cancels a pending close")
-        << true << QStringList{"0 show", "100 close", "150 nottoCloseAfterTimer", "500 visible"};
+        << true << QStringList{"show", "close", "nottoCloseAfterTimer", "stopped", "visible"};
 }
 
 void TestWidgets::dialogCloseRules()
@@ -483,21 +498,19 @@ void TestWidgets::dialogCloseRules()
     QQuickItem* dialog = h.item(QStringLiteral("dialog"));
     dialog->setProperty("showLoadingAnimation", animation);
 
-    QElapsedTimer clock;
-    clock.start();
     for (const QString& step : qAsConst(steps)) {
-        const int at = step.section(QLatin1Char(' '), 0, 0).toInt();
-        const QString action = step.section(QLatin1Char(' '), 1);
-        if (clock.elapsed() < at)
-            QTest::qWait(int(at - clock.elapsed()));
-        if (action == QLatin1String("visible"))
+        if (step == QLatin1String("visible"))
             QVERIFY2(dialog->isVisible(), qPrintable(step));
-        else if (action == QLatin1String("hidden"))
+        else if (step == QLatin1String("hidden"))
             QVERIFY2(!dialog->isVisible(), qPrintable(step));
-        else if (action == QLatin1String("setVisible"))
+        else if (step == QLatin1String("stopped"))
+            QVERIFY2(!dialog->property("isMinTimerRunning").toBool(), qPrintable(step));
+        else if (step.startsWith(QLatin1String("expire ")))
+            QVERIFY2(expireCloseTimer(dialog, step.section(QLatin1Char(' '), 1).toInt()), qPrintable(step));
+        else if (step == QLatin1String("setVisible"))
             dialog->setVisible(true);
         else
-            call(dialog, qPrintable(action));
+            call(dialog, qPrintable(step));
     }
     VERIFY_NO_WARNINGS(h);
 }

@@ -9,6 +9,8 @@
 #include "sessionfixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQmlError>
 #include <QQuickItem>
@@ -17,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace testsupport {
@@ -77,19 +80,130 @@ inline QQuickItem* findItem(QQuickItem* root, const QString& objectName)
     return root->findChild<QQuickItem*>(objectName);
 }
 
+// A property of the item of that name under root, invalid while there is none:
+// a QTRY_COMPARE on it waits for the item and its value alike.
+inline QVariant propertyOf(QQuickItem* root, const QString& objectName, const char* property)
+{
+    QQuickItem* item = findItem(root, objectName);
+    return item ? item->property(property) : QVariant();
+}
+
 inline void typeText(QWindow* window, const QString& text)
 {
     for (const QChar c : text)
         QTest::keyClick(window, c.toLatin1());
 }
 
-inline void clickItem(QWindow* window, QQuickItem* item)
+// Clicks the middle of the item that find() returns, once it is shown and has
+// stopped moving. find() runs again at every step, so a delegate rebuilt on the
+// way is found anew; when none is there the test fails here and the result is
+// false.
+inline bool clickItem(QWindow* window, const std::function<QQuickItem*()>& find, const QString& what)
 {
-    // Let a pending layout settle first, so the click lands where the item is drawn.
-    (void)QTest::qWaitFor([item] { return item->isVisible() && item->width() > 0 && item->height() > 0; }, 2000);
-    QTest::qWait(30);
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
-                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    auto centre = [](QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); };
+    auto shown = [](QQuickItem* item) { return item && item->isVisible() && item->width() > 0 && item->height() > 0; };
+    // A layout is settled once a frame has been drawn after it (the polish
+    // runs before each frame).
+    auto nextFrame = [window] {
+        auto* quick = qobject_cast<QQuickWindow*>(window);
+        if (!quick) {
+            QTest::qWait(30);
+            return;
+        }
+        QSignalSpy swapped(quick, &QQuickWindow::frameSwapped);
+        quick->update();
+        (void)swapped.wait(500);
+    };
+    QQuickItem* target = nullptr;
+    bool ready = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (!ready && clock.elapsed() < 2000) {
+        target = find();
+        if (!shown(target)) {
+            QTest::qWait(10);
+            continue;
+        }
+        const QPointF before = centre(target);
+        nextFrame();
+        QQuickItem* again = find();
+        ready = again == target && shown(again) && centre(again) == before;
+        target = again;
+    }
+    // One that stays hidden is clicked where it is, as a person would try.
+    if (!ready && !target) {
+        QTest::qFail(qPrintable(QStringLiteral("clickItem: %1 was not there to click").arg(what)), __FILE__,
+                     __LINE__);
+        return false;
+    }
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre(target).toPoint());
+    return true;
+}
+
+// The same for an item already found. It is held weakly: one deleted on the way
+// (a delegate rebuilt, a page replaced) fails the test instead of being touched.
+inline bool clickItem(QWindow* window, QQuickItem* item)
+{
+    const QPointer<QQuickItem> target(item);
+    const QString what = item ? QLatin1Char('"') + item->objectName() + QLatin1Char('"') : QStringLiteral("a null item");
+    return clickItem(window, [&target] { return target.data(); }, what);
+}
+
+// Fires a QML Timer now, as if its interval had passed; false when it is not
+// running. Tests drive the timers they would otherwise wait for.
+inline bool fireTimer(QObject* timer)
+{
+    if (!timer || !timer->property("running").toBool())
+        return false;
+    if (!timer->property("repeat").toBool())
+        QMetaObject::invokeMethod(timer, "stop");
+    QMetaObject::invokeMethod(timer, "triggered");
+    return true;
+}
+
+// Presses the middle of an item until its press and hold starts the repeat
+// timer under it, plays ticks of that timer and lets go. False when the hold
+// started no timer.
+inline bool holdAndTick(QWindow* window, QQuickItem* item, int ticks)
+{
+    QObject* repeat = item ? item->findChild<QObject*>(QStringLiteral("repeatTimer")) : nullptr;
+    if (!repeat)
+        return false;
+    const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, centre);
+    const bool held = QTest::qWaitFor([repeat] { return repeat->property("running").toBool(); }, 5000);
+    // From here the test ticks it.
+    const int interval = repeat->property("interval").toInt();
+    if (held)
+        repeat->setProperty("interval", 24 * 3600 * 1000);
+    for (int i = 0; held && i < ticks; ++i)
+        fireTimer(repeat);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, centre);
+    repeat->setProperty("interval", interval);
+    return held && !repeat->property("running").toBool();
+}
+
+// A dialog's close timer (its minimum time or a closeAfter...), fired now if it
+// runs with that interval.
+inline bool fireCloseTimer(QQuickItem* dialog, int interval)
+{
+    QObject* timer = dialog ? dialog->findChild<QObject*>(QStringLiteral("dialogCloseTimer")) : nullptr;
+    return timer && timer->property("interval").toInt() == interval && fireTimer(timer);
+}
+
+// Waits until the dialog is hidden. Once the dialog only waits out a timer to
+// close (the rest of its minimum time after a close, a closeAfter...), that
+// time is played at once: the test keeps the rule, not the seconds.
+inline bool waitDialogClosed(QQuickItem* item, int timeoutMs = 10000)
+{
+    const QPointer<QQuickItem> dialog(item);
+    return QTest::qWaitFor([&] {
+        if (!dialog || !dialog->isVisible())
+            return true;
+        if (dialog->property("closeOnTimerExpire").toBool())
+            fireTimer(dialog->findChild<QObject*>(QStringLiteral("dialogCloseTimer")));
+        return !dialog->isVisible();
+    }, timeoutMs);
 }
 
 // The main window as main() builds it, in a view of the design size.
@@ -114,7 +228,7 @@ struct Shell
     }
     // "Please wait..." stays up at least this long in tests; the application's
     // own minimum is kept in appWaitMinimumMs.
-    static constexpr int TestWaitMinimumMs = 1000;
+    static constexpr int TestWaitMinimumMs = 100;
     int appWaitMinimumMs = 0;
     void setWaitMinimum(int ms)
     {

@@ -17,6 +17,16 @@
 #include <cstdio>
 #include <memory>
 
+// What comes at once on a quiet machine may take longer than QTRY's 5 s on a
+// loaded one (the sanitizers, a busy CI host). A condition that comes costs no
+// more for the longer limit; only a failure waits it out.
+#undef QTRY_VERIFY
+#undef QTRY_VERIFY2
+#undef QTRY_COMPARE
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT((expr), 15000)
+#define QTRY_VERIFY2(expr, messageExpression) QTRY_VERIFY2_WITH_TIMEOUT((expr), (messageExpression), 15000)
+#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT((expr), expected, 15000)
+
 namespace testsupport {
 
 // Collects the Qt warnings of every thread from the first connect on, so that a

@@ -11,8 +11,17 @@ imports="$3"
 allowed="$src/tools/qmllint/unqualified-allowed.txt"
 status=0
 cd "$src" || exit 2
-for f in $(find qml other -name '*.qml' -o -name '*.js' | sort); do
-    if ! "$qmllint" "$f" >/dev/null 2>&1; then
+files=$(find qml other -name '*.qml' -o -name '*.js' | sort)
+# One run parses them all; only when it fails is each file run alone, to name
+# the ones that do not parse.
+if "$qmllint" $files >/dev/null 2>&1; then
+    broken=""
+else
+    broken=$(for f in $files; do "$qmllint" "$f" >/dev/null 2>&1 || echo "$f"; done)
+    [ -n "$broken" ] || { echo "syntax: qmllint failed on the files together"; "$qmllint" $files; status=1; }
+fi
+for f in $files; do
+    if printf '%s\n' "$broken" | grep -qx "$f"; then
         echo "syntax: $f"
         "$qmllint" "$f"
         status=1
