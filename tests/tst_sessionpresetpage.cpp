@@ -258,9 +258,11 @@ private slots:
             QCOMPARE(dialogItem("dialogTextField")->property("text").toString(), folder);
             clickDialog("dialogOkButton");
         }
-        QVERIFY(waitDialogClosed(dialog, 15000));
-        QCOMPARE(QDir(storeFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList { folder });
+        // The export moves its folder into place whole, after the last text.
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(storeFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                                  QStringList { folder }, 15000);
         QCOMPARE(QDir(storeFolder() + "/" + folder).entryList(QDir::Files).size(), 31);
+        QVERIFY(waitDialogClosed(dialog, 15000));
         QVERIFY(!QFileInfo::exists(userPath + "/Outside"));
         QVERIFY(!QFileInfo::exists(QFileInfo(userPath).absolutePath() + "/Outside"));
         sim->setValue(slotNamePath(8), "Session 8");
