@@ -23,8 +23,12 @@ bool parseControllerLine(const QByteArray& line, DataFromDevice& record)
 
     record.command = verb;
     record.path = fields.at(1);
-    for (const char* suffix : aspectSuffixes)
-        record.path.remove(QLatin1String(suffix));
+    // A removal can join two pieces into a new suffix: repeat until none is left.
+    for (int before = -1; before != record.path.size();) {
+        before = record.path.size();
+        for (const char* suffix : aspectSuffixes)
+            record.path.remove(QLatin1String(suffix));
+    }
     record.stringValue = fields.at(2);
     if (fields.size() > 3)
         record.floatValue = fields.at(3);

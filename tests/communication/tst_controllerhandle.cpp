@@ -1,5 +1,6 @@
 #include "base/constants.h"
 #include "communication/controllerhandle.h"
+#include "communication/controllerline.h"
 #include "communication/socketqueue.h"
 #include "desktopcontrollersim.h"
 
@@ -203,6 +204,17 @@ private slots:
 
     // A controller that pushes status lines without pause: each value's latest
     // is applied once per pass, and the flood is logged once per interval.
+    // No aspect suffix survives in a read path, not even one that removing
+    // another one joins together.
+    void readPathsCarryNoAspect()
+    {
+        DataFromDevice record;
+        QVERIFY(parseControllerLine("subr \"A\\\\rr\\\\t\" \"t\"", record));
+        QCOMPARE(record.path, QStringLiteral("A\\\\t"));
+        QVERIFY(parseControllerLine("get \"\\\\this\\Node\\SV\\Controlled Node\\$\" \"12\"", record));
+        QCOMPARE(record.path, QStringLiteral("\\\\this\\Node\\SV\\Controlled Node"));
+    }
+
     void floodIsCoalescedAndLoggedOncePerInterval()
     {
         DesktopControllerSim controller(QHostAddress(controllerAddress), QStringLiteral("Desk"), QStringLiteral("1"));
