@@ -313,6 +313,8 @@ private slots:
         QTRY_VERIFY(strip->isVisible());
 
         // A whole download, then one of a newer version that stalls.
+        // The short limit only for the requests that stall.
+        dc->setNoProgressTimeout(UpdateEngine::NoProgressTimeoutMs);
         server.serve(controllerCatalogue, catalogue({ "1.0.10" }, server));
         server.serve("/dc/1.0.10", image(40000, 10));
         click(strip);
@@ -330,6 +332,7 @@ private slots:
             if (percent->isVisible())
                 shown << percent->property("text").toString();
         });
+        dc->setNoProgressTimeout(1500);
         click(strip);
         QTRY_COMPARE_WITH_TIMEOUT(text("dcfwProgressText"), QStringLiteral("25.00%"), 10000);
         disconnect(percent, nullptr, this, nullptr);

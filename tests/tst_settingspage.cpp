@@ -342,13 +342,14 @@ private slots:
             serve(QStringLiteral("1.3.0"), QStringLiteral("1.2.14"), HttpServerFixture::Mode::Stall);
         else
             http.serve(Catalogue, QByteArray(4000, ' '), HttpServerFixture::Mode::Stall);
-        engine->setNoProgressTimeout(1500);
         if (download) {
             click(strip + "Button");
             QTRY_COMPARE_WITH_TIMEOUT(buttonText(name), download && strip == "fw" ? QStringLiteral("Download v1.3.0")
                                                                                   : QStringLiteral("Download v1.2.14"),
                                       10000);
         }
+        // The short limit only for the request that stalls.
+        engine->setNoProgressTimeout(1500);
         click(strip + "Button");
         if (download) {
             QTRY_COMPARE_WITH_TIMEOUT(pageItem(strip + "ProgressText")->property("text").toString(),

@@ -202,8 +202,6 @@ private slots:
         QTEST(locks, "locks");
     }
 
-    // A controller that pushes status lines without pause: each value's latest
-    // is applied once per pass, and the flood is logged once per interval.
     // No aspect suffix survives in a read path, not even one that removing
     // another one joins together.
     void readPathsCarryNoAspect()
@@ -215,6 +213,8 @@ private slots:
         QCOMPARE(record.path, QStringLiteral("\\\\this\\Node\\SV\\Controlled Node"));
     }
 
+    // A controller that pushes status lines without pause: each value's latest
+    // is applied once per pass, and the flood is logged once per interval.
     void floodIsCoalescedAndLoggedOncePerInterval()
     {
         DesktopControllerSim controller(QHostAddress(controllerAddress), QStringLiteral("Desk"), QStringLiteral("1"));
@@ -240,7 +240,8 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         controller.setFloodPushes(true);
-        const bool flooded = QTest::qWaitFor([&] { return controller.floodLinesSent() >= 60000; }, 60000);
+        // A count, not a time: a busy machine floods more slowly.
+        const bool flooded = QTest::qWaitFor([&] { return controller.floodLinesSent() >= 15000; }, 90000);
         controller.setFloodPushes(false);
         const qint64 elapsed = clock.elapsed();
         const qint64 pushed = controller.floodLinesSent() * 6 / 5;

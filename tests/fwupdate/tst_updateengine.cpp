@@ -546,6 +546,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(log.only("error"), QStringList{"error:" + kLost}, 10000);
         QVERIFY(engine->isIdle());
         QCOMPARE(engine->updateState(), UpdateEngine::CheckForUpdate);
+        // The next check gets the normal limit: a busy machine may pause longer than 300 ms.
+        engine->setNoProgressTimeout(UpdateEngine::NoProgressTimeoutMs);
 
         server->serve(path, variant == 1 ? catalogue("Sorellan24", "DesktopController", "0x3", {{"1.0.10", "http://h/a", ""}})
                                          : catalogue("Tessaline", "Sorellan24", variant == 0 ? "0x1" : "0x2",
@@ -554,7 +556,6 @@ private slots:
         engine->checkForUpdate();
         QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 10000);
         QCOMPARE(engine->updateState(), UpdateEngine::DownloadUpdate);
-        engine->setNoProgressTimeout(UpdateEngine::NoProgressTimeoutMs);
     }
 
     void fallbackNeedsANewerImage()
