@@ -181,11 +181,7 @@ private slots:
         server.serve(controllerCatalogue, catalogue({ "1.0.12" }, server));
         server.serve("/dc/1.0.12", image(size, 12));
         QVERIFY(openPageWith({ { dc11, "1.0.9" } }, [&](DesktopControllerSim& sim) {
-            sim.setCloseAfterImageBytes(breakAfter);
-            if (stopAfter >= 0)
-                sim.setStopReadingAfterImageBytes(stopAfter);
-            if (pacePerTick > 0)
-                sim.setImageReadPace(pacePerTick, 20);
+            sim.setImageTaking(breakAfter, stopAfter, pacePerTick);
         }));
         QSignalSpy messages(page, SIGNAL(messageShown(QString, QString)));
         // The bytes the controller had taken when the message came up.

@@ -500,11 +500,7 @@ private slots:
         QFETCH(int, size);
         QFETCH(QString, failure);
         DesktopControllerSim controller(QHostAddress(controllerAddress), QStringLiteral("Desk"), QStringLiteral("3"));
-        controller.setCloseAfterImageBytes(breakAfter);
-        if (stopAfter >= 0)
-            controller.setStopReadingAfterImageBytes(stopAfter);
-        if (pacePerTick > 0)
-            controller.setImageReadPace(pacePerTick, 20);
+        controller.setImageTaking(breakAfter, stopAfter, pacePerTick);
         QVERIFY(controller.start());
         ControllerHandle handle;
         QSignalSpy connected(&handle, &ControllerHandle::connected);

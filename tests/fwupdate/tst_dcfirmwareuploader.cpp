@@ -143,11 +143,7 @@ private slots:
         QFETCH(int, pacePerTick);
         QFETCH(bool, delivered);
         DesktopControllerSim controller(QHostAddress(DeviceAddress), QStringLiteral("Desk"), QStringLiteral("3"));
-        controller.setCloseAfterImageBytes(breakAfter);
-        if (stopAfter >= 0)
-            controller.setStopReadingAfterImageBytes(stopAfter);
-        if (pacePerTick > 0)
-            controller.setImageReadPace(pacePerTick, 20);
+        controller.setImageTaking(breakAfter, stopAfter, pacePerTick);
         QVERIFY(controller.start());
 
         DCFirmwareUploader loader;

@@ -45,6 +45,17 @@ public:
     // Stops reading once about this many image bytes were taken, and keeps
     // the connection open (-1: never).
     void setStopReadingAfterImageBytes(qint64 count);
+    // The three above at once, as the transfer tests play them: break off
+    // after breakAfter bytes, stop reading after stopAfter (-1: never), take
+    // bytesPer20Ms every 20 ms (0: at once).
+    void setImageTaking(qint64 breakAfter, qint64 stopAfter, qint64 bytesPer20Ms)
+    {
+        setCloseAfterImageBytes(breakAfter);
+        if (stopAfter >= 0)
+            setStopReadingAfterImageBytes(stopAfter);
+        if (bytesPer20Ms > 0)
+            setImageReadPace(bytesPer20Ms, 20);
+    }
 
     // While on, pushes status lines to its subscribers as fast as they are
     // taken: "Button Brightness" 0 to 9 in turn, and every fifth line a mute
