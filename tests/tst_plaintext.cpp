@@ -1,8 +1,11 @@
 #include "controller.h"
+#include "communication/tcpclient.h"
 #include "quicktestsupport.h"
 #include "sessionfixture.h"
 
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace testsupport;
 
@@ -30,6 +33,46 @@ void collectRichText(QQuickItem* item, QStringList& found)
     const auto children = item->childItems();
     for (QQuickItem* child : children)
         collectRichText(child, found);
+}
+
+// Shown texts that hold the markup, in any format.
+int markupShown(QQuickItem* item)
+{
+    if (!item || !item->isVisible())
+        return 0;
+    int shown = item->inherits("QQuickText") && item->property("text").toString().contains(Markup) ? 1 : 0;
+    const auto children = item->childItems();
+    for (QQuickItem* child : children)
+        shown += markupShown(child);
+    return shown;
+}
+
+// True while a Loader under item is still loading.
+bool loading(QQuickItem* item)
+{
+    if (!item)
+        return false;
+    // Loader.Loading is 2.
+    if (item->inherits("QQuickLoader") && item->property("status").toInt() == 2)
+        return true;
+    const auto children = item->childItems();
+    return std::any_of(children.begin(), children.end(), [](QQuickItem* child) { return loading(child); });
+}
+
+// A request through the session and its answer: every reply to what was
+// asked before it has been handed on.
+bool roundTrip()
+{
+    QObject context;
+    bool answered = false;
+    QObject::connect(TCPClient::instance(), &TCPClient::dataAvailable, &context, [&](const DataFromDevice& data) {
+        answered = answered || data.path.contains(QLatin1String("Class_Name"));
+    });
+    DataFromDevice request;
+    request.command = QStringLiteral("get");
+    request.path = QStringLiteral(R"(\\this\Node\AT\Class_Name)");
+    TCPClient::instance()->sendRequest(request);
+    return QTest::qWaitFor([&] { return answered; }, 15000);
 }
 
 } // namespace
@@ -75,13 +118,13 @@ private slots:
             shell->call("viewTransition", { page });
             QTRY_COMPARE(shell->screenId(), page);
             QVERIFY(shell->waitForIdle());
-            // Let the names arrive.
-            QTest::qWait(1500);
+            namesArrived();
             if (page == 5) {
-                QObject* scenes = shell->root()->findChild<QObject*>(QStringLiteral("sceneListDialog"));
+                auto* scenes = shell->root()->findChild<QQuickItem*>(QStringLiteral("sceneListDialog"));
                 QVERIFY(scenes);
                 QMetaObject::invokeMethod(scenes, "open", Q_ARG(QVariant, QStringLiteral("Recall")));
-                QTest::qWait(300);
+                QTRY_VERIFY(scenes->isVisible());
+                namesArrived();
             }
             QStringList onPage;
             collectRichText(shell->view->contentItem(), onPage);
@@ -99,6 +142,25 @@ private slots:
     }
 
 private:
+    // The names have arrived once the loaders are done and the texts that
+    // show markup stay the same over a round trip to the processor (which may
+    // add rows that ask for more names).
+    void namesArrived()
+    {
+        int shown = -1;
+        for (int pass = 0; pass < 20; ++pass) {
+            QTRY_VERIFY(!loading(shell->view->contentItem()));
+            const int now = markupShown(shell->view->contentItem());
+            if (now == shown) {
+                qInfo("page %d: %d texts with markup", shell->screenId(), now);
+                return;
+            }
+            shown = now;
+            QVERIFY(roundTrip());
+        }
+        QFAIL("names kept arriving");
+    }
+
     int names = 0;
     std::unique_ptr<DeviceSimulator> sim;
     std::unique_ptr<Shell> shell;

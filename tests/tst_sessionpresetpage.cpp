@@ -1,4 +1,5 @@
 #include "controller.h"
+#include "model/presetindevicemodel.h"
 #include "model/presetinfilesystemmodel.h"
 #include "pagetest.h"
 #include "svdefaults_presets.h"
@@ -83,6 +84,12 @@ private:
         QVERIFY(dialog);
         QVERIFY(waitDialogClosed(dialog, 6000));
         dialog->setProperty("minimumTimer", 300);
+        // The simulated processor has an export ready long before the
+        // model's first look (5 s): look after a moment, keep the reply limit.
+        auto* model = page->findChild<PresetInDeviceModel*>();
+        QVERIFY(model);
+        QCOMPARE(model->exportWaitMs(), 5000);
+        model->setTimeLimits(100, model->replyLimitMs());
         QTRY_COMPARE(propertyOf(page, "deviceRow_name_4", "text").toString(), QStringLiteral("Session 5"));
     }
 
@@ -208,7 +215,7 @@ private slots:
     void unconfirmedRecallEndsWithAMessage()
     {
         exchange.reset();
-        page->setProperty("confirmLimitMs", 1500);
+        page->setProperty("confirmLimitMs", 300);
         click("deviceRow_5");
         click("recallButton");
         clickDialog("dialogOkButton");
@@ -299,22 +306,30 @@ private slots:
         exchange->setTexts(9, before);
     }
 
-    // A slow processor (each text 400 ms late) takes longer than the page's
+    // A slow processor (each text 120 ms late) takes longer than the page's
     // wait as a whole, but no step takes that long: the export finishes.
     void slowExportFinishes()
     {
-        page->setProperty("confirmLimitMs", 7000);
-        exchange->setTextReplyDelay(400);
+        const int limitMs = 2500;
+        page->setProperty("confirmLimitMs", limitMs);
+        exchange->setTextReplyDelay(120);
         QStringList shown;
         connect(dialog, SIGNAL(messageTextChanged()), this, SLOT(noteMessage()));
         messages = &shown;
+        QElapsedTimer clock;
         click("deviceRow_9");
+        clock.start();
         click("exportButton");
-        QTRY_VERIFY_WITH_TIMEOUT(!dialogShown(), 40000);
+        // The folder is moved into place whole once the last text is in.
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(storeFolder() + "/Session 10").entryList(QDir::Files).size(), 31, 40000);
+        const qint64 took = clock.elapsed();
+        QVERIFY(waitDialogClosed(dialog, 10000));
         messages = nullptr;
         exchange->setTextReplyDelay(0);
         QVERIFY2(!shown.contains(QStringLiteral("The processor did not answer in time. Please try again.")),
                  qPrintable(shown.join(QLatin1String(" | "))));
+        // 31 texts at 120 ms: longer than the limit whatever the machine.
+        QVERIFY2(took > limitMs, qPrintable(QString::number(took)));
         const QStringList texts = exchange->texts(10);
         for (int i = 0; i < 31; ++i)
             QCOMPARE(readFile(storeFolder() + "/Session 10/" + QString::number(i)), texts.at(i).toUtf8());

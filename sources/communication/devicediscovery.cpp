@@ -27,6 +27,7 @@ DeviceDiscovery::DeviceDiscovery(const QString& className, QObject* parent)
         m_discoveryCommand += line.toLatin1() + '\n';
 
     m_scanTimer = new QTimer(this);
+    m_scanTimer->setObjectName(QStringLiteral("scanWindowTimer"));
     m_scanTimer->setSingleShot(true);
     m_scanTimer->setTimerType(Qt::PreciseTimer);
     m_mapper = new QSignalMapper(this);
@@ -203,9 +204,11 @@ void DeviceDiscovery::getDeviceDetailsForIP(const QString& ip)
 
     if (!m_probeSocket) {
         m_probeSocket = new QUdpSocket(this);
+        m_probeSocket->setObjectName(QStringLiteral("probeSocket"));
         m_probeSocket->setProxy(QNetworkProxy::NoProxy);
         m_probeSocket->bind(QHostAddress(QHostAddress::AnyIPv4), 0);
         m_probeTimer = new QTimer(this);
+        m_probeTimer->setObjectName(QStringLiteral("probeTimer"));
         m_probeTimer->setSingleShot(true);
         m_probeTimer->setTimerType(Qt::PreciseTimer);
     }

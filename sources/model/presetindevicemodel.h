@@ -47,6 +47,8 @@ public:
     // How long an export waits before its first fetch, and how long any reply
     // (the names, an export, a fetched text, an import) may take.
     void setTimeLimits(int exportWaitMs, int replyLimitMs);
+    int exportWaitMs() const { return m_exportTimer.interval(); }
+    int replyLimitMs() const { return m_replyLimit.interval(); }
 
     // Why a text cannot travel in a request (a double quote, CR or LF), or empty.
     static QString unsendable(const QString& text);

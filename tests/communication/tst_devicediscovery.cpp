@@ -70,11 +70,16 @@ public:
     bool ok() const { return m_ok; }
 
     // Sends bytes to whoever sent the last datagram.
-    void sendToLastSender(const QByteArray& bytes) { m_reply->writeDatagram(bytes, lastSender, lastSenderPort); }
+    void sendToLastSender(const QByteArray& bytes)
+    {
+        m_reply->writeDatagram(bytes, lastSender, lastSenderPort);
+        ++sent;
+    }
 
     QList<QByteArray> answers;
     int replyDelayMs = 0;
     QList<QByteArray> received;
+    int sent = 0;
     QHostAddress lastSender;
     quint16 lastSenderPort = 0;
 
@@ -136,7 +141,10 @@ private slots:
 
         discovery.startScanning();
         QVERIFY(lists.wait(2000));
-        QTest::qWait(2 * shortWindowMs);
+        // Stopped in the report: no window runs, so no further cycle comes.
+        auto* window = discovery.findChild<QTimer*>(QStringLiteral("scanWindowTimer"));
+        QVERIFY(window);
+        QVERIFY(!window->isActive());
         QCOMPARE(lists.count(), 1);
         QVERIFY(lists.first().first().value<DeviceInfoMap>().isEmpty());
         QCOMPARE(none.count(), 1);
@@ -336,22 +344,35 @@ private slots:
         QCOMPARE(firstList(lists).keys(), QStringList{ dev10 });
     }
 
+    // The window is armed for 10 s after the answer; its end reports the
+    // device and arms the next one the same.
     void windowIsTenSecondsOfQuiet()
     {
         auto stage = startDevice(dev10, TARGET_HARDWARE_CLASS_NAME);
         DeviceDiscovery discovery;
         QCOMPARE(discovery.scanWindow(), 10000);
         QCOMPARE(discovery.probeTimeout(), 10000);
+        auto* window = discovery.findChild<QTimer*>(QStringLiteral("scanWindowTimer"));
+        QVERIFY(window);
         QSignalSpy lists(&discovery, &DeviceDiscovery::deviceList);
-        QElapsedTimer clock;
-        clock.start();
         discovery.startScanning();
+        // Connected after the scan's own reader: a count here means the answer was taken.
+        const auto sockets = discovery.findChildren<QUdpSocket*>();
+        QCOMPARE(sockets.size(), 1);
+        QSignalSpy answered(sockets.first(), &QUdpSocket::readyRead);
         QVERIFY(QTest::qWaitFor([&] { return !stage->receivedDatagramLines().isEmpty(); }, 1000));
+        QTRY_VERIFY(!answered.isEmpty());
 
-        QVERIFY(lists.wait(13000));
-        const qint64 elapsed = clock.elapsed();
-        QVERIFY2(elapsed >= 10000 && elapsed < 12000, qPrintable(QString::number(elapsed)));
+        QVERIFY(window->isActive());
+        QCOMPARE(window->interval(), 10000);
+        QVERIFY(window->isSingleShot());
+        QCOMPARE(lists.count(), 0);
+        // The quiet time, played now.
+        window->start(0);
+        QVERIFY(lists.wait(3000));
         QCOMPARE(lists.first().first().value<DeviceInfoMap>().keys(), QStringList{ dev10 });
+        QVERIFY(window->isActive());
+        QCOMPARE(window->interval(), 10000);
     }
 
     void parsing_data()
@@ -515,7 +536,15 @@ private slots:
             discovery.waitForPassword(true);
         else if (afterProbe == QLatin1String("cancel"))
             discovery.ignoreDeviceDetailsResponse();
-        QTest::qWait(timeoutMs + 400);
+        // The probe is over once its timer stands and every answer is in the
+        // probe's socket: read, or left there unread after a cancel.
+        auto* timer = discovery.findChild<QTimer*>(QStringLiteral("probeTimer"));
+        auto* socket = discovery.findChild<QUdpSocket*>(QStringLiteral("probeSocket"));
+        QVERIFY(timer && socket);
+        const int sends = target == dev10 ? answers.size() : 0;
+        const bool unread = afterProbe == QLatin1String("cancel") && sends > 0;
+        QTRY_VERIFY(device.received.size() == (target == dev10 ? 1 : 0) && device.sent == sends && !timer->isActive()
+                    && socket->hasPendingDatagrams() == unread);
 
         QStringList versions;
         for (const QList<QVariant>& args : qAsConst(confirms))

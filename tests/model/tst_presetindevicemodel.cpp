@@ -140,8 +140,9 @@ private slots:
         sim->setValue(slotNamePath(4), QStringLiteral("P4"));
     }
 
-    // Export of slot 7 (ready after 2 s: fetched at 5 s, not before) to the
-    // local store, and import of that preset into slot 3: it arrives unchanged.
+    // Export of slot 7 (ready well before the model's first look, 5 s by
+    // default, here 1.5 s: fetched then, not before) to the local store, and
+    // import of that preset into slot 3: it arrives unchanged.
     void exportToDiskAndImportBack()
     {
         QTemporaryDir dir;
@@ -149,7 +150,10 @@ private slots:
         PresetInFileSystemModel store;
         store.setCurrConfig(3);
         openModel();
-        exchange->setExportDelay(2000);
+        QCOMPARE(model->exportWaitMs(), 5000);
+        const int waitMs = 1500;
+        model->setTimeLimits(waitMs, model->replyLimitMs());
+        exchange->setExportDelay(100);
         // The page's part: the session text to disk, then the scenes.
         connect(model.get(), &PresetInDeviceModel::presetAvailable, &store, [&](const QString& text) {
             store.addPresetToFileSystem("P7", text);
@@ -165,7 +169,7 @@ private slots:
         clock.start();
         model->exportPresetToFS(7);
         QVERIFY(available.wait(8000));
-        QVERIFY2(clock.elapsed() >= 4900, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= waitMs - 10, qPrintable(QString::number(clock.elapsed())));
         QTRY_COMPARE(exported.count(), 1);
         QCOMPARE(late.count(), 0);
         QCOMPARE(scenes.count(), 30);
