@@ -3,6 +3,7 @@
 // button settings of a controller.
 
 #include "communication/controllerhandle.h"
+#include "communication/discovercontroller.h"
 #include "controller.h"
 #include "desktopcontrollersim.h"
 #include "fwupdate/dcfirmwareupdater.h"
@@ -27,6 +28,7 @@ const QString dc11 = QStringLiteral("10.77.0.11");
 const QString dc12 = QStringLiteral("10.77.0.12");
 const QString dc13 = QStringLiteral("10.77.0.13");
 const QString uploaded = QStringLiteral("Firmware Uploaded Successfully!");
+const int openingSearchMs = 200;
 
 QByteArray image(int size, char seed)
 {
@@ -506,6 +508,10 @@ private:
             found.insert(address, d);
         }
         shell->waitForIdle();
+        // The opening search finds nothing (the controllers answer no
+        // broadcast): its window is shortened, the page's own scan keeps the
+        // default.
+        dcModel->discovery()->setScanWindow(openingSearchMs);
         shell->call("viewTransition", { 9 });
         if (!QTest::qWaitFor([&] { return (host = shell->currentPage(QStringLiteral("page_9"))) != nullptr; }, 5000))
             return false;
@@ -519,6 +525,7 @@ private:
                 return !search || !search->isVisible();
             }, 10000))
             return false;
+        dcModel->discovery()->setScanWindow(DeviceDiscovery::DefaultScanWindowMs);
         clickItem(shell->view.get(), dot);
         if (!QTest::qWaitFor([&] { return host->property("currentIndex").toInt() == 1; }, 3000))
             return false;
