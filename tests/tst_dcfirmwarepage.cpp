@@ -29,6 +29,17 @@ const QString dc12 = QStringLiteral("10.77.0.12");
 const QString dc13 = QStringLiteral("10.77.0.13");
 const QString uploaded = QStringLiteral("Firmware Uploaded Successfully!");
 const int openingSearchMs = 200;
+// The stall limit for controllers that stop reading for good.
+const int shortStallMs = 300;
+
+// True once the events posted before the call have been delivered.
+bool drainPostedEvents()
+{
+    bool reached = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
+    return QTest::qWaitFor([&reached] { return reached; }, 5000);
+}
 
 QByteArray image(int size, char seed)
 {
@@ -101,6 +112,7 @@ private slots:
 
     void cleanup()
     {
+        ControllerHandle::setStallLimit(1000);
         leaveAndCheck();
         controllers.clear();
         page = host = nullptr;
@@ -137,7 +149,16 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(controllers[0]->imagesReceived(), 1, 10000);
         QCOMPARE(controllers[0]->lastImage(), image(30000, 10));
         QTRY_VERIFY(dialogShows(uploaded));
-        QTest::qWait(500); // the controller closing its connection is no failure
+        // The controller closing its connection after the image is no failure
+        // (the loader's session only logs it).
+        ControllerHandle* session = item("dcfwRow_0")->findChild<ControllerHandle*>();
+        QVERIFY(session);
+        QSignalSpy closed(session, &ControllerHandle::disconnected);
+        QVERIFY(QtWarnings::none());
+        controllers[0]->closeImageConnections();
+        QVERIFY(closed.wait(5000));
+        QVERIFY(drainPostedEvents());
+        forgetExpectedWarnings();
         QCOMPARE(titles(messages).filter("Uploaded"), QStringList{ uploaded });
         QVERIFY(dialogShows(uploaded));
         QCOMPARE(controllers[1]->imagesReceived(), 0);
@@ -185,6 +206,9 @@ private slots:
         QVERIFY(openPageWith({ { dc11, "1.0.9" } }, [&](DesktopControllerSim& sim) {
             sim.setImageTaking(breakAfter, stopAfter, pacePerTick);
         }));
+        // One that never reads again fails as well at a shorter limit.
+        if (stopAfter >= 0)
+            ControllerHandle::setStallLimit(shortStallMs);
         QSignalSpy messages(page, SIGNAL(messageShown(QString, QString)));
         // The bytes the controller had taken when the message came up.
         TakenAtMessage taken(*controllers[0]);
@@ -221,6 +245,7 @@ private slots:
     {
         QVERIFY(openPageWith({ { dc11, "2.0.4" } },
                              [](DesktopControllerSim& sim) { sim.setStopReadingAfterImageBytes(4096); }));
+        ControllerHandle::setStallLimit(shortStallMs);
         QObject* dialog = fileDialogStandIn();
         QVERIFY(dialog);
         click(rowItem("dcfwTick", dc11));
@@ -281,9 +306,13 @@ private slots:
         QTRY_VERIFY(item("dcfwProgress")->isVisible());
         QCOMPARE(text("dcfwProgressTitle"), QStringLiteral("Downloading Update"));
         QVERIFY(!strip->isVisible());
+        QSignalSpy engineErrors(DCFirmwareUpdater::instance(), &UpdateEngine::error);
         click(item("dcfwCancel"));
         QTRY_VERIFY(strip->isVisible());
-        QTest::qWait(300);
+        // The engine has ended the cancelled request, and what it posted has run.
+        QTRY_COMPARE(engineErrors.count(), 1);
+        QCOMPARE(engineErrors.first().first().toString(), QStringLiteral("The operation was canceled."));
+        QVERIFY(drainPostedEvents());
         QCOMPARE(strip->property("uncheckedText").toString(), QStringLiteral("Check for Updates"));
         QVERIFY(!item("dcfwProgress")->isVisible());
         QVERIFY(!item("dcfwDialog")->isVisible());
@@ -298,7 +327,8 @@ private slots:
     {
         DCFirmwareUpdater* dc = DCFirmwareUpdater::instance();
         dc->clearCache();
-        dc->setNoProgressTimeout(1500);
+        // A catalogue that never comes whole fails as well at a shorter limit.
+        dc->setNoProgressTimeout(300);
         server.serve(controllerCatalogue, QByteArray(4000, ' '), HttpServerFixture::Mode::Stall);
         QVERIFY(openPageWith({ { dc11, "1.0.9" } }));
         QQuickItem* strip = item("dcfwButton");
