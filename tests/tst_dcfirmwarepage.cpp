@@ -360,12 +360,17 @@ private slots:
             if (percent->isVisible())
                 shown << percent->property("text").toString();
         });
-        dc->setNoProgressTimeout(1500);
+        // Every text it takes, kept: the watchdog ends the download soon after the quarter.
+        QSignalSpy texts(percent, SIGNAL(textChanged(QString)));
+        dc->setNoProgressTimeout(500);
         click(strip);
-        QTRY_COMPARE_WITH_TIMEOUT(text("dcfwProgressText"), QStringLiteral("25.00%"), 10000);
-        disconnect(percent, nullptr, this, nullptr);
-        QCOMPARE(shown, QStringList{ "0.00%" });
         QTRY_VERIFY_WITH_TIMEOUT(dialogShows("Firmware Download Failed!"), 10000);
+        disconnect(percent, nullptr, this, nullptr);
+        QStringList taken;
+        for (const auto& args : texts)
+            taken << args.at(0).toString();
+        QVERIFY2(taken.contains(QStringLiteral("25.00%")), qPrintable(taken.join(' ')));
+        QCOMPARE(shown, QStringList{ "0.00%" });
         clickOk();
         QTRY_VERIFY(strip->isVisible());
         QCOMPARE(strip->property("uncheckedText").toString(), QStringLiteral("Check for Updates"));
