@@ -554,7 +554,7 @@ private:
         QQuickItem* dot = findItem(host, QStringLiteral("sorellanDCDot_1"));
         if (!dot)
             return false;
-        // The discovery page's opening search ends with the first controller found.
+        // The discovery page's opening search has ended.
         if (!QTest::qWaitFor([&] {
                 QQuickItem* search = findItem(host, QStringLiteral("dcSearchDialog"));
                 return !search || !search->isVisible();
