@@ -3,6 +3,7 @@
 // button settings of a controller.
 
 #include "communication/controllerhandle.h"
+#include "communication/discovercontroller.h"
 #include "controller.h"
 #include "desktopcontrollersim.h"
 #include "fwupdate/dcfirmwareupdater.h"
@@ -27,6 +28,18 @@ const QString dc11 = QStringLiteral("10.77.0.11");
 const QString dc12 = QStringLiteral("10.77.0.12");
 const QString dc13 = QStringLiteral("10.77.0.13");
 const QString uploaded = QStringLiteral("Firmware Uploaded Successfully!");
+const int openingSearchMs = 200;
+// The stall limit for controllers that stop reading for good.
+const int shortStallMs = 300;
+
+// True once the events posted before the call have been delivered.
+bool drainPostedEvents()
+{
+    bool reached = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
+    return QTest::qWaitFor([&reached] { return reached; }, 5000);
+}
 
 QByteArray image(int size, char seed)
 {
@@ -99,6 +112,7 @@ private slots:
 
     void cleanup()
     {
+        ControllerHandle::setStallLimit(1000);
         leaveAndCheck();
         controllers.clear();
         page = host = nullptr;
@@ -135,7 +149,16 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(controllers[0]->imagesReceived(), 1, 10000);
         QCOMPARE(controllers[0]->lastImage(), image(30000, 10));
         QTRY_VERIFY(dialogShows(uploaded));
-        QTest::qWait(500); // the controller closing its connection is no failure
+        // The controller closing its connection after the image is no failure
+        // (the loader's session only logs it).
+        ControllerHandle* session = item("dcfwRow_0")->findChild<ControllerHandle*>();
+        QVERIFY(session);
+        QSignalSpy closed(session, &ControllerHandle::disconnected);
+        QVERIFY(QtWarnings::none());
+        controllers[0]->closeImageConnections();
+        QVERIFY(closed.wait(5000));
+        QVERIFY(drainPostedEvents());
+        forgetExpectedWarnings();
         QCOMPARE(titles(messages).filter("Uploaded"), QStringList{ uploaded });
         QVERIFY(dialogShows(uploaded));
         QCOMPARE(controllers[1]->imagesReceived(), 0);
@@ -183,6 +206,9 @@ private slots:
         QVERIFY(openPageWith({ { dc11, "1.0.9" } }, [&](DesktopControllerSim& sim) {
             sim.setImageTaking(breakAfter, stopAfter, pacePerTick);
         }));
+        // One that never reads again fails as well at a shorter limit.
+        if (stopAfter >= 0)
+            ControllerHandle::setStallLimit(shortStallMs);
         QSignalSpy messages(page, SIGNAL(messageShown(QString, QString)));
         // The bytes the controller had taken when the message came up.
         TakenAtMessage taken(*controllers[0]);
@@ -219,6 +245,7 @@ private slots:
     {
         QVERIFY(openPageWith({ { dc11, "2.0.4" } },
                              [](DesktopControllerSim& sim) { sim.setStopReadingAfterImageBytes(4096); }));
+        ControllerHandle::setStallLimit(shortStallMs);
         QObject* dialog = fileDialogStandIn();
         QVERIFY(dialog);
         click(rowItem("dcfwTick", dc11));
@@ -279,9 +306,13 @@ private slots:
         QTRY_VERIFY(item("dcfwProgress")->isVisible());
         QCOMPARE(text("dcfwProgressTitle"), QStringLiteral("Downloading Update"));
         QVERIFY(!strip->isVisible());
+        QSignalSpy engineErrors(DCFirmwareUpdater::instance(), &UpdateEngine::error);
         click(item("dcfwCancel"));
         QTRY_VERIFY(strip->isVisible());
-        QTest::qWait(300);
+        // The engine has ended the cancelled request, and what it posted has run.
+        QTRY_COMPARE(engineErrors.count(), 1);
+        QCOMPARE(engineErrors.first().first().toString(), QStringLiteral("The operation was canceled."));
+        QVERIFY(drainPostedEvents());
         QCOMPARE(strip->property("uncheckedText").toString(), QStringLiteral("Check for Updates"));
         QVERIFY(!item("dcfwProgress")->isVisible());
         QVERIFY(!item("dcfwDialog")->isVisible());
@@ -296,7 +327,8 @@ private slots:
     {
         DCFirmwareUpdater* dc = DCFirmwareUpdater::instance();
         dc->clearCache();
-        dc->setNoProgressTimeout(1500);
+        // A catalogue that never comes whole fails as well at a shorter limit.
+        dc->setNoProgressTimeout(300);
         server.serve(controllerCatalogue, QByteArray(4000, ' '), HttpServerFixture::Mode::Stall);
         QVERIFY(openPageWith({ { dc11, "1.0.9" } }));
         QQuickItem* strip = item("dcfwButton");
@@ -328,12 +360,17 @@ private slots:
             if (percent->isVisible())
                 shown << percent->property("text").toString();
         });
-        dc->setNoProgressTimeout(1500);
+        // Every text it takes, kept: the watchdog ends the download soon after the quarter.
+        QSignalSpy texts(percent, SIGNAL(textChanged(QString)));
+        dc->setNoProgressTimeout(500);
         click(strip);
-        QTRY_COMPARE_WITH_TIMEOUT(text("dcfwProgressText"), QStringLiteral("25.00%"), 10000);
-        disconnect(percent, nullptr, this, nullptr);
-        QCOMPARE(shown, QStringList{ "0.00%" });
         QTRY_VERIFY_WITH_TIMEOUT(dialogShows("Firmware Download Failed!"), 10000);
+        disconnect(percent, nullptr, this, nullptr);
+        QStringList taken;
+        for (const auto& args : texts)
+            taken << args.at(0).toString();
+        QVERIFY2(taken.contains(QStringLiteral("25.00%")), qPrintable(taken.join(' ')));
+        QCOMPARE(shown, QStringList{ "0.00%" });
         clickOk();
         QTRY_VERIFY(strip->isVisible());
         QCOMPARE(strip->property("uncheckedText").toString(), QStringLiteral("Check for Updates"));
@@ -506,6 +543,10 @@ private:
             found.insert(address, d);
         }
         shell->waitForIdle();
+        // The opening search finds nothing (the controllers answer no
+        // broadcast): its window is shortened, the page's own scan keeps the
+        // default.
+        dcModel->discovery()->setScanWindow(openingSearchMs);
         shell->call("viewTransition", { 9 });
         if (!QTest::qWaitFor([&] { return (host = shell->currentPage(QStringLiteral("page_9"))) != nullptr; }, 5000))
             return false;
@@ -513,12 +554,13 @@ private:
         QQuickItem* dot = findItem(host, QStringLiteral("sorellanDCDot_1"));
         if (!dot)
             return false;
-        // The discovery page's opening search ends with the first controller found.
+        // The discovery page's opening search has ended.
         if (!QTest::qWaitFor([&] {
                 QQuickItem* search = findItem(host, QStringLiteral("dcSearchDialog"));
                 return !search || !search->isVisible();
             }, 10000))
             return false;
+        dcModel->discovery()->setScanWindow(DeviceDiscovery::DefaultScanWindowMs);
         clickItem(shell->view.get(), dot);
         if (!QTest::qWaitFor([&] { return host->property("currentIndex").toInt() == 1; }, 3000))
             return false;

@@ -23,6 +23,7 @@ const QString soloLockName = QStringLiteral("DisabelSpeakerSoloButton");
 const QString muteLockName = QStringLiteral("DisabelSpeakerMuteButton");
 
 int stallLimitMs = ControllerHandle::DefaultStallLimitMs;
+int settleMs = ControllerHandle::SettleMs;
 
 } // namespace
 
@@ -34,6 +35,16 @@ void ControllerHandle::setStallLimit(int ms)
 int ControllerHandle::stallLimit()
 {
     return stallLimitMs;
+}
+
+void ControllerHandle::setSettleTime(int ms)
+{
+    settleMs = ms;
+}
+
+int ControllerHandle::settleTime()
+{
+    return settleMs;
 }
 
 ControllerHandle::ControllerHandle(QObject* parent)
@@ -400,7 +411,7 @@ void ControllerHandle::checkDelivery()
             m_settling = true;
             m_settleClock.start();
         }
-        if (m_writerOk || m_settleClock.elapsed() >= SettleMs)
+        if (m_writerOk || m_settleClock.elapsed() >= settleMs)
             transferDelivered();
         return;
     }

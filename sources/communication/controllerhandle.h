@@ -59,6 +59,10 @@ public:
     // The stall limit of transfers started from now on, in every session.
     static void setStallLimit(int ms);
     static int stallLimit();
+    // The settle time, in every session (SettleMs by default; tests shorten
+    // it for controllers that never break off).
+    static void setSettleTime(int ms);
+    static int settleTime();
     // "Controlled Node" reports received on this connection.
     int controlledNodeReports() const { return m_controlledNodeReports; }
 

@@ -14,10 +14,16 @@
 
 #include <memory>
 
+#include <sys/ioctl.h>
+
 namespace {
 
 const QString controllerAddress = QStringLiteral("10.77.0.11");
 const qint16 controllerPort = qint16(DEVICE_PORT);
+// The settle time for fakes that never break off, and the stall limit for
+// controllers that stop reading for good.
+const int shortSettleMs = 50;
+const int shortStallMs = 300;
 
 const QByteArray subscriptions = "sub \"\\\\this\\Node\\SV\\Controlled Node\\$\"\n"
                                  "sub \"\\\\this\\Node\\SV\\Label Brightness\\$\"\n"
@@ -81,6 +87,27 @@ QByteArray patternImage(int size)
     return bytes;
 }
 
+// Every byte the fake wrote has reached the session and been read there.
+bool sessionHasRead(const FakeController& fake, const ControllerHandle& handle)
+{
+    const QTcpSocket* socket = handle.findChild<QTcpSocket*>();
+    return socket && QTest::qWaitFor([&] {
+        int queued = -1;
+        return fake.peer()->bytesToWrite() == 0 && unacknowledgedBytes(*fake.peer()) == 0
+            && socket->bytesAvailable() == 0 && ::ioctl(int(socket->socketDescriptor()), FIONREAD, &queued) == 0
+            && queued == 0;
+    }, 3000);
+}
+
+// True once the events posted before the call have been delivered.
+bool drainPostedEvents()
+{
+    bool reached = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
+    return QTest::qWaitFor([&reached] { return reached; }, 5000);
+}
+
 DataFromDevice request(const QString& verb, const QString& path, const QString& value = QString())
 {
     DataFromDevice r;
@@ -112,6 +139,12 @@ private slots:
     void initTestCase()
     {
         ControllerHandle::setStallLimit(1000);
+    }
+
+    void cleanup()
+    {
+        ControllerHandle::setStallLimit(1000);
+        ControllerHandle::setSettleTime(ControllerHandle::SettleMs);
     }
 
     void connectSubscribesInOrderThenReports()
@@ -187,9 +220,10 @@ private slots:
                     locks << name + '=' + data.stringValue + '/' + data.percentValue;
                 });
 
+        // Each write is read before the next one goes out.
         for (const QByteArray& bytes : writes) {
             fake.sendRaw(bytes);
-            QTest::qWait(30);
+            QVERIFY(sessionHasRead(fake, *handle));
         }
         // A marker line proves everything before it was read.
         fake.sendRaw("get \"\\\\this\\Node\\SV\\DisabelBMButton\\$\" \"end\"\n");
@@ -240,8 +274,10 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         controller.setFloodPushes(true);
-        // A count, not a time: a busy machine floods more slowly.
-        const bool flooded = QTest::qWaitFor([&] { return controller.floodLinesSent() >= 15000; }, 90000);
+        // A count, not a time: a busy machine floods more slowly. It goes on
+        // until one interval was logged as a flood.
+        const bool flooded = QTest::qWaitFor([&] { return floodLogs >= 1 && controller.floodLinesSent() >= 3000; },
+                                             90000);
         controller.setFloodPushes(false);
         const qint64 elapsed = clock.elapsed();
         const qint64 pushed = controller.floodLinesSent() * 6 / 5;
@@ -282,10 +318,12 @@ private slots:
         handle->send(request(GET, DC_CONTROLLED_NODE, QStringLiteral("ignored")));
         const QByteArray expected = "set \"\\\\this\\Node\\SV\\Button Brightness\\$\" \"4\"\n"
                                     "get \"\\\\this\\Node\\SV\\Controlled Node\\$\"\n";
-        QVERIFY(fake.waitForBytes(expected.size()));
-        QTest::qWait(50);
-        QCOMPARE(fake.received, expected);
         QCOMPARE(sent.count(), 2);
+        // A request after them arrives right behind them: nothing else went out.
+        handle->send(request(GET, DC_BUTTON_BRIGHTNESS));
+        const QByteArray marker = "get \"\\\\this\\Node\\SV\\Button Brightness\\$\"\n";
+        QVERIFY(fake.waitForBytes(expected.size() + marker.size()));
+        QCOMPARE(fake.received, expected + marker);
     }
 
     void closingAndDeleting()
@@ -311,15 +349,19 @@ private slots:
         QCOMPARE(disconnected.first().first().toString(), controllerAddress);
         QTRY_VERIFY(fake.peerClosed);
 
-        // A deleted session reports nothing.
+        // A deleted session reports nothing, not even once the controller
+        // has seen the close.
+        QTcpSocket* first = fake.peer();
         auto other = std::make_unique<ControllerHandle>();
         QSignalSpy connected(other.get(), &ControllerHandle::connected);
         other->connect(controllerAddress, controllerPort);
         QVERIFY(connected.wait(3000));
+        QTRY_VERIFY(fake.peer() != first);
+        fake.peerClosed = false;
         bool reported = false;
         connect(other.get(), &ControllerHandle::disconnected, this, [&] { reported = true; });
         other.reset();
-        QTest::qWait(50);
+        QTRY_VERIFY(fake.peerClosed);
         QVERIFY(!reported);
     }
 
@@ -350,6 +392,8 @@ private slots:
         QVERIFY(handle);
         const QByteArray poll = "get \"\\\\this\\Node\\AT\\Instance_Name\"\n";
         handle->setPollInterval(20);
+        // The fake never breaks off: the connection need not stand long.
+        ControllerHandle::setSettleTime(shortSettleMs);
         QTRY_VERIFY(fake.received.count(poll) >= 2);
 
         // Polls may come before the header, never inside the image.
@@ -386,6 +430,8 @@ private slots:
         QVERIFY(fake.ok());
         auto handle = connectedHandle(fake);
         QVERIFY(handle);
+        // The fake never breaks off: the connection need not stand long.
+        ControllerHandle::setSettleTime(shortSettleMs);
         QTemporaryDir dir;
         const QByteArray image = patternImage(size);
         const QString path = writeImage(dir, image);
@@ -435,7 +481,12 @@ private slots:
         // A file that cannot be read is a failure, not a completed upload.
         handle->uploadDirectly(QStringLiteral("/proc/self/mem"));
         QTRY_COMPARE(failed.count(), 1);
-        QTest::qWait(50);
+        // A request after the failure makes the round trip: whatever the
+        // transfer had left in the event loop has run by then.
+        handle->send(request(GET, DC_CONTROLLED_NODE));
+        const QByteArray after = "get \"\\\\this\\Node\\SV\\Controlled Node\\$\"\n";
+        QTRY_VERIFY(fake.received.endsWith(after));
+        QCOMPARE(failed.count(), 1);
         QCOMPARE(done.count(), 0);
         QVERIFY(!handle->uploadInProgress());
         QVERIFY(fake.received.startsWith("write firmware 0 \n"));
@@ -459,7 +510,9 @@ private slots:
         handle.uploadDirectly(writeImage(dir, patternImage(1 << 20)));
         QVERIFY(failed.wait(5000));
         QTRY_COMPARE(controller.incompleteTransfers(), 1);
-        QTest::qWait(100);
+        // The session has seen the reset, and what it posted before has run.
+        QTRY_VERIFY(!handle.isConnected());
+        QVERIFY(drainPostedEvents());
         // Reported once; the state is cleared, so later errors are plain ones.
         QCOMPARE(failed.count(), 1);
         QCOMPARE(done.count(), 0);
@@ -502,6 +555,9 @@ private slots:
         DesktopControllerSim controller(QHostAddress(controllerAddress), QStringLiteral("Desk"), QStringLiteral("3"));
         controller.setImageTaking(breakAfter, stopAfter, pacePerTick);
         QVERIFY(controller.start());
+        // One that never reads again fails as well at a shorter limit.
+        if (stopAfter >= 0)
+            ControllerHandle::setStallLimit(shortStallMs);
         ControllerHandle handle;
         QSignalSpy connected(&handle, &ControllerHandle::connected);
         handle.connect(controllerAddress, controllerPort);

@@ -8,6 +8,7 @@
 #include "fwupdate/dcfirmwareuploader.h"
 #include "sessionfixture.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -28,6 +29,7 @@ public:
         m_ok = m_server.listen(QHostAddress(DeviceAddress), DEVICE_PORT);
         connect(&m_server, &QTcpServer::newConnection, this, [this, closeAfter] {
             QTcpSocket* peer = m_server.nextPendingConnection();
+            m_peer = peer;
             connect(peer, &QTcpSocket::readyRead, this, [this, peer, closeAfter] {
                 received += peer->readAll();
                 if (closeAfter >= 0 && received.size() >= closeAfter)
@@ -37,11 +39,18 @@ public:
         });
     }
     bool ok() const { return m_ok; }
+    // Closes the latest connection in order.
+    void closeConnection()
+    {
+        if (m_peer)
+            m_peer->disconnectFromHost();
+    }
     QByteArray received;
     bool closed = false;
 
 private:
     QTcpServer m_server;
+    QPointer<QTcpSocket> m_peer;
     bool m_ok = false;
 };
 
@@ -74,9 +83,16 @@ private slots:
         QFile catalogueSize(dir + "/1.0.12");
         QVERIFY(catalogueSize.open(QIODevice::WriteOnly));
         catalogueSize.write(image(60000));
+        // Only its size counts: a pattern repeated.
         QFile big(dir + "/1.0.11");
         QVERIFY(big.open(QIODevice::WriteOnly));
-        big.write(image(8 * 1024 * 1024));
+        big.write(image(64 * 1024).repeated(128));
+    }
+
+    void cleanup()
+    {
+        ControllerHandle::setStallLimit(1000);
+        ControllerHandle::setSettleTime(ControllerHandle::SettleMs);
     }
 
     // The header and the image in file order; the controller closing the
@@ -85,6 +101,8 @@ private slots:
     {
         FakeController fake;
         QVERIFY(fake.ok());
+        // The fake never breaks off: the connection need not stand long.
+        ControllerHandle::setSettleTime(50);
         DCFirmwareUploader loader;
         QSignalSpy done(&loader, &DCFirmwareUploader::uploadDone);
         QSignalSpy errors(&loader, &DCFirmwareUploader::error);
@@ -93,7 +111,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 10000);
         const QByteArray header = "write firmware 10000 \n";
         QTRY_VERIFY(fake.received.endsWith(header + image(10000)));
-        QTest::qWait(200);
+        ControllerHandle* session = loader.findChild<ControllerHandle*>();
+        QVERIFY(session);
+        QSignalSpy closed(session, &ControllerHandle::disconnected);
+        fake.closeConnection();
+        QVERIFY(closed.wait(5000));
         QCOMPARE(done.count(), 1);
         QCOMPARE(errors.count(), 0);
         QVERIFY(!loader.uploadInProgress());
@@ -145,6 +167,9 @@ private slots:
         DesktopControllerSim controller(QHostAddress(DeviceAddress), QStringLiteral("Desk"), QStringLiteral("3"));
         controller.setImageTaking(breakAfter, stopAfter, pacePerTick);
         QVERIFY(controller.start());
+        // One that never reads again fails as well at a shorter limit.
+        if (stopAfter >= 0)
+            ControllerHandle::setStallLimit(300);
 
         DCFirmwareUploader loader;
         QSignalSpy done(&loader, &DCFirmwareUploader::uploadDone);
@@ -199,7 +224,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 8000);
         if (!message.isEmpty())
             QCOMPARE(errors.first().first().toString(), message);
-        QTest::qWait(300);
+        // Its connection gone, the loader has nothing left to report from.
+        QTRY_VERIFY(loader.findChildren<ControllerHandle*>().isEmpty());
         QCOMPARE(errors.count(), 1);
         QCOMPARE(done.count(), 0);
         QVERIFY(!loader.uploadInProgress());

@@ -124,6 +124,13 @@ void DesktopControllerSim::takeImageBytes(SimConnection* connection, const QByte
         finishTransfer(connection);
 }
 
+void DesktopControllerSim::closeImageConnections()
+{
+    const QList<SimConnection*> connections = m_transfers.keys();
+    for (SimConnection* connection : connections)
+        connection->closeNow();
+}
+
 void DesktopControllerSim::setFloodPushes(bool on)
 {
     if (!m_floodTimer) {

@@ -73,6 +73,9 @@ public:
     qint64 imageBytesTaken() const { return m_bytesTaken; }
     // Transfers whose connection ended before the announced byte count.
     int incompleteTransfers() const { return m_incomplete; }
+    // Closes in order every connection that carried an image, as a
+    // controller restarting with its new firmware.
+    void closeImageConnections();
 
 signals:
     void firmwareReceived(const QByteArray& image);
