@@ -3,6 +3,7 @@
 
 #include "backupdialogs.h"
 #include "controller/devicebackup.h"
+#include "communication/datafromdevice.h"
 #include "communication/ftpclientthread.h"
 #include "ftpserverfixture.h"
 #include "sessionfixture.h"
@@ -52,18 +53,35 @@ private:
             if (!connectSession())
                 qFatal("no session to the simulator");
             backup.setFileDialogs(std::unique_ptr<BackupFileDialogs>(dialogs));
+            // No pause before each request: nothing here counts on it.
+            backup.ftpWorker()->setPacingMs(0);
             backup.startThread();
         }
         ~Rig() { disconnectSession(); }
 
         QString file(const QString& name) const { return local.filePath(name); }
+        // Nothing more can follow: the operation is over, its watchdog
+        // stopped, and the worker has run what was queued (what it emitted
+        // has arrived).
+        bool settled()
+        {
+            return backup.operation() == DeviceBackup::Idle && !backup.isWatchdogActive()
+                && roundTrip(backup.ftpWorker());
+        }
         // Waits for one error and makes sure no other follows.
         bool oneError(int timeoutMs = 15000)
         {
             if (errors.isEmpty() && !errors.wait(timeoutMs))
                 return false;
-            QTest::qWait(2500);
-            return errors.count() == 1;
+            return settled() && errors.count() == 1;
+        }
+        // The watchdog runs out now.
+        bool timeOut()
+        {
+            if (!backup.isWatchdogActive())
+                return false;
+            backup.setWatchdogInterval(0);
+            return true;
         }
     };
 
@@ -119,7 +137,12 @@ private slots:
         settleAndClear(*rig.sim);
         QVERIFY(rig.backup.setBackupFile().isEmpty());
         rig.backup.startBackup();
-        QTest::qWait(300);
+        // Anything it sent arrives before a later request.
+        DataFromDevice probe;
+        probe.command = QStringLiteral("get");
+        probe.path = QStringLiteral(R"(\\this\Node\AT\Class_Name)");
+        TCPClient::instance()->sendRequest(probe);
+        QVERIFY(waitForLine(*rig.sim, QStringLiteral(R"(get "\\this\Node\AT\Class_Name")")));
         QCOMPARE(countLines(*rig.sim, BackupSystemSet), 0);
         QCOMPARE(rig.backup.operation(), int(DeviceBackup::Idle));
     }
@@ -208,11 +231,12 @@ Item {
     void timeOutFreesTheWorker()
     {
         Rig rig;
-        rig.backup.setWatchdogInterval(4000);
         QVERIFY(rig.ftp.command(QStringLiteral("stall RETR")));
         rig.dialogs->saveName = rig.file(QStringLiteral("mybox"));
         rig.backup.setBackupFile();
         rig.backup.startBackup();
+        QVERIFY(rig.ftp.waitForCommand(QStringLiteral("RETR backup.tar.zip"), 15000));
+        QVERIFY(rig.timeOut());
         QVERIFY(rig.oneError());
         QCOMPARE(rig.errors.at(0).at(1).toString(), QStringLiteral("FTP Timedout, try again."));
 
@@ -232,7 +256,7 @@ Item {
         QTest::addColumn<QString>("operation"); // "pack" (whole backup), "backup" (download only), "restore"
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QByteArray>("restoreFile"); // "-": no such file
-        QTest::addColumn<int>("watchdogMs");
+        QTest::addColumn<QString>("timeOutAt"); // the watchdog runs out: at the download, or while it packs
         QTest::addColumn<int>("stallS"); // the worker's own limit for a silent server
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("message"); // a prefix
@@ -241,35 +265,35 @@ Item {
 
         const QByteArray zip = BackupPacker::storedZip({ { QStringLiteral("a"), "b" } });
         const QString timedOut = QStringLiteral("FTP Timedout, try again.");
-        QTest::newRow("archive missing") << "backup" << "" << QByteArray() << 0 << 0 << 1 << "File download failed: "
+        QTest::newRow("archive missing") << "backup" << "" << QByteArray() << "" << 0 << 1 << "File download failed: "
                                          << true << true;
-        QTest::newRow("download refused") << "backup" << "refuse RETR" << QByteArray() << 0 << 0 << 1
+        QTest::newRow("download refused") << "backup" << "refuse RETR" << QByteArray() << "" << 0 << 1
                                           << "File download failed: " << true << true;
-        QTest::newRow("download dropped") << "pack" << "drop RETR" << QByteArray() << 0 << 0 << 1
+        QTest::newRow("download dropped") << "pack" << "drop RETR" << QByteArray() << "" << 0 << 1
                                           << "File download failed: " << true << true;
-        QTest::newRow("longer than announced") << "pack" << "more RETR" << QByteArray() << 0 << 0 << 1
+        QTest::newRow("longer than announced") << "pack" << "more RETR" << QByteArray() << "" << 0 << 1
                                                << "File download failed: " << true << true;
-        QTest::newRow("shorter than announced") << "pack" << "fewer RETR" << QByteArray() << 0 << 0 << 1
+        QTest::newRow("shorter than announced") << "pack" << "fewer RETR" << QByteArray() << "" << 0 << 1
                                                 << "File download failed: " << true << true;
-        QTest::newRow("download stalls") << "pack" << "stall RETR" << QByteArray() << 4000 << 0 << 1 << timedOut
+        QTest::newRow("download stalls") << "pack" << "stall RETR" << QByteArray() << "RETR" << 0 << 1 << timedOut
                                          << true << true;
-        QTest::newRow("server silent") << "pack" << "stall RETR" << QByteArray() << 0 << 2 << 1 << timedOut << true
+        QTest::newRow("server silent") << "pack" << "stall RETR" << QByteArray() << "" << 2 << 1 << timedOut << true
                                        << true;
-        QTest::newRow("transfer hangs") << "pack" << "hang RETR" << QByteArray() << 0 << 2 << 1 << timedOut << true
+        QTest::newRow("transfer hangs") << "pack" << "hang RETR" << QByteArray() << "" << 2 << 1 << timedOut << true
                                         << true;
-        QTest::newRow("password echoed") << "pack" << "echo PASS" << QByteArray() << 0 << 0 << 1 << "Login failed: "
+        QTest::newRow("password echoed") << "pack" << "echo PASS" << QByteArray() << "" << 0 << 1 << "Login failed: "
                                          << true << false;
-        QTest::newRow("never packed") << "pack" << "no packer" << QByteArray() << 1500 << 0 << 1 << timedOut << false
+        QTest::newRow("never packed") << "pack" << "no packer" << QByteArray() << "packing" << 0 << 1 << timedOut << false
                                       << false;
-        QTest::newRow("no address") << "backup" << "no address" << QByteArray() << 0 << 0 << 0
+        QTest::newRow("no address") << "backup" << "no address" << QByteArray() << "" << 0 << 0
                                     << "Error in connecting to device." << false << false;
-        QTest::newRow("upload refused") << "restore" << "refuse STOR" << zip << 0 << 0 << 2 << "File upload failed: "
+        QTest::newRow("upload refused") << "restore" << "refuse STOR" << zip << "" << 0 << 2 << "File upload failed: "
                                         << true << true;
-        QTest::newRow("unreadable file") << "restore" << "" << QByteArray("-") << 0 << 0 << 2
+        QTest::newRow("unreadable file") << "restore" << "" << QByteArray("-") << "" << 0 << 2
                                          << "Error in reading content." << false << false;
-        QTest::newRow("empty file") << "restore" << "" << QByteArray() << 0 << 0 << 2
+        QTest::newRow("empty file") << "restore" << "" << QByteArray() << "" << 0 << 2
                                     << "The file is not a device backup." << false << false;
-        QTest::newRow("not a zip") << "restore" << "" << QByteArray("tar archive") << 0 << 0 << 2
+        QTest::newRow("not a zip") << "restore" << "" << QByteArray("tar archive") << "" << 0 << 2
                                    << "The file is not a device backup." << false << false;
     }
 
@@ -278,15 +302,13 @@ Item {
         QFETCH(QString, operation);
         QFETCH(QString, fault);
         QFETCH(QByteArray, restoreFile);
-        QFETCH(int, watchdogMs);
+        QFETCH(QString, timeOutAt);
         QFETCH(int, stallS);
         QFETCH(int, type);
         QFETCH(QString, message);
         QFETCH(bool, connects);
         QFETCH(bool, cleanUp);
         Rig rig;
-        if (watchdogMs)
-            rig.backup.setWatchdogInterval(watchdogMs);
         if (stallS)
             rig.backup.ftpWorker()->setStallTimeoutS(stallS);
         if (fault == QLatin1String("no packer"))
@@ -317,6 +339,12 @@ Item {
             }
         }
 
+        if (timeOutAt == QLatin1String("RETR"))
+            QVERIFY(rig.ftp.waitForCommand(QStringLiteral("RETR backup.tar.zip"), 15000));
+        else if (timeOutAt == QLatin1String("packing"))
+            QVERIFY(waitForLine(*rig.sim, BackupSystemSet));
+        if (!timeOutAt.isEmpty())
+            QVERIFY(rig.timeOut());
         QVERIFY2(rig.oneError(), qPrintable(QStringLiteral("errors: %1").arg(rig.errors.count())));
         const QString shown = rig.errors.at(0).at(1).toString();
         QCOMPARE(rig.errors.at(0).at(0).toInt(), type);
@@ -330,7 +358,7 @@ Item {
             QVERIFY(rig.ftp.waitForCommand(QStringLiteral("DELE backup.tar.zip"), 5000));
             QTRY_VERIFY(!QFile::exists(rig.ftp.path(Archive)));
         }
-        QTest::qWait(300);
+        QVERIFY(rig.settled());
         QCOMPARE(rig.ftp.commands("DELE").size(), cleanUp ? 1 : 0);
         if (!restoreFile.isEmpty() && restoreFile != "-" && !connects)
             QCOMPARE(rig.ftp.read(Archive), remoteBefore);

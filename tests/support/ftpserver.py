@@ -9,8 +9,8 @@ each answered with "ok <command>":
   drop RETR|STOR          start the transfer slowly and drop the connection
   slow RETR|STOR          run the transfer slowly (16 KiB/s) to its end
   stall RETR              never answer the command
-  hang RETR               send half the file, then nothing more on a data
-                          connection kept open
+  hang RETR               send the first byte of the file, then nothing more
+                          on a data connection kept open
   more RETR               SIZE announces 1000 bytes fewer than RETR sends
   fewer RETR              SIZE announces 1000 bytes more than RETR sends
   echo PASS|RETR          refuse the command with a reply holding the password
@@ -114,7 +114,8 @@ class ProcessorHandler(FTPHandler):
         with open(path, "rb") as f:
             data = f.read()
         channel.socket.setblocking(True)
-        channel.socket.sendall(data[: max(1, len(data) // 2)])
+        # One byte: the client's average speed drops below a byte a second at once.
+        channel.socket.sendall(data[:1])
 
     def drop(self):
         if self.data_channel is not None:
