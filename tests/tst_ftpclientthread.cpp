@@ -106,7 +106,8 @@ private:
             request([password](FtpClientThread& t) { t.onConnectToHost(Address, USER, password); });
             return connected.wait(5000) || connected.count() == 1;
         }
-        // Waits for any of the spies to grow; true if one did.
+        // Waits for any of the spies to grow, then for the worker to have run
+        // every request queued so far (and their signals to have arrived); true if one grew.
         bool settle(int timeoutMs = 5000)
         {
             const int before = total();
@@ -114,8 +115,13 @@ private:
             clock.start();
             while (total() == before && clock.elapsed() < timeoutMs)
                 QTest::qWait(10);
-            QTest::qWait(100); // a second signal would follow at once
-            return total() != before;
+            return testsupport::roundTrip(&thread) && total() != before;
+        }
+        // The worker has run every request queued so far, and none gave a signal.
+        bool quiet()
+        {
+            const int before = total();
+            return testsupport::roundTrip(&thread) && total() == before;
         }
         int total() const
         {
@@ -353,7 +359,6 @@ private slots:
             t.onUpdateFile("new", QStringLiteral("/"), QStringLiteral("old.bin"), QStringLiteral("new.bin"));
         });
         QVERIFY(w.settle());
-        QTest::qWait(200);
         QCOMPARE(w.removed.count(), 1);
         QCOMPARE(w.uploaded.count(), 1);
         QCOMPARE(server.read(QStringLiteral("new.bin")), QByteArray("new"));
@@ -369,7 +374,7 @@ private slots:
         w.request([](FtpClientThread& t) { t.onRawCommand(QStringLiteral("  NOOP  ")); });
         w.request([](FtpClientThread& t) { t.onRawCommand(QStringLiteral("BOGUS")); });
         QVERIFY(server.waitForCommand(QStringLiteral("BOGUS")));
-        QVERIFY(!w.settle(500));
+        QVERIFY(w.quiet());
         QVERIFY(server.commands().contains(QStringLiteral("NOOP")));
     }
 
@@ -413,11 +418,15 @@ private slots:
             else
                 t.onRawCommand(text);
         });
-        const bool signalled = w.settle(1000);
+        // A refusal is immediate: nothing before the next request.
+        QVERIFY(testsupport::roundTrip(&w.thread));
+        const bool signalled = w.total() > 0;
         QCOMPARE(signalled, request != QLatin1String("raw"));
         QCOMPARE(w.error.count(), signalled ? 1 : 0);
-        QTest::qWait(200);
-        QCOMPARE(server.commands(), QStringList());
+        // Whatever reached the server comes before the next command on the session.
+        w.request([](FtpClientThread& t) { t.onRawCommand(QStringLiteral("NOOP")); });
+        QVERIFY(server.waitForCommand(QStringLiteral("NOOP")));
+        QCOMPARE(server.commands(), QStringList { QStringLiteral("NOOP") });
         QCOMPARE(server.read(QStringLiteral("a")), QByteArray("keep"));
     }
 
@@ -439,7 +448,7 @@ private slots:
             w.request([](FtpClientThread& t) { t.onConnectToHost(Address, USER, QStringLiteral("wrong@pw")); });
             w.settle();
             w.request([](FtpClientThread& t) { t.onRawCommand(QStringLiteral("NOOP")); });
-            QTest::qWait(300);
+            QVERIFY(testsupport::roundTrip(&w.thread));
             qInstallMessageHandler(previous);
             QVERIFY(loggedIn);
         }

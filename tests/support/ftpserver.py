@@ -199,6 +199,8 @@ def main():
     ProcessorHandler.authorizer = authorizer
     ProcessorHandler.banner = "Sorellan FTP ready."
     ProcessorHandler.passive_ports = None
+    # A refused login is answered at once.
+    ProcessorHandler.auth_failed_timeout = 0
     import logging
     logging.basicConfig(level=logging.CRITICAL)
     server = FTPServer((args.address, args.port), ProcessorHandler)
