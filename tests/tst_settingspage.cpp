@@ -500,7 +500,7 @@ private slots:
         click("backupButton");
         QQuickItem* progress = pageItem("backupDialog");
         QTRY_VERIFY(progress->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!progress->isVisible(), 20000);
+        QVERIFY(waitDialogClosed(progress, 20000));
         QCOMPARE(failed.count(), 1);
         QVERIFY(!archive.isEmpty());
         QCOMPARE(readFile(local.filePath(QStringLiteral("again.back"))), archive);
