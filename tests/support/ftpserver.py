@@ -15,6 +15,8 @@ each answered with "ok <command>":
   fewer RETR              SIZE announces 1000 bytes more than RETR sends
   echo PASS|RETR          refuse the command with a reply holding the password
   flood NLST              answer NLST with an endless listing (it stops at 64 MiB)
+  hold DELE               answer DELE only once the hold is lifted
+  no <fault> <command>    lift one fault ("no hold DELE", "no refuse STOR")
   clear                   behave again
 """
 
@@ -28,7 +30,7 @@ from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 faults = {"refuse": set(), "drop": set(), "stall": set(), "slow": set(), "hang": set(),
-          "more": set(), "fewer": set(), "echo": set(), "flood": set()}
+          "more": set(), "fewer": set(), "echo": set(), "flood": set(), "hold": set()}
 PASSWORD = os.environ.get("FTP_TEST_PASSWORD", "")
 lock = threading.Lock()
 hung = []
@@ -145,6 +147,9 @@ class ProcessorHandler(FTPHandler):
         return super().ftp_SIZE(path)
 
     def ftp_DELE(self, path):
+        if self.fault("hold", "DELE"):
+            self.ioloop.call_later(0.01, self.ftp_DELE, path)
+            return None
         if self.fault("refuse", "DELE"):
             self.respond("550 Refused by the test.")
             return None
@@ -175,6 +180,8 @@ def read_commands():
                     kind.clear()
             elif len(words) == 2 and words[0] in faults:
                 faults[words[0]].add(words[1].upper())
+            elif len(words) == 3 and words[0] == "no" and words[1] in faults:
+                faults[words[1]].discard(words[2].upper())
             else:
                 say("error " + raw.strip())
                 continue
