@@ -10,6 +10,8 @@
 #include "svdefaults_backup.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -27,6 +29,23 @@ const QString BackupSystemSet = QStringLiteral(R"(set "\\this\Node\SV\BackupSyst
 const QString ShutdownSet = QStringLiteral(R"(set "\\this\Node\SV\Shutdown\$" "1")");
 const QString Archive = QStringLiteral("backup.tar.zip");
 
+// The processor's FTP server, started once for every case.
+std::unique_ptr<FtpServer> sharedFtp;
+
+// The shared server as a fresh one: no faults, no files, no commands.
+FtpServer& freshFtp()
+{
+    if (!sharedFtp->command(QStringLiteral("clear")))
+        qFatal("the FTP server does not answer");
+    const QFileInfoList entries = QDir(sharedFtp->root()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isDir() ? !QDir(entry.filePath()).removeRecursively() : !QFile::remove(entry.filePath()))
+            qFatal("cannot remove %s", qPrintable(entry.filePath()));
+    }
+    sharedFtp->clearCommands();
+    return *sharedFtp;
+}
+
 } // namespace
 
 class TstDeviceBackup : public QObject
@@ -38,7 +57,7 @@ private:
     struct Rig
     {
         std::unique_ptr<DeviceSimulator> sim = startSimulator();
-        FtpServer ftp { DeviceAddress, AUTHENTICATION };
+        FtpServer& ftp = freshFtp();
         BackupPacker packer { sim.get(), ftp.root() };
         QTemporaryDir local;
         DeviceBackup backup;
@@ -89,7 +108,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("SORELLAN_NETNS"), "run through tools/netns-run");
+        sharedFtp = std::make_unique<FtpServer>(DeviceAddress, AUTHENTICATION);
     }
+
+    void cleanupTestCase() { sharedFtp.reset(); }
 
     // ".back" is added before the overwrite question, so the question names the real file.
     void backupFileName_data()
