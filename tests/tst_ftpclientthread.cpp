@@ -32,6 +32,16 @@ QByteArray randomBytes(int size)
     return data;
 }
 
+// The FTP server, started once for every case.
+std::unique_ptr<FtpServer> sharedServer;
+
+FtpServer& freshServer()
+{
+    if (!sharedServer->reset())
+        qFatal("the FTP server could not be reset");
+    return *sharedServer;
+}
+
 // Log lines of every thread.
 QMutex messagesLock;
 QStringList messages;
@@ -135,7 +145,10 @@ private slots:
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("SORELLAN_NETNS"), "run through tools/netns-run");
         qRegisterMetaType<QStringList>();
+        sharedServer = std::make_unique<FtpServer>(Address, Password);
     }
+
+    void cleanupTestCase() { sharedServer.reset(); }
 
     void login_data()
     {
@@ -154,7 +167,7 @@ private slots:
         QFETCH(QString, address);
         QFETCH(QString, password);
         QFETCH(QString, errorPrefix);
-        FtpServer server(Address, Password);
+        FtpServer& server = freshServer();
         Worker w;
         w.request([&](FtpClientThread& t) { t.onConnectToHost(address, USER, password); });
         if (errorPrefix.isEmpty()) {
@@ -175,7 +188,7 @@ private slots:
     // A second connect ends the first session before the new login.
     void reconnectQuitsFirst()
     {
-        FtpServer server(Address, Password);
+        FtpServer& server = freshServer();
         Worker w;
         QVERIFY(w.login());
         QVERIFY(w.login());
@@ -189,7 +202,7 @@ private slots:
 
     void listing()
     {
-        FtpServer server(Address, Password);
+        FtpServer& server = freshServer();
         server.write(QStringLiteral("a"), "1");
         server.write(QStringLiteral("b"), "2");
         QDir(server.root()).mkdir(QStringLiteral("empty"));
@@ -233,7 +246,7 @@ private slots:
     void download()
     {
         QFETCH(QString, fault);
-        FtpServer server(Address, Password);
+        FtpServer& server = freshServer();
         const QByteArray archive = randomBytes(100 * 1024);
         server.write(QStringLiteral("x.bin"), archive);
         if (!fault.isEmpty())
@@ -274,7 +287,7 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(QString, remote);
         QFETCH(bool, unwritable);
-        FtpServer server(Address, Password);
+        FtpServer& server = freshServer();
         server.write(QStringLiteral("x.bin"), randomBytes(100 * 1024));
         QTemporaryDir local;
         const QString target = unwritable ? local.filePath(QStringLiteral("no/such/folder/saved.back"))
@@ -302,7 +315,7 @@ private slots:
 
     void upload()
     {
-        FtpServer server(Address, Password);
+        FtpServer& server = freshServer();
         const QByteArray data = randomBytes(100 * 1024);
         Worker w;
         QVERIFY(w.login());
@@ -328,7 +341,7 @@ private slots:
 
     void removeAndUpdate()
     {
-        FtpServer server(Address, Password);
+        FtpServer& server = freshServer();
         server.write(QStringLiteral("old.bin"), "old");
         Worker w;
         QVERIFY(w.login());
@@ -368,7 +381,7 @@ private slots:
 
     void rawCommandGivesNoSignal()
     {
-        FtpServer server(Address, Password);
+        FtpServer& server = freshServer();
         Worker w;
         QVERIFY(w.login());
         w.request([](FtpClientThread& t) { t.onRawCommand(QStringLiteral("  NOOP  ")); });
@@ -399,7 +412,7 @@ private slots:
     {
         QFETCH(QString, request);
         QFETCH(QString, text);
-        FtpServer server(Address, Password);
+        FtpServer& server = freshServer();
         server.write(QStringLiteral("a"), "keep");
         QTemporaryDir local;
         Worker w;
@@ -433,7 +446,7 @@ private slots:
     // The password reaches the server and no log line.
     void passwordNeverLogged()
     {
-        FtpServer server(Address, Password);
+        FtpServer& server = freshServer();
         server.write(QStringLiteral("x.bin"), "abc");
         QTemporaryDir local;
         messages.clear();
@@ -474,7 +487,7 @@ private slots:
     {
         QFETCH(QString, fault);
         QFETCH(QString, prefix);
-        FtpServer server(Address, Password);
+        FtpServer& server = freshServer();
         server.write(QStringLiteral("x.bin"), "abc");
         QVERIFY(server.command(fault));
         QTemporaryDir local;
@@ -507,7 +520,7 @@ private slots:
     // and the session serves the next request.
     void endlessListingRefused()
     {
-        FtpServer server(Address, Password);
+        FtpServer& server = freshServer();
         server.write(QStringLiteral("a"), "1");
         QVERIFY(server.command(QStringLiteral("flood NLST")));
         Worker w;
@@ -529,7 +542,7 @@ private slots:
     // Stopping aborts a transfer that hangs, within the bound.
     void stopAbortsStalledTransfer()
     {
-        FtpServer server(Address, Password);
+        FtpServer& server = freshServer();
         server.write(QStringLiteral("x.bin"), "abc");
         QVERIFY(server.command(QStringLiteral("stall RETR")));
         QTemporaryDir local;

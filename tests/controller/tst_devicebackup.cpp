@@ -10,8 +10,6 @@
 #include "svdefaults_backup.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -35,14 +33,8 @@ std::unique_ptr<FtpServer> sharedFtp;
 // The shared server as a fresh one: no faults, no files, no commands.
 FtpServer& freshFtp()
 {
-    if (!sharedFtp->command(QStringLiteral("clear")))
-        qFatal("the FTP server does not answer");
-    const QFileInfoList entries = QDir(sharedFtp->root()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QFileInfo& entry : entries) {
-        if (entry.isDir() ? !QDir(entry.filePath()).removeRecursively() : !QFile::remove(entry.filePath()))
-            qFatal("cannot remove %s", qPrintable(entry.filePath()));
-    }
-    sharedFtp->clearCommands();
+    if (!sharedFtp->reset())
+        qFatal("the FTP server could not be reset");
     return *sharedFtp;
 }
 

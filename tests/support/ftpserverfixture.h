@@ -106,6 +106,19 @@ public:
         poll();
         m_commands.clear();
     }
+    // As freshly started: no faults, an empty root, no commands.
+    bool reset()
+    {
+        if (!command(QStringLiteral("clear")))
+            return false;
+        const QFileInfoList entries = QDir(root()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        for (const QFileInfo& entry : entries) {
+            if (entry.isDir() ? !QDir(entry.filePath()).removeRecursively() : !QFile::remove(entry.filePath()))
+                return false;
+        }
+        clearCommands();
+        return true;
+    }
 
     // Waits until a command beginning with prefix has arrived.
     bool waitForCommand(const QString& prefix, int timeoutMs = 5000)
