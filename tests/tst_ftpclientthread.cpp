@@ -32,6 +32,16 @@ QByteArray randomBytes(int size)
     return data;
 }
 
+// The FTP server, started once for every case.
+std::unique_ptr<FtpServer> sharedServer;
+
+FtpServer& freshServer()
+{
+    if (!sharedServer->reset())
+        qFatal("the FTP server could not be reset");
+    return *sharedServer;
+}
+
 // Log lines of every thread.
 QMutex messagesLock;
 QStringList messages;
@@ -106,7 +116,8 @@ private:
             request([password](FtpClientThread& t) { t.onConnectToHost(Address, USER, password); });
             return connected.wait(5000) || connected.count() == 1;
         }
-        // Waits for any of the spies to grow; true if one did.
+        // Waits for any of the spies to grow, then for the worker to have run
+        // every request queued so far (and their signals to have arrived); true if one grew.
         bool settle(int timeoutMs = 5000)
         {
             const int before = total();
@@ -114,8 +125,13 @@ private:
             clock.start();
             while (total() == before && clock.elapsed() < timeoutMs)
                 QTest::qWait(10);
-            QTest::qWait(100); // a second signal would follow at once
-            return total() != before;
+            return testsupport::roundTrip(&thread) && total() != before;
+        }
+        // The worker has run every request queued so far, and none gave a signal.
+        bool quiet()
+        {
+            const int before = total();
+            return testsupport::roundTrip(&thread) && total() == before;
         }
         int total() const
         {
@@ -129,7 +145,10 @@ private slots:
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("SORELLAN_NETNS"), "run through tools/netns-run");
         qRegisterMetaType<QStringList>();
+        sharedServer = std::make_unique<FtpServer>(Address, Password);
     }
+
+    void cleanupTestCase() { sharedServer.reset(); }
 
     void login_data()
     {
@@ -148,7 +167,7 @@ private slots:
         QFETCH(QString, address);
         QFETCH(QString, password);
         QFETCH(QString, errorPrefix);
-        FtpServer server(Address, Password);
+        FtpServer& server = freshServer();
         Worker w;
         w.request([&](FtpClientThread& t) { t.onConnectToHost(address, USER, password); });
         if (errorPrefix.isEmpty()) {
@@ -169,7 +188,7 @@ private slots:
     // A second connect ends the first session before the new login.
     void reconnectQuitsFirst()
     {
-        FtpServer server(Address, Password);
+        FtpServer& server = freshServer();
         Worker w;
         QVERIFY(w.login());
         QVERIFY(w.login());
@@ -183,7 +202,7 @@ private slots:
 
     void listing()
     {
-        FtpServer server(Address, Password);
+        FtpServer& server = freshServer();
         server.write(QStringLiteral("a"), "1");
         server.write(QStringLiteral("b"), "2");
         QDir(server.root()).mkdir(QStringLiteral("empty"));
@@ -227,7 +246,7 @@ private slots:
     void download()
     {
         QFETCH(QString, fault);
-        FtpServer server(Address, Password);
+        FtpServer& server = freshServer();
         const QByteArray archive = randomBytes(100 * 1024);
         server.write(QStringLiteral("x.bin"), archive);
         if (!fault.isEmpty())
@@ -268,7 +287,7 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(QString, remote);
         QFETCH(bool, unwritable);
-        FtpServer server(Address, Password);
+        FtpServer& server = freshServer();
         server.write(QStringLiteral("x.bin"), randomBytes(100 * 1024));
         QTemporaryDir local;
         const QString target = unwritable ? local.filePath(QStringLiteral("no/such/folder/saved.back"))
@@ -296,7 +315,7 @@ private slots:
 
     void upload()
     {
-        FtpServer server(Address, Password);
+        FtpServer& server = freshServer();
         const QByteArray data = randomBytes(100 * 1024);
         Worker w;
         QVERIFY(w.login());
@@ -322,7 +341,7 @@ private slots:
 
     void removeAndUpdate()
     {
-        FtpServer server(Address, Password);
+        FtpServer& server = freshServer();
         server.write(QStringLiteral("old.bin"), "old");
         Worker w;
         QVERIFY(w.login());
@@ -353,7 +372,6 @@ private slots:
             t.onUpdateFile("new", QStringLiteral("/"), QStringLiteral("old.bin"), QStringLiteral("new.bin"));
         });
         QVERIFY(w.settle());
-        QTest::qWait(200);
         QCOMPARE(w.removed.count(), 1);
         QCOMPARE(w.uploaded.count(), 1);
         QCOMPARE(server.read(QStringLiteral("new.bin")), QByteArray("new"));
@@ -363,13 +381,13 @@ private slots:
 
     void rawCommandGivesNoSignal()
     {
-        FtpServer server(Address, Password);
+        FtpServer& server = freshServer();
         Worker w;
         QVERIFY(w.login());
         w.request([](FtpClientThread& t) { t.onRawCommand(QStringLiteral("  NOOP  ")); });
         w.request([](FtpClientThread& t) { t.onRawCommand(QStringLiteral("BOGUS")); });
         QVERIFY(server.waitForCommand(QStringLiteral("BOGUS")));
-        QVERIFY(!w.settle(500));
+        QVERIFY(w.quiet());
         QVERIFY(server.commands().contains(QStringLiteral("NOOP")));
     }
 
@@ -394,7 +412,7 @@ private slots:
     {
         QFETCH(QString, request);
         QFETCH(QString, text);
-        FtpServer server(Address, Password);
+        FtpServer& server = freshServer();
         server.write(QStringLiteral("a"), "keep");
         QTemporaryDir local;
         Worker w;
@@ -413,18 +431,22 @@ private slots:
             else
                 t.onRawCommand(text);
         });
-        const bool signalled = w.settle(1000);
+        // A refusal is immediate: nothing before the next request.
+        QVERIFY(testsupport::roundTrip(&w.thread));
+        const bool signalled = w.total() > 0;
         QCOMPARE(signalled, request != QLatin1String("raw"));
         QCOMPARE(w.error.count(), signalled ? 1 : 0);
-        QTest::qWait(200);
-        QCOMPARE(server.commands(), QStringList());
+        // Whatever reached the server comes before the next command on the session.
+        w.request([](FtpClientThread& t) { t.onRawCommand(QStringLiteral("NOOP")); });
+        QVERIFY(server.waitForCommand(QStringLiteral("NOOP")));
+        QCOMPARE(server.commands(), QStringList { QStringLiteral("NOOP") });
         QCOMPARE(server.read(QStringLiteral("a")), QByteArray("keep"));
     }
 
     // The password reaches the server and no log line.
     void passwordNeverLogged()
     {
-        FtpServer server(Address, Password);
+        FtpServer& server = freshServer();
         server.write(QStringLiteral("x.bin"), "abc");
         QTemporaryDir local;
         messages.clear();
@@ -439,7 +461,7 @@ private slots:
             w.request([](FtpClientThread& t) { t.onConnectToHost(Address, USER, QStringLiteral("wrong@pw")); });
             w.settle();
             w.request([](FtpClientThread& t) { t.onRawCommand(QStringLiteral("NOOP")); });
-            QTest::qWait(300);
+            QVERIFY(testsupport::roundTrip(&w.thread));
             qInstallMessageHandler(previous);
             QVERIFY(loggedIn);
         }
@@ -465,7 +487,7 @@ private slots:
     {
         QFETCH(QString, fault);
         QFETCH(QString, prefix);
-        FtpServer server(Address, Password);
+        FtpServer& server = freshServer();
         server.write(QStringLiteral("x.bin"), "abc");
         QVERIFY(server.command(fault));
         QTemporaryDir local;
@@ -498,7 +520,7 @@ private slots:
     // and the session serves the next request.
     void endlessListingRefused()
     {
-        FtpServer server(Address, Password);
+        FtpServer& server = freshServer();
         server.write(QStringLiteral("a"), "1");
         QVERIFY(server.command(QStringLiteral("flood NLST")));
         Worker w;
@@ -520,7 +542,7 @@ private slots:
     // Stopping aborts a transfer that hangs, within the bound.
     void stopAbortsStalledTransfer()
     {
-        FtpServer server(Address, Password);
+        FtpServer& server = freshServer();
         server.write(QStringLiteral("x.bin"), "abc");
         QVERIFY(server.command(QStringLiteral("stall RETR")));
         QTemporaryDir local;

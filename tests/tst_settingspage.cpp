@@ -4,10 +4,12 @@
 
 #include "backupdialogs.h"
 #include "controller.h"
+#include "communication/ftpclientthread.h"
 #include "controller/devicebackup.h"
 #include "ftpserverfixture.h"
 #include "fwupdate/applicationupdater.h"
 #include "fwupdate/firmwareupdater.h"
+#include "fwupdate/fwupdateuploader.h"
 #include "httpserverfixture.h"
 #include "pagetest.h"
 #include "presetlines.h"
@@ -148,6 +150,8 @@ private slots:
         dialogs = new ScriptedDialogs;
         Controller::instance()->deviceBackup()->setFileDialogs(std::unique_ptr<BackupFileDialogs>(dialogs));
         Controller::instance()->deviceBackup()->setRestartDelay(300);
+        // No pause before each backup request; the worker starts with the first session.
+        Controller::instance()->deviceBackup()->ftpWorker()->setPacingMs(0);
     }
 
     void init()
@@ -228,7 +232,10 @@ private slots:
         QTRY_VERIFY(!dialogShown());
         // The partial image is taken off the processor (there is none: a warning).
         QTRY_VERIFY_WITH_TIMEOUT(!ftp->commands("DELE").isEmpty(), 10000);
-        QTest::qWait(300);
+        // The removal's failure has arrived once the loader's worker answers.
+        auto* loader = pageItem("firmwareUpdaterStrip")->findChild<FwUpdateUploader*>();
+        QVERIFY(loader);
+        QVERIFY(roundTrip(loader->ftpWorker()));
         forgetExpectedWarnings();
 
         // Again: the image is in the cache now.
@@ -493,7 +500,7 @@ private slots:
         click("backupButton");
         QQuickItem* progress = pageItem("backupDialog");
         QTRY_VERIFY(progress->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!progress->isVisible(), 20000);
+        QVERIFY(waitDialogClosed(progress, 20000));
         QCOMPARE(failed.count(), 1);
         QVERIFY(!archive.isEmpty());
         QCOMPARE(readFile(local.filePath(QStringLiteral("again.back"))), archive);

@@ -237,10 +237,11 @@ void FtpClientThread::setState(State state)
 
 void FtpClientThread::pace()
 {
+    const qint64 pacingMs = m_pacingMs.load();
     QElapsedTimer clock;
     clock.start();
-    while (!m_abort && !m_abortRequest && clock.elapsed() < m_pacingMs)
-        QThread::msleep(quint64(qMin<qint64>(20, m_pacingMs - clock.elapsed())));
+    while (!m_abort && !m_abortRequest && clock.elapsed() < pacingMs)
+        QThread::msleep(quint64(qMin<qint64>(20, pacingMs - clock.elapsed())));
 }
 
 // Every request begins here.

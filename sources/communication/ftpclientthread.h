@@ -45,8 +45,9 @@ public:
     State state() const { return State(m_state.load()); }
     QString hostAddress() const;
 
-    // Settings for the next requests; set them before start().
+    // Settings for the next requests; set the port before start().
     void setPort(quint16 port) { m_port = port; }
+    // Safe from any thread; used by the next request.
     void setPacingMs(int ms) { m_pacingMs = qMax(0, ms); }
     // Safe from any thread; used by the next connect.
     void setStallTimeoutS(int s) { m_stallTimeoutS = qMax(1, s); }
@@ -123,7 +124,7 @@ private:
     bool m_updating = false;
     bool m_connecting = false;
     quint16 m_port = DefaultPort;
-    int m_pacingMs = DefaultPacingMs;
+    std::atomic<int> m_pacingMs { DefaultPacingMs };
     std::atomic<int> m_stallTimeoutS { DefaultStallTimeoutS };
     std::atomic<qint64> m_listingLimit { DefaultListingLimit };
     std::atomic<int> m_state { Unconnected };

@@ -74,6 +74,7 @@ public:
     void setFileDialogs(std::unique_ptr<BackupFileDialogs> dialogs);
     void setWatchdogInterval(int ms) { m_watchdog.setInterval(ms); }
     void setRestartDelay(int ms) { m_restartTimer.setInterval(ms); }
+    bool isWatchdogActive() const { return m_watchdog.isActive(); }
     FtpClientThread* ftpWorker() const { return m_ftpThread; }
 
 signals:

@@ -3,6 +3,7 @@
 
 #include "backupdialogs.h"
 #include "controller/devicebackup.h"
+#include "communication/datafromdevice.h"
 #include "communication/ftpclientthread.h"
 #include "ftpserverfixture.h"
 #include "sessionfixture.h"
@@ -26,6 +27,17 @@ const QString BackupSystemSet = QStringLiteral(R"(set "\\this\Node\SV\BackupSyst
 const QString ShutdownSet = QStringLiteral(R"(set "\\this\Node\SV\Shutdown\$" "1")");
 const QString Archive = QStringLiteral("backup.tar.zip");
 
+// The processor's FTP server, started once for every case.
+std::unique_ptr<FtpServer> sharedFtp;
+
+// The shared server as a fresh one: no faults, no files, no commands.
+FtpServer& freshFtp()
+{
+    if (!sharedFtp->reset())
+        qFatal("the FTP server could not be reset");
+    return *sharedFtp;
+}
+
 } // namespace
 
 class TstDeviceBackup : public QObject
@@ -37,7 +49,7 @@ private:
     struct Rig
     {
         std::unique_ptr<DeviceSimulator> sim = startSimulator();
-        FtpServer ftp { DeviceAddress, AUTHENTICATION };
+        FtpServer& ftp = freshFtp();
         BackupPacker packer { sim.get(), ftp.root() };
         QTemporaryDir local;
         DeviceBackup backup;
@@ -52,18 +64,35 @@ private:
             if (!connectSession())
                 qFatal("no session to the simulator");
             backup.setFileDialogs(std::unique_ptr<BackupFileDialogs>(dialogs));
+            // No pause before each request: nothing here counts on it.
+            backup.ftpWorker()->setPacingMs(0);
             backup.startThread();
         }
         ~Rig() { disconnectSession(); }
 
         QString file(const QString& name) const { return local.filePath(name); }
+        // Nothing more can follow: the operation is over, its watchdog
+        // stopped, and the worker has run what was queued (what it emitted
+        // has arrived).
+        bool settled()
+        {
+            return backup.operation() == DeviceBackup::Idle && !backup.isWatchdogActive()
+                && roundTrip(backup.ftpWorker());
+        }
         // Waits for one error and makes sure no other follows.
         bool oneError(int timeoutMs = 15000)
         {
             if (errors.isEmpty() && !errors.wait(timeoutMs))
                 return false;
-            QTest::qWait(2500);
-            return errors.count() == 1;
+            return settled() && errors.count() == 1;
+        }
+        // The watchdog runs out now.
+        bool timeOut()
+        {
+            if (!backup.isWatchdogActive())
+                return false;
+            backup.setWatchdogInterval(0);
+            return true;
         }
     };
 
@@ -71,7 +100,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("SORELLAN_NETNS"), "run through tools/netns-run");
+        sharedFtp = std::make_unique<FtpServer>(DeviceAddress, AUTHENTICATION);
     }
+
+    void cleanupTestCase() { sharedFtp.reset(); }
 
     // ".back" is added before the overwrite question, so the question names the real file.
     void backupFileName_data()
@@ -119,7 +151,12 @@ private slots:
         settleAndClear(*rig.sim);
         QVERIFY(rig.backup.setBackupFile().isEmpty());
         rig.backup.startBackup();
-        QTest::qWait(300);
+        // Anything it sent arrives before a later request.
+        DataFromDevice probe;
+        probe.command = QStringLiteral("get");
+        probe.path = QStringLiteral(R"(\\this\Node\AT\Class_Name)");
+        TCPClient::instance()->sendRequest(probe);
+        QVERIFY(waitForLine(*rig.sim, QStringLiteral(R"(get "\\this\Node\AT\Class_Name")")));
         QCOMPARE(countLines(*rig.sim, BackupSystemSet), 0);
         QCOMPARE(rig.backup.operation(), int(DeviceBackup::Idle));
     }
@@ -208,11 +245,12 @@ Item {
     void timeOutFreesTheWorker()
     {
         Rig rig;
-        rig.backup.setWatchdogInterval(4000);
         QVERIFY(rig.ftp.command(QStringLiteral("stall RETR")));
         rig.dialogs->saveName = rig.file(QStringLiteral("mybox"));
         rig.backup.setBackupFile();
         rig.backup.startBackup();
+        QVERIFY(rig.ftp.waitForCommand(QStringLiteral("RETR backup.tar.zip"), 15000));
+        QVERIFY(rig.timeOut());
         QVERIFY(rig.oneError());
         QCOMPARE(rig.errors.at(0).at(1).toString(), QStringLiteral("FTP Timedout, try again."));
 
@@ -232,7 +270,7 @@ Item {
         QTest::addColumn<QString>("operation"); // "pack" (whole backup), "backup" (download only), "restore"
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QByteArray>("restoreFile"); // "-": no such file
-        QTest::addColumn<int>("watchdogMs");
+        QTest::addColumn<QString>("timeOutAt"); // the watchdog runs out: at the download, or while it packs
         QTest::addColumn<int>("stallS"); // the worker's own limit for a silent server
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("message"); // a prefix
@@ -241,35 +279,35 @@ Item {
 
         const QByteArray zip = BackupPacker::storedZip({ { QStringLiteral("a"), "b" } });
         const QString timedOut = QStringLiteral("FTP Timedout, try again.");
-        QTest::newRow("archive missing") << "backup" << "" << QByteArray() << 0 << 0 << 1 << "File download failed: "
+        QTest::newRow("archive missing") << "backup" << "" << QByteArray() << "" << 0 << 1 << "File download failed: "
                                          << true << true;
-        QTest::newRow("download refused") << "backup" << "refuse RETR" << QByteArray() << 0 << 0 << 1
+        QTest::newRow("download refused") << "backup" << "refuse RETR" << QByteArray() << "" << 0 << 1
                                           << "File download failed: " << true << true;
-        QTest::newRow("download dropped") << "pack" << "drop RETR" << QByteArray() << 0 << 0 << 1
+        QTest::newRow("download dropped") << "pack" << "drop RETR" << QByteArray() << "" << 0 << 1
                                           << "File download failed: " << true << true;
-        QTest::newRow("longer than announced") << "pack" << "more RETR" << QByteArray() << 0 << 0 << 1
+        QTest::newRow("longer than announced") << "pack" << "more RETR" << QByteArray() << "" << 0 << 1
                                                << "File download failed: " << true << true;
-        QTest::newRow("shorter than announced") << "pack" << "fewer RETR" << QByteArray() << 0 << 0 << 1
+        QTest::newRow("shorter than announced") << "pack" << "fewer RETR" << QByteArray() << "" << 0 << 1
                                                 << "File download failed: " << true << true;
-        QTest::newRow("download stalls") << "pack" << "stall RETR" << QByteArray() << 4000 << 0 << 1 << timedOut
+        QTest::newRow("download stalls") << "pack" << "stall RETR" << QByteArray() << "RETR" << 0 << 1 << timedOut
                                          << true << true;
-        QTest::newRow("server silent") << "pack" << "stall RETR" << QByteArray() << 0 << 2 << 1 << timedOut << true
+        QTest::newRow("server silent") << "pack" << "stall RETR" << QByteArray() << "" << 2 << 1 << timedOut << true
                                        << true;
-        QTest::newRow("transfer hangs") << "pack" << "hang RETR" << QByteArray() << 0 << 2 << 1 << timedOut << true
+        QTest::newRow("transfer hangs") << "pack" << "hang RETR" << QByteArray() << "" << 2 << 1 << timedOut << true
                                         << true;
-        QTest::newRow("password echoed") << "pack" << "echo PASS" << QByteArray() << 0 << 0 << 1 << "Login failed: "
+        QTest::newRow("password echoed") << "pack" << "echo PASS" << QByteArray() << "" << 0 << 1 << "Login failed: "
                                          << true << false;
-        QTest::newRow("never packed") << "pack" << "no packer" << QByteArray() << 1500 << 0 << 1 << timedOut << false
+        QTest::newRow("never packed") << "pack" << "no packer" << QByteArray() << "packing" << 0 << 1 << timedOut << false
                                       << false;
-        QTest::newRow("no address") << "backup" << "no address" << QByteArray() << 0 << 0 << 0
+        QTest::newRow("no address") << "backup" << "no address" << QByteArray() << "" << 0 << 0
                                     << "Error in connecting to device." << false << false;
-        QTest::newRow("upload refused") << "restore" << "refuse STOR" << zip << 0 << 0 << 2 << "File upload failed: "
+        QTest::newRow("upload refused") << "restore" << "refuse STOR" << zip << "" << 0 << 2 << "File upload failed: "
                                         << true << true;
-        QTest::newRow("unreadable file") << "restore" << "" << QByteArray("-") << 0 << 0 << 2
+        QTest::newRow("unreadable file") << "restore" << "" << QByteArray("-") << "" << 0 << 2
                                          << "Error in reading content." << false << false;
-        QTest::newRow("empty file") << "restore" << "" << QByteArray() << 0 << 0 << 2
+        QTest::newRow("empty file") << "restore" << "" << QByteArray() << "" << 0 << 2
                                     << "The file is not a device backup." << false << false;
-        QTest::newRow("not a zip") << "restore" << "" << QByteArray("tar archive") << 0 << 0 << 2
+        QTest::newRow("not a zip") << "restore" << "" << QByteArray("tar archive") << "" << 0 << 2
                                    << "The file is not a device backup." << false << false;
     }
 
@@ -278,15 +316,13 @@ Item {
         QFETCH(QString, operation);
         QFETCH(QString, fault);
         QFETCH(QByteArray, restoreFile);
-        QFETCH(int, watchdogMs);
+        QFETCH(QString, timeOutAt);
         QFETCH(int, stallS);
         QFETCH(int, type);
         QFETCH(QString, message);
         QFETCH(bool, connects);
         QFETCH(bool, cleanUp);
         Rig rig;
-        if (watchdogMs)
-            rig.backup.setWatchdogInterval(watchdogMs);
         if (stallS)
             rig.backup.ftpWorker()->setStallTimeoutS(stallS);
         if (fault == QLatin1String("no packer"))
@@ -317,6 +353,12 @@ Item {
             }
         }
 
+        if (timeOutAt == QLatin1String("RETR"))
+            QVERIFY(rig.ftp.waitForCommand(QStringLiteral("RETR backup.tar.zip"), 15000));
+        else if (timeOutAt == QLatin1String("packing"))
+            QVERIFY(waitForLine(*rig.sim, BackupSystemSet));
+        if (!timeOutAt.isEmpty())
+            QVERIFY(rig.timeOut());
         QVERIFY2(rig.oneError(), qPrintable(QStringLiteral("errors: %1").arg(rig.errors.count())));
         const QString shown = rig.errors.at(0).at(1).toString();
         QCOMPARE(rig.errors.at(0).at(0).toInt(), type);
@@ -330,7 +372,7 @@ Item {
             QVERIFY(rig.ftp.waitForCommand(QStringLiteral("DELE backup.tar.zip"), 5000));
             QTRY_VERIFY(!QFile::exists(rig.ftp.path(Archive)));
         }
-        QTest::qWait(300);
+        QVERIFY(rig.settled());
         QCOMPARE(rig.ftp.commands("DELE").size(), cleanUp ? 1 : 0);
         if (!restoreFile.isEmpty() && restoreFile != "-" && !connects)
             QCOMPARE(rig.ftp.read(Archive), remoteBefore);

@@ -52,6 +52,7 @@ private slots:
     {
         FtpServer ftp(DeviceAddress, AUTHENTICATION);
         FwUpdateUploader loader;
+        loader.ftpWorker()->setPacingMs(0);
         QSignalSpy done(&loader, &FwUpdateUploader::uploadDone);
         QSignalSpy errors(&loader, &FwUpdateUploader::error);
         for (int round = 1; round <= 2; ++round) {
@@ -88,6 +89,7 @@ private slots:
         if (fault.contains(' '))
             QVERIFY(ftp.command(fault));
         FwUpdateUploader loader;
+        loader.ftpWorker()->setPacingMs(0);
         if (fault.startsWith(QLatin1String("stall")))
             loader.ftpWorker()->setStallTimeoutS(2);
         QSignalSpy done(&loader, &FwUpdateUploader::uploadDone);
@@ -101,7 +103,8 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!ftp.commands("DELE").isEmpty(), 10000);
             QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(ftp.path(kRemote)), 5000);
         }
-        QTest::qWait(200);
+        // Whatever the worker still had to report has arrived.
+        QVERIFY(roundTrip(loader.ftpWorker()));
         QCOMPARE(errors.count(), 1);
         QCOMPARE(done.count(), 0);
     }
@@ -113,6 +116,7 @@ private slots:
         FtpServer ftp(DeviceAddress, AUTHENTICATION);
         QVERIFY(ftp.command(QStringLiteral("slow STOR")));
         auto loader = std::make_unique<FwUpdateUploader>();
+        loader->ftpWorker()->setPacingMs(0);
         QSignalSpy done(loader.get(), &FwUpdateUploader::uploadDone);
         loader->upload(QStringLiteral("1.2.3"));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(ftp.path(kRemote)).size() > 0, 20000);
@@ -131,6 +135,7 @@ private slots:
         QTemporaryDir local;
         writeFile(local.filePath("my image"), "local bytes");
         FwUpdateUploader loader;
+        loader.ftpWorker()->setPacingMs(0);
         QSignalSpy done(&loader, &FwUpdateUploader::uploadDone);
         QSignalSpy local_(&loader, &FwUpdateUploader::localUploadInProgressChanged);
         loader.localUpload(QUrl::fromLocalFile(local.filePath("my image")).toString());
@@ -140,7 +145,8 @@ private slots:
     }
 
     // A retry at once after a refused transfer: the clean-up removal's own
-    // result, arriving during the retry, is not the retry's.
+    // result, arriving during the retry, is not the retry's. The server holds
+    // the removal until the retry has started.
     void retryWhileTheCleanUpRuns_data()
     {
         QTest::addColumn<bool>("leftover");
@@ -154,13 +160,18 @@ private slots:
         if (leftover)
             ftp.write(kRemote, "old");
         QVERIFY(ftp.command(QStringLiteral("refuse STOR")));
+        QVERIFY(ftp.command(QStringLiteral("hold DELE")));
         FwUpdateUploader loader;
+        loader.ftpWorker()->setPacingMs(0);
         QSignalSpy done(&loader, &FwUpdateUploader::uploadDone);
         QSignalSpy errors(&loader, &FwUpdateUploader::error);
         loader.upload(QStringLiteral("1.2.3"));
         QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 20000);
-        QVERIFY(ftp.command(QStringLiteral("clear")));
+        QVERIFY(ftp.waitForCommand(QStringLiteral("DELE ") + kRemote, 10000));
+        QVERIFY(ftp.command(QStringLiteral("no refuse STOR")));
         loader.upload(QStringLiteral("1.2.3"));
+        QVERIFY(loader.uploadInProgress());
+        QVERIFY(ftp.command(QStringLiteral("no hold DELE")));
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 20000);
         QCOMPARE(errors.count(), 1);
         QCOMPARE(ftp.commands("DELE").size(), 1);

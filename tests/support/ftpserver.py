@@ -9,12 +9,14 @@ each answered with "ok <command>":
   drop RETR|STOR          start the transfer slowly and drop the connection
   slow RETR|STOR          run the transfer slowly (16 KiB/s) to its end
   stall RETR              never answer the command
-  hang RETR               send half the file, then nothing more on a data
-                          connection kept open
+  hang RETR               send the first byte of the file, then nothing more
+                          on a data connection kept open
   more RETR               SIZE announces 1000 bytes fewer than RETR sends
   fewer RETR              SIZE announces 1000 bytes more than RETR sends
   echo PASS|RETR          refuse the command with a reply holding the password
   flood NLST              answer NLST with an endless listing (it stops at 64 MiB)
+  hold DELE               answer DELE only once the hold is lifted
+  no <fault> <command>    lift one fault ("no hold DELE", "no refuse STOR")
   clear                   behave again
 """
 
@@ -28,7 +30,7 @@ from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 faults = {"refuse": set(), "drop": set(), "stall": set(), "slow": set(), "hang": set(),
-          "more": set(), "fewer": set(), "echo": set(), "flood": set()}
+          "more": set(), "fewer": set(), "echo": set(), "flood": set(), "hold": set()}
 PASSWORD = os.environ.get("FTP_TEST_PASSWORD", "")
 lock = threading.Lock()
 hung = []
@@ -114,7 +116,8 @@ class ProcessorHandler(FTPHandler):
         with open(path, "rb") as f:
             data = f.read()
         channel.socket.setblocking(True)
-        channel.socket.sendall(data[: max(1, len(data) // 2)])
+        # One byte: the client's average speed drops below a byte a second at once.
+        channel.socket.sendall(data[:1])
 
     def drop(self):
         if self.data_channel is not None:
@@ -144,6 +147,9 @@ class ProcessorHandler(FTPHandler):
         return super().ftp_SIZE(path)
 
     def ftp_DELE(self, path):
+        if self.fault("hold", "DELE"):
+            self.ioloop.call_later(0.01, self.ftp_DELE, path)
+            return None
         if self.fault("refuse", "DELE"):
             self.respond("550 Refused by the test.")
             return None
@@ -174,6 +180,8 @@ def read_commands():
                     kind.clear()
             elif len(words) == 2 and words[0] in faults:
                 faults[words[0]].add(words[1].upper())
+            elif len(words) == 3 and words[0] == "no" and words[1] in faults:
+                faults[words[1]].discard(words[2].upper())
             else:
                 say("error " + raw.strip())
                 continue
@@ -198,6 +206,8 @@ def main():
     ProcessorHandler.authorizer = authorizer
     ProcessorHandler.banner = "Sorellan FTP ready."
     ProcessorHandler.passive_ports = None
+    # A refused login is answered at once.
+    ProcessorHandler.auth_failed_timeout = 0
     import logging
     logging.basicConfig(level=logging.CRITICAL)
     server = FTPServer((args.address, args.port), ProcessorHandler)

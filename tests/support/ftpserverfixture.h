@@ -3,6 +3,7 @@
 // The processor's FTP server for the tests: tests/support/ftpserver.py run by
 // /usr/bin/python3 inside the test's network namespace, serving a temporary root.
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,6 +13,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
+#include <memory>
 
 namespace testsupport {
 
@@ -27,6 +31,20 @@ inline void writeFile(const QString& name, const QByteArray& data)
     QDir().mkpath(QFileInfo(file).absolutePath());
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
         qFatal("cannot write %s", qPrintable(name));
+}
+
+// Sends an empty call through the event queue of worker's thread and waits for
+// its answer here: whatever was queued there before has run, and whatever it
+// emitted towards this thread has been delivered.
+inline bool roundTrip(QObject* worker, int timeoutMs = 15000)
+{
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    QObject* home = QCoreApplication::instance();
+    QMetaObject::invokeMethod(
+        worker,
+        [answered, home] { QMetaObject::invokeMethod(home, [answered] { *answered = true; }, Qt::QueuedConnection); },
+        Qt::QueuedConnection);
+    return QTest::qWaitFor([&] { return answered->load(); }, timeoutMs);
 }
 
 class FtpServer
@@ -87,6 +105,19 @@ public:
     {
         poll();
         m_commands.clear();
+    }
+    // As freshly started: no faults, an empty root, no commands.
+    bool reset()
+    {
+        if (!command(QStringLiteral("clear")))
+            return false;
+        const QFileInfoList entries = QDir(root()).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        for (const QFileInfo& entry : entries) {
+            if (entry.isDir() ? !QDir(entry.filePath()).removeRecursively() : !QFile::remove(entry.filePath()))
+                return false;
+        }
+        clearCommands();
+        return true;
     }
 
     // Waits until a command beginning with prefix has arrived.
