@@ -245,6 +245,7 @@ Item {
 
     Timer {
         id: splashTimer
+        objectName: "splashTimer"
         interval: 2000
         running: true
         onTriggered: {

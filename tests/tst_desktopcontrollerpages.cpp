@@ -313,6 +313,8 @@ private slots:
             QCOMPARE(findItem(hint, field->objectName() + "HintText")->property("text").toString(),
                      QStringLiteral("Allowed: 0 to 65535"));
             saveScreenshot(window(), QStringLiteral("dc_device_id_refused"));
+            // It goes by its own timer, played here.
+            QVERIFY(fireTimer(field->findChild<QObject*>(QStringLiteral("hintTimer"))));
             QTRY_VERIFY_WITH_TIMEOUT(!hint->isVisible(), 5000);
         }
         QVERIFY(udpLines(*controllerB, NODEADDRESS_SORELLANDC).isEmpty());

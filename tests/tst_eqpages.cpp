@@ -546,14 +546,17 @@ private:
         }
     }
 
-    // The first channel's curves are drawn and its "Loading channel", which
-    // takes every click, has gone.
+    // The first channel's curves are drawn (its block bound and the plotter's
+    // settle time over) and no "Loading channel", which takes every click, is up.
     void waitForFirstChannel(QQuickItem* page)
     {
         QQuickItem* notice = findItem(page, "eqNotification");
-        if (!notice)
+        auto* graph = qobject_cast<PEQGraphItem*>(findItem(page, "eqGraph"));
+        if (!notice || !graph)
             return;
-        (void)QTest::qWaitFor([notice] { return notice->property("nickname").toString() == "channelChanged"; }, 3000);
+        (void)QTest::qWaitFor([graph] {
+            return !graph->plotter()->poPath().isEmpty() && !graph->plotter()->isSettling();
+        }, 8000);
         (void)waitDialogClosed(notice, 8000);
     }
 
@@ -571,6 +574,11 @@ private:
         QQuickItem* page = nullptr;
         (void)QTest::qWaitFor([&] { return (page = findItem(host, "userEqPage")) != nullptr; }, 5000);
         (void)QTest::qWaitFor([page] { return findItem(page, "eqRow_0") != nullptr; }, 5000);
+        // The swipe view slides the page in; clicks wait until it rests in the view.
+        QQuickItem* swipe = findItem(host, "editSettingsSwipe");
+        (void)QTest::qWaitFor([swipe, page] {
+            return swipe && qAbs(page->mapToScene(QPointF(0, 0)).x() - swipe->mapToScene(QPointF(0, 0)).x()) < 0.5;
+        }, 5000);
         waitForFirstChannel(page);
         return page;
     }

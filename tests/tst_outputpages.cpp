@@ -374,7 +374,12 @@ private slots:
             page->setProperty("currentIndex", i);
             QTRY_COMPARE(propertyOf(page, "screenNameText", "text").toString(),
                          QStringLiteral("Edit Settings\n ") + subtitles.at(i));
-            QTest::qWait(400);
+            // The page has slid in and rests in the view.
+            QQuickItem* swipe = findItem(page, "editSettingsSwipe");
+            QQuickItem* slot = nullptr;
+            QTRY_VERIFY((slot = findItem(page, QStringLiteral("editSettingsPage_%1").arg(i)))
+                        && slot->property("page").value<QQuickItem*>()
+                        && qAbs(slot->mapToScene(QPointF(0, 0)).x() - swipe->mapToScene(QPointF(0, 0)).x()) < 0.5);
             saveScreenshot(shell->view.get(), QStringLiteral("edit_settings_%1_config%2").arg(i).arg(configuration));
         }
         // The arrow keys do not turn the page; the dots do.

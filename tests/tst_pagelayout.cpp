@@ -196,18 +196,21 @@ private slots:
         sim->setValue(R"(\\this\Config\SignalGenerator\SV\SignalGeneratorEnable)", "0");
     }
 
-    // The master panel's tab covers no page content.
+    // The master panel's tab covers no page content (one session, page after
+    // page from the menu's screens).
     void pagesLeaveRoomForThePanelTab()
     {
+        QVERIFY(shell->enter(2, DeviceAddress));
+        QTRY_COMPARE(shell->screenId(), 2);
+        QVERIFY(shell->waitForIdle());
         for (int screen : {3, 4, 5, 6, 7, 9, 10}) {
-            QQuickItem* page = open(screen);
-            QVERIFY(page);
+            QQuickItem* page = show(screen);
+            QVERIFY2(page, qPrintable(QString::number(screen)));
             QQuickItem* tab = shell->item("masterPanelTab");
             QTRY_VERIFY(tab->isVisible());
             const QRectF content = sceneRect(findItem(page, "pageContent"));
             QVERIFY2(content.right() <= sceneRect(tab).left(),
                      qPrintable(QStringLiteral("page %1: %2").arg(screen).arg(describe(content))));
-            (void)shell->leave();
         }
     }
 
@@ -227,9 +230,8 @@ private slots:
         QTRY_VERIFY((dialog = loader->property("item").value<QObject*>()));
         QCOMPARE(dialog->property("folder").toUrl(), documents);
         loader->setProperty("active", false);
-        (void)shell->leave();
 
-        QQuickItem* host = open(9);
+        QQuickItem* host = show(9);
         QVERIFY(host);
         findItem(host, "sorellanDCSwipe")->setProperty("currentIndex", 1);
         QQuickItem* page = nullptr;
@@ -247,6 +249,12 @@ private:
             return nullptr;
         (void)QTest::qWaitFor([this] { return shell->screenId() == 2; }, 5000);
         (void)shell->waitForIdle();
+        return show(screen);
+    }
+
+    // Moves to the screen in the session; its page once idle.
+    QQuickItem* show(int screen)
+    {
         shell->call("viewTransition", {screen});
         QQuickItem* page = nullptr;
         const QString name = QStringLiteral("page_%1").arg(screen);

@@ -22,12 +22,14 @@ protected:
     }
 
     // The main window on the discovery page, with no update check at start-up
-    // (after the simulators are prepared).
+    // (after the simulators are prepared) and the splash cut short.
     void openShell()
     {
         Persistency().setValue(CHECK_APP_UPDATES_ONSTART, false);
         Persistency().setValue(CHECK_FW_UPDATES_ONSTART, false);
         shell = std::make_unique<Shell>();
+        // The splash time is played, not waited out.
+        QVERIFY(fireTimer(shell->root()->findChild<QObject*>(QStringLiteral("splashTimer"))));
         QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 1, 5000);
     }
 

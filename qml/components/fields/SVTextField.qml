@@ -173,6 +173,7 @@ TextInput {
 
     Timer {
         id: hintTimer
+        objectName: "hintTimer"
         interval: 2500
         onTriggered: field.hintShown = false
     }
