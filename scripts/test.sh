@@ -8,8 +8,9 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc)
 # Plain "ctest" runs the tests in parallel too. A page test takes two of these
-# slots, so there are at least four: two page tests run at once even on 2 cores.
-export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(( jobs < 4 ? 4 : jobs ))}
+# slots; there are at least six, since the tests wait on their peers more than
+# they compute: three page tests run at once even on 2 cores.
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(( jobs < 6 ? 6 : jobs ))}
 
 bash scripts/setup.sh
 

@@ -233,6 +233,15 @@ private slots:
         QVERIFY(ctrl->isAuthenticated());
     }
 
+    // The session ends here, while the test log is open: its thread reports
+    // the close, and a report after the log has closed aborts the test.
+    void cleanupTestCase()
+    {
+        QSignalSpy gone(TCPClient::instance(), &TCPClient::disconnected);
+        Controller::instance()->disconnect();
+        QTRY_VERIFY(!gone.isEmpty() && !TCPClient::instance()->isConnected());
+    }
+
 private:
     std::unique_ptr<DeviceSimulator> sim;
 };
