@@ -250,10 +250,7 @@ private slots:
         QVERIFY(dialog);
         click(rowItem("dcfwTick", dc11));
         const QString path = writeImage("stalled.db", image(60000, 5));
-        click(item("dcfwLocalUpdate"));
-        QTRY_COMPARE(dialog->property("opened").toInt(), 1);
-        dialog->setProperty("fileUrls", QVariantList{ QUrl::fromLocalFile(path) });
-        QMetaObject::invokeMethod(dialog, "accepted");
+        QVERIFY(chooseLocalFile(dialog, path));
         QVERIFY(!host->property("menuEnabled").toBool());
         const QString failed = QStringLiteral("Firmware Uploading Failed for %1.").arg(dc11);
         QTRY_VERIFY_WITH_TIMEOUT(dialogShows(failed), 15000);
@@ -412,10 +409,7 @@ private slots:
             QVERIFY(rowItem("dcfwTick", ip)->property("checked").toBool());
 
         const QString path = writeImage("controller fw.db", image(12000, 3));
-        click(item("dcfwLocalUpdate"));
-        QTRY_COMPARE(dialog->property("opened").toInt(), 1);
-        dialog->setProperty("fileUrls", QVariantList{ QUrl::fromLocalFile(path) });
-        QMetaObject::invokeMethod(dialog, "accepted");
+        QVERIFY(chooseLocalFile(dialog, path));
         QVERIFY(!host->property("menuEnabled").toBool());
 
         const QString failed = QStringLiteral("Firmware Uploading Failed for %1.").arg(dc12);
@@ -622,6 +616,17 @@ private:
     {
         QQuickItem* dialog = item(QStringLiteral("dcfwDialog"));
         return dialog && dialog->isVisible() && dialog->property("titleText").toString() == title;
+    }
+    // "Load from file" and the stand-in file dialog's answer: path.
+    bool chooseLocalFile(QObject* dialog, const QString& path) const
+    {
+        const int opened = dialog->property("opened").toInt();
+        click(item(QStringLiteral("dcfwLocalUpdate")));
+        if (!QTest::qWaitFor([&] { return dialog->property("opened").toInt() == opened + 1; }, 15000))
+            return false;
+        dialog->setProperty("fileUrls", QVariantList{ QUrl::fromLocalFile(path) });
+        QMetaObject::invokeMethod(dialog, "accepted");
+        return true;
     }
     void clickOk() const { click(findItem(item(QStringLiteral("dcfwDialog")), QStringLiteral("dialogOkButton"))); }
 

@@ -40,6 +40,14 @@ const char* const commandHelp =
     "Each command is answered on standard output with \"ok <command>\" or \"error <reason>\".\n";
 
 // Splits a command line into words; double quotes group words.
+// A count of milliseconds, 0 or more.
+bool readMs(const QString& text, int* ms)
+{
+    bool ok = false;
+    *ms = text.toInt(&ok);
+    return ok && *ms >= 0;
+}
+
 QStringList words(const QString& line)
 {
     QStringList result;
@@ -132,16 +140,14 @@ private:
             else
                 m_simulator->clearPassword();
         } else if (command == QLatin1String("delay") && w.size() == 2) {
-            bool ok = false;
-            const int ms = arg.toInt(&ok);
-            if (ok && ms >= 0)
+            int ms = 0;
+            if (readMs(arg, &ms))
                 m_simulator->setReplyDelay(ms);
             else
                 error = QStringLiteral("delay needs milliseconds");
         } else if (command == QLatin1String("spacing") && w.size() == 2) {
-            bool ok = false;
-            const int ms = arg.toInt(&ok);
-            if (ok && ms >= 0)
+            int ms = 0;
+            if (readMs(arg, &ms))
                 m_simulator->setReplySpacing(ms);
             else
                 error = QStringLiteral("spacing needs milliseconds");
@@ -273,8 +279,8 @@ int main(int argc, char* argv[])
     const uint portNumber = parser.value(port).toUInt(&ok);
     if (!ok || portNumber > 65535)
         return fail(QStringLiteral("--port needs a port number"));
-    const int delayMs = parser.value(delay).toInt(&ok);
-    if (!ok || delayMs < 0)
+    int delayMs = 0;
+    if (!readMs(parser.value(delay), &delayMs))
         return fail(QStringLiteral("--delay needs milliseconds"));
 
     DeviceSimulator simulator(hostAddress);
@@ -310,8 +316,8 @@ int main(int argc, char* argv[])
     simulator.setUdpSilent(parser.isSet(udpSilent));
     simulator.setRefuseLogin(parser.isSet(refuseLogin));
     simulator.setReplyDelay(delayMs);
-    const int spacingMs = parser.value(replySpacing).toInt(&ok);
-    if (!ok || spacingMs < 0)
+    int spacingMs = 0;
+    if (!readMs(parser.value(replySpacing), &spacingMs))
         return fail(QStringLiteral("--reply-spacing needs milliseconds"));
     simulator.setReplySpacing(spacingMs);
     const bool controllerFault = parser.isSet(breakAfter) || parser.isSet(readPace) || parser.isSet(stopReading);
