@@ -149,13 +149,24 @@ private slots:
         QTest::addColumn<qint64>("breakAfter");
         QTest::addColumn<qint64>("stopAfter");
         QTest::addColumn<int>("pacePerTick"); // bytes per 20 ms, 0: at once
+        QTest::addColumn<int>("breakDelayMs"); // stops reading at breakAfter, resets this much later
+        QTest::addColumn<int>("answerMs"); // "writer OK" this long after the header, -1: after the image
         QTest::addColumn<bool>("delivered");
 
-        QTest::newRow("takes it all") << qint64(-1) << qint64(-1) << 0 << true;
-        QTest::newRow("breaks off after 4096 bytes") << qint64(4096) << qint64(-1) << 0 << false;
-        QTest::newRow("reads slowly, breaks off after 20000 bytes") << qint64(20000) << qint64(-1) << 2048 << false;
-        QTest::newRow("reads slowly") << qint64(-1) << qint64(-1) << 4096 << true;
-        QTest::newRow("stops reading after 4096 bytes") << qint64(-1) << qint64(4096) << 0 << false;
+        QTest::newRow("takes it all") << qint64(-1) << qint64(-1) << 0 << 0 << -1 << true;
+        QTest::newRow("breaks off after 4096 bytes") << qint64(4096) << qint64(-1) << 0 << 0 << -1 << false;
+        QTest::newRow("reads slowly, breaks off after 20000 bytes")
+            << qint64(20000) << qint64(-1) << 2048 << 0 << -1 << false;
+        QTest::newRow("reads slowly") << qint64(-1) << qint64(-1) << 4096 << 0 << -1 << true;
+        QTest::newRow("stops reading after 4096 bytes") << qint64(-1) << qint64(4096) << 0 << 0 << -1 << false;
+        // Its kernel takes every byte and its answer to the header comes
+        // after the last one left: the answer proves nothing.
+        QTest::newRow("answers the header 50 ms late, takes 4096 bytes, breaks off 300 ms later")
+            << qint64(4096) << qint64(-1) << 0 << 300 << 50 << false;
+        QTest::newRow("answers the header 500 ms late, reads slowly, breaks off near the end")
+            << qint64(57000) << qint64(-1) << 2000 << 300 << 500 << false;
+        QTest::newRow("answers the header 50 ms late, takes it all") << qint64(-1) << qint64(-1) << 0 << 0 << 50
+                                                                    << true;
     }
 
     void controllerBehaviours()
@@ -163,9 +174,13 @@ private slots:
         QFETCH(qint64, breakAfter);
         QFETCH(qint64, stopAfter);
         QFETCH(int, pacePerTick);
+        QFETCH(int, breakDelayMs);
+        QFETCH(int, answerMs);
         QFETCH(bool, delivered);
         DesktopControllerSim controller(QHostAddress(DeviceAddress), QStringLiteral("Desk"), QStringLiteral("3"));
         controller.setImageTaking(breakAfter, stopAfter, pacePerTick);
+        controller.setBreakDelay(breakDelayMs);
+        controller.setHeaderAnswerDelay(answerMs);
         QVERIFY(controller.start());
         // One that never reads again fails as well at a shorter limit.
         if (stopAfter >= 0)
