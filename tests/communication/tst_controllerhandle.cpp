@@ -387,6 +387,30 @@ private slots:
         QVERIFY(orderly);
     }
 
+    // Dropping unread input before a close takes one bounded pass, however
+    // much the controller has written (and keeps writing).
+    void dropBeforeCloseIsBounded()
+    {
+        FakeController fake;
+        QVERIFY(fake.ok());
+        QTcpSocket client;
+        client.setReadBufferSize(4096);
+        client.connectToHost(controllerAddress, DEVICE_PORT);
+        QVERIFY(client.waitForConnected(3000));
+        QVERIFY(fake.waitForPeer());
+        fake.peer()->write(QByteArray(1 << 20, 'x'));
+        const auto pending = [&client] {
+            int queued = 0;
+            ::ioctl(int(client.socketDescriptor()), FIONREAD, &queued);
+            return client.bytesAvailable() + queued;
+        };
+        const qint64 limit = 16384;
+        QTRY_VERIFY(pending() >= 4 * limit);
+        const qint64 before = pending();
+        dropPendingInput(client, limit);
+        QCOMPARE(before - pending(), limit);
+    }
+
     void pollsNameExceptDuringTransfer()
     {
         FakeController fake;
