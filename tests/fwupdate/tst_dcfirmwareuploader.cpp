@@ -8,6 +8,7 @@
 #include "fwupdate/dcfirmwareuploader.h"
 #include "sessionfixture.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -211,6 +212,32 @@ private slots:
         QCOMPARE(controller.imagesReceived(), 0);
         if (stopAfter >= 0)
             QCOMPARE(errors.first().first().toString(), QStringLiteral("The controller stopped taking the firmware."));
+    }
+
+    // A stalled transfer fails and resets its connection at once: the
+    // controller gets nothing more on it and sees the reset right after the
+    // failure message.
+    void stallResetsTheConnection()
+    {
+        DesktopControllerSim controller(QHostAddress(DeviceAddress), QStringLiteral("Desk"), QStringLiteral("3"));
+        controller.setStopReadingAfterImageBytes(4096);
+        QVERIFY(controller.start());
+        ControllerHandle::setStallLimit(300);
+        DCFirmwareUploader loader;
+        DesktopControllerSim::ImageLink atFailure;
+        QElapsedTimer sinceFailure;
+        connect(&loader, &DCFirmwareUploader::error, this, [&] {
+            atFailure = controller.imageLink();
+            sinceFailure.start();
+        });
+        QSignalSpy done(&loader, &DCFirmwareUploader::uploadDone);
+        loader.upload(DeviceAddress, QStringLiteral("1.0.11"));
+        QTRY_VERIFY(sinceFailure.isValid());
+        QTRY_VERIFY(controller.imageLink().reset);
+        QVERIFY2(sinceFailure.elapsed() < 1000, qPrintable(QString::number(sinceFailure.elapsed())));
+        QCOMPARE(controller.imageLink().bytesReceived, atFailure.bytesReceived);
+        QCOMPARE(done.count(), 0);
+        QCOMPARE(controller.imagesReceived(), 0);
     }
 
     void failures_data()
