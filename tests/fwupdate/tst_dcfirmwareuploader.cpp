@@ -129,6 +129,24 @@ private slots:
         QTRY_VERIFY(fake.received.endsWith(header + image(10000)));
     }
 
+    // A controller that reads the whole image and then closes in order, as a
+    // controller restarting with it does: done, byte for byte.
+    void controllerClosingInOrderAfterTheImage()
+    {
+        const QByteArray header = "write firmware 10000 \n";
+        FakeController fake(header.size() + 10000);
+        QVERIFY(fake.ok());
+        DCFirmwareUploader loader;
+        QSignalSpy done(&loader, &DCFirmwareUploader::uploadDone);
+        QSignalSpy errors(&loader, &DCFirmwareUploader::error);
+        loader.upload(DeviceAddress, QStringLiteral("1.0.10"));
+        QTRY_COMPARE_WITH_TIMEOUT(done.count() + errors.count(), 1, 10000);
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(fake.received, header + image(10000));
+        QTRY_VERIFY(fake.closed);
+        QCOMPARE(errors.count(), 0);
+    }
+
     // Leaving the page mid-transfer destroys the loader: the connection is
     // closed at once and the controller never gets the whole image.
     void destroyedMidTransfer()
