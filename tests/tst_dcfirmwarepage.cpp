@@ -14,6 +14,7 @@
 
 #include <QQmlComponent>
 #include <QQmlContext>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -240,7 +241,9 @@ private slots:
     }
 
     // A local file to a controller that stops reading: the transfer ends with
-    // its failure and the page is free again.
+    // its failure, the connection is reset at once although the list still
+    // holds the session (the controller gets nothing more on it), the session
+    // ends as after any lost connection, and the page is free again.
     void localFileToStalledController()
     {
         QVERIFY(openPageWith({ { dc11, "2.0.4" } },
@@ -248,6 +251,15 @@ private slots:
         ControllerHandle::setStallLimit(shortStallMs);
         QObject* dialog = fileDialogStandIn();
         QVERIFY(dialog);
+        DesktopControllerSim::ImageLink atFailure;
+        QElapsedTimer sinceFailure;
+        bool heldAtFailure = false;
+        QObject scope; // ends the connection with this case
+        connect(dcModel, &DesktopControllerListModel::error, &scope, [&] {
+            atFailure = controllers[0]->imageLink();
+            heldAtFailure = dcModel->handleFor(dc11) != nullptr;
+            sinceFailure.start();
+        });
         click(rowItem("dcfwTick", dc11));
         const QString path = writeImage("stalled.db", image(60000, 5));
         QVERIFY(chooseLocalFile(dialog, path));
@@ -258,11 +270,54 @@ private slots:
         saveScreenshot(shell->view.get(), "dc_firmware_stalled");
         QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
                  QStringLiteral("The controller stopped taking the firmware."));
+        QVERIFY(heldAtFailure);
+        QTRY_VERIFY(controllers[0]->imageLink().reset);
+        QVERIFY2(sinceFailure.elapsed() < 1000, qPrintable(QString::number(sinceFailure.elapsed())));
+        QCOMPARE(controllers[0]->imageLink().bytesReceived, atFailure.bytesReceived);
+        QTRY_VERIFY(!dcModel->handleFor(dc11));
         QVERIFY(host->property("menuEnabled").toBool());
         QCOMPARE(page->property("countOfCheckedController").toInt(), 0);
+        acknowledgeLost(dc11);
+        QVERIFY(dialogShows(failed));
         clickOk();
         QTRY_VERIFY(!item("dcfwDialog")->isVisible());
         QCOMPARE(controllers[0]->imagesReceived(), 0);
+    }
+
+    // Two ticked controllers, the first of which answers the header late,
+    // lets its kernel take the whole image and breaks off: it is reported
+    // failed by its address, and the second still gets the image and is
+    // reported by its own result.
+    void tickedControllerBreakingOffAfterTakingAll()
+    {
+        QVERIFY(openPageWith({ { dc11, "2.0.4" }, { dc12, "2.0.4" } }));
+        controllers[0]->setHeaderAnswerDelay(50);
+        controllers[0]->setCloseAfterImageBytes(4096);
+        controllers[0]->setBreakDelay(300);
+        QSignalSpy messages(page, SIGNAL(messageShown(QString, QString)));
+        QObject* dialog = fileDialogStandIn();
+        QVERIFY(dialog);
+        click(rowItem("dcfwTick", dc11));
+        click(rowItem("dcfwTick", dc12));
+        QVERIFY(chooseLocalFile(dialog, writeImage("two.db", image(60000, 7))));
+
+        const QString failed = QStringLiteral("Firmware Uploading Failed for %1.").arg(dc11);
+        QTRY_VERIFY_WITH_TIMEOUT(dialogShows(failed), 15000);
+        forgetExpectedWarnings();
+        QTRY_COMPARE_WITH_TIMEOUT(controllers[1]->imagesReceived(), 1, 10000);
+        QCOMPARE(controllers[1]->lastImage(), image(60000, 7));
+        QCOMPARE(controllers[0]->imagesReceived(), 0);
+        QTRY_COMPARE(rowItem("dcfwResult", dc12)->property("text").toString(), QStringLiteral("Uploaded Successfully!"));
+        QTRY_VERIFY(host->property("menuEnabled").toBool());
+        acknowledgeLost(dc11);
+        QVERIFY(dialogShows(failed));
+        clickOk();
+        QTRY_VERIFY(dialogShows(uploaded));
+        clickOk();
+        QTRY_VERIFY(!item("dcfwDialog")->isVisible());
+        QCOMPARE(titles(messages).filter("Fail"), QStringList{ failed });
+        QCOMPARE(titles(messages).filter(uploaded).size(), 1);
+        QVERIFY(titles(messages).indexOf(failed) < titles(messages).indexOf(uploaded));
     }
 
     // A controller renamed on the network shows its new name in its row.
@@ -427,13 +482,7 @@ private slots:
             QTRY_COMPARE(rowItem("dcfwResult", ip)->property("text").toString(), QStringLiteral("Uploaded Successfully!"));
         }
         // The controller that broke off is also reported lost, over the failure.
-        QQuickItem* lost = findItem(host, QStringLiteral("dcLostDialog"));
-        QVERIFY(lost);
-        QTRY_VERIFY_WITH_TIMEOUT(lost->isVisible(), 10000);
-        QCOMPARE(lost->property("messageText").toString(),
-                 QStringLiteral("Connection to Sorellan Controller - %1 was lost!").arg(dc12));
-        click(findItem(lost, QStringLiteral("dialogOkButton")));
-        QTRY_VERIFY(!lost->isVisible());
+        acknowledgeLost(dc12);
         // The failure stays up until it is acknowledged.
         QVERIFY(dialogShows(failed));
         clickOk();
@@ -629,6 +678,17 @@ private:
         return true;
     }
     void clickOk() const { click(findItem(item(QStringLiteral("dcfwDialog")), QStringLiteral("dialogOkButton"))); }
+    // The shell's notice that the session with ip was lost, acknowledged.
+    void acknowledgeLost(const QString& ip) const
+    {
+        QQuickItem* lost = findItem(host, QStringLiteral("dcLostDialog"));
+        QVERIFY(lost);
+        QTRY_VERIFY_WITH_TIMEOUT(lost->isVisible(), 10000);
+        QCOMPARE(lost->property("messageText").toString(),
+                 QStringLiteral("Connection to Sorellan Controller - %1 was lost!").arg(ip));
+        click(findItem(lost, QStringLiteral("dialogOkButton")));
+        QTRY_VERIFY(!lost->isVisible());
+    }
 
     static QStringList titles(const QSignalSpy& messages)
     {

@@ -58,7 +58,7 @@ ControllerHandle::ControllerHandle(QObject* parent)
 
     m_deliveryTimer = new QTimer(this);
     m_deliveryTimer->setInterval(DeliveryCheckMs);
-    QObject::connect(m_deliveryTimer, &QTimer::timeout, this, &ControllerHandle::checkDelivery);
+    QObject::connect(m_deliveryTimer, &QTimer::timeout, this, [this] { checkDelivery(); });
 
     m_receiveBuffer.clear();
     m_socket = new QTcpSocket(this);
@@ -80,6 +80,7 @@ ControllerHandle::ControllerHandle(QObject* parent)
     QObject::connect(this, &ControllerHandle::showProgress, this, &ControllerHandle::onUploadProgress,
                      Qt::QueuedConnection);
     QObject::connect(m_socket, &QTcpSocket::readyRead, this, &ControllerHandle::onReadyRead);
+    QObject::connect(m_socket, &QTcpSocket::bytesWritten, this, [this](qint64 bytes) { m_sentOnConnection += bytes; });
 
     m_pollTimer = new QTimer(this);
     m_pollPath = QStringLiteral(R"(\\this\Node\AT\Instance_Name)");
@@ -89,11 +90,15 @@ ControllerHandle::ControllerHandle(QObject* parent)
 
 ControllerHandle::~ControllerHandle()
 {
-    // Going away reports nothing.
+    // Going away reports nothing; a transfer still running is reset.
     m_socket->disconnect();
+    if (m_inProgress)
+        resetConnection(*m_socket, m_watch);
+    else
+        closeWatchDescriptor(m_watch);
+    m_watch = -1;
     delete m_socket;
     m_socket = nullptr;
-    closeWatchDescriptor(m_watchFd);
 }
 
 bool ControllerHandle::isConnected() const
@@ -120,6 +125,7 @@ void ControllerHandle::connect(const QString& hostAddress, qint16 messagePort)
     }
     m_hostAddress = hostAddress;
     m_port = messagePort;
+    m_sentOnConnection = 0;
     m_connectTimer->start(ConnectTimeoutMs);
     qDebug().noquote() << QStringLiteral("Connecting to %1: %2").arg(m_hostAddress).arg(quint16(m_port));
     m_socket->connectToHost(m_hostAddress, quint16(m_port), QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
@@ -138,9 +144,11 @@ void ControllerHandle::disconnectFromHost()
         reply->path.clear();
         reply->stringValue.clear();
     }
-    if (m_inProgress)
+    if (m_inProgress) {
         failTransfer(QStringLiteral("The connection to the controller was closed."));
-    dropPendingInput(*m_socket);
+        return;
+    }
+    dropPendingInput(*m_socket, MaxPendingBytes);
     m_socket->disconnectFromHost();
 }
 
@@ -191,7 +199,7 @@ void ControllerHandle::onDisconnected()
     m_pollTimer->stop();
     qDebug().noquote() << QStringLiteral("Disconnected from %1: %2").arg(m_hostAddress).arg(quint16(m_port));
     if (m_inProgress)
-        transferConnectionEnded(QStringLiteral("The controller closed the connection."));
+        checkDelivery(QStringLiteral("The controller closed the connection."));
     emit disconnected(m_hostAddress);
 }
 
@@ -202,7 +210,7 @@ void ControllerHandle::onError(QAbstractSocket::SocketError socketError)
     const QString text = m_socket->errorString();
     qDebug().noquote() << "Error code: " << int(socketError) << ", Error String: " << text;
     if (m_inProgress)
-        transferConnectionEnded(text);
+        checkDelivery(text);
     else
         emit error(text);
 }
@@ -235,8 +243,6 @@ void ControllerHandle::onMessageReceived()
     while ((end = m_receiveBuffer.indexOf('\n', start)) >= 0) {
         const QByteArray line = m_receiveBuffer.mid(start, end - start);
         start = end + 1;
-        if (m_inProgress && m_lastPieceHandedOver && line == "writer OK")
-            m_writerOk = true;
         parseLine(line);
     }
     m_receiveBuffer.remove(0, start);
@@ -319,11 +325,11 @@ void ControllerHandle::resetTransfer()
     m_handedOver = 0;
     m_acknowledged = 0;
     m_lastPieceHandedOver = false;
-    m_writerOk = false;
+    m_headerSent = false;
     m_settling = false;
     m_deliveryTimer->stop();
-    closeWatchDescriptor(m_watchFd);
-    m_watchFd = -1;
+    closeWatchDescriptor(m_watch);
+    m_watch = -1;
 }
 
 void ControllerHandle::uploadDirectly(const QString& path)
@@ -341,7 +347,7 @@ void ControllerHandle::uploadDirectly(const QString& path)
     m_imageFile.close();
     m_imageFile.setFileName(path);
     if (!m_imageFile.open(QIODevice::ReadOnly)) {
-        failTransfer(QStringLiteral("Firmware file cannot be read: ") + m_imageFile.errorString());
+        failTransfer(QStringLiteral("Firmware file cannot be read: ") + m_imageFile.errorString(), false);
         return;
     }
     m_imageSize = m_imageFile.size();
@@ -349,12 +355,13 @@ void ControllerHandle::uploadDirectly(const QString& path)
 
     const QByteArray header = "write firmware " + QByteArray::number(m_imageSize) + " \n";
     qDebug() << "Command: " << header;
+    m_watch = watchDescriptor(*m_socket);
+    m_headerSent = true;
     if (m_socket->write(header) != header.size()) {
         failTransfer(QStringLiteral("The controller did not take the firmware header: ") + m_socket->errorString());
         return;
     }
     m_handedOver = header.size();
-    m_watchFd = watchDescriptor(*m_socket);
     m_sinceProgress.start();
     m_deliveryTimer->start();
 }
@@ -395,23 +402,46 @@ void ControllerHandle::sendFwUpdate(qint64 maxLength)
     checkDelivery();
 }
 
-void ControllerHandle::checkDelivery()
+void ControllerHandle::checkDelivery(const QString& endReason)
 {
     if (!m_inProgress)
         return;
-    const qint64 unacknowledged = unacknowledgedBytes(*m_socket);
-    if (unacknowledged < 0) {
-        transferConnectionEnded(QStringLiteral("The connection to the controller was lost."));
+    const ConnectionView view = viewConnection(m_watch, m_sentOnConnection);
+    const bool socketUp = m_socket->state() == QAbstractSocket::ConnectedState;
+    const bool allHandedOver = m_lastPieceHandedOver && m_socket->bytesToWrite() == 0;
+    const QString lost = endReason.isEmpty() ? QStringLiteral("The connection to the controller was lost.") : endReason;
+    switch (view.state) {
+    case ConnectionView::Gone:
+        failTransfer(lost);
+        return;
+    case ConnectionView::PeerClosed:
+        // A controller closes in order only once it has read everything.
+        if (allHandedOver && view.unacknowledged == 0)
+            transferDelivered();
+        else
+            failTransfer(QStringLiteral("The controller closed the connection."));
+        return;
+    case ConnectionView::Open:
+    case ConnectionView::Unknown:
+        break;
+    }
+    // Without a view of its own, an end the socket reports is a failure:
+    // an orderly close cannot be told from a reset.
+    if (!socketUp) {
+        failTransfer(lost);
         return;
     }
-    if (m_lastPieceHandedOver && m_socket->bytesToWrite() == 0 && unacknowledged == 0) {
+    // Where the system does not count unacknowledged bytes, handed over is
+    // all that can be seen.
+    const qint64 unacknowledged = qMax<qint64>(0, view.unacknowledged);
+    if (allHandedOver && unacknowledged == 0) {
         // A controller that breaks off resets the connection even after its
         // kernel took every byte: the connection must stand a moment longer.
         if (!m_settling) {
             m_settling = true;
             m_settleClock.start();
         }
-        if (m_writerOk || m_settleClock.elapsed() >= settleMs)
+        if (m_settleClock.elapsed() >= settleMs)
             transferDelivered();
         return;
     }
@@ -422,14 +452,6 @@ void ControllerHandle::checkDelivery()
     } else if (m_sinceProgress.elapsed() >= stallLimitMs) {
         failTransfer(QStringLiteral("The controller stopped taking the firmware."));
     }
-}
-
-void ControllerHandle::transferConnectionEnded(const QString& reason)
-{
-    if (m_lastPieceHandedOver && peerClosedAfterTakingAll(m_watchFd))
-        transferDelivered();
-    else
-        failTransfer(reason);
 }
 
 void ControllerHandle::transferDelivered()
@@ -481,12 +503,21 @@ void ControllerHandle::onReadyRead()
         sendFwUpdate(PieceSize);
 }
 
-void ControllerHandle::failTransfer(const QString& reason)
+void ControllerHandle::failTransfer(const QString& reason, bool resetLink)
 {
     qWarning().noquote() << "Firmware transfer to" << m_hostAddress << "failed:" << reason;
     m_imageFile.close();
     m_inProgress = false;
+    const bool reset = resetLink && m_headerSent;
+    const qintptr watch = m_watch;
+    m_watch = -1;
     resetTransfer();
+    // The controller must not take what is still queued as the rest of the
+    // image; the session comes back as after any lost connection.
+    if (reset)
+        resetConnection(*m_socket, watch);
+    else
+        closeWatchDescriptor(watch);
     emit uploadInProgressChanged(false);
     emit errorWhileUploading(reason);
 }

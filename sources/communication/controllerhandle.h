@@ -15,7 +15,9 @@ class QTimer;
 // One TCP session with one desktop controller: subscribes to its settings,
 // keeps their last replies, polls its name and carries the firmware transfer
 // ("write firmware <size> \n" followed by the raw image) on the same socket.
-// A transfer is done when the controller has acknowledged every byte.
+// A transfer is done when the controller has acknowledged every byte and the
+// connection then stood for the settle time, or the controller closed it in
+// order; a failed one resets the connection.
 class ControllerHandle : public QObject
 {
     Q_OBJECT
@@ -28,8 +30,9 @@ public:
     static constexpr int MaxPendingBytes = 64 * 1024;
     // A transfer whose acknowledged byte count does not grow for this long fails.
     static constexpr int DefaultStallLimitMs = 30000;
-    // How long the connection must stand once every byte is acknowledged,
-    // unless the controller answers "writer OK" (a reset then is a failure).
+    // How long the connection must stand once every byte is acknowledged
+    // (a reset then is a failure). No line of the controller shortens it:
+    // its "writer OK" answers the header.
     static constexpr int SettleMs = 1000;
     // How often a running transfer looks at the acknowledged count.
     static constexpr int DeliveryCheckMs = 20;
@@ -68,8 +71,9 @@ public:
 
 public slots:
     void connect(const QString& hostAddress, qint16 messagePort);
-    // Drops unread input first: a close with input unread would reset the
-    // connection and take from the controller what it has not read yet.
+    // Drops unread input first (one bounded pass): a close with input unread
+    // would reset the connection and take from the controller what it has
+    // not read yet. A running transfer fails, and its connection is reset.
     void disconnectFromHost();
     // Refused (with a debug line) when a sent field holds CR, LF or a double quote.
     void send(const DataFromDevice& dataFormat);
@@ -119,13 +123,12 @@ private:
     void announcePushes();
     void sendFwUpdate(qint64 maxLength);
     void resetTransfer();
-    // Ends a broken transfer: the state is cleared and the failure reported.
-    void failTransfer(const QString& reason);
-    // Ends the transfer once the controller has acknowledged every byte;
-    // fails it when the acknowledged count stalls.
-    void checkDelivery();
-    // The connection ended during a transfer.
-    void transferConnectionEnded(const QString& reason);
+    // Ends a broken transfer: the state is cleared, the connection reset
+    // (once the header went out) and the failure reported.
+    void failTransfer(const QString& reason, bool resetLink = true);
+    // The one rule that ends a transfer, run while it runs and when the
+    // socket reports its end (endReason: what it said).
+    void checkDelivery(const QString& endReason = QString());
     void transferDelivered();
 
     QTcpSocket* m_socket = nullptr;
@@ -156,12 +159,13 @@ private:
     qint64 m_handedOver = 0;
     qint64 m_acknowledged = 0;
     bool m_lastPieceHandedOver = false;
-    // "writer OK" after the last piece was handed over.
-    bool m_writerOk = false;
+    bool m_headerSent = false;
     bool m_settling = false;
     QElapsedTimer m_settleClock;
+    // Bytes handed to the system on this connection, all requests included.
+    qint64 m_sentOnConnection = 0;
     // Outlives the socket's close, to tell an orderly close from a reset.
-    int m_watchFd = -1;
+    qintptr m_watch = -1;
     QTimer* m_deliveryTimer = nullptr;
     QElapsedTimer m_sinceProgress;
     bool m_sessionRequests = true;

@@ -2,7 +2,14 @@
 
 #include <QAbstractSocket>
 
-#if defined(Q_OS_UNIX)
+#if defined(Q_OS_WIN)
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <mstcpip.h>
+#include <windows.h>
+#elif defined(Q_OS_UNIX)
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -10,90 +17,164 @@
 
 #if defined(Q_OS_LINUX)
 #include <linux/sockios.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #endif
 
-qint64 unacknowledgedBytes(const QAbstractSocket& socket)
-{
-    if (socket.state() != QAbstractSocket::ConnectedState)
-        return -1;
-    const qintptr fd = socket.socketDescriptor();
-    if (fd < 0)
-        return -1;
-#if defined(Q_OS_LINUX)
-    // A reset empties the send queue: the count means something only while
-    // the connection stands.
-    struct tcp_info info = {};
-    socklen_t length = sizeof info;
-    if (::getsockopt(int(fd), IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
-        return -1;
-    if (info.tcpi_state != TCP_ESTABLISHED && info.tcpi_state != TCP_CLOSE_WAIT)
-        return -1;
-    int queued = 0;
-    if (::ioctl(int(fd), SIOCOUTQ, &queued) != 0)
-        return -1;
-    return queued;
-#elif defined(Q_OS_MACOS)
-    int queued = 0;
-    socklen_t length = sizeof queued;
-    if (::getsockopt(int(fd), SOL_SOCKET, SO_NWRITE, &queued, &length) != 0)
-        return -1;
-    return queued;
+namespace {
+
+constexpr int ScratchBytes = 4096;
+
+#if defined(Q_OS_MACOS)
+// The connection states of the BSD stack (netinet/tcp_fsm.h).
+constexpr int bsdEstablished = 4;
+constexpr int bsdCloseWait = 5;
+#endif
+
+#if defined(Q_OS_WIN)
+using Descriptor = SOCKET;
 #else
-    return 0;
+using Descriptor = int;
 #endif
-}
 
-int watchDescriptor(const QAbstractSocket& socket)
+bool setZeroLinger(qintptr descriptor)
 {
-#if defined(Q_OS_UNIX)
-    const qintptr fd = socket.socketDescriptor();
-    return fd < 0 ? -1 : ::dup(int(fd));
-#else
-    Q_UNUSED(socket)
-    return -1;
-#endif
-}
-
-void closeWatchDescriptor(int watchFd)
-{
-#if defined(Q_OS_UNIX)
-    if (watchFd >= 0)
-        ::close(watchFd);
-#else
-    Q_UNUSED(watchFd)
-#endif
-}
-
-bool peerClosedAfterTakingAll(int watchFd)
-{
-    if (watchFd < 0)
+    if (descriptor < 0)
         return false;
-#if defined(Q_OS_LINUX)
-    // A peer that closes with input unread resets the connection; an
-    // orderly close leaves it half open here.
-    struct tcp_info info = {};
-    socklen_t length = sizeof info;
-    if (::getsockopt(watchFd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 || info.tcpi_state != TCP_CLOSE_WAIT)
-        return false;
-    int queued = 0;
-    return ::ioctl(watchFd, SIOCOUTQ, &queued) == 0 && queued == 0;
+    struct linger reset = {};
+    reset.l_onoff = 1;
+    reset.l_linger = 0;
+#if defined(Q_OS_WIN)
+    return ::setsockopt(Descriptor(descriptor), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&reset),
+                        int(sizeof reset))
+        == 0;
+#elif defined(Q_OS_UNIX)
+    return ::setsockopt(Descriptor(descriptor), SOL_SOCKET, SO_LINGER, &reset, sizeof reset) == 0;
 #else
-    Q_UNUSED(watchFd)
     return false;
 #endif
 }
 
-void dropPendingInput(QAbstractSocket& socket)
+} // namespace
+
+ConnectionView viewConnection(qintptr descriptor, qint64 handedOver)
 {
-    socket.readAll();
-#if defined(Q_OS_UNIX)
-    const qintptr fd = socket.socketDescriptor();
-    if (fd < 0)
-        return;
-    char scratch[4096];
-    while (::recv(int(fd), scratch, sizeof scratch, MSG_DONTWAIT) > 0) {
-    }
+    ConnectionView view;
+    if (descriptor < 0)
+        return view;
+#if defined(Q_OS_LINUX)
+    Q_UNUSED(handedOver)
+    // The send queue holds every byte until the peer acknowledges it.
+    struct tcp_info info = {};
+    socklen_t length = sizeof info;
+    if (::getsockopt(Descriptor(descriptor), IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
+        return view;
+    if (info.tcpi_state == TCP_ESTABLISHED)
+        view.state = ConnectionView::Open;
+    else if (info.tcpi_state == TCP_CLOSE_WAIT)
+        view.state = ConnectionView::PeerClosed;
+    else
+        view.state = ConnectionView::Gone;
+    int queued = 0;
+    if (::ioctl(Descriptor(descriptor), SIOCOUTQ, &queued) == 0)
+        view.unacknowledged = queued;
+#elif defined(Q_OS_MACOS)
+    Q_UNUSED(handedOver)
+    // The send buffer holds every byte until the peer acknowledges it.
+    struct tcp_connection_info info = {};
+    socklen_t length = sizeof info;
+    if (::getsockopt(Descriptor(descriptor), IPPROTO_TCP, TCP_CONNECTION_INFO, &info, &length) != 0)
+        return view;
+    if (info.tcpi_state == bsdEstablished)
+        view.state = ConnectionView::Open;
+    else if (info.tcpi_state == bsdCloseWait)
+        view.state = ConnectionView::PeerClosed;
+    else
+        view.state = ConnectionView::Gone;
+    view.unacknowledged = qint64(info.tcpi_snd_sbbytes);
+#elif defined(Q_OS_WIN) && defined(SIO_TCP_INFO)
+    // Counts what was sent and what of it is in flight; the rest of what
+    // was handed over still waits in the system.
+    DWORD version = 0;
+    TCP_INFO_v0 info = {};
+    DWORD returned = 0;
+    if (::WSAIoctl(Descriptor(descriptor), SIO_TCP_INFO, &version, sizeof version, &info, sizeof info, &returned,
+                   nullptr, nullptr)
+        != 0)
+        return view;
+    if (info.State == TCPSTATE_ESTABLISHED)
+        view.state = ConnectionView::Open;
+    else if (info.State == TCPSTATE_CLOSE_WAIT)
+        view.state = ConnectionView::PeerClosed;
+    else
+        view.state = ConnectionView::Gone;
+    const qint64 sent = qint64(info.BytesOut) - qint64(info.BytesRetrans);
+    view.unacknowledged = qMax<qint64>(0, handedOver - sent) + qint64(info.BytesInFlight);
+#else
+    Q_UNUSED(handedOver)
 #endif
+    return view;
+}
+
+qintptr watchDescriptor(const QAbstractSocket& socket)
+{
+    const qintptr descriptor = socket.socketDescriptor();
+    if (descriptor < 0)
+        return -1;
+#if defined(Q_OS_WIN)
+    WSAPROTOCOL_INFOW info = {};
+    if (::WSADuplicateSocketW(Descriptor(descriptor), ::GetCurrentProcessId(), &info) != 0)
+        return -1;
+    const SOCKET watch = ::WSASocketW(FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, &info, 0,
+                                      WSA_FLAG_OVERLAPPED);
+    return watch == INVALID_SOCKET ? -1 : qintptr(watch);
+#elif defined(Q_OS_UNIX)
+    return ::dup(Descriptor(descriptor));
+#else
+    return -1;
+#endif
+}
+
+void closeWatchDescriptor(qintptr watch)
+{
+    if (watch < 0)
+        return;
+#if defined(Q_OS_WIN)
+    ::closesocket(Descriptor(watch));
+#elif defined(Q_OS_UNIX)
+    ::close(Descriptor(watch));
+#endif
+}
+
+void resetConnection(QAbstractSocket& socket, qintptr watch)
+{
+    // The option belongs to the connection, whichever descriptor sets it;
+    // the reset goes out when its last descriptor closes.
+    if (!setZeroLinger(socket.socketDescriptor()))
+        setZeroLinger(watch);
+    closeWatchDescriptor(watch);
+    socket.abort();
+}
+
+void dropPendingInput(QAbstractSocket& socket, qint64 limit)
+{
+    qint64 left = limit - socket.read(qMin(limit, socket.bytesAvailable())).size();
+    const qintptr descriptor = socket.socketDescriptor();
+    if (descriptor < 0)
+        return;
+    char scratch[ScratchBytes];
+    while (left > 0) {
+        const int want = int(qMin<qint64>(left, ScratchBytes));
+#if defined(Q_OS_WIN)
+        // The socket does not block.
+        const int got = ::recv(Descriptor(descriptor), scratch, want, 0);
+#elif defined(Q_OS_UNIX)
+        const qint64 got = ::recv(Descriptor(descriptor), scratch, size_t(want), MSG_DONTWAIT);
+#else
+        const int got = 0;
+        Q_UNUSED(scratch)
+        Q_UNUSED(want)
+#endif
+        if (got <= 0)
+            return;
+        left -= got;
+    }
 }

@@ -4,19 +4,38 @@
 
 class QAbstractSocket;
 
-// Bytes handed to the kernel that the peer has not acknowledged yet; -1 when
-// the socket has no open connection (closed, reset, or not connected).
-qint64 unacknowledgedBytes(const QAbstractSocket& socket);
+// What the system shows of a TCP connection this application sends on.
+struct ConnectionView
+{
+    enum State
+    {
+        Unknown, // the system shows nothing
+        Open,
+        PeerClosed, // the peer closed its side in order
+        Gone // reset, or closed from this side
+    };
+    State state = Unknown;
+    // Bytes handed to the system that the peer has not acknowledged yet; -1
+    // where the system does not show it.
+    qint64 unacknowledged = -1;
+};
+
+// The view through one descriptor of the connection. handedOver counts every
+// byte handed to the system on the connection (a system that counts only
+// what it sent still holds the rest).
+ConnectionView viewConnection(qintptr descriptor, qint64 handedOver);
 
 // Another descriptor of the socket's connection, which outlives the socket's
-// own close (-1 on failure); closeWatchDescriptor() closes it.
-int watchDescriptor(const QAbstractSocket& socket);
-void closeWatchDescriptor(int watchFd);
+// own close (-1 on failure); closeWatchDescriptor() closes it. While it is
+// open the connection itself stays open.
+qintptr watchDescriptor(const QAbstractSocket& socket);
+void closeWatchDescriptor(qintptr watch);
 
-// Whether the peer of a watched connection closed it in order (not with a
-// reset) after acknowledging everything sent: it had read all of it.
-bool peerClosedAfterTakingAll(int watchFd);
+// Ends the connection now with a reset, so the bytes still queued are
+// dropped, not sent; closes watch (a descriptor of the same connection) too.
+void resetConnection(QAbstractSocket& socket, qintptr watch);
 
-// Reads and drops whatever input the socket and the kernel still hold, so a
-// close that follows is an orderly one and not a reset.
-void dropPendingInput(QAbstractSocket& socket);
+// Reads and drops the input the socket and the system hold, at most limit
+// bytes in one pass, so a close that follows is an orderly one unless the
+// peer keeps writing.
+void dropPendingInput(QAbstractSocket& socket, qint64 limit);

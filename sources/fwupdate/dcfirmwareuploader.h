@@ -7,9 +7,9 @@
 class ControllerHandle;
 
 // Sends a cached controller firmware image to one desktop controller, over a
-// connection of its own that carries only the transfer. Done means the
-// controller acknowledged every byte; the connection then stays open until
-// the next upload or the loader's end.
+// connection of its own that carries only the transfer. Done and failed
+// follow ControllerHandle's rule; after a done transfer the connection stays
+// open until the next upload or the loader's end, a failed one is reset.
 class DCFirmwareUploader : public QObject
 {
     Q_OBJECT

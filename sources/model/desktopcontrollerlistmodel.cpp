@@ -28,6 +28,10 @@ DesktopControllerListModel::DesktopControllerListModel(QObject* parent)
 {
     m_discovery = new DesktopControllerDiscovery(this);
     m_connectedController = new ConnectedController(this);
+    m_reportSummaryTimer = new QTimer(this);
+    m_reportSummaryTimer->setSingleShot(true);
+    m_reportSummaryTimer->setInterval(ReportLogIntervalMs);
+    connect(m_reportSummaryTimer, &QTimer::timeout, this, &DesktopControllerListModel::logReportSummary);
 
     connect(m_discovery, &DeviceDiscovery::deviceList, this, &DesktopControllerListModel::onDeviceList);
     connect(ClientConnectionWatchDog::instance(), &ClientConnectionWatchDog::networkAvailableChanged, this,
@@ -322,7 +326,8 @@ void DesktopControllerListModel::updateModel(const QString& host)
     if (record && record->handle->isConnected()) {
         const QString reported = record->handle->controlledNode();
         const QString node = m_processorNode;
-        qDebug().noquote() << " DC Connected to - " << reported << ", GUI connected to - " << node;
+        if (logReport())
+            qDebug().noquote() << " DC Connected to - " << reported << ", GUI connected to - " << node;
         const int sinceBind = record->handle->controlledNodeReports() - record->reportsAtBind;
         if (record->bindPending && sinceBind > record->reportsOwed)
             record->bindPending = false;
@@ -378,6 +383,27 @@ void DesktopControllerListModel::processorDisconnected()
     m_sessions.clear();
     DeviceInfoListModel::clear();
     m_connectedController->clear();
+}
+
+bool DesktopControllerListModel::logReport()
+{
+    if (!m_reportLogClock.isValid() || m_reportLogClock.elapsed() >= ReportLogIntervalMs) {
+        m_reportLogClock.start();
+        m_reportLines = 0;
+    }
+    if (m_reportLines < ReportLinesPerSecond) {
+        ++m_reportLines;
+        return true;
+    }
+    if (m_reportsUnlogged++ == 0)
+        m_reportSummaryTimer->start();
+    return false;
+}
+
+void DesktopControllerListModel::logReportSummary()
+{
+    qDebug().noquote() << m_reportsUnlogged << "controller reports of the last second not logged one by one";
+    m_reportsUnlogged = 0;
 }
 
 // Settings of a controller.
@@ -444,9 +470,12 @@ void DesktopControllerListModel::setCurrentController(const QString& ipAddress)
 void DesktopControllerListModel::onDisableButtonInfo(const QString& host, const QString& name,
                                                      const DataFromDevice& data)
 {
-    qDebug().noquote() << Q_FUNC_INFO << host << name << data.floatValue << data.stringValue;
+    const bool logged = logReport();
+    if (logged)
+        qDebug().noquote() << Q_FUNC_INFO << host << name << data.floatValue << data.stringValue;
     if (host != m_lockController) {
-        qDebug().noquote() << "lock report of" << host << "ignored: the controller on screen is" << m_lockController;
+        if (logged)
+            qDebug().noquote() << "lock report of" << host << "ignored: the controller on screen is" << m_lockController;
         return;
     }
     if (name == QLatin1String("DisabelBMButton"))

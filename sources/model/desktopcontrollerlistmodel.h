@@ -3,6 +3,7 @@
 #include "communication/datafromdevice.h"
 #include "model/deviceinfolistmodel.h"
 
+#include <QElapsedTimer>
 #include <QMap>
 #include <QMultiMap>
 #include <QPointer>
@@ -11,6 +12,7 @@
 class ConnectedController;
 class ControllerHandle;
 class DesktopControllerDiscovery;
+class QTimer;
 
 // The desktop controllers found on the network (QML desktopController): one
 // session per controller the user connects, each bound to the processor the
@@ -39,6 +41,10 @@ public:
     };
 
     static constexpr quint16 ControllerPort = 19272;
+    // Debug lines about controller reports written one by one each second;
+    // the rest are counted in one summary line a second.
+    static constexpr int ReportLinesPerSecond = 10;
+    static constexpr int ReportLogIntervalMs = 1000;
 
     // One controller session; deleting it deletes the handle.
     struct SorellanDCInfo
@@ -143,6 +149,9 @@ private:
     void uploadToNextController();
     // Whether an upload signal comes from the controller being updated now.
     bool fromCurrentUpload(const char* what) const;
+    // Whether a report may be logged one by one; counts it otherwise.
+    bool logReport();
+    void logReportSummary();
 
     DesktopControllerDiscovery* m_discovery = nullptr;
     ConnectedController* m_connectedController = nullptr;
@@ -158,4 +167,8 @@ private:
     QStringList m_selController;
     QString m_fwFilePath;
     QString m_currentFWUpdatingController;
+    QElapsedTimer m_reportLogClock;
+    int m_reportLines = 0;
+    int m_reportsUnlogged = 0;
+    QTimer* m_reportSummaryTimer = nullptr;
 };

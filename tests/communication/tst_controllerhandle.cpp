@@ -93,7 +93,7 @@ bool sessionHasRead(const FakeController& fake, const ControllerHandle& handle)
     const QTcpSocket* socket = handle.findChild<QTcpSocket*>();
     return socket && QTest::qWaitFor([&] {
         int queued = -1;
-        return fake.peer()->bytesToWrite() == 0 && unacknowledgedBytes(*fake.peer()) == 0
+        return fake.peer()->bytesToWrite() == 0 && viewConnection(fake.peer()->socketDescriptor(), 0).unacknowledged == 0
             && socket->bytesAvailable() == 0 && ::ioctl(int(socket->socketDescriptor()), FIONREAD, &queued) == 0
             && queued == 0;
     }, 3000);
@@ -374,14 +374,41 @@ private slots:
         QVERIFY(fake.ok());
         auto handle = connectedHandle(fake);
         QVERIFY(handle);
-        const int watch = watchDescriptor(*fake.peer());
+        const qintptr watch = watchDescriptor(*fake.peer());
         QVERIFY(watch >= 0);
         // Written to the kernel at once; the session gets no chance to read it.
         fake.sendRaw("subr \"\\\\this\\Node\\SV\\Button Brightness\\$\" \"2\"\n");
         handle->disconnectFromHost();
-        const bool orderly = QTest::qWaitFor([&] { return peerClosedAfterTakingAll(watch); }, 3000);
+        const bool orderly = QTest::qWaitFor([&] {
+            const ConnectionView view = viewConnection(watch, 0);
+            return view.state == ConnectionView::PeerClosed && view.unacknowledged == 0;
+        }, 3000);
         closeWatchDescriptor(watch);
         QVERIFY(orderly);
+    }
+
+    // Dropping unread input before a close takes one bounded pass, however
+    // much the controller has written (and keeps writing).
+    void dropBeforeCloseIsBounded()
+    {
+        FakeController fake;
+        QVERIFY(fake.ok());
+        QTcpSocket client;
+        client.setReadBufferSize(4096);
+        client.connectToHost(controllerAddress, DEVICE_PORT);
+        QVERIFY(client.waitForConnected(3000));
+        QVERIFY(fake.waitForPeer());
+        fake.peer()->write(QByteArray(1 << 20, 'x'));
+        const auto pending = [&client] {
+            int queued = 0;
+            ::ioctl(int(client.socketDescriptor()), FIONREAD, &queued);
+            return client.bytesAvailable() + queued;
+        };
+        const qint64 limit = 16384;
+        QTRY_VERIFY(pending() >= 4 * limit);
+        const qint64 before = pending();
+        dropPendingInput(client, limit);
+        QCOMPARE(before - pending(), limit);
     }
 
     void pollsNameExceptDuringTransfer()
@@ -478,18 +505,20 @@ private slots:
         QCOMPARE(failed.takeFirst().first().toString(), QStringLiteral("Firmware file not found"));
         QVERIFY(!handle->uploadInProgress());
 
-        // A file that cannot be read is a failure, not a completed upload.
+        QVERIFY(handle->isConnected());
+
+        // A file that cannot be read is a failure, not a completed upload;
+        // the controller has had the header, so the connection is reset.
+        QSignalSpy closed(handle.get(), &ControllerHandle::disconnected);
         handle->uploadDirectly(QStringLiteral("/proc/self/mem"));
         QTRY_COMPARE(failed.count(), 1);
-        // A request after the failure makes the round trip: whatever the
-        // transfer had left in the event loop has run by then.
-        handle->send(request(GET, DC_CONTROLLED_NODE));
-        const QByteArray after = "get \"\\\\this\\Node\\SV\\Controlled Node\\$\"\n";
-        QTRY_VERIFY(fake.received.endsWith(after));
+        QTRY_VERIFY(fake.peerClosed);
+        QVERIFY(drainPostedEvents());
         QCOMPARE(failed.count(), 1);
         QCOMPARE(done.count(), 0);
+        QCOMPARE(closed.count(), 1);
         QVERIFY(!handle->uploadInProgress());
-        QVERIFY(fake.received.startsWith("write firmware 0 \n"));
+        QCOMPARE(fake.received, QByteArray("write firmware 0 \n"));
     }
 
     void controllerClosingMidTransfer()
@@ -525,6 +554,55 @@ private slots:
         Q_UNUSED(errors)
     }
 
+    // A transfer that fails with the connection still standing resets it at
+    // once: what was still queued (the rest of the image, the name poll) never
+    // reaches the controller, which sees the reset right after the failure
+    // message; the session ends as after any lost connection.
+    void failureResetsTheConnection_data()
+    {
+        QTest::addColumn<qint64>("stopAfter"); // -1: reads on, slowly
+        QTest::newRow("stalled: the controller stops reading") << qint64(4096);
+        QTest::newRow("closed mid-transfer while the controller reads slowly") << qint64(-1);
+    }
+
+    void failureResetsTheConnection()
+    {
+        QFETCH(qint64, stopAfter);
+        DesktopControllerSim controller(QHostAddress(controllerAddress), QStringLiteral("Desk"), QStringLiteral("3"));
+        controller.setImageTaking(-1, stopAfter, stopAfter >= 0 ? 0 : 2048);
+        QVERIFY(controller.start());
+        ControllerHandle::setStallLimit(shortStallMs);
+        ControllerHandle handle;
+        handle.setPollInterval(20);
+        QSignalSpy connected(&handle, &ControllerHandle::connected);
+        handle.connect(controllerAddress, controllerPort);
+        QVERIFY(connected.wait(3000));
+
+        QTemporaryDir dir;
+        QSignalSpy closed(&handle, &ControllerHandle::disconnected);
+        QSignalSpy done(&handle, &ControllerHandle::uploadDone);
+        DesktopControllerSim::ImageLink atFailure;
+        QElapsedTimer sinceFailure;
+        connect(&handle, &ControllerHandle::errorWhileUploading, this, [&] {
+            atFailure = controller.imageLink();
+            sinceFailure.start();
+        });
+        handle.uploadDirectly(writeImage(dir, patternImage(1 << 20)));
+        if (stopAfter < 0) {
+            QTRY_VERIFY(controller.imageBytesTaken() >= 16384);
+            handle.disconnectFromHost();
+        }
+        QTRY_VERIFY(sinceFailure.isValid());
+        QTRY_VERIFY(controller.imageLink().reset);
+        QVERIFY2(sinceFailure.elapsed() < 1000, qPrintable(QString::number(sinceFailure.elapsed())));
+        QCOMPARE(controller.imageLink().bytesReceived, atFailure.bytesReceived);
+        QVERIFY(atFailure.bytesReceived < (1 << 20));
+        QCOMPARE(done.count(), 0);
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!handle.isConnected());
+        QCOMPARE(controller.imagesReceived(), 0);
+    }
+
     // Done only once the controller has the image; whatever keeps it from
     // getting all of it ends the transfer with an error.
     void transferEndsHonestly_data()
@@ -532,17 +610,26 @@ private slots:
         QTest::addColumn<qint64>("breakAfter");
         QTest::addColumn<qint64>("stopAfter");
         QTest::addColumn<int>("pacePerTick"); // bytes per 20 ms, 0: at once
+        QTest::addColumn<int>("breakDelayMs"); // stops reading at breakAfter, resets this much later
+        QTest::addColumn<int>("answerMs"); // "writer OK" this long after the header, -1: after the image
         QTest::addColumn<int>("size");
         QTest::addColumn<QString>("failure"); // empty: delivered; "*": any error text
 
-        QTest::newRow("takes it all") << qint64(-1) << qint64(-1) << 0 << 60000 << "";
-        QTest::newRow("breaks off after 4096 bytes")
-            << qint64(4096) << qint64(-1) << 0 << 60000 << "*";
+        QTest::newRow("takes it all") << qint64(-1) << qint64(-1) << 0 << 0 << -1 << 60000 << "";
+        QTest::newRow("breaks off after 4096 bytes") << qint64(4096) << qint64(-1) << 0 << 0 << -1 << 60000 << "*";
         QTest::newRow("reads slowly, breaks off after 20000 bytes")
-            << qint64(20000) << qint64(-1) << 2048 << 60000 << "*";
-        QTest::newRow("reads slowly") << qint64(-1) << qint64(-1) << 8192 << 200000 << "";
+            << qint64(20000) << qint64(-1) << 2048 << 0 << -1 << 60000 << "*";
+        QTest::newRow("reads slowly") << qint64(-1) << qint64(-1) << 8192 << 0 << -1 << 200000 << "";
         QTest::newRow("stops reading after 4096 bytes")
-            << qint64(-1) << qint64(4096) << 0 << 60000 << "The controller stopped taking the firmware.";
+            << qint64(-1) << qint64(4096) << 0 << 0 << -1 << 60000 << "The controller stopped taking the firmware.";
+        // Its kernel takes every byte and its answer to the header comes
+        // after the last one left: the answer proves nothing.
+        QTest::newRow("answers the header 50 ms late, takes 4096 bytes, breaks off 300 ms later")
+            << qint64(4096) << qint64(-1) << 0 << 300 << 50 << 60000 << "*";
+        QTest::newRow("answers the header 500 ms late, reads slowly, breaks off near the end")
+            << qint64(27000) << qint64(-1) << 1000 << 300 << 500 << 30000 << "*";
+        QTest::newRow("answers the header 50 ms late, takes it all") << qint64(-1) << qint64(-1) << 0 << 0 << 50
+                                                                    << 60000 << "";
     }
 
     void transferEndsHonestly()
@@ -550,10 +637,14 @@ private slots:
         QFETCH(qint64, breakAfter);
         QFETCH(qint64, stopAfter);
         QFETCH(int, pacePerTick);
+        QFETCH(int, breakDelayMs);
+        QFETCH(int, answerMs);
         QFETCH(int, size);
         QFETCH(QString, failure);
         DesktopControllerSim controller(QHostAddress(controllerAddress), QStringLiteral("Desk"), QStringLiteral("3"));
         controller.setImageTaking(breakAfter, stopAfter, pacePerTick);
+        controller.setBreakDelay(breakDelayMs);
+        controller.setHeaderAnswerDelay(answerMs);
         QVERIFY(controller.start());
         // One that never reads again fails as well at a shorter limit.
         if (stopAfter >= 0)

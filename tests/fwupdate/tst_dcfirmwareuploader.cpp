@@ -8,6 +8,7 @@
 #include "fwupdate/dcfirmwareuploader.h"
 #include "sessionfixture.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -128,6 +129,24 @@ private slots:
         QTRY_VERIFY(fake.received.endsWith(header + image(10000)));
     }
 
+    // A controller that reads the whole image and then closes in order, as a
+    // controller restarting with it does: done, byte for byte.
+    void controllerClosingInOrderAfterTheImage()
+    {
+        const QByteArray header = "write firmware 10000 \n";
+        FakeController fake(header.size() + 10000);
+        QVERIFY(fake.ok());
+        DCFirmwareUploader loader;
+        QSignalSpy done(&loader, &DCFirmwareUploader::uploadDone);
+        QSignalSpy errors(&loader, &DCFirmwareUploader::error);
+        loader.upload(DeviceAddress, QStringLiteral("1.0.10"));
+        QTRY_COMPARE_WITH_TIMEOUT(done.count() + errors.count(), 1, 10000);
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(fake.received, header + image(10000));
+        QTRY_VERIFY(fake.closed);
+        QCOMPARE(errors.count(), 0);
+    }
+
     // Leaving the page mid-transfer destroys the loader: the connection is
     // closed at once and the controller never gets the whole image.
     void destroyedMidTransfer()
@@ -149,13 +168,24 @@ private slots:
         QTest::addColumn<qint64>("breakAfter");
         QTest::addColumn<qint64>("stopAfter");
         QTest::addColumn<int>("pacePerTick"); // bytes per 20 ms, 0: at once
+        QTest::addColumn<int>("breakDelayMs"); // stops reading at breakAfter, resets this much later
+        QTest::addColumn<int>("answerMs"); // "writer OK" this long after the header, -1: after the image
         QTest::addColumn<bool>("delivered");
 
-        QTest::newRow("takes it all") << qint64(-1) << qint64(-1) << 0 << true;
-        QTest::newRow("breaks off after 4096 bytes") << qint64(4096) << qint64(-1) << 0 << false;
-        QTest::newRow("reads slowly, breaks off after 20000 bytes") << qint64(20000) << qint64(-1) << 2048 << false;
-        QTest::newRow("reads slowly") << qint64(-1) << qint64(-1) << 4096 << true;
-        QTest::newRow("stops reading after 4096 bytes") << qint64(-1) << qint64(4096) << 0 << false;
+        QTest::newRow("takes it all") << qint64(-1) << qint64(-1) << 0 << 0 << -1 << true;
+        QTest::newRow("breaks off after 4096 bytes") << qint64(4096) << qint64(-1) << 0 << 0 << -1 << false;
+        QTest::newRow("reads slowly, breaks off after 20000 bytes")
+            << qint64(20000) << qint64(-1) << 2048 << 0 << -1 << false;
+        QTest::newRow("reads slowly") << qint64(-1) << qint64(-1) << 4096 << 0 << -1 << true;
+        QTest::newRow("stops reading after 4096 bytes") << qint64(-1) << qint64(4096) << 0 << 0 << -1 << false;
+        // Its kernel takes every byte and its answer to the header comes
+        // after the last one left: the answer proves nothing.
+        QTest::newRow("answers the header 50 ms late, takes 4096 bytes, breaks off 300 ms later")
+            << qint64(4096) << qint64(-1) << 0 << 300 << 50 << false;
+        QTest::newRow("answers the header 500 ms late, reads slowly, breaks off near the end")
+            << qint64(57000) << qint64(-1) << 2000 << 300 << 500 << false;
+        QTest::newRow("answers the header 50 ms late, takes it all") << qint64(-1) << qint64(-1) << 0 << 0 << 50
+                                                                    << true;
     }
 
     void controllerBehaviours()
@@ -163,9 +193,13 @@ private slots:
         QFETCH(qint64, breakAfter);
         QFETCH(qint64, stopAfter);
         QFETCH(int, pacePerTick);
+        QFETCH(int, breakDelayMs);
+        QFETCH(int, answerMs);
         QFETCH(bool, delivered);
         DesktopControllerSim controller(QHostAddress(DeviceAddress), QStringLiteral("Desk"), QStringLiteral("3"));
         controller.setImageTaking(breakAfter, stopAfter, pacePerTick);
+        controller.setBreakDelay(breakDelayMs);
+        controller.setHeaderAnswerDelay(answerMs);
         QVERIFY(controller.start());
         // One that never reads again fails as well at a shorter limit.
         if (stopAfter >= 0)
@@ -196,6 +230,32 @@ private slots:
         QCOMPARE(controller.imagesReceived(), 0);
         if (stopAfter >= 0)
             QCOMPARE(errors.first().first().toString(), QStringLiteral("The controller stopped taking the firmware."));
+    }
+
+    // A stalled transfer fails and resets its connection at once: the
+    // controller gets nothing more on it and sees the reset right after the
+    // failure message.
+    void stallResetsTheConnection()
+    {
+        DesktopControllerSim controller(QHostAddress(DeviceAddress), QStringLiteral("Desk"), QStringLiteral("3"));
+        controller.setStopReadingAfterImageBytes(4096);
+        QVERIFY(controller.start());
+        ControllerHandle::setStallLimit(300);
+        DCFirmwareUploader loader;
+        DesktopControllerSim::ImageLink atFailure;
+        QElapsedTimer sinceFailure;
+        connect(&loader, &DCFirmwareUploader::error, this, [&] {
+            atFailure = controller.imageLink();
+            sinceFailure.start();
+        });
+        QSignalSpy done(&loader, &DCFirmwareUploader::uploadDone);
+        loader.upload(DeviceAddress, QStringLiteral("1.0.11"));
+        QTRY_VERIFY(sinceFailure.isValid());
+        QTRY_VERIFY(controller.imageLink().reset);
+        QVERIFY2(sinceFailure.elapsed() < 1000, qPrintable(QString::number(sinceFailure.elapsed())));
+        QCOMPARE(controller.imageLink().bytesReceived, atFailure.bytesReceived);
+        QCOMPARE(done.count(), 0);
+        QCOMPARE(controller.imagesReceived(), 0);
     }
 
     void failures_data()

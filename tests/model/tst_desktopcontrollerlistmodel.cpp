@@ -406,7 +406,7 @@ private slots:
     }
 
     // A bound controller that floods status pushes: the row and the locks show
-    // its latest values and the log stays short. The longest event-loop pass
+    // its latest values and the log stays short, a few lines a second. The longest event-loop pass
     // and the peak memory are reported, not asserted.
     void floodingControllerShowsItsLatestValues()
     {
@@ -418,9 +418,16 @@ private slots:
 
         const QByteArray before = memoryLine("VmRSS");
         static int logLines = 0;
+        static qint64 logBytes = 0;
         logLines = 0;
-        const QtMessageHandler previous
-            = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) { ++logLines; });
+        logBytes = 0;
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) {
+                ++logLines;
+                logBytes += text.size() + 1;
+            });
+        QElapsedTimer logClock;
+        logClock.start();
         testsupport::LoopProbe probe;
         desk->setFloodPushes(true);
         // A count, not a time: a busy machine floods more slowly.
@@ -433,12 +440,18 @@ private slots:
         }, 10000);
         probe.stop();
         qInstallMessageHandler(previous);
+        const qint64 loggedMs = logClock.elapsed();
 
         QVERIFY(flooded);
         QVERIFY(settled);
         QCOMPARE(roleOf(*model, dc11, Model::Connected), QVariant(true));
         const qint64 pushed = desk->floodLinesSent() * 6 / 5;
         QVERIFY2(logLines < pushed / 10, qPrintable(QStringLiteral("%1 log lines for %2 pushes").arg(logLines).arg(pushed)));
+        // However fast the reports come: a few lines a second, one summary of
+        // the rest and the session's one flood warning.
+        const qint64 perSecond = Model::ReportLinesPerSecond + 2;
+        QVERIFY2(logLines <= (loggedMs / Model::ReportLogIntervalMs + 2) * perSecond,
+                 qPrintable(QStringLiteral("%1 log lines (%2 bytes) in %3 ms").arg(logLines).arg(logBytes).arg(loggedMs)));
         qInfo("flood: %lld pushes, %d log lines, longest event-loop pass %lld ms, memory %s before, %s at most",
               pushed, logLines, probe.longestMs(), before.constData(), memoryLine("VmHWM").constData());
     }

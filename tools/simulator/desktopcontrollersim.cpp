@@ -7,11 +7,19 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 const QString controlledNodeKey = SvPath::parse(DC_CONTROLLED_NODE).key;
 // The receive buffer of a controller that reads slowly or not at all.
 constexpr int smallReceiveBuffer = 4096;
+// TCP states in the kernel's numbering.
+constexpr int tcpClose = 7;
+constexpr int tcpCloseWait = 8;
 
 } // namespace
 
@@ -30,6 +38,11 @@ DesktopControllerSim::DesktopControllerSim(DeviceSimulator& device, const QStrin
     , m_device(&device)
 {
     becomeController(instanceName, nodeAddress);
+}
+
+DesktopControllerSim::~DesktopControllerSim()
+{
+    letGoOfImageConnection();
 }
 
 void DesktopControllerSim::becomeController(const QString& instanceName, const QString& nodeAddress)
@@ -88,6 +101,8 @@ void DesktopControllerSim::beginTransfer(SimConnection* connection, qint64 size)
             takeImageBytes(connection, bytes);
         });
         connect(connection, &SimConnection::finished, this, [this, connection] {
+            if (connection == m_imageConnection)
+                letGoOfImageConnection();
             const auto it = m_transfers.find(connection);
             if (it == m_transfers.end())
                 return;
@@ -101,7 +116,17 @@ void DesktopControllerSim::beginTransfer(SimConnection* connection, qint64 size)
     Transfer& transfer = m_transfers[connection];
     transfer.announced = size;
     transfer.bytes.clear();
+    transfer.breaking = false;
     m_bytesTaken = 0;
+    if (connection != m_imageConnection) {
+        letGoOfImageConnection();
+        m_imageConnection = connection;
+        m_imageWatch = ::dup(int(connection->descriptor()));
+    }
+    if (m_headerAnswerMs >= 0) {
+        QTimer::singleShot(m_headerAnswerMs, connection,
+                           [this, connection] { m_device->reply(connection, QStringLiteral("writer OK")); });
+    }
     connection->receiveRaw(size);
     if (m_stopReadingAfter >= 0)
         connection->setReadPace(m_stopReadingAfter, 0);
@@ -114,14 +139,49 @@ void DesktopControllerSim::beginTransfer(SimConnection* connection, qint64 size)
 void DesktopControllerSim::takeImageBytes(SimConnection* connection, const QByteArray& bytes)
 {
     Transfer& transfer = m_transfers[connection];
+    if (transfer.breaking)
+        return;
     transfer.bytes.append(bytes);
     m_bytesTaken = transfer.bytes.size();
     if (m_closeAfter >= 0 && transfer.bytes.size() >= m_closeAfter) {
-        connection->abortNow();
+        if (m_breakDelayMs <= 0) {
+            connection->abortNow();
+            return;
+        }
+        // Its kernel goes on taking what fits; the reset drops it.
+        transfer.breaking = true;
+        connection->setReadPace(0, 0);
+        QTimer::singleShot(m_breakDelayMs, connection, [connection] { connection->abortNow(); });
         return;
     }
     if (transfer.bytes.size() >= transfer.announced)
         finishTransfer(connection);
+}
+
+DesktopControllerSim::ImageLink DesktopControllerSim::imageLink() const
+{
+    if (m_imageWatch < 0)
+        return m_lastLink;
+    ImageLink link;
+    struct tcp_info info = {};
+    socklen_t length = sizeof info;
+    if (::getsockopt(m_imageWatch, IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
+        return link;
+    link.bytesReceived = qint64(info.tcpi_bytes_received);
+    // A reset ends the connection here; an orderly close leaves it half open.
+    link.reset = info.tcpi_state == tcpClose;
+    link.closedInOrder = info.tcpi_state == tcpCloseWait;
+    return link;
+}
+
+void DesktopControllerSim::letGoOfImageConnection()
+{
+    // What it showed last stays; the watch must not hold this side's close.
+    m_lastLink = imageLink();
+    if (m_imageWatch >= 0)
+        ::close(m_imageWatch);
+    m_imageWatch = -1;
+    m_imageConnection = nullptr;
 }
 
 void DesktopControllerSim::closeImageConnections()
@@ -169,6 +229,7 @@ void DesktopControllerSim::finishTransfer(SimConnection* connection)
     transfer.announced = 0;
     transfer.bytes.clear();
     ++m_imagesReceived;
-    m_device->reply(connection, QStringLiteral("writer OK"));
+    if (m_headerAnswerMs < 0)
+        m_device->reply(connection, QStringLiteral("writer OK"));
     emit firmwareReceived(m_lastImage);
 }

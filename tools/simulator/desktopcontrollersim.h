@@ -14,13 +14,15 @@ class SimConnection;
 // A simulated desktop controller on one address: the discovery answers and
 // session SVs of a controller (no greeting, no login) and its firmware
 // receiver, which takes "write firmware <size> \n" followed by exactly that
-// many raw bytes and answers "writer OK" once they are all in.
+// many raw bytes and answers "writer OK" once they are all in (or, with a
+// header answer delay, that long after the header).
 class DesktopControllerSim : public QObject
 {
     Q_OBJECT
 public:
     DesktopControllerSim(const QHostAddress& address, const QString& instanceName, const QString& nodeAddress,
                          QObject* parent = nullptr);
+    ~DesktopControllerSim() override;
     // Makes a device of the caller's a controller.
     DesktopControllerSim(DeviceSimulator& device, const QString& instanceName, const QString& nodeAddress,
                          QObject* parent = nullptr);
@@ -38,6 +40,11 @@ public:
     void setBindDelay(int ms) { m_bindDelayMs = ms; }
     // Resets the connection once this many image bytes have arrived (-1: never).
     void setCloseAfterImageBytes(qint64 count) { m_closeAfter = count; }
+    // With the above: stops reading at that count and resets ms later (0: at once).
+    void setBreakDelay(int ms) { m_breakDelayMs = ms; }
+    // Answers the header with "writer OK" ms after it, as a controller busy
+    // with its flash does, instead of after the image (-1).
+    void setHeaderAnswerDelay(int ms) { m_headerAnswerMs = ms; }
     // Takes the image at most bytes every intervalMs. Like the two switches
     // below it gives connections accepted from now on a small kernel receive
     // buffer, so the sender is held up by the reader and not by the kernel.
@@ -77,6 +84,18 @@ public:
     // controller restarting with its new firmware.
     void closeImageConnections();
 
+    // What this controller's kernel shows of the latest connection that
+    // carried a header; once this side let go of it, what it showed then.
+    struct ImageLink
+    {
+        // Bytes that arrived on it, header and image included (-1: unknown).
+        qint64 bytesReceived = -1;
+        // The sender reset it, or closed it in order.
+        bool reset = false;
+        bool closedInOrder = false;
+    };
+    ImageLink imageLink() const;
+
 signals:
     void firmwareReceived(const QByteArray& image);
     void firmwareIncomplete(qint64 received, qint64 announced);
@@ -86,8 +105,11 @@ private:
     {
         qint64 announced = 0;
         QByteArray bytes;
+        // Stopped reading, about to break off.
+        bool breaking = false;
     };
 
+    void letGoOfImageConnection();
     void becomeController(const QString& instanceName, const QString& nodeAddress);
     bool handleLine(SimConnection* connection, const QString& line);
     void beginTransfer(SimConnection* connection, qint64 size);
@@ -101,6 +123,12 @@ private:
     bool m_holdControlledNode = false;
     int m_bindDelayMs = 0;
     qint64 m_closeAfter = -1;
+    int m_breakDelayMs = 0;
+    int m_headerAnswerMs = -1;
+    SimConnection* m_imageConnection = nullptr;
+    // A second descriptor of that connection, kept until this side lets go.
+    int m_imageWatch = -1;
+    ImageLink m_lastLink;
     qint64 m_paceBytes = -1;
     int m_paceIntervalMs = 0;
     qint64 m_stopReadingAfter = -1;

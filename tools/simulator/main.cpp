@@ -240,6 +240,15 @@ int main(int argc, char* argv[])
     const QCommandLineOption breakAfter(QStringLiteral("dc-break-after"),
                                         QStringLiteral("Controller: reset the connection after this many image bytes."),
                                         QStringLiteral("bytes"));
+    const QCommandLineOption breakDelay(
+        QStringLiteral("dc-break-delay"),
+        QStringLiteral("Controller: with --dc-break-after, stop reading there and reset this much later."),
+        QStringLiteral("ms"));
+    const QCommandLineOption headerAnswer(
+        QStringLiteral("dc-header-answer-ms"),
+        QStringLiteral("Controller: answer the firmware header with \"writer OK\" this long after it "
+                       "(default: after the image)."),
+        QStringLiteral("ms"));
     const QCommandLineOption readPace(QStringLiteral("dc-read-pace"),
                                       QStringLiteral("Controller: read the image slowly, <bytes>/<ms> (e.g. 4096/100)."),
                                       QStringLiteral("pace"));
@@ -265,7 +274,7 @@ int main(int argc, char* argv[])
                                         QStringLiteral("ms"), QStringLiteral("1000"));
     parser.addOptions({ address, port, broadcast, svs, className, name, nodeAddress, version, password, silent,
                         udpSilent, refuseLogin, delay, plain, log, controller, floodPushes, ftpRoot, dropWhilePacking, autoEqScript,
-                        autoEqStep, replySpacing, breakAfter, readPace, stopReading });
+                        autoEqStep, replySpacing, breakAfter, breakDelay, headerAnswer, readPace, stopReading });
     parser.process(app);
 
     if (qEnvironmentVariableIsEmpty("SORELLAN_NETNS"))
@@ -320,7 +329,8 @@ int main(int argc, char* argv[])
     if (!readMs(parser.value(replySpacing), &spacingMs))
         return fail(QStringLiteral("--reply-spacing needs milliseconds"));
     simulator.setReplySpacing(spacingMs);
-    const bool controllerFault = parser.isSet(breakAfter) || parser.isSet(readPace) || parser.isSet(stopReading);
+    const bool controllerFault = parser.isSet(breakAfter) || parser.isSet(breakDelay) || parser.isSet(headerAnswer)
+        || parser.isSet(readPace) || parser.isSet(stopReading);
     if (controllerFault && !desktopController)
         return fail(QStringLiteral("the --dc-* switches need --desktop-controller"));
     if (parser.isSet(breakAfter)) {
@@ -328,6 +338,18 @@ int main(int argc, char* argv[])
         if (!ok || bytes < 0)
             return fail(QStringLiteral("--dc-break-after needs a byte count"));
         desktopController->setCloseAfterImageBytes(bytes);
+    }
+    if (parser.isSet(breakDelay)) {
+        int ms = 0;
+        if (!parser.isSet(breakAfter) || !readMs(parser.value(breakDelay), &ms))
+            return fail(QStringLiteral("--dc-break-delay needs milliseconds and --dc-break-after"));
+        desktopController->setBreakDelay(ms);
+    }
+    if (parser.isSet(headerAnswer)) {
+        int ms = 0;
+        if (!readMs(parser.value(headerAnswer), &ms))
+            return fail(QStringLiteral("--dc-header-answer-ms needs milliseconds"));
+        desktopController->setHeaderAnswerDelay(ms);
     }
     if (parser.isSet(readPace)) {
         const QStringList parts = parser.value(readPace).split(QLatin1Char('/'));

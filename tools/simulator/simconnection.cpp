@@ -34,6 +34,11 @@ SimConnection::~SimConnection()
     m_socket->disconnect(this);
 }
 
+qintptr SimConnection::descriptor() const
+{
+    return m_socket->socketDescriptor();
+}
+
 void SimConnection::setReadPace(qint64 bytes, int intervalMs)
 {
     m_paceBytes = qMax<qint64>(0, bytes);

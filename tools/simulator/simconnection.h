@@ -38,6 +38,8 @@ public:
     // Hands the next count received bytes over as raw data, not as lines.
     void receiveRaw(qint64 count) { m_rawRemaining = count; }
     qint64 rawRemaining() const { return m_rawRemaining; }
+    // The connection's descriptor (-1 once closed).
+    qintptr descriptor() const;
     // Bytes written to the socket and not yet sent, and those still queued.
     qint64 bytesToWrite() const;
 
