@@ -56,26 +56,32 @@ private slots:
         QTest::addColumn<QStringList>("arriving");
         // The hint shows while typing: past a limit more keys cannot undo.
         QTest::addColumn<bool>("hinted");
+        // Shown once the edit is over; empty: the processor's value.
+        QTest::addColumn<QString>("shown");
         const QString master = Bass + "MasterGain\\f";
-        QTest::newRow("master -150") << "master" << "masterGainField" << "-150" << "enter" << master << "-120" << QStringList{"-21", "-22"} << true;
-        QTest::newRow("master 5") << "master" << "masterGainField" << "5" << "tab" << master << "0" << QStringList{"-21", "-22"} << true;
-        QTest::newRow("master -45.5") << "master" << "masterGainField" << "-45.5" << "enter" << master << "-45.5" << QStringList{"-21", "-22"} << false;
-        QTest::newRow("generator level -100") << "generator" << "generatorLevelField" << "-100" << "enter" << Generator + "Gain\\f" << "-60" << QStringList{"-21", "-22"} << true;
-        QTest::newRow("sine 30000") << "generator" << "generatorFrequencyField" << "30000" << "enter" << Generator + "SineFrequency\\f" << "20000" << QStringList{"440", "441"} << true;
-        QTest::newRow("sine 440.5") << "generator" << "generatorFrequencyField" << "440.5" << "enter" << Generator + "SineFrequency\\f" << "440.5" << QStringList{"1000", "1001"} << false;
-        QTest::newRow("calibration -25") << "generator" << "userCalibrationField" << "-25" << "tab" << Bass + "UserEstSPLCalibration\\f" << "-20" << QStringList{"1", "2"} << true;
-        QTest::newRow("tuning level -150") << "tuning" << "levelControlField" << "-150" << "enter" << Strip + "SpeakerLevelGain\\f" << "-120" << QStringList{"-1", "-2"} << true;
-        QTest::newRow("tuning delay 99999") << "tuning" << "delayControlField" << "99999" << "enter" << Strip + "RoomDelayTime\\f" << "170" << QStringList{"1", "2"} << true;
-        QTest::newRow("limiter -75") << "tuning" << "limiterControlField" << "-75" << "enter" << Strip + "LimiterThreshold\\f" << "-60" << QStringList{"-1", "-2"} << true;
-        QTest::newRow("eq freq 30000") << "usereq" << "freqRowField" << "30000" << "enter" << UserBand + "Frequency\\f" << "20000" << QStringList{"50", "51"} << true;
-        QTest::newRow("eq gain -25") << "usereq" << "gainRowField" << "-25" << "enter" << UserBand + "Gain\\f" << "-20" << QStringList{"1", "2"} << true;
-        QTest::newRow("eq q 20") << "usereq" << "qRowField" << "20" << "enter" << UserBand + "Q\\f" << "16" << QStringList{"2", "3"} << true;
-        QTest::newRow("crossover 25000") << "system" << "bmCrossoverField" << "25000" << "enter" << Bass + "CrossoverFrequency\\f" << "20000" << QStringList{"81", "82"} << true;
-        QTest::newRow("crossover 5") << "system" << "bmCrossoverField" << "5" << "enter" << Bass + "CrossoverFrequency\\f" << "15.9" << QStringList{"81", "82"} << false;
-        QTest::newRow("av delay 200") << "system" << "avDelayField" << "200" << "enter" << AvDelay + "\\$" << "170" << QStringList{"1", "2"} << true;
-        QTest::newRow("trim -150") << "inputs" << "trimField0" << "-150" << "enter" << INPUT_TRIM_SV_PATH_FORMAT.arg(1) << "-120" << QStringList{"-1", "-2"} << true;
-        QTest::newRow("trim 15") << "inputs" << "trimField0" << "15" << "enter" << INPUT_TRIM_SV_PATH_FORMAT.arg(1) << "12" << QStringList{"-1", "-2"} << true;
-        QTest::newRow("bus address 300") << "ferrolink" << "ferroAddress_3_0" << "300" << "enter" << OUTPUT_FERRO_LINK_ONRAMP_ADDRESS_SV_PATH_FORMAT.arg(7) << "256" << QStringList{"5", "6"} << true;
+        QTest::newRow("master -150") << "master" << "masterGainField" << "-150" << "enter" << master << "-120" << QStringList{"-21", "-22"} << true << QString();
+        QTest::newRow("master 5") << "master" << "masterGainField" << "5" << "tab" << master << "0" << QStringList{"-21", "-22"} << true << QString();
+        QTest::newRow("master -45.5") << "master" << "masterGainField" << "-45.5" << "enter" << master << "-45.5" << QStringList{"-21", "-22"} << false << QString();
+        QTest::newRow("generator level -100") << "generator" << "generatorLevelField" << "-100" << "enter" << Generator + "Gain\\f" << "-60" << QStringList{"-21", "-22"} << true << QString();
+        QTest::newRow("sine 30000") << "generator" << "generatorFrequencyField" << "30000" << "enter" << Generator + "SineFrequency\\f" << "20000" << QStringList{"440", "441"} << true << QString();
+        QTest::newRow("sine 440.5") << "generator" << "generatorFrequencyField" << "440.5" << "enter" << Generator + "SineFrequency\\f" << "440.5" << QStringList{"1000", "1001"} << false << QString();
+        QTest::newRow("calibration -25") << "generator" << "userCalibrationField" << "-25" << "tab" << Bass + "UserEstSPLCalibration\\f" << "-20" << QStringList{"1", "2"} << true << QString();
+        QTest::newRow("tuning level -150") << "tuning" << "levelControlField" << "-150" << "enter" << Strip + "SpeakerLevelGain\\f" << "-120" << QStringList{"-1", "-2"} << true << QString();
+        QTest::newRow("tuning delay 99999") << "tuning" << "delayControlField" << "99999" << "enter" << Strip + "RoomDelayTime\\f" << "170" << QStringList{"1", "2"} << true << QString();
+        QTest::newRow("limiter -75") << "tuning" << "limiterControlField" << "-75" << "enter" << Strip + "LimiterThreshold\\f" << "-60" << QStringList{"-1", "-2"} << true << QString();
+        QTest::newRow("eq freq 30000") << "usereq" << "freqRowField" << "30000" << "enter" << UserBand + "Frequency\\f" << "20000" << QStringList{"50", "51"} << true << QString();
+        QTest::newRow("eq gain -25") << "usereq" << "gainRowField" << "-25" << "enter" << UserBand + "Gain\\f" << "-20" << QStringList{"1", "2"} << true << QString();
+        QTest::newRow("eq q 20") << "usereq" << "qRowField" << "20" << "enter" << UserBand + "Q\\f" << "16" << QStringList{"2", "3"} << true << QString();
+        QTest::newRow("crossover 25000") << "system" << "bmCrossoverField" << "25000" << "enter" << Bass + "CrossoverFrequency\\f" << "20000" << QStringList{"81", "82"} << true << QString();
+        QTest::newRow("crossover 5") << "system" << "bmCrossoverField" << "5" << "enter" << Bass + "CrossoverFrequency\\f" << "15.9" << QStringList{"81", "82"} << false << QString();
+        QTest::newRow("av delay 200") << "system" << "avDelayField" << "200" << "enter" << AvDelay + "\\$" << "170" << QStringList{"1", "2"} << true << QString();
+        QTest::newRow("trim -150") << "inputs" << "trimField0" << "-150" << "enter" << INPUT_TRIM_SV_PATH_FORMAT.arg(1) << "-120" << QStringList{"-1", "-2"} << true << QString();
+        QTest::newRow("trim 15") << "inputs" << "trimField0" << "15" << "enter" << INPUT_TRIM_SV_PATH_FORMAT.arg(1) << "12" << QStringList{"-1", "-2"} << true << QString();
+        QTest::newRow("bus address 300") << "ferrolink" << "ferroAddress_3_0" << "300" << "enter" << OUTPUT_FERRO_LINK_ONRAMP_ADDRESS_SV_PATH_FORMAT.arg(7) << "256" << QStringList{"5", "6"} << true << QString();
+        // The bus channel of an input's source is 48 + the channel.
+        QTest::newRow("input bus channel 300") << "connector" << "spinField" << "300" << "enter" << INPUT_CONNECTOR_SV_PATH_FORMAT.arg(1) << "304" << QStringList{"49", "50"} << true << "256";
+        // Mono_Strip_2, input 3 in layout 3 (a fader's field, without the hint).
+        QTest::newRow("scene mix level -150") << "scene" << "sliderTextField" << "-150" << "enter" << R"(\\this\Config\Mono_Strip_2\SV\Input_3_MixLevel\f)" << "-120" << QStringList{"-20", "-21"} << false << QString();
     }
     void typedNumberOrItsLimit()
     {
@@ -87,6 +93,7 @@ private slots:
         QFETCH(QString, sent);
         QFETCH(QStringList, arriving);
         QFETCH(bool, hinted);
+        QFETCH(QString, shown);
         QQuickItem* root = open(page);
         QVERIFY(root);
         QQuickItem* item = nullptr;
@@ -109,7 +116,11 @@ private slots:
         QTRY_VERIFY2(sim->receivedLines().contains(line), qPrintable(line));
         // Nothing else for that value, and the field shows what the processor took.
         QTRY_VERIFY(!input(item)->hasActiveFocus());
-        QTRY_VERIFY(textOf(item) == sim->value(valuePath(sv)) || qAbs(textOf(item).toDouble() - sim->value(valuePath(sv)).toDouble()) < 0.05);
+        const auto shows = [&] {
+            const QString expected = shown.isEmpty() ? sim->value(valuePath(sv)) : shown;
+            return textOf(item) == expected || qAbs(textOf(item).toDouble() - expected.toDouble()) < 0.05;
+        };
+        QTRY_VERIFY2(shows(), qPrintable(textOf(item)));
         const QString written = setLine(sv, QString()).chopped(1);
         QCOMPARE(setLines(*sim).filter(written), QStringList{line});
     }
@@ -213,6 +224,32 @@ private:
             return nullptr;
         (void)QTest::qWaitFor([page] { return Controller::instance()->config() == (page == "ferrolink" ? 4 : 3); }, 15000);
         QQuickItem* window = shell->view->contentItem();
+        if (page == "connector") {
+            shell->item("cvViewLoader")->setProperty("source", QUrl("qrc:/qml/InputSetup.qml"));
+            QQuickItem* button = nullptr;
+            (void)QTest::qWaitFor([&] { return (button = findItem(window, "connectorButton0")) && button->isVisible(); }, 15000);
+            clickItem(shell->view.get(), button);
+            QQuickItem* menu = nullptr;
+            (void)QTest::qWaitFor([&] { return (menu = findItem(window, "sourceMenu0")) && menu->isVisible(); }, 15000);
+            if (menu)
+                clickItem(shell->view.get(), [menu] { return findItem(menu, "menuEntry6"); }, "the bus entry");
+            return menu;
+        }
+        if (page == "scene") {
+            shell->call("viewTransition", {5});
+            QQuickItem* scene = nullptr;
+            QQuickItem* cell = nullptr;
+            (void)QTest::qWaitFor([&] {
+                return (scene = shell->currentPage("page_5")) && (cell = findItem(scene, "sceneCell_98")) && cell->isVisible();
+            }, 15000);
+            if (!cell || !shell->waitForIdle(15000))
+                return nullptr;
+            // Row 4 is Mono_Strip_2 after three bi-amp strips; column 3 is input 3.
+            clickItem(shell->view.get(), cell);
+            QQuickItem* popup = nullptr;
+            (void)QTest::qWaitFor([&] { return (popup = findItem(scene, "mixPopup")) && popup->isVisible(); }, 15000);
+            return popup;
+        }
         if (page == "system" || page == "inputs") {
             shell->item("cvViewLoader")->setProperty(
                 "source", QUrl(page == "system" ? "qrc:/qml/SessionSetup.qml" : "qrc:/qml/InputSetup.qml"));
@@ -248,9 +285,14 @@ private:
             return nullptr;
         waitForChannel(tuning);
         if (page == "generator") {
-            shell->item("systemTuningSwipe")->setProperty("currentIndex", 1);
+            QQuickItem* swipe = shell->item("systemTuningSwipe");
+            swipe->setProperty("currentIndex", 1);
             QQuickItem* generator = nullptr;
-            (void)QTest::qWaitFor([&] { return (generator = findItem(shell->root(), "signalGeneratorPage")) != nullptr; }, 15000);
+            // Clicks wait until the page rests in the view.
+            (void)QTest::qWaitFor([&] {
+                return (generator = findItem(shell->root(), "signalGeneratorPage"))
+                    && qAbs(generator->mapToScene(QPointF(0, 0)).x() - swipe->mapToScene(QPointF(0, 0)).x()) < 0.5;
+            }, 15000);
             return generator;
         }
         QQuickItem* row = nullptr;
