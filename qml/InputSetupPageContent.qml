@@ -272,9 +272,6 @@ Item {
                     minimum: -120
                     maximum: 12
                     maximumLength: 6
-                    validator: RegExpValidator {
-                        regExp: /((((\b[0-9]\b)|(\b1[0-1]\b)|(\-(\b([0-9]{1,2}|1[0-1][0-9])\b)))(\.\b[0-9]\b)?)|((-120)(\.(0))?)|(12)|(\-?(\.[1-9])))/
-                    }
                     font.pixelSize: rootQML.dpY(12)
                     horizontalAlignment: TextInput.AlignHCenter
                     onCommitted: {

@@ -98,7 +98,6 @@ Item {
                 minimum: 0
                 maximum: 170
                 maximumLength: 5
-                validator: RegExpValidator { regExp: /(0?\.[1-9])|((([0-9])|([1-9][0-9])|(1[0-6][0-9]))(\.[0-9])?)|(170)/ }
                 font.pixelSize: rootQML.dpY(13)
                 onCommitted: delayBinding.write(text + (delay.inSeconds ? "ms" : ""), "$")
             }
@@ -152,9 +151,6 @@ Item {
                 // Empty gives the lowest frequency.
                 emptyValue: String(crossover.lowest)
                 maximumLength: 7
-                validator: RegExpValidator {
-                    regExp: /(15\.9)|((1[6-9]|[2-9][0-9]|[1-9][0-9]{2,3}|1[0-9]{4})(\.[0-9])?)|(20000)/
-                }
                 font.pixelSize: rootQML.dpY(13)
                 minimum: crossover.lowest
                 maximum: 20000

@@ -359,9 +359,11 @@ Item {
                         value: row.model.NodeAddress
                         maximumLength: 5
                         inputMethodHints: Qt.ImhDigitsOnly
-                        validator: RegExpValidator { regExp: /^[0-9]*$/ }
-                        accepts: function(text) { return Number(text) <= 65535 }
-                        hint: "Allowed: 0 to 65535"
+                        // Another id than the one typed is never sent.
+                        minimum: 0
+                        maximum: 65535
+                        decimals: 0
+                        clampToLimits: false
                         color: activeFocus ? PR.const_OFFWHITE : row.textColor
                         font.pixelSize: rootQML.dpY(14)
                         onActiveFocusChanged: {

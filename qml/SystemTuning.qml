@@ -70,7 +70,6 @@ Item {
             label: "Level (dB)"
             binding: levelBinding
             maximumLength: 6
-            pattern: /0|-(120(\.0)?|1[01][0-9](\.[0-9])?|[1-9]?[0-9](\.[0-9])?)/
             table: [[" 0", 100, " 0"], ["-10", 80], ["-20", 60], ["-30", 40], ["-40", 30], ["-50", 20],
                     ["-70", 10], ["-120", 0, "-\u221E"]]
         }
@@ -102,7 +101,6 @@ Item {
             objectName: "delayControl"
             label: "Delay (ms)"
             binding: delayBinding
-            pattern: /170|(1[0-6][0-9]|[1-9]?[0-9])(\.[0-9])?/
             table: [["170", 100], ["145", 80], ["105", 60], ["70", 40], ["35", 20], ["0", 0]]
         }
         TuningControl {
@@ -110,7 +108,6 @@ Item {
             label: "Limiter Threshold (dBFS)"
             width: rootQML.dpX(180)
             binding: limiterBinding
-            pattern: /0|-(60|[1-5]?[0-9](\.[0-9])?)/
             table: [["0", 100], ["-10", 80], ["-20", 60], ["-30", 40], ["-50", 20], ["-60", 0]]
         }
     }

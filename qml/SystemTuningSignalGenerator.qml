@@ -113,7 +113,6 @@ Item {
                 path: "\\this\\Config\\SignalGenerator\\SV\\Gain\\f"
                 fixedMinimum: -60
                 fixedMaximum: 0
-                pattern: /0|-(60|[1-5]?[0-9](\.[0-9])?)/
                 table: [["0", 100], ["-5", 80], ["-10", 60], ["-15", 40], ["-25", 20], ["-35", 10], ["-60", 0]]
             }
             GeneratorValue {
@@ -122,7 +121,6 @@ Item {
                 path: "\\this\\Config\\SignalGenerator\\SV\\SineFrequency\\f"
                 fixedMinimum: 20
                 fixedMaximum: 20000
-                pattern: /(2[0-9]|[3-9][0-9]|[1-9][0-9]{2,3}|1[0-9]{4})(\.[0-9])?|20000/
                 table: [["20000", 100], ["10000", 80], ["5000", 60], ["1000", 40], ["100", 20], ["20", 0]]
             }
         }
@@ -262,7 +260,6 @@ Item {
             fixedMinimum: -20
             fixedMaximum: 20
             emptyText: "-20"
-            pattern: /-?(20|1?[0-9](\.[0-9])?)/
             table: [["20", 100], ["16", 90], ["12", 80], ["8", 70], ["4", 60], ["0", 50], ["-4", 40],
                     ["-8", 30], ["-12", 20], ["-16", 10], ["-20", 0]]
         }

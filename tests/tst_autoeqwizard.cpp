@@ -269,6 +269,40 @@ private slots:
         QCOMPARE(countLines(*sim, distanceLine(1, QStringLiteral("5ft"))), 0);
     }
 
+    // A distance past the longest is taken key by key and sends the longest.
+    void distancePastTheLimit()
+    {
+        openWizard();
+        selectRows({0, 1, 20});
+        click("continueButton");
+        click("checkDelayMatch");
+        QTRY_COMPARE(model()->property("delayMatch").toInt(), 1);
+        click("checkSubAlignment");
+        click("continueButton");
+        click("continueButton");
+        click("startButton");
+        QTRY_COMPARE(step(), QStringLiteral("preLevel"));
+        click("continueButton");
+        QTRY_COMPARE(step(), QStringLiteral("finalLevelMatch"));
+        click("continueButton");
+        click("startButton");
+        QTRY_COMPARE(step(), QStringLiteral("alignment"));
+        sim->clearReceivedLines();
+        QQuickItem* field = item("distanceField_0");
+        clickItem(shell->view.get(), field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(shell->view.get(), Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : QStringLiteral("250")) {
+            QTest::keyClick(shell->view.get(), c.toLatin1());
+            QTest::qWait(200);
+        }
+        QCOMPARE(field->property("text").toString(), QStringLiteral("250"));
+        QTest::keyClick(shell->view.get(), Qt::Key_Return);
+        QTRY_VERIFY(sim->receivedLines().contains(distanceLine(1, QStringLiteral("191.6ft"))));
+        QCOMPARE(field->property("text").toString(), QStringLiteral("191.6"));
+        QVERIFY(!sim->receivedLines().contains(distanceLine(1, QStringLiteral("25ft"))));
+    }
+
     void lostConnectionUnloadsTheWizard()
     {
         openWizard();

@@ -652,11 +652,20 @@ Rectangle {
                             width: Theme.dpX(100)
                             text: "0.0"
                             maximumLength: 5
-                            validator: RegExpValidator {
-                                regExp: /((((0)|(\.))([1-9]))|(((([0-9]{1,2})|(1[0-8][0-9]))(\.[0-9])?)|((190)(\.[0-9])?)|((191)(\.[0-6])?)))/
+                            // The shape of a distance only: a key past the
+                            // range is taken, and the limit is sent.
+                            validator: RegExpValidator { regExp: /[0-9]+(\.[0-9]?)?|\.[0-9]/ }
+                            // The typed distance, or the limit it passed (then shown).
+                            function distance() {
+                                var t = text.replace(/\.$/, "")
+                                if (t === "")
+                                    return "0.0"
+                                if (Number(t) > 191.6)
+                                    text = t = "191.6"
+                                return t
                             }
-                            onAccepted: autoEq.setDistanceFromHome(subLine.index, text)
-                            onEditingFinished: autoEq.setDistanceFromHome(subLine.index, text === "" ? "0.0" : text)
+                            onAccepted: autoEq.setDistanceFromHome(subLine.index, distance())
+                            onEditingFinished: autoEq.setDistanceFromHome(subLine.index, distance())
                             // A press anywhere else ends the edit.
                             OutsidePress {
                                 active: distanceField.activeFocus

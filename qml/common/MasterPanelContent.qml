@@ -248,8 +248,6 @@ Item {
                 color: "#333333"
                 horizontalAlignment: Text.AlignHCenter
                 font.pixelSize: rootQML.dpY(14)
-                // 0 down to -120, at most one decimal.
-                validator: RegExpValidator { regExp: /^(0(\.0)?|-(120(\.0)?|1[01][0-9](\.[0-9])?|[1-9]?[0-9](\.[0-9])?))?$/ }
             }
         }
         Text {

@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import "../../other/CorvaneConst.js" as PR
 import "../theme"
+import "fields"
 
 // Source picker of one input: an overlay over the page content with the seven
 // sources, the eight channels of a bank and the bus-channel spin box. A choice
@@ -229,27 +230,23 @@ Item {
             }
         }
 
-        TextInput {
+        SVTextField {
             id: spinField
             objectName: "spinField"
             anchors.left: down.right
             anchors.right: up.left
             height: parent.height
-            text: String(menu.spinValue)
+            value: String(menu.spinValue)
+            emptyValue: "1"
+            minimum: 1
+            maximum: menu.busChannels
+            decimals: 0
             maximumLength: 3
-            validator: RegExpValidator { regExp: /(([1-9])|([1-9][0-9])|(1[0-9][0-9])|(2[0-4][0-9])|(25[0-6]))/ }
+            inputMethodHints: Qt.ImhDigitsOnly
             color: PR.const_TEXT_COLOR_BLACK
             font.pixelSize: Theme.dpY(13)
             horizontalAlignment: TextInput.AlignHCenter
-            verticalAlignment: TextInput.AlignVCenter
-            selectByMouse: true
-            onCursorVisibleChanged: menu.emitSpin(text)
-            Keys.onReturnPressed: enter()
-            Keys.onEnterPressed: enter()
-            function enter() {
-                menu.emitSpin(text)
-                focus = false
-            }
+            onCommitted: menu.emitSpin(text)
         }
 
         Rectangle {

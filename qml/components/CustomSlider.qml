@@ -110,11 +110,16 @@ Item {
         var v = typed === "" ? Number(spinboxMin) : Number(typed)
         if (isNaN(v) || isTimerRunning)
             return
+        // A number past a limit is sent as that limit.
+        if (v < spinboxMin || v > spinboxMax) {
+            v = v < spinboxMin ? spinboxMin : spinboxMax
+            typed = String(v)
+        }
         var pos = valueToPosition(v)
         if (pos === null || _samePosition(pos, law.value))
             return
         _moveTo(pos)
-        updateToDevice(typed === "" ? Number(spinboxMin).toFixed(1) : typed)
+        updateToDevice(typed === "" ? Number(spinboxMin).toFixed(1) : typed.replace(/\.$/, ""))
     }
 
     function _rowClicked(i) {
@@ -250,9 +255,10 @@ Item {
         x: (slider.width - width) / 2
         y: slider.height - height
         text: slider.svValue.toFixed(1)
-        validator: RegExpValidator {
-            regExp: /(((0)|(\-(0)?((\.[1-9])?)))|((\-)(([1-9][0-9]?)|(1[0-1][0-9]))((\.[0-9])?))|((-120)(\.(0))?))/
-        }
+        // The shape of a number only: a key past the range is taken, and the
+        // commit sends the limit.
+        validator: RegExpValidator { regExp: /-?([0-9]+(\.[0-9]?)?|\.[0-9])/ }
+        maximumLength: 6
         selectByMouse: true
         color: "white"
         font.pixelSize: Theme.dpY(13)
@@ -268,8 +274,14 @@ Item {
             radius: 2
         }
         onActiveFocusChanged: {
-            if (!activeFocus)
-                slider._commitText()
+            if (activeFocus) {
+                // While editing, the typed text stays whatever the value does.
+                text = text
+                return
+            }
+            slider._commitText()
+            // Then the field shows the processor's value again.
+            text = Qt.binding(function() { return slider.svValue.toFixed(1) })
         }
         Keys.onReturnPressed: {
             if (text !== "")

@@ -456,7 +456,6 @@ Item {
                     sliderColor: editor.band >= 0 ? editor.bandColors[editor.band] : "#c4e092"
                     name: "Freq"
                     binding: editor.freqBinding
-                    pattern: /(2[0-9]|[3-9][0-9]|[1-9][0-9]{2,3}|1[0-9]{4})(\.[0-9])?|20000/
                     table: [["20000", 100], ["10000", 90], ["5000", 80], ["2000", 66.6], ["1000", 56.6],
                             ["500", 46.6], ["200", 33.3], ["80", 20], ["40", 10], ["20", 0]]
                 }
@@ -466,7 +465,6 @@ Item {
                     visible: !editor.passOnly
                     name: "Gain"
                     binding: editor.gainBinding
-                    pattern: /-?(1?[0-9](\.[0-9])?|\.[1-9]|20)/
                     table: [["20", 100], ["12", 80], ["6", 65], ["0", 50], ["-6", 35], ["-12", 20], ["-20", 0]]
                 }
                 ParameterRow {
@@ -475,8 +473,6 @@ Item {
                     visible: !editor.passOnly
                     name: editor.currentType > 0 ? "Slope" : "Q"
                     binding: editor.thirdBinding
-                    pattern: editor.currentType > 0 ? /([3-9](\.[0-9])?|1[0-4](\.[0-9])?|15)/
-                                                    : /(0\.[1-9]|[1-9](\.[0-9])?|1[0-5](\.[0-9])?|16)/
                     table: editor.currentType > 0
                            ? [["15", 100], ["12", 75], ["9", 50], ["6", 25], ["3", 0]]
                            : [["16", 100], ["12", 75], ["8", 50], ["4", 25], ["0.1", 0]]

@@ -14,7 +14,6 @@ Item {
     property string path: ""
     property real fixedMinimum: 0
     property real fixedMaximum: NaN
-    property var pattern: /.*/
     property var table: []
     property string emptyText: String(fixedMinimum)
     readonly property bool known: valueBinding.svStringValue !== ""
@@ -58,7 +57,6 @@ Item {
             anchors.leftMargin: Theme.dpX(6)
             value: value.known ? valueBinding.svFloatValue.toFixed(1) : ""
             maximumLength: 7
-            validator: RegExpValidator { regExp: value.pattern }
             emptyValue: value.emptyText
             minimum: value.fixedMinimum
             maximum: value.fixedMaximum

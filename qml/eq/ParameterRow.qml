@@ -10,7 +10,6 @@ Item {
     id: row
     property string name: ""
     property QtObject binding: null
-    property var pattern: /.*/
     // [value, percentage] from the top of the slider.
     property var table: []
     property color sliderColor: "#c4e092"
@@ -62,7 +61,6 @@ Item {
             anchors.leftMargin: Theme.dpX(6)
             value: row.known ? row.binding.svFloatValue.toFixed(1) : ""
             maximumLength: 7
-            validator: RegExpValidator { regExp: row.pattern }
             emptyValue: row.minimumText()
             numeric: true
             minimum: row.minimum

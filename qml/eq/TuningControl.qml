@@ -12,7 +12,6 @@ Item {
     id: control
     property string label: ""
     property QtObject binding: null
-    property var pattern: /.*/
     property int maximumLength: 5
     // [value, percentage, shown] from the top of the slider.
     property var table: []
@@ -52,7 +51,6 @@ Item {
             anchors.leftMargin: Theme.dpX(6)
             value: control.known ? control.binding.svFloatValue.toFixed(1) : ""
             maximumLength: control.maximumLength
-            validator: RegExpValidator { regExp: control.pattern }
             emptyValue: isFinite(control.minimum) ? String(Math.trunc(control.minimum)) : ""
             numeric: true
             minimum: control.minimum

@@ -36,6 +36,7 @@ Rectangle {
 
     SVTextField {
         id: input
+        objectName: field.objectName + "Input"
         anchors.fill: parent
         anchors.leftMargin: 6
         anchors.rightMargin: 6
@@ -48,7 +49,7 @@ Rectangle {
         maximumLength: 3
         horizontalAlignment: TextInput.AlignHCenter
         inputMethodHints: Qt.ImhDigitsOnly
-        validator: RegExpValidator { regExp: /(([1-9])|([1-9][0-9])|(1[0-9][0-9])|(2[0-4][0-9])|(25[0-6]))/ }
+        decimals: 0
         onCommitted: {
             field.typed = parseInt(text, 10)
             field.finished()

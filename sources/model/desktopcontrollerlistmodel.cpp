@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <iterator>
+
 namespace {
 
 const QString uploadedText = QStringLiteral("Uploaded Successfully!");
@@ -433,6 +435,8 @@ void DesktopControllerListModel::changeNodeAddress(const QString& ipAddress, con
     row->NodeAddress = address;
     qDebug().noquote() << "after set - " << row->NodeAddress;
     m_discovery->sendUDPMessge(NODEADDRESS_SORELLANDC, ipAddress, address);
+    const QModelIndex changed = index(int(std::distance(m_rows.begin(), row)));
+    emit dataChanged(changed, changed, { NodeAddress });
     nodeIdCoflictResolve();
 }
 

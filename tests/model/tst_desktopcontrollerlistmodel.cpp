@@ -216,14 +216,19 @@ private slots:
         QCOMPARE(column(model, Model::Brightness), QStringList({ "-1", "-1", "-1" }));
         QVERIFY(!model.data(model.index(0), Model::Avilability).isValid());
 
-        // Two rows leave the conflict when one is given another address.
+        // Two rows leave the conflict when one is given another address; the
+        // row announces its new address, so its field shows it.
         changed.clear();
         model.changeNodeAddress(b.IPAddress, QStringLiteral("6"));
         QCOMPARE(column(model, Model::IsConflict), QStringList({ "false", "false", "false" }));
-        QCOMPARE(changed.count(), 1);
-        QCOMPARE(changed.first().at(0).toModelIndex().row(), 0);
-        QCOMPARE(changed.first().at(1).toModelIndex().row(), 2);
-        QCOMPARE(changed.first().at(2).value<QVector<int>>(), QVector<int>{ Model::IsConflict });
+        QCOMPARE(column(model, Model::NodeAddress), QStringList({ "6", "5", "4" }));
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 0);
+        QCOMPARE(changed.at(0).at(1).toModelIndex().row(), 0);
+        QCOMPARE(changed.at(0).at(2).value<QVector<int>>(), QVector<int>{ Model::NodeAddress });
+        QCOMPARE(changed.at(1).at(0).toModelIndex().row(), 0);
+        QCOMPARE(changed.at(1).at(1).toModelIndex().row(), 2);
+        QCOMPARE(changed.at(1).at(2).value<QVector<int>>(), QVector<int>{ Model::IsConflict });
 
         // A renamed controller shows its new name; other fields stay.
         model.connectToDC(0, dc11, processorNode);

@@ -74,15 +74,16 @@ const QByteArray FieldDocument = R"(
 // and a slider that belongs to the first field's edit.
 const QByteArray LimitDocument = R"(
     property string sent: ""
+    property string value: "440.0"
     SVTextField {
         objectName: "frequency"
         width: 100; height: 30
-        value: "440.0"
+        value: root.value
         emptyValue: "20"
         minimum: 20
         maximum: 20000
         keepWith: [slider]
-        validator: RegExpValidator { regExp: /[0-9]{0,5}(\.[0-9])?/ }
+        maximumLength: 7
         onCommitted: root.sent += text + ";"
     }
     Rectangle { id: slider; objectName: "slider"; x: 120; width: 30; height: 200 }
@@ -90,9 +91,10 @@ const QByteArray LimitDocument = R"(
         objectName: "deviceId"
         y: 250; width: 100; height: 30
         value: "12"
-        validator: RegExpValidator { regExp: /[0-9]*/ }
-        accepts: function(t) { return Number(t) <= 65535 }
-        hint: "Allowed: 0 to 65535"
+        minimum: 0
+        maximum: 65535
+        decimals: 0
+        clampToLimits: false
         onCommitted: root.sent += "id " + text + ";"
     }
 )";
@@ -219,6 +221,9 @@ private slots:
         for (const char* end : {"enter", "tab", "click"}) {
             QTest::addRow("below, %s", end) << "5" << end << "20;";
             QTest::addRow("above, %s", end) << "25000" << end << "20000;";
+            QTest::addRow("a key past the limit is taken, %s", end) << "30000" << end << "20000;";
+            QTest::addRow("a key past the shape is not, %s", end) << "300.25" << end << "300.2;";
+            QTest::addRow("a point at the end, %s", end) << "300." << end << "300;";
             QTest::addRow("inside, %s", end) << "1000" << end << "1000;";
             QTest::addRow("the value again, %s", end) << "440" << end << "";
             QTest::addRow("emptied, %s", end) << "" << end << "20;";
@@ -243,6 +248,88 @@ private slots:
         // The field shows what was sent, or the processor's value.
         const QString shown = sent.isEmpty() ? QStringLiteral("440.0") : sent.chopped(1);
         QCOMPARE(field->property("text").toString(), shown);
+        QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
+    }
+
+    // The range hint stays while the text is past a limit more keys cannot
+    // undo ("3" may still become "300").
+    void hintWhilePastALimit()
+    {
+        Bare b(LimitDocument);
+        QVERIFY(b.root);
+        const auto hintShown = [&b](const char* field) {
+            QQuickItem* hint = b.item(QLatin1String(field) + QLatin1String("Hint"));
+            return hint && hint->isVisible();
+        };
+        QQuickItem* field = b.item(QStringLiteral("frequency"));
+        clickItem(&b.window, field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        b.key(Qt::Key_A, Qt::ControlModifier);
+        typeText(&b.window, QStringLiteral("3"));
+        QVERIFY(!hintShown("frequency"));
+        typeText(&b.window, QStringLiteral("0000"));
+        QCOMPARE(field->property("text").toString(), QStringLiteral("30000"));
+        QTRY_VERIFY(hintShown("frequency"));
+        // It does not go by itself while the text stays.
+        QVERIFY(!fireTimer(field->findChild<QObject*>(QStringLiteral("hintTimer"))));
+        saveScreenshot(&b.window, QStringLiteral("field_past_limit_hint"));
+        b.key(Qt::Key_Backspace);
+        QVERIFY(!hintShown("frequency"));
+        QCOMPARE(b.root->property("sent").toString(), QString());
+
+        QQuickItem* id = b.item(QStringLiteral("deviceId"));
+        clickItem(&b.window, id);
+        QTRY_VERIFY(id->hasActiveFocus());
+        b.key(Qt::Key_A, Qt::ControlModifier);
+        typeText(&b.window, QStringLiteral("70000"));
+        QVERIFY(hintShown("deviceId"));
+        QCOMPARE(findItem(b.window.contentItem(), QStringLiteral("deviceIdHintText"))->property("text").toString(),
+                 QStringLiteral("Allowed: 0 to 65535"));
+        QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
+    }
+
+    // A sent number the processor's value does not follow gives way to that
+    // value after a moment; visiting the field without typing never sends.
+    void aWriteNotTakenGivesWay()
+    {
+        Bare b(LimitDocument);
+        QVERIFY(b.root);
+        QQuickItem* field = b.item(QStringLiteral("frequency"));
+        QObject* follow = field->findChild<QObject*>(QStringLiteral("followTimer"));
+        QVERIFY(follow);
+        const auto visit = [&] {
+            clickItem(&b.window, field);
+            QTRY_VERIFY(field->hasActiveFocus());
+            endEdit(&b.window, QStringLiteral("click"));
+            QTRY_VERIFY(!field->hasActiveFocus());
+        };
+        clickItem(&b.window, field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        b.key(Qt::Key_A, Qt::ControlModifier);
+        typeText(&b.window, QStringLiteral("300"));
+        b.key(Qt::Key_Return);
+        QCOMPARE(b.root->property("sent").toString(), QStringLiteral("300;"));
+        // Waiting for the processor, the sent text stays; a visit sends nothing.
+        visit();
+        QCOMPARE(field->property("text").toString(), QStringLiteral("300"));
+        QVERIFY(fireTimer(follow));
+        QCOMPARE(field->property("text").toString(), QStringLiteral("440.0"));
+        QVERIFY(b.item(QStringLiteral("frequencyHint"))->isVisible());
+        visit();
+        visit();
+        QCOMPARE(b.root->property("sent").toString(), QStringLiteral("300;"));
+        QCOMPARE(field->property("text").toString(), QStringLiteral("440.0"));
+
+        // A value that follows ends the wait.
+        clickItem(&b.window, field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        b.key(Qt::Key_A, Qt::ControlModifier);
+        typeText(&b.window, QStringLiteral("500"));
+        b.key(Qt::Key_Return);
+        b.root->setProperty("value", "500.0");
+        QCOMPARE(field->property("text").toString(), QStringLiteral("500.0"));
+        QVERIFY(!follow->property("running").toBool());
+        QCOMPARE(b.root->property("sent").toString(), QStringLiteral("300;500;"));
         QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
     }
 

@@ -419,15 +419,25 @@ void TestWidgets::faderTextField()
     QCOMPARE(updates.at(0).at(0).toString(), QStringLiteral("-25"));
     QTRY_COMPARE(law->property("percentValue").toDouble(), 50.0);
 
-    // Text the field refuses never reaches the processor.
-    retype(QStringLiteral("7"));
-    QCOMPARE(field->property("text").toString(), QString());
+    // Every key of a number is taken, past the range too; the limit passed is
+    // sent, and the field shows the processor's value again.
+    const QStringList limits{QStringLiteral("-150"), QStringLiteral("-120"), QStringLiteral("7"), QStringLiteral("0")};
+    for (int i = 0; i < limits.size(); i += 2) {
+        retype(limits.at(i));
+        QCOMPARE(field->property("text").toString(), limits.at(i));
+        QTest::keyClick(&h.window, Qt::Key_Return);
+        QCOMPARE(updates.count(), 2 + i / 2);
+        QCOMPARE(updates.last().at(0).toString(), limits.at(i + 1));
+        QCOMPARE(field->property("text").toString(), QStringLiteral("-50.0"));
+    }
+    QTRY_COMPARE(law->property("percentValue").toDouble(), 100.0);
     // Enter on an empty field sends nothing; leaving it sends the lower limit.
+    retype(QString());
     QTest::keyClick(&h.window, Qt::Key_Return);
-    QCOMPARE(updates.count(), 1);
+    QCOMPARE(updates.count(), 3);
     h.click(h.item(QStringLiteral("elsewhere")));
-    QCOMPARE(updates.count(), 2);
-    QCOMPARE(updates.at(1).at(0).toString(), QStringLiteral("-120.0"));
+    QCOMPARE(updates.count(), 4);
+    QCOMPARE(updates.at(3).at(0).toString(), QStringLiteral("-120.0"));
     QTRY_COMPARE(law->property("percentValue").toDouble(), 0.0);
     VERIFY_NO_WARNINGS(h);
 }

@@ -133,6 +133,7 @@ private slots:
 
     void silentDevice();
     void unansweredSv();
+    void keptValue();
     void builtInNumbersAndNames();
     void delayedReplies();
     void dropAndClose();
@@ -445,6 +446,25 @@ void TestDeviceSimulator::unansweredSv()
     QCOMPARE(client.nextLine(), QStringLiteral(R"(get "\\this\Node\AT\Class_Name" "Sorellan24")"));
     QTest::qWait(100);
     QCOMPARE(client.received, QByteArray());
+}
+
+// A write it does not take is answered with the value as it stands.
+void TestDeviceSimulator::keptValue()
+{
+    const QString gain = QStringLiteral(R"(\\this\Config\BassManager\SV\MasterGain)");
+    QVERIFY(m_simulator->setValue(gain, QStringLiteral("-20")));
+    m_simulator->setKeepsValue(gain + QStringLiteral(R"(\f)"), true);
+    Client client;
+    QVERIFY(client.login());
+    client.send(QStringLiteral(R"(set "%1\f" "-7")").arg(gain));
+    const QString echo = client.nextLine();
+    QVERIFY2(echo.startsWith(QStringLiteral(R"(set "%1\f" "-20)").arg(gain)), qPrintable(echo));
+    QCOMPARE(m_simulator->value(gain).toDouble(), -20.0);
+
+    m_simulator->setKeepsValue(gain, false);
+    client.send(QStringLiteral(R"(set "%1\f" "-7")").arg(gain));
+    QVERIFY(client.nextLine().startsWith(QStringLiteral(R"(set "%1\f" "-7)").arg(gain)));
+    QCOMPARE(m_simulator->value(gain).toDouble(), -7.0);
 }
 
 // Groups are numbers, as on the processor, and every session preset has a name.

@@ -223,6 +223,15 @@ void DeviceSimulator::setUnanswered(const QString& path, bool unanswered)
         m_unanswered.remove(key);
 }
 
+void DeviceSimulator::setKeepsValue(const QString& path, bool keeps)
+{
+    const QString key = SvPath::parse(path).key;
+    if (keeps)
+        m_keptValues.insert(key);
+    else
+        m_keptValues.remove(key);
+}
+
 void DeviceSimulator::setGetReplyDelay(const QString& path, int ms)
 {
     const QString key = SvPath::parse(path).key;
@@ -407,6 +416,10 @@ void DeviceSimulator::handleRequest(SimConnection* connection, const QString& ve
             return;
         }
         const bool bump = verb != SET;
+        if (!bump && known && m_keptValues.contains(p.key)) {
+            sendValues(connection, SET, path, p.key);
+            return;
+        }
         const SvTable::Change change = bump ? m_svs.bump(p.key, *value) : m_svs.set(p.key, *value, p.aspect);
         if (change == SvTable::Change::Unknown) {
             sendError(connection, path, QStringLiteral("unknown"));

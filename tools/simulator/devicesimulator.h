@@ -78,6 +78,9 @@ public:
     void setUdpReplyDelay(int ms);        // answer discovery queries this much later
     // Requests for this SV (path with or without aspect) get no answer at all.
     void setUnanswered(const QString& path, bool unanswered);
+    // A "set" of this SV (path with or without aspect) changes nothing and is
+    // answered with the value as it stands: a write the processor does not take.
+    void setKeepsValue(const QString& path, bool keeps);
     // A "get" of this SV is answered this much later (0: as every reply).
     void setGetReplyDelay(const QString& path, int ms);
     void dropConnections();               // reset every connection now
@@ -152,6 +155,7 @@ private:
     bool m_greet = true;
     LineHook m_lineHook;
     QSet<QString> m_unanswered;
+    QSet<QString> m_keptValues;
     QHash<QString, int> m_getDelays;
     int m_delayMs = 0;
     int m_spacingMs = 0;

@@ -7,7 +7,8 @@ import "../../theme"
 // typed text stays whatever the value does. The edit ends the same way on
 // Enter, Tab, leaving the field and a press anywhere outside it: the text is
 // sent once when the user changed it and it may be sent; otherwise the field
-// shows the processor's value again. Escape only goes back.
+// shows the processor's value again. Escape only goes back. A sent text the
+// processor's value does not follow gives way to that value after a moment.
 TextInput {
     id: field
 
@@ -18,11 +19,20 @@ TextInput {
     // Sent as well when the text equals the processor's value.
     property bool sendUnchanged: false
     // The limits of a number field (NaN: none). A number beyond one is
-    // replaced by that limit.
+    // replaced by that limit, or refused without clampToLimits.
     property real minimum: NaN
     property real maximum: NaN
-    // Compare as numbers ("7" is "7.0").
+    property bool clampToLimits: true
+    // Digits a number may have after the point (0: whole numbers).
+    property int decimals: 1
+    // A number field: compared as numbers ("7" is "7.0") and typed in the
+    // number's shape, whatever its range.
     property bool numeric: isFinite(minimum) || isFinite(maximum)
+    // A sign where the minimum allows one, digits, the decimals. The range is
+    // the commit's business: a key that keeps this shape is always taken.
+    readonly property var numberShape: new RegExp((isFinite(minimum) && minimum >= 0 ? "" : "-?")
+        + (decimals > 0 ? "([0-9]+(\\.[0-9]{0," + decimals + "})?|\\.[0-9]{1," + decimals + "})" : "[0-9]+"))
+    validator: numeric ? shapeValidator : null
     // Optional function(text) for text the validator refuses: what to send
     // instead, or "" to go back.
     property var correct: null
@@ -31,7 +41,8 @@ TextInput {
     // treated as the validator's refusals are.
     property var accepts: null
     readonly property bool sendable: acceptableInput && (!accepts || accepts(text))
-    // Shown for a moment when the typed text is refused.
+    // Shown while the typed number is past a limit more keys cannot undo, and
+    // for a moment when the typed text is refused or replaced by a limit.
     property string hint: isFinite(minimum) && isFinite(maximum)
                           ? "Allowed: " + minimum + " to " + maximum : ""
     // Items that belong to the edit: a press on them does not end it.
@@ -41,9 +52,13 @@ TextInput {
     // Optional SV binding written on commit, with writeAspect.
     property QtObject binding: null
     property string writeAspect: ""
-    // The user typed since the field was last in step with the processor
-    // (text set otherwise and differing from the value counts as an edit too).
+    // The text changed, by typing or from outside, since the field was last
+    // in step with the processor.
     property bool edited: false
+    // The field itself sets its text (that is no edit).
+    property bool settingText: false
+    // How long a sent text waits for the processor's value to follow.
+    property int followInterval: 2000
     // The hint is on show.
     property bool hintShown: false
 
@@ -52,15 +67,24 @@ TextInput {
     // Emitted when an edit ends with text that could not be sent.
     signal refused(string text)
 
-    function revert() {
+    // Shows t as the field's own text.
+    function show(t) {
+        settingText = true
+        text = t
+        settingText = false
         edited = false
-        text = value
+    }
+
+    function revert() {
+        followTimer.stop()
+        show(value)
     }
 
     function send(t) {
-        edited = false
-        // The sent text stays until the processor's value follows.
-        text = t
+        // The sent text stays until the processor's value follows, or the
+        // follow timer gives up on it.
+        show(t)
+        followTimer.restart()
         if (binding)
             binding.write(t, writeAspect)
         committed(t)
@@ -72,25 +96,47 @@ TextInput {
         return numeric && a !== "" && b !== "" && !isNaN(Number(a)) && Number(a) === Number(b)
     }
 
+    // -1 when t is a number below the minimum, 1 above the maximum, else 0.
+    function beyond(t) {
+        var n = Number(t)
+        if (t.trim() === "" || isNaN(n))
+            return 0
+        if (isFinite(minimum) && n < minimum)
+            return -1
+        if (isFinite(maximum) && n > maximum)
+            return 1
+        return 0
+    }
+
+    // Whether t is past a limit that more keys cannot undo: digits added to
+    // a number move it away from zero ("1" may still become "100").
+    function pastForGood(t) {
+        var side = beyond(t)
+        var negative = t.charAt(0) === "-"
+        return (side > 0 && !negative) || (side < 0 && negative)
+    }
+
     // What an edit ending with text t sends: "" when nothing may be sent.
     function resolve(t) {
         if (t === "")
             return emptyValue
-        var n = Number(t)
-        if (t.trim() !== "" && !isNaN(n)) {
-            if (isFinite(minimum) && n < minimum)
-                return String(minimum)
-            if (isFinite(maximum) && n > maximum)
-                return String(maximum)
-        }
+        // "5." is 5.
+        if (numeric && /[0-9]\.$/.test(t))
+            t = t.slice(0, -1)
+        var side = beyond(t)
+        if (side !== 0)
+            return clampToLimits ? String(side < 0 ? minimum : maximum) : ""
         if (sendable)
             return t
         return correct ? correct(t) : ""
     }
 
     function finish() {
-        if (!edited && text === value) {
-            text = value
+        // Entering and leaving without a change sends nothing; a sent text
+        // still waiting for the processor stays until its timer.
+        if (!edited) {
+            if (!followTimer.running)
+                show(value)
             return
         }
         var typed = text
@@ -98,14 +144,19 @@ TextInput {
         if (t === "") {
             revert()
             if (typed !== "") {
-                showHint()
+                showHint(false)
                 refused(typed)
             }
-        } else if (!same(t, value) || sendUnchanged) {
-            send(t)
-        } else {
-            revert()
+            return
         }
+        if (beyond(typed) !== 0)
+            showHint(false)
+        else
+            hintShown = false
+        if (!same(t, value) || sendUnchanged)
+            send(t)
+        else
+            revert()
     }
 
     // Ends the edit by dropping the focus (leaving runs finish()).
@@ -125,25 +176,36 @@ TextInput {
             focus = false
     }
 
-    function showHint() {
+    // Shows the hint under the field: for a moment, or while held.
+    function showHint(held) {
         if (hint === "" || !popupHost)
             return
-        hintShown = false
         var p = field.mapToItem(popupHost, 0, field.height)
         hintBox.x = Math.max(0, Math.min(p.x, popupHost.width - hintBox.width))
         hintBox.y = p.y + hintBox.height > popupHost.height ? p.y - field.height - hintBox.height : p.y
         hintShown = true
-        hintTimer.restart()
+        if (held)
+            hintTimer.stop()
+        else
+            hintTimer.restart()
     }
 
     onValueChanged: {
+        followTimer.stop()
         if (!activeFocus || !edited)
-            text = value
+            show(value)
     }
-    Component.onCompleted: text = value
-    onTextEdited: {
+    Component.onCompleted: show(value)
+    onTextChanged: {
+        if (settingText)
+            return
         edited = true
-        hintShown = false
+        followTimer.stop()
+        // Past a limit for good, the hint stays while the text does.
+        if (activeFocus && numeric && pastForGood(text))
+            showHint(true)
+        else
+            hintShown = false
     }
     onActiveFocusChanged: {
         if (!activeFocus)
@@ -162,6 +224,7 @@ TextInput {
     Keys.onBacktabPressed: moveOn(false)
     Keys.onEscapePressed: {
         revert()
+        hintShown = false
         focus = false
     }
 
@@ -171,11 +234,31 @@ TextInput {
         onPressed: field.end()
     }
 
+    RegExpValidator {
+        id: shapeValidator
+        regExp: field.numberShape
+    }
+
     Timer {
         id: hintTimer
         objectName: "hintTimer"
         interval: 2500
         onTriggered: field.hintShown = false
+    }
+
+    // The processor's value did not follow a send: it is shown again.
+    Timer {
+        id: followTimer
+        objectName: "followTimer"
+        interval: field.followInterval
+        onTriggered: {
+            if (field.edited)
+                return
+            var refusedText = !field.same(field.text, field.value)
+            field.show(field.value)
+            if (refusedText)
+                field.showHint(false)
+        }
     }
 
     // Why the text was refused, for a moment.

@@ -1,0 +1,315 @@
+#include "controller.h"
+#include "pagetest.h"
+
+#include <QtTest>
+
+using namespace testsupport;
+
+namespace {
+
+const QString Generator = QStringLiteral(R"(\\this\Config\SignalGenerator\SV\)");
+const QString Bass = QStringLiteral(R"(\\this\Config\BassManager\SV\)");
+// Row 3 of layout 3 is the first full-range strip.
+const QString Strip = QStringLiteral(R"(\\this\Config\Mono_Strip_1\SV\)");
+const QString UserBand = QStringLiteral(R"(\\this\Config\UserEQ\SV\Channel_1_Band_1_)");
+const QString AvDelay = QStringLiteral(R"(\\this\Config\FrameDelay\SV\FrameDelayTime)");
+
+// The path a value is pushed to: the written path without its aspect.
+QString valuePath(const QString& written)
+{
+    return written.left(written.lastIndexOf(QLatin1Char('\\')));
+}
+
+} // namespace
+
+// The number fields of every page, typed key by key at a person's pace while
+// the processor's values keep arriving.
+class TestNumberFields : public PageTest
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        startPageTest();
+    }
+
+    void cleanup()
+    {
+        sim->setKeepsValue(Bass + "MasterGain", false);
+        // The wizard comes with the calibration pages; its missing file is expected here.
+        shell->warnings->messages = shell->warnings->messages.filter(QRegularExpression("^((?!AutoEqStart).)*$"));
+        (void)shell->leave();
+        QTRY_VERIFY(!TCPClient::instance()->isConnected());
+        QVERIFY2(shell->warnings->messages.isEmpty(), qPrintable(shell->warnings->text()));
+    }
+
+    // Every key that keeps a number's shape is taken, also past the range; the
+    // processor then receives the number typed, or the limit it passed.
+    void typedNumberOrItsLimit_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("sv");
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<QStringList>("arriving");
+        // The hint shows while typing: past a limit more keys cannot undo.
+        QTest::addColumn<bool>("hinted");
+        // Shown once the edit is over; empty: the processor's value.
+        QTest::addColumn<QString>("shown");
+        const QString master = Bass + "MasterGain\\f";
+        QTest::newRow("master -150") << "master" << "masterGainField" << "-150" << "enter" << master << "-120" << QStringList{"-21", "-22"} << true << QString();
+        QTest::newRow("master 5") << "master" << "masterGainField" << "5" << "tab" << master << "0" << QStringList{"-21", "-22"} << true << QString();
+        QTest::newRow("master -45.5") << "master" << "masterGainField" << "-45.5" << "enter" << master << "-45.5" << QStringList{"-21", "-22"} << false << QString();
+        QTest::newRow("generator level -100") << "generator" << "generatorLevelField" << "-100" << "enter" << Generator + "Gain\\f" << "-60" << QStringList{"-21", "-22"} << true << QString();
+        QTest::newRow("sine 30000") << "generator" << "generatorFrequencyField" << "30000" << "enter" << Generator + "SineFrequency\\f" << "20000" << QStringList{"440", "441"} << true << QString();
+        QTest::newRow("sine 440.5") << "generator" << "generatorFrequencyField" << "440.5" << "enter" << Generator + "SineFrequency\\f" << "440.5" << QStringList{"1000", "1001"} << false << QString();
+        QTest::newRow("calibration -25") << "generator" << "userCalibrationField" << "-25" << "tab" << Bass + "UserEstSPLCalibration\\f" << "-20" << QStringList{"1", "2"} << true << QString();
+        QTest::newRow("tuning level -150") << "tuning" << "levelControlField" << "-150" << "enter" << Strip + "SpeakerLevelGain\\f" << "-120" << QStringList{"-1", "-2"} << true << QString();
+        QTest::newRow("tuning delay 99999") << "tuning" << "delayControlField" << "99999" << "enter" << Strip + "RoomDelayTime\\f" << "170" << QStringList{"1", "2"} << true << QString();
+        QTest::newRow("limiter -75") << "tuning" << "limiterControlField" << "-75" << "enter" << Strip + "LimiterThreshold\\f" << "-60" << QStringList{"-1", "-2"} << true << QString();
+        QTest::newRow("eq freq 30000") << "usereq" << "freqRowField" << "30000" << "enter" << UserBand + "Frequency\\f" << "20000" << QStringList{"50", "51"} << true << QString();
+        QTest::newRow("eq gain -25") << "usereq" << "gainRowField" << "-25" << "enter" << UserBand + "Gain\\f" << "-20" << QStringList{"1", "2"} << true << QString();
+        QTest::newRow("eq q 20") << "usereq" << "qRowField" << "20" << "enter" << UserBand + "Q\\f" << "16" << QStringList{"2", "3"} << true << QString();
+        QTest::newRow("crossover 25000") << "system" << "bmCrossoverField" << "25000" << "enter" << Bass + "CrossoverFrequency\\f" << "20000" << QStringList{"81", "82"} << true << QString();
+        QTest::newRow("crossover 5") << "system" << "bmCrossoverField" << "5" << "enter" << Bass + "CrossoverFrequency\\f" << "15.9" << QStringList{"81", "82"} << false << QString();
+        QTest::newRow("av delay 200") << "system" << "avDelayField" << "200" << "enter" << AvDelay + "\\$" << "170" << QStringList{"1", "2"} << true << QString();
+        QTest::newRow("trim -150") << "inputs" << "trimField0" << "-150" << "enter" << INPUT_TRIM_SV_PATH_FORMAT.arg(1) << "-120" << QStringList{"-1", "-2"} << true << QString();
+        QTest::newRow("trim 15") << "inputs" << "trimField0" << "15" << "enter" << INPUT_TRIM_SV_PATH_FORMAT.arg(1) << "12" << QStringList{"-1", "-2"} << true << QString();
+        QTest::newRow("bus address 300") << "ferrolink" << "ferroAddress_3_0" << "300" << "enter" << OUTPUT_FERRO_LINK_ONRAMP_ADDRESS_SV_PATH_FORMAT.arg(7) << "256" << QStringList{"5", "6"} << true << QString();
+        // The bus channel of an input's source is 48 + the channel.
+        QTest::newRow("input bus channel 300") << "connector" << "spinField" << "300" << "enter" << INPUT_CONNECTOR_SV_PATH_FORMAT.arg(1) << "304" << QStringList{"49", "50"} << true << "256";
+        // Mono_Strip_2, input 3 in layout 3 (a fader's field, without the hint).
+        QTest::newRow("scene mix level -150") << "scene" << "sliderTextField" << "-150" << "enter" << R"(\\this\Config\Mono_Strip_2\SV\Input_3_MixLevel\f)" << "-120" << QStringList{"-20", "-21"} << false << QString();
+    }
+    void typedNumberOrItsLimit()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, end);
+        QFETCH(QString, sv);
+        QFETCH(QString, sent);
+        QFETCH(QStringList, arriving);
+        QFETCH(bool, hinted);
+        QFETCH(QString, shown);
+        QQuickItem* root = open(page);
+        QVERIFY(root);
+        QQuickItem* item = nullptr;
+        QTRY_VERIFY((item = findItem(root, field)) && item->isVisible() && !textOf(item).isEmpty());
+        settleAndClear(*sim);
+
+        typeSlowly(item, typed, valuePath(sv), arriving);
+        // Each key was taken, and the hint tells the range while past it.
+        QCOMPARE(textOf(item), typed);
+        if (hinted) {
+            QQuickItem* hint = nullptr;
+            QTRY_VERIFY((hint = findItem(shell->view->contentItem(), input(item)->objectName() + "HintText"))
+                        && hint->isVisible());
+            QVERIFY2(hint->property("text").toString().startsWith("Allowed: "), qPrintable(hint->property("text").toString()));
+            saveScreenshot(shell->view.get(), "number_field_past_limit_" + field);
+        }
+        QTest::keyClick(shell->view.get(), end == "tab" ? Qt::Key_Tab : Qt::Key_Return);
+
+        const QString line = setLine(sv, sent);
+        QTRY_VERIFY2(sim->receivedLines().contains(line), qPrintable(line));
+        // Nothing else for that value, and the field shows what the processor took.
+        QTRY_VERIFY(!input(item)->hasActiveFocus());
+        const auto shows = [&] {
+            const QString expected = shown.isEmpty() ? sim->value(valuePath(sv)) : shown;
+            return textOf(item) == expected || qAbs(textOf(item).toDouble() - expected.toDouble()) < 0.05;
+        };
+        QTRY_VERIFY2(shows(), qPrintable(textOf(item)));
+        const QString written = setLine(sv, QString()).chopped(1);
+        QCOMPARE(setLines(*sim).filter(written), QStringList{line});
+    }
+
+    // A write the processor does not take: after a moment the field shows the
+    // processor's value again, and visiting it without typing sends nothing.
+    void refusedWriteShowsTheProcessorsValue()
+    {
+        const QString gain = Bass + "MasterGain";
+        sim->setValue(gain, "-5");
+        sim->setKeepsValue(gain, true);
+        QQuickItem* root = open("master");
+        QVERIFY(root);
+        QQuickItem* field = nullptr;
+        QTRY_VERIFY((field = findItem(root, "masterGainField")) && field->isVisible());
+        QTRY_COMPARE(textOf(field), QStringLiteral("-5.0"));
+        settleAndClear(*sim);
+        // The timer is played here, not waited out.
+        field->setProperty("followInterval", 24 * 3600 * 1000);
+
+        typeSlowly(field, "-7", gain, {"-5", "-5"});
+        QTest::keyClick(shell->view.get(), Qt::Key_Return);
+        const QString line = setLine(gain + "\\f", "-7");
+        QTRY_VERIFY(sim->receivedLines().contains(line));
+        // The processor answers with its -5 and the field still shows -7 ...
+        QVERIFY(roundTrip());
+        QCOMPARE(textOf(field), QStringLiteral("-7"));
+        // ... until the processor's value has not followed for a moment.
+        QVERIFY(fireTimer(field->findChild<QObject*>("followTimer")));
+        QTRY_COMPARE(textOf(field), QStringLiteral("-5.0"));
+        QQuickItem* hint = findItem(shell->view->contentItem(), "masterGainFieldHintText");
+        QTRY_VERIFY(hint && hint->isVisible());
+        QCOMPARE(hint->property("text").toString(), QStringLiteral("Allowed: -120 to 0"));
+        saveScreenshot(shell->view.get(), "number_field_write_not_taken");
+
+        // In and out again, twice, with nothing typed: a marker request sent
+        // after arrives with nothing before it.
+        for (int i = 0; i < 2; ++i) {
+            clickItem(shell->view.get(), field);
+            QTRY_VERIFY(field->hasActiveFocus());
+            QTest::keyClick(shell->view.get(), Qt::Key_Return);
+            QTRY_VERIFY(!field->hasActiveFocus());
+        }
+        QVERIFY(roundTrip());
+        QVERIFY(sim->receivedLines().contains(QStringLiteral(R"(get "\\this\Node\AT\Class_Name")")));
+        QCOMPARE(setLines(*sim), QStringList{line});
+        QCOMPARE(textOf(field), QStringLiteral("-5.0"));
+    }
+
+private:
+    // A marker request through the session and its answer: whatever was sent
+    // before it has arrived, and every reply to it has been handed on.
+    static bool roundTrip()
+    {
+        QObject context;
+        bool answered = false;
+        QObject::connect(TCPClient::instance(), &TCPClient::dataAvailable, &context, [&](const DataFromDevice& data) {
+            answered = answered || data.path.contains(QLatin1String("Class_Name"));
+        });
+        DataFromDevice request;
+        request.command = QStringLiteral("get");
+        request.path = QStringLiteral(R"(\\this\Node\AT\Class_Name)");
+        TCPClient::instance()->sendRequest(request);
+        return QTest::qWaitFor([&] { return answered; }, 15000);
+    }
+
+    // The text input of a field (a bus address field holds its own).
+    static QQuickItem* input(QQuickItem* field)
+    {
+        auto* inner = field->property("input").value<QQuickItem*>();
+        return inner ? inner : field;
+    }
+    static QString textOf(QQuickItem* field) { return input(field)->property("text").toString(); }
+
+    // Clicks the field, selects its text and types one key every 200 ms while
+    // the processor's value at path keeps changing.
+    void typeSlowly(QQuickItem* field, const QString& keys, const QString& path, const QStringList& arriving)
+    {
+        clickItem(shell->view.get(), field);
+        QTRY_VERIFY(input(field)->hasActiveFocus());
+        QTest::keyClick(shell->view.get(), Qt::Key_A, Qt::ControlModifier);
+        int tick = 0;
+        for (const QChar c : keys) {
+            QTest::keyClick(shell->view.get(), c.toLatin1());
+            for (int i = 0; i < 4; ++i) {
+                sim->setValue(path, arriving.at(tick++ % arriving.size()));
+                QTest::qWait(50);
+            }
+        }
+    }
+
+    // Enters in layout 3 (4 for the bus page) and shows the page; returns the
+    // item to look for the fields in.
+    QQuickItem* open(const QString& page)
+    {
+        sim->setValue(ConfigurationSv, page == "ferrolink" ? "4" : "3");
+        settleAndClear(*sim);
+        if (!shell->enter(2, DeviceAddress))
+            return nullptr;
+        if (!QTest::qWaitFor([this] { return shell->screenId() == 2; }, 15000) || !shell->waitForIdle(15000))
+            return nullptr;
+        (void)QTest::qWaitFor([page] { return Controller::instance()->config() == (page == "ferrolink" ? 4 : 3); }, 15000);
+        QQuickItem* window = shell->view->contentItem();
+        if (page == "connector") {
+            shell->item("cvViewLoader")->setProperty("source", QUrl("qrc:/qml/InputSetup.qml"));
+            QQuickItem* button = nullptr;
+            (void)QTest::qWaitFor([&] { return (button = findItem(window, "connectorButton0")) && button->isVisible(); }, 15000);
+            clickItem(shell->view.get(), button);
+            QQuickItem* menu = nullptr;
+            (void)QTest::qWaitFor([&] { return (menu = findItem(window, "sourceMenu0")) && menu->isVisible(); }, 15000);
+            if (menu)
+                clickItem(shell->view.get(), [menu] { return findItem(menu, "menuEntry6"); }, "the bus entry");
+            return menu;
+        }
+        if (page == "scene") {
+            shell->call("viewTransition", {5});
+            QQuickItem* scene = nullptr;
+            QQuickItem* cell = nullptr;
+            (void)QTest::qWaitFor([&] {
+                return (scene = shell->currentPage("page_5")) && (cell = findItem(scene, "sceneCell_98")) && cell->isVisible();
+            }, 15000);
+            if (!cell || !shell->waitForIdle(15000))
+                return nullptr;
+            // Row 4 is Mono_Strip_2 after three bi-amp strips; column 3 is input 3.
+            clickItem(shell->view.get(), cell);
+            QQuickItem* popup = nullptr;
+            (void)QTest::qWaitFor([&] { return (popup = findItem(scene, "mixPopup")) && popup->isVisible(); }, 15000);
+            return popup;
+        }
+        if (page == "system" || page == "inputs") {
+            shell->item("cvViewLoader")->setProperty(
+                "source", QUrl(page == "system" ? "qrc:/qml/SessionSetup.qml" : "qrc:/qml/InputSetup.qml"));
+            return window;
+        }
+        const int screen = page == "master" ? 4 : page == "usereq" ? 4 : page == "ferrolink" ? 8 : 7;
+        shell->call("viewTransition", {screen});
+        QQuickItem* host = nullptr;
+        if (!QTest::qWaitFor([&] { return (host = shell->currentPage(QStringLiteral("page_%1").arg(screen))); }, 15000)
+            || !shell->waitForIdle(15000))
+            return nullptr;
+        if (page == "master") {
+            clickItem(shell->view.get(), shell->item("masterPanelTab"));
+            return window;
+        }
+        if (page == "ferrolink")
+            return host;
+        if (page == "usereq") {
+            host->setProperty("currentIndex", 2);
+            QQuickItem* eq = nullptr;
+            (void)QTest::qWaitFor([&] { return (eq = findItem(host, "userEqPage")) != nullptr; }, 15000);
+            QQuickItem* swipe = findItem(host, "editSettingsSwipe");
+            // Clicks wait until the page rests in the view.
+            (void)QTest::qWaitFor([swipe, eq] {
+                return eq && swipe && qAbs(eq->mapToScene(QPointF(0, 0)).x() - swipe->mapToScene(QPointF(0, 0)).x()) < 0.5;
+            }, 15000);
+            waitForChannel(eq);
+            return eq;
+        }
+        QQuickItem* tuning = nullptr;
+        (void)QTest::qWaitFor([&] { return (tuning = findItem(host, "systemTuningPage")) != nullptr; }, 15000);
+        if (!tuning)
+            return nullptr;
+        waitForChannel(tuning);
+        if (page == "generator") {
+            QQuickItem* swipe = shell->item("systemTuningSwipe");
+            swipe->setProperty("currentIndex", 1);
+            QQuickItem* generator = nullptr;
+            // Clicks wait until the page rests in the view.
+            (void)QTest::qWaitFor([&] {
+                return (generator = findItem(shell->root(), "signalGeneratorPage"))
+                    && qAbs(generator->mapToScene(QPointF(0, 0)).x() - swipe->mapToScene(QPointF(0, 0)).x()) < 0.5;
+            }, 15000);
+            return generator;
+        }
+        QQuickItem* row = nullptr;
+        (void)QTest::qWaitFor([&] { return (row = findItem(tuning, "eqRow_3")) && row->isEnabled(); }, 15000);
+        clickItem(shell->view.get(), row);
+        waitForChannel(tuning);
+        (void)QTest::qWaitFor([this] { return sim->receivedLines().contains(subLine(Strip + "LimiterThreshold")); }, 15000);
+        return tuning;
+    }
+
+    // "Loading channel" takes every click until the channel's curves are drawn.
+    static void waitForChannel(QQuickItem* page)
+    {
+        if (QQuickItem* notice = findItem(page, "eqNotification"))
+            (void)waitDialogClosed(notice, 15000);
+    }
+};
+
+QTEST_MAIN(TestNumberFields)
+#include "tst_numberfields.moc"
