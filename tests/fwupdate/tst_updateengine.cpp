@@ -252,10 +252,11 @@ private slots:
     // Only digits and dots may name a cached file.
     void plainVersions()
     {
-        for (const char* v : { "1", "1.2.14", "123456789.1.2.3" })
-            QVERIFY2(UpdateEngine::isPlainVersion(QString::fromLatin1(v)), v);
-        for (const char* v : { "1\n", "1.2.14\n", "1.2.3.4.5", "../1", "1.2 ", "", "1..2" })
-            QVERIFY2(!UpdateEngine::isPlainVersion(QString::fromLatin1(v)), v);
+        for (const char* v : { "1", "1.2.14", "123456789.1.2.3", "0.0.0.0" })
+            QVERIFY2(UpdateEngine::isPlainVersion(QString::fromUtf8(v)), v);
+        for (const char* v : { "1\n", "1.2.14\n", "1.2.3.4.5", "../1", "1.2 ", "", "1..2", ".1", "1.", "1234567890",
+                               "1.2.\xd9\xa3", "-1", "+1" })
+            QVERIFY2(!UpdateEngine::isPlainVersion(QString::fromUtf8(v)), v);
     }
 
     // The newest revision wins with its own image, in any document order and
@@ -741,7 +742,9 @@ private slots:
         EventLog log(fw);
         skippedWarnings = 0;
         previousHandler = qInstallMessageHandler(countSkipped);
+        CostProbe cost;
         checkProcessor(log);
+        cost.report(QStringLiteral("95 000 empty revisions"));
         qInstallMessageHandler(previousHandler);
         QCOMPARE(skippedWarnings, 1);
         QCOMPARE(log.only("error"), QStringList());
