@@ -313,6 +313,30 @@ private slots:
         }
     }
 
+    // A data connection that cannot be opened is named by its own port, not
+    // the control connection's.
+    void passiveConnectionRefusedNamesItsPort()
+    {
+        FtpServer& server = freshServer();
+        server.write(QStringLiteral("x.bin"), randomBytes(1000));
+        QVERIFY(server.command(QStringLiteral("deaf PASV")));
+        QTemporaryDir local;
+        Worker w;
+        QVERIFY(w.login());
+        const QString target = local.filePath(QStringLiteral("x"));
+        w.request([&](FtpClientThread& t) { t.onGetFile(QStringLiteral("/"), target, QStringLiteral("x.bin")); });
+        QVERIFY(w.settle(15000));
+        const QString line = server.waitForOutput(QStringLiteral("deaf port "));
+        QVERIFY(!line.isEmpty());
+        const QString port = line.mid(10);
+        QCOMPARE(w.error.count(), 1);
+        const QString text = w.error.at(0).at(0).toString();
+        QVERIFY2(text.startsWith(QLatin1String("File download failed: ")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("port ") + port), qPrintable(text));
+        QVERIFY2(!text.contains(QLatin1String("port 21 ")), qPrintable(text));
+        QCOMPARE(w.downloaded.count(), 0);
+    }
+
     void upload()
     {
         FtpServer& server = freshServer();

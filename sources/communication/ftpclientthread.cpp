@@ -32,6 +32,25 @@ qint64 announcedSize(const QString& reply, bool opening)
     return ok ? size : -1;
 }
 
+// The data port of a "227 ... (h1,h2,h3,h4,p1,p2)" or "229 ... (|||port|)" reply; -1 when none.
+int passivePort(const QString& reply)
+{
+    static const QRegularExpression pasv(QStringLiteral(R"(^227 .*?(\d+),(\d+),(\d+),(\d+),(\d+),(\d+))"));
+    static const QRegularExpression epsv(QStringLiteral(R"(^229 .*\(\|\|\|(\d+)\|\))"));
+    QRegularExpressionMatch match = pasv.match(reply);
+    if (match.hasMatch()) {
+        const int high = match.captured(5).toInt();
+        const int low = match.captured(6).toInt();
+        return high < 256 && low < 256 ? high * 256 + low : -1;
+    }
+    match = epsv.match(reply);
+    if (match.hasMatch()) {
+        const int port = match.captured(1).toInt();
+        return port > 0 && port < 65536 ? port : -1;
+    }
+    return -1;
+}
+
 void initialiseCurl()
 {
     static std::once_flag once;
@@ -56,6 +75,7 @@ struct FtpClientThread::Client
     bool expectSize = false; // a download's SIZE is on its way
     qint64 announced = -1; // by the SIZE reply
     qint64 announcedOnOpen = -1; // by the reply that opens the transfer
+    int dataPort = -1; // by the passive-mode reply
     qint64 received = 0;
     QIODevice* sink = nullptr;
     QByteArray* listingSink = nullptr;
@@ -99,6 +119,8 @@ size_t FtpClientThread::Client::onReply(char* data, size_t size, size_t count, v
             client->greeted = true;
             client->owner->setState(FtpClientThread::Connected);
         }
+        if (client->lastCode == 227 || client->lastCode == 229)
+            client->dataPort = passivePort(line);
         if (client->listing && client->lastCode == 450)
             client->listingEmpty = true;
         if (client->expectSize && client->lastCode == 213) {
@@ -323,6 +345,7 @@ FtpClientThread::Outcome FtpClientThread::perform(Command command, const QString
     c.expectSize = false;
     c.announced = -1;
     c.announcedOnOpen = -1;
+    c.dataPort = -1;
     c.received = 0;
     c.sourceOffset = 0;
     c.errorBuffer[0] = 0;
@@ -401,8 +424,16 @@ FtpClientThread::Outcome FtpClientThread::perform(Command command, const QString
 
     qDebug() << "Command finished:" << commandName(command) << "Is Error -" << (outcome.ok() ? "false" : "true");
     if (!outcome.ok()) {
+        const bool connectFailed = outcome.code == CURLE_COULDNT_CONNECT || outcome.code == CURLE_OPERATION_TIMEDOUT;
+        const bool dataConnectionFailed = connectFailed && (c.lastCode == 227 || c.lastCode == 229) && c.dataPort >= 0;
         if (outcome.code == CURLE_ABORTED_BY_CALLBACK)
             outcome.text = QStringLiteral("Operation aborted.");
+        else if (dataConnectionFailed)
+            // libcurl names the control connection's port here.
+            outcome.text = QStringLiteral("Failed to open the data connection to %1 port %2: %3")
+                               .arg(m_host)
+                               .arg(c.dataPort)
+                               .arg(QString::fromUtf8(curl_easy_strerror(outcome.code)));
         else
             outcome.text = c.errorBuffer[0] ? QString::fromUtf8(c.errorBuffer)
                                             : QString::fromUtf8(curl_easy_strerror(outcome.code));

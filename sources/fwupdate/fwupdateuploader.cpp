@@ -7,6 +7,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 
 namespace {
@@ -61,7 +62,7 @@ void FwUpdateUploader::upload(const QString& version)
     }
     m_uploadInProgress = true;
     emit uploadInProgressChanged(true);
-    start(FirmwareUpdater::instance()->cacheDirectory() + QLatin1Char('/') + version);
+    start(FirmwareUpdater::instance()->cacheDirectory() + QLatin1Char('/') + version, true);
 }
 
 void FwUpdateUploader::localUpload(const QString& filePath)
@@ -71,7 +72,7 @@ void FwUpdateUploader::localUpload(const QString& filePath)
     qDebug() << "filepath :- " << path;
     m_uploadInProgress = true;
     emit localUploadInProgressChanged(true);
-    start(path);
+    start(path, false);
 }
 
 void FwUpdateUploader::disconnectFtp()
@@ -79,8 +80,16 @@ void FwUpdateUploader::disconnectFtp()
     emit disconnectFromHost();
 }
 
-void FwUpdateUploader::start(const QString& path)
+void FwUpdateUploader::start(const QString& path, bool cached)
 {
+    // Never a link in the cache, never a device or pipe that reads without end.
+    const QFileInfo info(path);
+    const qint64 limit = UpdateEngine::maxImageBytes(UpdateVariant::Kind::ProcessorFirmware);
+    if ((cached && info.isSymLink()) || !info.isFile() || info.size() > limit) {
+        qWarning() << "Firmware image refused:" << path << "is not a regular file of at most" << limit << "bytes";
+        fail(kReadFailed);
+        return;
+    }
     // Read before connecting: a session closed on the way in cannot lose it.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {

@@ -51,7 +51,9 @@ private slots:
     void onFileRemoved();
 
 private:
-    void start(const QString& path);
+    // cached: an image of the update cache, which only a regular file that is
+    // not a link can be; any image is a regular file within the size limit.
+    void start(const QString& path, bool cached);
     void fail(const QString& errorString);
 
     FtpClientThread* m_worker = nullptr;

@@ -36,6 +36,8 @@ const QString kParseFailed = QStringLiteral("Failed to parse the server xml file
 const QString kConnectionLost =
     QStringLiteral("Internet Connection lost. Please check your internet connection and try again.");
 const QString kDamaged = QStringLiteral("The downloaded update is incomplete or damaged. Please try again.");
+const QString kRedirected = QStringLiteral("The update server answered with a redirect to another address, "
+                                           "which is not followed. Please contact customer care.");
 const QString kTemporarySuffix = QStringLiteral(".tmp");
 const QString kBrand = QStringLiteral("Velmor");
 
@@ -111,6 +113,11 @@ constexpr struct
     { UpdateVariant::Kind::ControllerFirmware, qint64(16) * 1024 * 1024 },
     { UpdateVariant::Kind::Application, qint64(512) * 1024 * 1024 },
 };
+
+bool isRedirect(const QNetworkReply* reply)
+{
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() / 100 == 3;
+}
 
 bool isIdentity(const QByteArray& encoding)
 {
@@ -192,6 +199,14 @@ UpdateEngine::UpdateEngine(UpdateVariant variant, QObject* parent)
     m_noProgressTimer = new QTimer(this);
     m_noProgressTimer->setSingleShot(true);
     connect(m_noProgressTimer, &QTimer::timeout, this, &UpdateEngine::onNetworkLost);
+    m_deadlineTimer = new QTimer(this);
+    m_deadlineTimer->setSingleShot(true);
+    connect(m_deadlineTimer, &QTimer::timeout, this, &UpdateEngine::onDeadline);
+    m_headersTimer = new QTimer(this);
+    m_headersTimer->setSingleShot(true);
+    connect(m_headersTimer, &QTimer::timeout, this, &UpdateEngine::onHeadersDeadline);
+    m_rateTimer = new QTimer(this);
+    connect(m_rateTimer, &QTimer::timeout, this, &UpdateEngine::onRateCheck);
     connect(this, &UpdateEngine::requestCheckForUpdate, this, &UpdateEngine::onRequestCheckForUpdate,
             Qt::QueuedConnection);
     connect(this, &UpdateEngine::requestDownloadUpdate, this, &UpdateEngine::onRequestDownloadUpdate,
@@ -297,13 +312,31 @@ void UpdateEngine::cancelDownload()
 
 QStringList UpdateEngine::cachedFiles() const
 {
-    return QDir(cacheDirectory()).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(cacheDirectory()).entryList(QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QStringList UpdateEngine::cacheEntries() const
+{
+    QStringList names;
+    const QDir::Filters everything = QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot;
+    const QFileInfoList entries = QDir(cacheDirectory()).entryInfoList(everything, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isSymLink() || !entry.isDir())
+            names << entry.fileName();
+    }
+    return names;
 }
 
 void UpdateEngine::removeFile(const QString& path) const
 {
-    QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner | QFile::WriteUser
-                                    | QFile::WriteGroup | QFile::WriteOther);
+    // Removing needs no write permission on the file itself; a read-only
+    // regular file is made writable for its owner only where removal needs it.
+    if (QFile::remove(path))
+        return;
+    const QFileInfo entry(path);
+    if (entry.isSymLink() || !entry.isFile())
+        return;
+    QFile::setPermissions(path, entry.permissions() | QFile::WriteOwner | QFile::WriteUser);
     QFile::remove(path);
 }
 
@@ -322,12 +355,22 @@ void UpdateEngine::watchReply(QNetworkReply* reply, ReplyKind kind)
     m_received = 0;
     m_expected = -1;
     m_inflater.reset();
+    m_receivedAtCheck = 0;
     // Bytes wait in the reply, not in memory without end, until read here.
+    // The network layer may start the request before it hears of this size,
+    // so it is said again when the headers arrive; bytes are taken as they
+    // arrive, whichever signal tells of them first.
     reply->setReadBufferSize(ReplyBufferBytes);
-    connect(reply, &QNetworkReply::readyRead, this, &UpdateEngine::onReadyRead, Qt::QueuedConnection);
+    connect(reply, &QNetworkReply::metaDataChanged, this, &UpdateEngine::onMetaDataChanged);
+    connect(reply, &QNetworkReply::readyRead, this, &UpdateEngine::onReadyRead);
     connect(reply, &QNetworkReply::downloadProgress, this, &UpdateEngine::onDownloadProgress, Qt::QueuedConnection);
     connect(reply, &QNetworkReply::finished, this, &UpdateEngine::onFinished, Qt::QueuedConnection);
     connect(reply, &QNetworkReply::errorOccurred, this, &UpdateEngine::onError, Qt::QueuedConnection);
+    m_headersTimer->start(m_headersDeadlineMs);
+    if (kind == ReplyKind::Catalogue)
+        m_deadlineTimer->start(m_catalogueDeadlineMs);
+    else
+        m_rateTimer->start(m_imageRatePeriodMs);
 }
 
 void UpdateEngine::dropReply()
@@ -336,6 +379,9 @@ void UpdateEngine::dropReply()
         return;
     QNetworkReply* reply = m_reply;
     m_reply = nullptr;
+    m_deadlineTimer->stop();
+    m_headersTimer->stop();
+    m_rateTimer->stop();
     reply->disconnect(this);
     reply->abort();
     reply->deleteLater();
@@ -344,7 +390,7 @@ void UpdateEngine::dropReply()
 void UpdateEngine::onRequestCheckForUpdate()
 {
     if (m_variant.sweepTemporaries) {
-        for (const QString& name : cachedFiles()) {
+        for (const QString& name : cacheEntries()) {
             if (name.endsWith(kTemporarySuffix))
                 removeFile(cacheDirectory() + QLatin1Char('/') + name);
         }
@@ -390,9 +436,9 @@ void UpdateEngine::onRequestDownloadUpdate()
     m_imageFile.close();
     m_imageFile.setFileName(cacheDirectory() + QLatin1Char('/') + m_latestVersion + m_variant.fileSuffix
                             + kTemporarySuffix);
-    if (m_imageFile.exists())
-        removeFile(m_imageFile.fileName());
-    m_writeFailed = !m_imageFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    removeFile(m_imageFile.fileName());
+    // A new file only: never through a link left in its place.
+    m_writeFailed = !m_imageFile.open(QIODevice::WriteOnly | QIODevice::NewOnly);
     if (m_writeFailed) {
         qWarning() << "Cannot write" << m_imageFile.fileName() << m_imageFile.errorString();
         m_imageFile.setFileName(QString());
@@ -422,15 +468,35 @@ void UpdateEngine::onReadyRead()
     if (!reply)
         return;
     m_noProgressTimer->start(m_noProgressTimeoutMs);
-    const QByteArray bytes = reply->readAll();
-    if (m_replyKind == ReplyKind::Catalogue) {
-        if (!takeCatalogueBytes(reply, bytes)) {
+    drain(reply);
+}
+
+void UpdateEngine::onMetaDataChanged()
+{
+    QNetworkReply* reply = currentSender();
+    if (!reply)
+        return;
+    m_headersTimer->stop();
+    reply->setReadBufferSize(ReplyBufferBytes);
+    drain(reply);
+}
+
+bool UpdateEngine::drain(QNetworkReply* reply)
+{
+    while (m_reply == reply && reply->bytesAvailable() > 0) {
+        const QByteArray bytes = reply->read(ReplyBufferBytes);
+        if (bytes.isEmpty())
+            break;
+        if (m_replyKind == ReplyKind::Image) {
+            if (!takeImageBytes(reply, bytes))
+                return false;
+        } else if (!takeCatalogueBytes(reply, bytes)) {
             qWarning() << "Update catalogue refused: larger than" << MaxCatalogueBytes << "bytes or damaged";
             failRequest(QNetworkReply::UnknownContentError, kParseFailed);
+            return false;
         }
-        return;
     }
-    takeImageBytes(reply, bytes);
+    return m_reply == reply;
 }
 
 bool UpdateEngine::takeCatalogueBytes(QNetworkReply* reply, const QByteArray& bytes)
@@ -509,11 +575,14 @@ void UpdateEngine::announceProgress()
 
 void UpdateEngine::onDownloadProgress(qint64 bytesReceived, qint64 bytesTotal)
 {
-    if (!currentSender())
+    QNetworkReply* reply = currentSender();
+    if (!reply)
         return;
     // The bar follows the bytes taken in onReadyRead; this only proves activity.
     if (m_replyKind != ReplyKind::Image || m_progress < 100.0f)
         m_noProgressTimer->start(m_noProgressTimeoutMs);
+    if (!drain(reply))
+        return;
     if (m_variant.silentProgressReset) {
         qDebug() << "Controller firmware download" << bytesReceived << "of" << bytesTotal;
         if (bytesTotal == 0)
@@ -526,7 +595,7 @@ void UpdateEngine::onError(QNetworkReply::NetworkError errorCode)
     if (!currentSender())
         return;
     qCritical() << "Update request failed:" << errorCode << m_reply->errorString();
-    failRequest(errorCode, messageFor(errorCode));
+    failRequest(errorCode, isRedirect(m_reply) ? kRedirected : messageFor(errorCode));
 }
 
 void UpdateEngine::onFinished()
@@ -538,14 +607,19 @@ void UpdateEngine::onFinished()
     setDownloadInProgress(false);
     if (m_variant.finishAnnouncesIdleState)
         setUpdateState(CheckForUpdate);
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (isRedirect(reply)) {
+        qWarning() << "Update server answered" << status << "for" << reply->url().toString()
+                   << "(redirects are not followed)";
+        failRequest(QNetworkReply::UnknownServerError, kRedirected);
+        return;
+    }
     if (reply->error() != QNetworkReply::NoError) {
         failRequest(reply->error(), messageFor(reply->error()));
         return;
     }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 200) {
-        qWarning() << "Update server answered" << status << "for" << reply->url().toString()
-                   << (status / 100 == 3 ? "(redirects are not followed)" : "");
+        qWarning() << "Update server answered" << status << "for" << reply->url().toString();
         failRequest(QNetworkReply::UnknownServerError, messageFor(QNetworkReply::UnknownServerError));
         return;
     }
@@ -577,15 +651,21 @@ void UpdateEngine::chooseLatest(const QList<Entry>& entries)
 {
     QString latest = m_variant.newerThanInstalled ? m_installedVersion : QString();
     const Entry* chosen = nullptr;
+    // One warning for the whole catalogue, however many entries it skips.
+    int skipped = 0;
+    QString firstSkipped;
     for (const Entry& entry : entries) {
+        QString problem;
         if (!isPlainVersion(entry.version)) {
-            qWarning() << "Catalogue entry skipped: version" << entry.version;
-            continue;
+            problem = QStringLiteral("version \"%1\"").arg(entry.version.left(40));
+        } else if (!entry.imageUrl.isEmpty()) {
+            const QString scheme = QUrl(entry.imageUrl).scheme();
+            if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+                problem = QStringLiteral("image address \"%1\"").arg(entry.imageUrl.left(80));
         }
-        const QUrl url(entry.imageUrl);
-        if (!entry.imageUrl.isEmpty()
-            && (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
-            qWarning() << "Catalogue entry skipped: image address" << entry.imageUrl;
+        if (!problem.isEmpty()) {
+            if (skipped++ == 0)
+                firstSkipped = problem;
             continue;
         }
         if (isFirstGreaterThanSecond(entry.version, latest)) {
@@ -593,6 +673,8 @@ void UpdateEngine::chooseLatest(const QList<Entry>& entries)
             chosen = &entry;
         }
     }
+    if (skipped > 0)
+        qWarning().noquote() << "Catalogue:" << skipped << "entries skipped, the first for its" << firstSkipped;
     m_latestVersion = latest;
     m_imageUrl.clear();
     m_imageSha256.clear();
@@ -614,7 +696,9 @@ bool UpdateEngine::cachedImageIsIntact() const
 void UpdateEngine::finishCatalogue(QNetworkReply* reply)
 {
     QList<Entry> entries;
-    if (!takeCatalogueBytes(reply, reply->readAll()) || !readCatalogue(m_catalogue, &entries)) {
+    if (!drain(reply))
+        return;
+    if (!readCatalogue(m_catalogue, &entries)) {
         m_catalogue.clear();
         failRequest(QNetworkReply::UnknownContentError, kParseFailed);
         return;
@@ -624,7 +708,8 @@ void UpdateEngine::finishCatalogue(QNetworkReply* reply)
     chooseLatest(entries);
 
     const QString cached = cacheDirectory() + QLatin1Char('/') + m_latestVersion + m_variant.fileSuffix;
-    bool cacheHit = isPlainVersion(m_latestVersion) && QFileInfo(cached).isFile()
+    const QFileInfo cachedInfo(cached);
+    bool cacheHit = isPlainVersion(m_latestVersion) && cachedInfo.isFile() && !cachedInfo.isSymLink()
                     && (!m_variant.cachedHitComparesInstalled || m_latestVersion != m_installedVersion);
     if (cacheHit) {
         m_imageFile.setFileName(cached);
@@ -647,7 +732,7 @@ void UpdateEngine::finishCatalogue(QNetworkReply* reply)
 
 void UpdateEngine::finishImage(QNetworkReply* reply)
 {
-    if (!takeImageBytes(reply, reply->readAll()))
+    if (!drain(reply))
         return;
     if (!m_imageFile.flush())
         m_writeFailed = true;
@@ -658,14 +743,15 @@ void UpdateEngine::finishImage(QNetworkReply* reply)
     QString problem;
     if (m_writeFailed)
         problem = QStringLiteral("write failed");
+    else if (size == 0)
+        problem = QStringLiteral("no bytes");
     else if (announced.isValid() && announced.toLongLong() != size)
         problem = QStringLiteral("%1 bytes of %2").arg(size).arg(announced.toLongLong());
     else if (!cachedImageIsIntact())
         problem = QStringLiteral("digest differs from the catalogue's");
     const QString final = temporary.left(temporary.size() - kTemporarySuffix.size());
     if (problem.isEmpty()) {
-        if (QFileInfo::exists(final))
-            removeFile(final);
+        removeFile(final);
         if (!QFile::rename(temporary, final))
             problem = QStringLiteral("cannot rename to %1").arg(final);
     }
@@ -676,7 +762,7 @@ void UpdateEngine::finishImage(QNetworkReply* reply)
     }
     m_imageFile.setFileName(final);
     const QString finalName = QFileInfo(final).fileName();
-    for (const QString& name : cachedFiles()) {
+    for (const QString& name : cacheEntries()) {
         if (name != finalName)
             removeFile(cacheDirectory() + QLatin1Char('/') + name);
     }
@@ -759,9 +845,42 @@ void UpdateEngine::onCheckForCachedVersion()
 
 void UpdateEngine::onNetworkLost()
 {
+    endSlowRequest(QStringLiteral("nothing arrived for %1 ms").arg(m_noProgressTimeoutMs));
+}
+
+void UpdateEngine::onDeadline()
+{
+    if (!m_reply)
+        return;
+    endSlowRequest(QStringLiteral("the catalogue took longer than %1 ms").arg(m_catalogueDeadlineMs));
+}
+
+void UpdateEngine::onHeadersDeadline()
+{
+    if (!m_reply)
+        return;
+    endSlowRequest(QStringLiteral("no headers within %1 ms").arg(m_headersDeadlineMs));
+}
+
+void UpdateEngine::onRateCheck()
+{
+    if (!m_reply || m_replyKind != ReplyKind::Image)
+        return;
+    const qint64 arrived = m_received - m_receivedAtCheck;
+    m_receivedAtCheck = m_received;
+    if (arrived * 1000 >= m_minImageRate * m_imageRatePeriodMs)
+        return;
+    endSlowRequest(QStringLiteral("%1 bytes of the image in %2 ms, less than %3 bytes a second")
+                       .arg(arrived)
+                       .arg(m_imageRatePeriodMs)
+                       .arg(m_minImageRate));
+}
+
+void UpdateEngine::endSlowRequest(const QString& why)
+{
     // Ends the request like any failure, so the user who waits for it is
-    // told; a stalled server offers no cached image.
-    qWarning() << "Update request: nothing arrived for" << m_noProgressTimeoutMs << "ms";
+    // told; a stalled or crawling server offers no cached image.
+    qWarning().noquote() << "Update request ended:" << why;
     failRequest(QNetworkReply::TimeoutError, kConnectionLost, false);
     m_installerInfo.clear();
     m_releaseDate.clear();
@@ -805,7 +924,7 @@ void UpdateEngine::resetEngine()
 void UpdateEngine::clearCache()
 {
     m_noProgressTimer->stop();
-    for (const QString& name : cachedFiles())
+    for (const QString& name : cacheEntries())
         removeFile(cacheDirectory() + QLatin1Char('/') + name);
     if (!m_reply)
         m_imageFile.setFileName(QString());

@@ -98,6 +98,17 @@ public:
     Q_ENUM(UpdateState)
 
     static constexpr int NoProgressTimeoutMs = 30000;
+    // A catalogue request ends after this long, however its bytes arrive
+    // (headers included).
+    static constexpr int CatalogueDeadlineMs = 60000;
+    // An image request ends when less than this arrives on average over a
+    // period of ImageRatePeriodMs (the first one included).
+    static constexpr qint64 MinImageBytesPerSecond = 1024;
+    static constexpr int ImageRatePeriodMs = 60000;
+    // An answer's headers arrive within this long. The network layer reads
+    // the body of a 401 or 407 answer in full before it says anything, so
+    // only time bounds what such a body costs.
+    static constexpr int HeadersDeadlineMs = 15000;
     // The catalogue's limit, counted after decompression as bytes arrive.
     static constexpr qint64 MaxCatalogueBytes = 1024 * 1024;
     // What the network layer buffers for a reply before it stops reading.
@@ -141,6 +152,16 @@ public:
     void setCacheRoot(const QString& root) { m_cacheRoot = root; }
     // The watchdog's interval, for tests; NoProgressTimeoutMs by default.
     void setNoProgressTimeout(int ms) { m_noProgressTimeoutMs = ms; }
+    // The catalogue's deadline, for tests; CatalogueDeadlineMs by default.
+    void setCatalogueDeadline(int ms) { m_catalogueDeadlineMs = ms; }
+    // The headers' deadline, for tests.
+    void setHeadersDeadline(int ms) { m_headersDeadlineMs = ms; }
+    // The image's rate floor and its period, for tests.
+    void setImageRateFloor(qint64 bytesPerSecond, int periodMs)
+    {
+        m_minImageRate = bytesPerSecond;
+        m_imageRatePeriodMs = periodMs;
+    }
     // The image limit, for tests; maxImageBytes(kind) by default (0).
     void setImageLimit(qint64 bytes) { m_imageLimit = bytes; }
 
@@ -175,6 +196,10 @@ protected slots:
     void onError(QNetworkReply::NetworkError errorCode);
     void onCheckForCachedVersion();
     void onNetworkLost();
+    void onMetaDataChanged();
+    void onDeadline();
+    void onHeadersDeadline();
+    void onRateCheck();
 
 protected:
     UpdateEngine(UpdateVariant variant, QObject* parent);
@@ -203,6 +228,10 @@ private:
     QNetworkReply* currentSender() const;
     void watchReply(QNetworkReply* reply, ReplyKind kind);
     void dropReply();
+    // Takes what the reply holds, a piece at a time; false once the request failed.
+    bool drain(QNetworkReply* reply);
+    // Ends a request that took too long like a stalled one.
+    void endSlowRequest(const QString& why);
     // Entries of the catalogue for this variant's product; false when it is not XML.
     bool readCatalogue(const QByteArray& bytes, QList<Entry>* entries) const;
     // Appends arriving catalogue bytes, decompressed; false past the limit.
@@ -216,7 +245,11 @@ private:
     void finishImage(QNetworkReply* reply);
     void failRequest(QNetworkReply::NetworkError code, const QString& message, bool offerCached = true);
     void endRequest();
+    // The regular files of the cache folder (never links): the cached images.
     QStringList cachedFiles() const;
+    // Everything in the cache folder but folders, links included.
+    QStringList cacheEntries() const;
+    // Removes the entry itself: a link as a link, never what it points at.
     void removeFile(const QString& path) const;
     void setDownloadInProgress(bool inProgress);
     void setProgress(float progress);
@@ -226,6 +259,15 @@ private:
     QString m_cacheRoot;
     int m_noProgressTimeoutMs = NoProgressTimeoutMs;
     QTimer* m_noProgressTimer = nullptr;
+    int m_catalogueDeadlineMs = CatalogueDeadlineMs;
+    QTimer* m_deadlineTimer = nullptr;
+    int m_headersDeadlineMs = HeadersDeadlineMs;
+    QTimer* m_headersTimer = nullptr;
+    qint64 m_minImageRate = MinImageBytesPerSecond;
+    int m_imageRatePeriodMs = ImageRatePeriodMs;
+    QTimer* m_rateTimer = nullptr;
+    // m_received at the last rate check.
+    qint64 m_receivedAtCheck = 0;
     QNetworkAccessManager* m_manager = nullptr;
     QPointer<QNetworkReply> m_reply;
     ReplyKind m_replyKind = ReplyKind::Catalogue;

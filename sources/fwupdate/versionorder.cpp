@@ -1,6 +1,5 @@
 #include "fwupdate/versionorder.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -25,8 +24,21 @@ bool isNewerVersion(const QString& newVersion, const QString& oldVersion)
 
 bool isPlainVersion(const QString& version)
 {
-    // Anchored whole: "$" alone would let a trailing line feed through.
-    static const QRegularExpression plain(
-        QRegularExpression::anchoredPattern(QStringLiteral("\\d{1,9}(\\.\\d{1,9}){0,3}")));
-    return plain.match(version).hasMatch();
+    // One to four parts of one to nine ASCII digits, joined by dots; checked
+    // by hand, as a catalogue may hold a great many versions.
+    int dots = 0;
+    int digits = 0;
+    for (const QChar c : version) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            if (++digits > 9)
+                return false;
+        } else if (c == QLatin1Char('.')) {
+            if (digits == 0 || ++dots > 3)
+                return false;
+            digits = 0;
+        } else {
+            return false;
+        }
+    }
+    return digits > 0;
 }

@@ -18,6 +18,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using namespace testsupport;
 
 namespace {
@@ -45,6 +47,10 @@ private slots:
         FirmwareUpdater::instance()->setCacheRoot(cache.path());
         Persistency().setValue(IPADDRESS, DeviceAddress);
         writeFile(FirmwareUpdater::instance()->cacheDirectory() + "/1.2.3", image(300000));
+        // A cached name that is a link to a file elsewhere, and a pipe.
+        writeFile(cache.filePath("elsewhere"), image(1000));
+        QVERIFY(QFile::link(cache.filePath("elsewhere"), FirmwareUpdater::instance()->cacheDirectory() + "/1.2.4"));
+        QCOMPARE(mkfifo(QFile::encodeName(FirmwareUpdater::instance()->cacheDirectory() + "/1.2.5").constData(), 0600), 0);
     }
 
     // Twice on the same loader: the second upload must work as well.
@@ -75,6 +81,8 @@ private slots:
         QTest::addColumn<bool>("stored");
         QTest::newRow("missing image") << "" << "9.9.9" << "Error in reading content." << false;
         QTest::newRow("version as a path") << "" << "../../etc/passwd" << "Error in reading content." << false;
+        QTest::newRow("cached name is a link") << "" << "1.2.4" << "Error in reading content." << false;
+        QTest::newRow("cached name is a pipe") << "" << "1.2.5" << "Error in reading content." << false;
         QTest::newRow("wrong password") << "password" << "1.2.3" << "Login failed: " << false;
         QTest::newRow("dropped transfer") << "drop STOR" << "1.2.3" << "File upload failed: " << true;
         QTest::newRow("stalled server") << "stall STOR" << "1.2.3" << "File upload failed: " << true;

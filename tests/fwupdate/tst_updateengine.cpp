@@ -31,7 +31,8 @@ const QString kConnectFailed = QStringLiteral(
 const QString kLost = QStringLiteral("Internet Connection lost. Please check your internet connection and try again.");
 const QString kDamaged = QStringLiteral("The downloaded update is incomplete or damaged. Please try again.");
 const QString kParseFailed = QStringLiteral("Failed to parse the server xml file.");
-const QString kServerError = QStringLiteral("Unknown network error. Please check your internet connection and try again.");
+const QString kRedirected = QStringLiteral("The update server answered with a redirect to another address, which is "
+                                           "not followed. Please contact customer care.");
 
 struct Rev
 {
@@ -58,6 +59,17 @@ QByteArray image(int size, char seed)
     for (int i = 0; i < size; ++i)
         bytes[i] = char(seed + i * 7 + (i >> 9));
     return bytes;
+}
+
+// Warnings that name skipped catalogue entries; others go on to the test log.
+int skippedWarnings = 0;
+QtMessageHandler previousHandler = nullptr;
+void countSkipped(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtWarningMsg && text.contains(QLatin1String("skipped")))
+        ++skippedWarnings;
+    else if (previousHandler)
+        previousHandler(type, context, text);
 }
 
 // What an engine announces, in order, as short texts.
@@ -166,6 +178,9 @@ private:
         engine->resetAll();
         engine->setCacheRoot(cache->path());
         engine->setNoProgressTimeout(UpdateEngine::NoProgressTimeoutMs);
+        engine->setCatalogueDeadline(UpdateEngine::CatalogueDeadlineMs);
+        engine->setHeadersDeadline(UpdateEngine::HeadersDeadlineMs);
+        engine->setImageRateFloor(UpdateEngine::MinImageBytesPerSecond, UpdateEngine::ImageRatePeriodMs);
         return engine;
     }
     QString processorCache() const { return cache->path() + QStringLiteral("/Download/FWUpdate"); }
@@ -237,10 +252,11 @@ private slots:
     // Only digits and dots may name a cached file.
     void plainVersions()
     {
-        for (const char* v : { "1", "1.2.14", "123456789.1.2.3" })
-            QVERIFY2(UpdateEngine::isPlainVersion(QString::fromLatin1(v)), v);
-        for (const char* v : { "1\n", "1.2.14\n", "1.2.3.4.5", "../1", "1.2 ", "", "1..2" })
-            QVERIFY2(!UpdateEngine::isPlainVersion(QString::fromLatin1(v)), v);
+        for (const char* v : { "1", "1.2.14", "123456789.1.2.3", "0.0.0.0" })
+            QVERIFY2(UpdateEngine::isPlainVersion(QString::fromUtf8(v)), v);
+        for (const char* v : { "1\n", "1.2.14\n", "1.2.3.4.5", "../1", "1.2 ", "", "1..2", ".1", "1.", "1234567890",
+                               "1.2.\xd9\xa3", "-1", "+1" })
+            QVERIFY2(!UpdateEngine::isPlainVersion(QString::fromUtf8(v)), v);
     }
 
     // The newest revision wins with its own image, in any document order and
@@ -350,7 +366,7 @@ private slots:
                              << "Proxy authentication failed. Please disable the firewall or connect to an open "
                                 "network."
                              << true;
-        QTest::newRow("redirect without target") << "301" << kServerError << true;
+        QTest::newRow("redirect without target") << "301" << kRedirected << true;
         QTest::newRow("broken xml") << "xml" << "Failed to parse the server xml file." << true;
         QTest::newRow("stall") << "stall" << kLost << false;
     }
@@ -558,6 +574,183 @@ private slots:
         QCOMPARE(engine->updateState(), UpdateEngine::DownloadUpdate);
     }
 
+    // A server that answers a byte at a time, its body or also its headers:
+    // a catalogue ends at its deadline, an image once it arrives slower than
+    // the floor, both with the stall's message and no cached image; the next
+    // check runs.
+    void slowServersEnd_data()
+    {
+        QTest::addColumn<bool>("controller");
+        QTest::addColumn<bool>("image");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("catalogue body, processor") << false << false << int(HttpServerFixture::Mode::TrickleBody);
+        QTest::newRow("catalogue headers, controller") << true << false << int(HttpServerFixture::Mode::TrickleAll);
+        QTest::newRow("image body, controller") << true << true << int(HttpServerFixture::Mode::TrickleBody);
+        QTest::newRow("image headers, processor") << false << true << int(HttpServerFixture::Mode::TrickleAll);
+    }
+    void slowServersEnd()
+    {
+        QFETCH(bool, controller);
+        QFETCH(bool, image);
+        QFETCH(int, mode);
+        FirmwareUpdater::instance()->setFirmwareVersion(QStringLiteral("1.2.13"));
+        UpdateEngine* engine = controller ? static_cast<UpdateEngine*>(DCFirmwareUpdater::instance())
+                                          : static_cast<UpdateEngine*>(FirmwareUpdater::instance());
+        const QString path = controller ? kControllerCatalogue : kProcessorCatalogue;
+        const Rev newer{controller ? "1.0.10" : "1.2.14", server->url("/img"), ""};
+        const QByteArray good = controller ? catalogue("Sorellan24", "DesktopController", "0x3", {newer})
+                                           : catalogue("Tessaline", "Sorellan24", "0x1", {newer});
+        server->serve(path, good, image ? HttpServerFixture::Mode::Normal : HttpServerFixture::Mode(mode));
+        server->serve("/img", ::image(100000, 3), HttpServerFixture::Mode(mode));
+        writeFile(processorCache() + "/1.2.20", "cached newer");
+        engine->setCatalogueDeadline(1000);
+        engine->setImageRateFloor(1000, 1000);
+        EventLog log(engine);
+        engine->checkForUpdate();
+        if (image) {
+            QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 15000);
+            QCOMPARE(engine->updateState(), UpdateEngine::DownloadUpdate);
+            log.events.clear();
+            engine->downLoadUpdate();
+            QTRY_VERIFY(QFile::exists(engine->cacheDirectory() + (controller ? "/1.0.10.tmp" : "/1.2.14.tmp")));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(log.only("error"), QStringList{"error:" + kLost}, 15000);
+        QVERIFY(engine->isIdle());
+        QCOMPARE(engine->updateState(), UpdateEngine::CheckForUpdate);
+        QCOMPARE(QDir(controllerCache()).entryList(QDir::Files), QStringList());
+        QCOMPARE(QDir(processorCache()).entryList(QDir::Files), QStringList{"1.2.20"});
+
+        // The next check is not ignored.
+        server->serve(path, good);
+        engine->setCatalogueDeadline(UpdateEngine::CatalogueDeadlineMs);
+        engine->setImageRateFloor(UpdateEngine::MinImageBytesPerSecond, UpdateEngine::ImageRatePeriodMs);
+        log.events.clear();
+        engine->checkForUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 15000);
+        QCOMPARE(engine->updateState(), UpdateEngine::DownloadUpdate);
+        QCOMPARE(server->requests().filter(path).size(), 2);
+        QVERIFY(!log.events.contains("cached:"));
+    }
+
+    // An endless chunked controller image ends at the limit, never piled up
+    // in memory. An endless 401 or 407 page, which the network layer reads
+    // whole before it says anything, ends at the headers' deadline.
+    void endlessControllerImages_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("200") << 200;
+        QTest::newRow("401") << 401;
+        QTest::newRow("407") << 407;
+    }
+    void endlessControllerImages()
+    {
+        QFETCH(int, status);
+        server->serve(kControllerCatalogue,
+                      catalogue("Sorellan24", "DesktopController", "0x3", {{"1.0.10", server->url("/dc"), ""}}));
+        server->endless("/dc", status, image(65536, 5));
+        DCFirmwareUpdater* dc = DCFirmwareUpdater::instance();
+        dc->setImageLimit(4 * 1024 * 1024);
+        EventLog log(dc);
+        dc->checkForUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 15000);
+        QCOMPARE(dc->updateState(), UpdateEngine::DownloadUpdate);
+        log.events.clear();
+        if (status != 200)
+            dc->setHeadersDeadline(500);
+        CostProbe cost;
+        dc->downLoadUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 15000);
+        cost.report(QString::fromLatin1(QTest::currentDataTag()));
+        dc->setImageLimit(0);
+        QCOMPARE(log.only("error"), QStringList{"error:" + (status == 200 ? kDamaged : kLost)});
+        QVERIFY(!log.events.contains("downloaded:"));
+        QCOMPARE(QDir(controllerCache()).entryList(QDir::Files), QStringList());
+        if (status == 200) {
+            QVERIFY2(server->bytesSent() < 16 * 1024 * 1024, qPrintable(QString::number(server->bytesSent())));
+            QVERIFY2(cost.growthMb() < 64, qPrintable(QStringLiteral("%1 MB").arg(cost.growthMb())));
+        }
+    }
+
+    // Links in a cache folder: never followed, never offered as an image,
+    // removed as links; the file they point at keeps its bytes and its
+    // permissions, whether the check succeeds or fails.
+    void cacheLinksAreNotFollowed()
+    {
+        QTemporaryDir outside;
+        const QString secret = outside.filePath(QStringLiteral("secret"));
+        writeFile(secret, "private");
+        QVERIFY(QFile::setPermissions(secret, QFile::ReadOwner | QFile::WriteOwner));
+        const QFile::Permissions permissions = QFile::permissions(secret);
+        const auto secretIntact = [&] {
+            return readFile(secret) == "private" && QFile::permissions(secret) == permissions;
+        };
+
+        // The controller's download where a link holds the temporary name.
+        QDir().mkpath(controllerCache());
+        QVERIFY(QFile::link(secret, controllerCache() + "/1.0.10.tmp"));
+        QVERIFY(QFile::link(secret, controllerCache() + "/1.0.9"));
+        server->serve(kControllerCatalogue,
+                      catalogue("Sorellan24", "DesktopController", "0x3", {{"1.0.10", server->url("/dc"), ""}}));
+        server->serve("/dc", image(20000, 10));
+        DCFirmwareUpdater* dc = DCFirmwareUpdater::instance();
+        EventLog dcLog(dc);
+        dc->checkForUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(dcLog.ended(), 15000);
+        dcLog.events.clear();
+        dc->downLoadUpdate();
+        QTRY_VERIFY_WITH_TIMEOUT(dcLog.ended(), 15000);
+        QCOMPARE(dcLog.only("downloaded").size(), 1);
+        QCOMPARE(readFile(controllerCache() + "/1.0.10"), image(20000, 10));
+        QVERIFY(!QFileInfo(controllerCache() + "/1.0.10").isSymLink());
+        QCOMPARE(QDir(controllerCache()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{"1.0.10"});
+        QVERIFY(secretIntact());
+
+        // A processor check that fails: the leftover link is swept, the
+        // link named as a newer version is not offered.
+        QVERIFY(QFile::link(secret, processorCache() + "/1.2.11.tmp"));
+        QVERIFY(QFile::link(secret, processorCache() + "/1.2.20"));
+        server->close();
+        FirmwareUpdater* fw = FirmwareUpdater::instance();
+        EventLog log(fw);
+        checkProcessor(log);
+        QCOMPARE(log.only("error"), QStringList{"error:" + kConnectFailed});
+        QVERIFY(testsupport::roundTrip(fw));
+        QVERIFY(!log.events.contains("cached:"));
+        QCOMPARE(fw->updateState(), UpdateEngine::CheckForUpdate);
+        QVERIFY(!QFileInfo(processorCache() + "/1.2.11.tmp").isSymLink());
+        QVERIFY(secretIntact());
+
+        // Emptying the caches removes the links themselves.
+        clearCacheOf(fw);
+        clearCacheOf(dc);
+        QVERIFY(!QFileInfo(processorCache() + "/1.2.20").isSymLink());
+        QCOMPARE(QDir(controllerCache()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
+        QVERIFY(secretIntact());
+    }
+
+    // A catalogue of 95 000 empty revisions, just under the limit: nothing
+    // offered, and one warning for all of them.
+    void skippedEntriesWarnOnce()
+    {
+        QByteArray body = catalogue("Tessaline", "Sorellan24", "0x1", {});
+        body.insert(body.indexOf("</Revisions>"), QByteArray("<Revision/>").repeated(95000));
+        QVERIFY(body.size() < UpdateEngine::MaxCatalogueBytes);
+        server->serve(kProcessorCatalogue, body);
+        FirmwareUpdater* fw = FirmwareUpdater::instance();
+        EventLog log(fw);
+        skippedWarnings = 0;
+        previousHandler = qInstallMessageHandler(countSkipped);
+        CostProbe cost;
+        checkProcessor(log);
+        cost.report(QStringLiteral("95 000 empty revisions"));
+        qInstallMessageHandler(previousHandler);
+        QCOMPARE(skippedWarnings, 1);
+        QCOMPARE(log.only("error"), QStringList());
+        QCOMPARE(fw->updateState(), UpdateEngine::CheckForUpdate);
+    }
+
     void fallbackNeedsANewerImage()
     {
         writeFile(processorCache() + "/1.2.13", "installed one");
@@ -577,6 +770,7 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("message");
         QTest::newRow("truncated") << "truncated" << "";
+        QTest::newRow("empty") << "empty" << kDamaged;
         QTest::newRow("error page") << "404"
                                     << "The content requested was not found in the remote server. Please contact "
                                        "customer care.";
@@ -598,6 +792,8 @@ private slots:
             server->serve("/img", bytes, HttpServerFixture::Mode::Truncated);
         else if (fault == "404")
             server->fail("/img", 404);
+        else if (fault == "empty")
+            server->serve("/img", QByteArray());
         else if (fault == "stall" || fault == "cancel")
             server->serve("/img", bytes, HttpServerFixture::Mode::Stall);
         else
@@ -663,7 +859,7 @@ private slots:
             fw->downLoadUpdate();
             QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 10000);
         }
-        QCOMPARE(log.only("error"), QStringList{"error:" + kServerError});
+        QCOMPARE(log.only("error"), QStringList{"error:" + kRedirected});
         QCOMPARE(server->requests().filter("/real"), QStringList());
         QCOMPARE(other.requests(), QStringList());
         QCOMPARE(server->requests().filter(moved).size(), 1);

@@ -16,12 +16,15 @@ each answered with "ok <command>":
   echo PASS|RETR          refuse the command with a reply holding the password
   flood NLST              answer NLST with an endless listing (it stops at 64 MiB)
   hold DELE               answer DELE only once the hold is lifted
+  deaf PASV               answer PASV with a port nobody listens on, said on
+                          standard output as "deaf port <port>"
   no <fault> <command>    lift one fault ("no hold DELE", "no refuse STOR")
   clear                   behave again
 """
 
 import argparse
 import os
+import socket
 import sys
 import threading
 
@@ -30,7 +33,7 @@ from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 faults = {"refuse": set(), "drop": set(), "stall": set(), "slow": set(), "hang": set(),
-          "more": set(), "fewer": set(), "echo": set(), "flood": set(), "hold": set()}
+          "more": set(), "fewer": set(), "echo": set(), "flood": set(), "hold": set(), "deaf": set()}
 PASSWORD = os.environ.get("FTP_TEST_PASSWORD", "")
 lock = threading.Lock()
 hung = []
@@ -76,6 +79,14 @@ class ProcessorHandler(FTPHandler):
             return cmd in faults[kind]
 
     def ftp_PASV(self, line):
+        if self.fault("deaf", "PASV"):
+            probe = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            probe.bind((self.socket.getsockname()[0], 0))
+            address, port = probe.getsockname()
+            probe.close()
+            say("deaf port %d" % port)
+            self.respond("227 Entering passive mode (%s,%d,%d)." % (address.replace(".", ","), port >> 8, port & 255))
+            return None
         if any(self.fault(kind, cmd) for kind in ("drop", "slow") for cmd in ("RETR", "STOR")):
             self.dtp_handler = SlowDTPHandler
         else:

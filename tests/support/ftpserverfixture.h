@@ -120,6 +120,23 @@ public:
         return true;
     }
 
+    // Waits for a line of the server's own beginning with prefix and returns
+    // it (empty when none came).
+    QString waitForOutput(const QString& prefix, int timeoutMs = 5000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs) {
+            poll();
+            for (int i = 0; i < m_output.size(); ++i) {
+                if (m_output.at(i).startsWith(prefix))
+                    return m_output.takeAt(i);
+            }
+            QTest::qWait(10);
+        }
+        return QString();
+    }
+
     // Waits until a command beginning with prefix has arrived.
     bool waitForCommand(const QString& prefix, int timeoutMs = 5000)
     {

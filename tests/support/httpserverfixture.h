@@ -3,7 +3,8 @@
 // A small HTTP/1.1 server on 127.0.0.1 for the update tests: serves fixed
 // bodies by path and fails on demand (status codes, redirects, stalls,
 // truncated and chunked bodies, endless bodies, bodies without a length,
-// compressed bodies and bombs, hostile catalogues). One request per connection.
+// compressed bodies and bombs, hostile catalogues, trickled answers). One
+// request per connection.
 
 #include <QByteArray>
 #include <QHash>
@@ -30,6 +31,8 @@ public:
         NoLength,  // no Content-Length: the body, then the connection closes
         Endless,   // chunked, the body repeated for ever as fast as it is read
         EndlessNoLength, // no length, the body repeated for ever
+        TrickleBody, // Content-Length and the headers, then the body a byte per trickle interval
+        TrickleAll,  // the headers (padded long) and the body, a byte per trickle interval
     };
     struct Response
     {
@@ -108,6 +111,13 @@ public:
     {
         m_routes.insert(path, Response{status, "moved", Mode::Normal, target.toUtf8(), {}});
     }
+    // Answers the path with this status and an endless chunked body.
+    void endless(const QString& path, int status, const QByteArray& piece)
+    {
+        m_routes.insert(path, Response{status, piece, Mode::Endless, {}, {}});
+    }
+    // The pause between two trickled bytes (50 ms by default).
+    void setTrickleInterval(int ms) { m_trickleMs = ms; }
     // Bytes written to clients so far (endless bodies included).
     qint64 bytesSent() const { return m_sent; }
     // Paths requested so far, in order.
@@ -157,6 +167,33 @@ private:
             };
             QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
             more();
+            return;
+        }
+        if (r.mode == Mode::TrickleBody || r.mode == Mode::TrickleAll) {
+            head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+            if (r.mode == Mode::TrickleAll)
+                head += "X-Padding: " + QByteArray(4000, 'x') + "\r\n";
+            head += "\r\n";
+            QByteArray rest = r.body;
+            if (r.mode == Mode::TrickleBody) {
+                socket->write(head);
+                socket->flush();
+            } else {
+                rest.prepend(head);
+            }
+            auto* timer = new QTimer(socket);
+            auto at = std::make_shared<int>(0);
+            QObject::connect(timer, &QTimer::timeout, socket, [this, socket, timer, at, rest] {
+                if (*at >= rest.size()) {
+                    timer->stop();
+                    socket->disconnectFromHost();
+                    return;
+                }
+                socket->write(rest.mid((*at)++, 1));
+                socket->flush();
+                ++m_sent;
+            });
+            timer->start(m_trickleMs);
             return;
         }
         if (r.mode == Mode::NoLength) {
@@ -213,4 +250,5 @@ private:
     QStringList m_requests;
     QList<QPointer<QTcpSocket>> m_sockets;
     qint64 m_sent = 0;
+    int m_trickleMs = 50;
 };
