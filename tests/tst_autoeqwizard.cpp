@@ -269,6 +269,34 @@ private slots:
         QCOMPARE(countLines(*sim, distanceLine(1, QStringLiteral("5ft"))), 0);
     }
 
+    // The step ends with "nan" for Command and the flags: the wizard says the
+    // state is unknown, claims no result and moves on with nothing the
+    // processor reports later; Cancel starts over.
+    void notANumberIsNoResult()
+    {
+        engine->setScript(AutoEqEngine::Script::NotANumber);
+        openWizard();
+        selectRows({0, 1});
+        startLevelMatch();
+        QTRY_COMPARE(step(), QStringLiteral("error"));
+        QCOMPARE(text(), QStringLiteral("Calibration state unknown"));
+        QCOMPARE(note(), QStringLiteral("The processor sent a value that is not a number.\nPlease rerun the process"));
+        QVERIFY(!item("resumeButton")->isVisible());
+        QTRY_COMPARE(item("unknownNotice")->property("text").toString(),
+                     QStringLiteral("Unknown (not a number from the processor): AutoEq, DelayMatch, LevelMatch, Command"));
+        QVERIFY(item("unknownNotice")->isVisible());
+        shot("autoeq_unknown");
+        // A later end of the step moves nothing.
+        sim->setValue(Block + QStringLiteral("Command"), QStringLiteral("0"));
+        QTRY_COMPARE(item("unknownNotice")->property("text").toString(),
+                     QStringLiteral("Unknown (not a number from the processor): AutoEq, DelayMatch, LevelMatch"));
+        QCOMPARE(step(), QStringLiteral("error"));
+        click("stepCancelButton");
+        QCOMPARE(step(), QStringLiteral("start"));
+        QVERIFY(waitForLine(*sim, CommandPrefix + QStringLiteral("9\"")));
+        QCOMPARE(commands(*sim), (QStringList{"1", "9"}));
+    }
+
     void lostConnectionUnloadsTheWizard()
     {
         openWizard();
