@@ -9,11 +9,13 @@
 
 #include <algorithm>
 
+#ifdef Q_OS_UNIX
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 QString s_userPath;
@@ -180,13 +182,16 @@ bool PresetInFileSystemModel::writeFile(const QString& path, const QString& text
     return false;
 }
 
-// Read-only and never waiting: only a regular file that is not a link, of at
-// most MaxFileBytes. The text ends at a NUL byte and loses its carriage
-// returns; a missing file is an empty text. Otherwise false, with the reason.
-bool PresetInFileSystemModel::readFile(const QString& path, QString* text, QString* problem)
+namespace {
+
+const QString TooLarge = QStringLiteral("is larger than 1 MiB");
+
+// The bytes of path when it is a regular file that is not a link, of at most
+// MaxFileBytes, read without waiting on it; a missing file has none.
+// Otherwise false, with the reason.
+bool boundedRead(const QString& path, QByteArray* bytes, QString* problem)
 {
-    text->clear();
-    problem->clear();
+#ifdef Q_OS_UNIX
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -197,16 +202,15 @@ bool PresetInFileSystemModel::readFile(const QString& path, QString* text, QStri
                                   : QStringLiteral("cannot be opened (%1)").arg(QString::fromLocal8Bit(strerror(error)));
         return false;
     }
-    QByteArray bytes;
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         *problem = QStringLiteral("is not a regular file");
     } else if (status.st_size > MaxFileBytes) {
-        *problem = QStringLiteral("is larger than 1 MiB");
+        *problem = TooLarge;
     } else {
         // Past the limit as it arrives: a file that grew since is refused too.
         char chunk[65536];
-        while (bytes.size() <= MaxFileBytes) {
+        while (bytes->size() <= MaxFileBytes) {
             const ssize_t got = ::read(fd, chunk, sizeof chunk);
             if (got < 0 && errno == EINTR)
                 continue;
@@ -216,13 +220,42 @@ bool PresetInFileSystemModel::readFile(const QString& path, QString* text, QStri
             }
             if (got == 0)
                 break;
-            bytes.append(chunk, int(got));
+            bytes->append(chunk, int(got));
         }
-        if (problem->isEmpty() && bytes.size() > MaxFileBytes)
-            *problem = QStringLiteral("is larger than 1 MiB");
     }
     ::close(fd);
-    if (!problem->isEmpty())
+#else
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        *problem = QStringLiteral("is a link");
+    } else if (!info.exists()) {
+        return true;
+    } else if (!info.isFile()) {
+        *problem = QStringLiteral("is not a regular file");
+    } else if (info.size() > MaxFileBytes) {
+        *problem = TooLarge;
+    } else {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            *bytes = file.read(MaxFileBytes + 1);
+        else
+            *problem = QStringLiteral("cannot be opened (%1)").arg(file.errorString());
+    }
+#endif
+    if (problem->isEmpty() && bytes->size() > MaxFileBytes)
+        *problem = TooLarge;
+    return problem->isEmpty();
+}
+
+} // namespace
+
+// The text ends at a NUL byte and loses its carriage returns.
+bool PresetInFileSystemModel::readFile(const QString& path, QString* text, QString* problem)
+{
+    text->clear();
+    problem->clear();
+    QByteArray bytes;
+    if (!boundedRead(path, &bytes, problem))
         return false;
     const int nul = bytes.indexOf('\0');
     if (nul >= 0)

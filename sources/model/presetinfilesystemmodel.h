@@ -68,6 +68,9 @@ private:
     // Refuses (error signal) a name that is not a folder of the current folder.
     bool checkName(const QString& name);
     static bool writeFile(const QString& path, const QString& text);
+    // A file's text, read only from a regular file that is not a link, of at
+    // most 1 MiB, without waiting on it; a missing file is empty. Otherwise
+    // false, with the reason ("is a link"...).
     static bool readFile(const QString& path, QString* text, QString* problem);
     static QString unreadable(const QString& preset, const QString& file, const QString& problem);
     static QString linkedFolder(const QString& preset);
