@@ -136,8 +136,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(step(), QStringLiteral("micPosition2"), 5000);
         QVERIFY(note().startsWith(QStringLiteral("Note: At least 2 more")));
         shot("autoeq_mic_position");
+        // The position is reported before the step's end: a Start before the
+        // processor is back at NoCommand writes the value it still holds.
+        QTRY_COMPARE(sim->value(Block + QStringLiteral("Command")), QStringLiteral("NoCommand"));
         click("startButton");
         QTRY_COMPARE_WITH_TIMEOUT(note().left(16), QStringLiteral("Note: At least 1"), 5000);
+        QTRY_COMPARE(sim->value(Block + QStringLiteral("Command")), QStringLiteral("NoCommand"));
         click("startButton");
         QTRY_COMPARE_WITH_TIMEOUT(step(), QStringLiteral("calculate"), 5000);
         shot("autoeq_calculate");
