@@ -136,8 +136,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(step(), QStringLiteral("micPosition2"), 5000);
         QVERIFY(note().startsWith(QStringLiteral("Note: At least 2 more")));
         shot("autoeq_mic_position");
+        // The position is reported before the step's end: a Start before the
+        // processor is back at NoCommand writes the value it still holds.
+        QTRY_COMPARE(sim->value(Block + QStringLiteral("Command")), QStringLiteral("NoCommand"));
         click("startButton");
         QTRY_COMPARE_WITH_TIMEOUT(note().left(16), QStringLiteral("Note: At least 1"), 5000);
+        QTRY_COMPARE(sim->value(Block + QStringLiteral("Command")), QStringLiteral("NoCommand"));
         click("startButton");
         QTRY_COMPARE_WITH_TIMEOUT(step(), QStringLiteral("calculate"), 5000);
         shot("autoeq_calculate");
@@ -301,6 +305,34 @@ private slots:
         QTRY_VERIFY(sim->receivedLines().contains(distanceLine(1, QStringLiteral("191.6ft"))));
         QCOMPARE(field->property("text").toString(), QStringLiteral("191.6"));
         QVERIFY(!sim->receivedLines().contains(distanceLine(1, QStringLiteral("25ft"))));
+    }
+
+    // The step ends with "nan" for Command and the flags: the wizard says the
+    // state is unknown, claims no result and moves on with nothing the
+    // processor reports later; Cancel starts over.
+    void notANumberIsNoResult()
+    {
+        engine->setScript(AutoEqEngine::Script::NotANumber);
+        openWizard();
+        selectRows({0, 1});
+        startLevelMatch();
+        QTRY_COMPARE(step(), QStringLiteral("error"));
+        QCOMPARE(text(), QStringLiteral("Calibration state unknown"));
+        QCOMPARE(note(), QStringLiteral("The processor sent a value that is not a number.\nPlease rerun the process"));
+        QVERIFY(!item("resumeButton")->isVisible());
+        QTRY_COMPARE(item("unknownNotice")->property("text").toString(),
+                     QStringLiteral("Unknown (not a number from the processor): AutoEq, DelayMatch, LevelMatch, Command"));
+        QVERIFY(item("unknownNotice")->isVisible());
+        shot("autoeq_unknown");
+        // A later end of the step moves nothing.
+        sim->setValue(Block + QStringLiteral("Command"), QStringLiteral("0"));
+        QTRY_COMPARE(item("unknownNotice")->property("text").toString(),
+                     QStringLiteral("Unknown (not a number from the processor): AutoEq, DelayMatch, LevelMatch"));
+        QCOMPARE(step(), QStringLiteral("error"));
+        click("stepCancelButton");
+        QCOMPARE(step(), QStringLiteral("start"));
+        QVERIFY(waitForLine(*sim, CommandPrefix + QStringLiteral("9\"")));
+        QCOMPARE(commands(*sim), (QStringList{"1", "9"}));
     }
 
     void lostConnectionUnloadsTheWizard()

@@ -1,4 +1,5 @@
 #include "controller.h"
+#include "fifowriter.h"
 #include "model/presetindevicemodel.h"
 #include "model/presetinfilesystemmodel.h"
 #include "pagetest.h"
@@ -372,6 +373,54 @@ private slots:
         QVERIFY(!QFileInfo::exists(storeFolder() + "/Bad-1"));
         QVERIFY(QFileInfo::exists(storeFolder() + "/Bad/0"));
         QVERIFY(!pageItem("deleteButton")->isEnabled());
+    }
+
+    // A FIFO among a preset's files is never waited on: import and copy end
+    // at once with a message naming it, and nothing is sent or stored. A
+    // preset folder that is a link is not listed.
+    void unreadablePresetFileIsRefused()
+    {
+        const QString elsewhere = PresetInFileSystemModel::userPath() + "/Elsewhere";
+        QDir().mkpath(storeFolder() + "/Piped");
+        QDir().mkpath(elsewhere);
+        for (int i = 0; i <= 30; ++i) {
+            for (const QString& folder : { storeFolder() + "/Piped", elsewhere }) {
+                QFile file(folder + "/" + QString::number(i));
+                if (i != 7 || folder == elsewhere) {
+                    QVERIFY(file.open(QIODevice::WriteOnly));
+                    file.write("fine");
+                }
+            }
+        }
+        FifoWriter fifo(storeFolder() + "/Piped/7");
+        QVERIFY(fifo.ok());
+        QVERIFY(QFile::link(elsewhere, storeFolder() + "/Linked"));
+        openPage();
+        settleAndClear(*sim);
+        QTRY_COMPARE(propertyOf(page, "localRow_name_0", "text").toString(), QStringLiteral("Piped"));
+        QVERIFY(!pageItem("localRow_1"));
+        const QString message = QStringLiteral("Profile \"Piped\" could not be read: file \"7\" is not a regular file.");
+
+        click("localRow_0");
+        click("deviceRow_2");
+        click("importButton");
+        clickDialog("dialogOkButton");
+        QTRY_COMPARE(dialogMessage(), message);
+        saveScreenshot(shell->view.get(), "store_recall_unreadable");
+        clickDialog("dialogOkButton");
+        QVERIFY(!dialogShown());
+        QCOMPARE(shell->root()->property("appBusyState").toInt(), 0);
+
+        click("copyButton");
+        QCOMPARE(dialogItem("dialogTextField")->property("text").toString(), QStringLiteral("Piped-1"));
+        clickDialog("dialogOkButton");
+        QTRY_COMPARE(dialogMessage(), message);
+        clickDialog("dialogOkButton");
+        QVERIFY(!dialogShown());
+        QCOMPARE(QDir(storeFolder()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{ "Linked", "Piped" }));
+        QCOMPARE(setLines(*sim).filter("PresetImportExport"), QStringList());
+        QDir(elsewhere).removeRecursively();
     }
 };
 

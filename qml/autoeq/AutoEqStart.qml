@@ -208,6 +208,24 @@ Rectangle {
         }
     }
 
+    // A value that is not a number ends a run as unknown, never as a result:
+    // later reports move nothing until the user starts over.
+    function valuesUnknown() {
+        if (autoEq.unknownValues.length === 0 || (deviceState === AutoEQModel.NoCommand && !applying))
+            return
+        calculationTimer.stop()
+        autoEq.stopTimer()
+        applyTimer.stop()
+        applying = false
+        deviceState = AutoEQModel.NoCommand
+        stepLoader.remainingTime = ""
+        stepLoader.errorTxt = "Calibration state unknown"
+        stepLoader.errorNotes = "The processor sent a value that is not a number.\nPlease rerun the process"
+        stepLoader.canResume = false
+        cancelVisible = true
+        goTo("error")
+    }
+
     // Statuses count only while a measurement of their own step runs: a
     // leftover error or a repeated position report is ignored.
     function changeState(status) {
@@ -247,6 +265,7 @@ Rectangle {
             wizard.changeDeviceState(currentCommand, previous)
         }
         function onStatusChanged(deviceStatus) { wizard.changeState(deviceStatus) }
+        function onUnknownValuesChanged() { wizard.valuesUnknown() }
         function onTimeRemaining(time) { stepLoader.remainingTime = time }
         function onSetSystemCalibrationError(error) { stepLoader.errorNotes = error }
         function onAutoCalibResetComplete() { waitDialog.closeAfter5Sec() }
@@ -318,6 +337,20 @@ Rectangle {
             text: "Cancel"
             visible: wizard.cancelVisible
             onClicked: wizard.showDialog("CloseAutoEq", "Do you want to cancel Auto Calibration", true)
+        }
+
+        Text {
+            objectName: "unknownNotice"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: Theme.dpX(20)
+            visible: autoEq.unknownValues.length > 0
+            text: "Unknown (not a number from the processor): " + autoEq.unknownValues.join(", ")
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            color: "#ffd27f"
+            font.pixelSize: Theme.dpY(13)
         }
 
         Loader {

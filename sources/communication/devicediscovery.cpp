@@ -1,6 +1,7 @@
 #include "communication/devicediscovery.h"
 
 #include "base/constants.h"
+#include "base/persistency.h"
 #include "communication/discoveryanswer.h"
 #include "communication/tcpclient.h"
 
@@ -125,7 +126,10 @@ void DeviceDiscovery::broadcastDatagram()
 {
     m_waitForPassword = false;
     m_foundDevices.clear();
+    m_newcomers.clear();
     m_deviceCapLogged = false;
+    const QHostAddress stored(Persistency().value(IPADDRESS, QString()).toString());
+    m_storedAddress = stored.protocol() == QAbstractSocket::IPv4Protocol ? stored.toString() : QString();
     m_cycleClock.start();
     for (const auto& pair : qAsConst(m_broadcastSockets)) {
         qDebug().noquote() << Q_FUNC_INFO << pair.first->localAddress().toString() << "->" << pair.second.toString()
@@ -171,15 +175,27 @@ bool DeviceDiscovery::takeAnswer(const QNetworkDatagram& datagram)
         found->NodeAddress = record.NodeAddress;
         return true;
     }
+    const bool keeps = keepsItsPlace(key);
     if (m_foundDevices.size() >= MaxDevices) {
-        if (!m_deviceCapLogged)
-            qWarning().noquote() << "Discovery: more than" << MaxDevices
-                                 << "devices answered; the others are ignored until the next scan.";
-        m_deviceCapLogged = true;
-        return false;
+        if (!keeps || m_newcomers.isEmpty()) {
+            if (!m_deviceCapLogged)
+                qWarning().noquote() << "Discovery: more than" << MaxDevices
+                                     << "devices answered; the others are ignored until the next scan.";
+            m_deviceCapLogged = true;
+            return false;
+        }
+        // The newest newcomer gives up its place.
+        m_foundDevices.remove(m_newcomers.takeLast());
     }
     m_foundDevices.insert(key, record);
+    if (!keeps)
+        m_newcomers.append(key);
     return true;
+}
+
+bool DeviceDiscovery::keepsItsPlace(const QString& key) const
+{
+    return key == m_storedAddress || m_listed.contains(key);
 }
 
 bool DeviceDiscovery::parseDatagram(const QString& text, DeviceInfo& record) const
@@ -189,6 +205,9 @@ bool DeviceDiscovery::parseDatagram(const QString& text, DeviceInfo& record) con
 
 void DeviceDiscovery::onTimeout()
 {
+    m_listed.clear();
+    for (auto it = m_foundDevices.cbegin(); it != m_foundDevices.cend(); ++it)
+        m_listed.insert(it.key());
     emit deviceList(m_foundDevices);
     if (m_foundDevices.isEmpty())
         emit noDeviceFound();

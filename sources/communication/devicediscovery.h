@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QSet>
 #include <QStringList>
 
 class QNetworkDatagram;
@@ -19,7 +20,10 @@ class QUdpSocket;
 // discovery query on UDP from every usable local address, collects the answers
 // until no accepted answer has come for one window (at most MaxWindowsPerCycle
 // windows in all), reports them and starts over. Other datagrams change
-// nothing. Also probes one address and sends one-shot "set" lines.
+// nothing. A window keeps at most MaxDevices devices: once full, a device of
+// the last report and the one at the stored processor address ("Dev/IPAddress")
+// still take the place of a newcomer; other new senders are dropped. Also
+// probes one address and sends one-shot "set" lines.
 //
 // This class accepts processors; DesktopControllerDiscovery accepts desktop
 // controllers.
@@ -31,7 +35,7 @@ public:
     static constexpr int DefaultProbeTimeoutMs = 10000;
     // Answers make a window last at most this many quiet times.
     static constexpr int MaxWindowsPerCycle = 3;
-    // Devices kept per window; further answers are ignored until the next one.
+    // Devices kept per window; further new senders are ignored until the next one.
     static constexpr int MaxDevices = 256;
     // Bytes of a datagram looked at; an answer is far shorter.
     static constexpr int MaxDatagramBytes = 4096;
@@ -83,6 +87,8 @@ private:
     bool parseDatagram(const QString& text, DeviceInfo& record) const;
     // Stores or updates the sender's record; false when the datagram is no accepted answer.
     bool takeAnswer(const QNetworkDatagram& datagram);
+    // Whether a sender keeps its place in a full window.
+    bool keepsItsPlace(const QString& key) const;
     void endProbe();
 
     const QString m_className;
@@ -90,6 +96,11 @@ private:
 
     QList<QPair<QUdpSocket*, QHostAddress>> m_broadcastSockets;
     DeviceInfoMap m_foundDevices;
+    // This window's senders that keep no place, in arrival order.
+    QStringList m_newcomers;
+    // The addresses of the last report, and the stored processor address.
+    QSet<QString> m_listed;
+    QString m_storedAddress;
     QTimer* m_scanTimer = nullptr;
     // Started at each broadcast: answers keep a window open only so long.
     QElapsedTimer m_cycleClock;

@@ -7,6 +7,7 @@
 
 #include <QDebug>
 #include <QRegularExpression>
+#include <QtNumeric>
 
 namespace {
 
@@ -102,7 +103,7 @@ void AutoEQModel::populate()
     connect(&m_status, &BaseController::svStringValueChanged, this, &AutoEQModel::setstatus);
     m_status.setSvPath(AUTOEQ_STATUS_SV_PATH_FORMAT);
     connect(&m_apply, &BaseController::svFloatValueChanged, this, [this](float value) {
-        if (value == m_applyState)
+        if (!known(QStringLiteral("ApplyCalibrationSettings"), value, 1) || value == m_applyState)
             return;
         m_applyState = value;
         emit applyStateChanged(processorInt(value, 0, 1, 0));
@@ -418,8 +419,26 @@ void AutoEQModel::setCommands(const QStringList& commands)
     emit commandsChanged(m_commands);
 }
 
+bool AutoEQModel::known(const QString& name, float value, int high)
+{
+    const bool isKnown = processorInt(value, 0, high, -1) >= 0;
+    if (isKnown == !m_unknown.contains(name))
+        return isKnown;
+    if (isKnown)
+        m_unknown.removeAll(name);
+    else
+        m_unknown.append(name);
+    emit unknownValuesChanged(m_unknown);
+    return isKnown;
+}
+
 void AutoEQModel::setcurrentCommand(float command)
 {
+    if (!known(QStringLiteral("Command"), command, Cancel)) {
+        // No step: nothing measures and nothing has ended.
+        m_currentCommand = qQNaN();
+        return;
+    }
     if (command == m_currentCommand)
         return;
     m_currentCommand = command;
@@ -435,7 +454,7 @@ void AutoEQModel::setstatus(const QString& status)
 
 void AutoEQModel::setAutoEq(float value)
 {
-    if (value == m_autoEq)
+    if (!known(QStringLiteral("AutoEq"), value, 1) || value == m_autoEq)
         return;
     m_autoEq = value;
     emit autoEqChanged(processorInt(value, 0, 1, 0));
@@ -443,7 +462,7 @@ void AutoEQModel::setAutoEq(float value)
 
 void AutoEQModel::setDelayMatch(float value)
 {
-    if (value == m_delayMatch)
+    if (!known(QStringLiteral("DelayMatch"), value, 1) || value == m_delayMatch)
         return;
     m_delayMatch = value;
     emit delayMatchChanged(processorInt(value, 0, 1, 0));
@@ -451,7 +470,7 @@ void AutoEQModel::setDelayMatch(float value)
 
 void AutoEQModel::setLevelMatch(float value)
 {
-    if (value == m_levelMatch)
+    if (!known(QStringLiteral("LevelMatch"), value, 1) || value == m_levelMatch)
         return;
     m_levelMatch = value;
     emit levelMatchChanged(processorInt(value, 0, 1, 0));

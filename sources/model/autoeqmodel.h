@@ -32,6 +32,11 @@ class AutoEQModel : public ChannelListModel
     Q_PROPERTY(int lastIndex READ lastIndex WRITE setLastIndex NOTIFY lastIndexChanged)
     // ApplyCalibrationSettings as the processor reports it: 1 while applying.
     Q_PROPERTY(float applyState READ applyState NOTIFY applyStateChanged)
+    // The values the processor last sent as no number of their range
+    // ("Command", "AutoEq", "DelayMatch", "LevelMatch", "ApplyCalibrationSettings"):
+    // unknown, not a result. Such a value changes nothing else; a flag keeps
+    // its last known value, Command counts as no step.
+    Q_PROPERTY(QStringList unknownValues READ unknownValues NOTIFY unknownValuesChanged)
 public:
     enum deviceState
     {
@@ -110,6 +115,7 @@ public:
     int resultant() const { return m_resultant; }
     int lastIndex() const { return m_lastIndex; }
     float applyState() const { return m_applyState; }
+    QStringList unknownValues() const { return m_unknown; }
 
     // Whether a distance may enter a protocol line: 0 to 191.6 ft, one decimal.
     static bool isValidDistance(const QString& distance);
@@ -179,6 +185,7 @@ signals:
     void autoCalibResetComplete();
     void lastIndexChanged(int lastIndex);
     void applyStateChanged(int applyState);
+    void unknownValuesChanged(const QStringList& unknownValues);
 
 private:
     void populate() override;
@@ -192,6 +199,8 @@ private:
     void writeOnce(const QString& path, const QString& value);
     void setRowMessage(int row, const QString& message);
     QString statusText(const QString& code) const;
+    // Whether value is a number of 0..high; notes name as unknown otherwise.
+    bool known(const QString& name, float value, int high);
 
     void channelNameForIndex(int row);
     void groupIdForIndex(int row);
@@ -231,4 +240,5 @@ private:
     int m_resultant = 0;
     int m_lastIndex = 0;
     float m_applyState = 0;
+    QStringList m_unknown;
 };

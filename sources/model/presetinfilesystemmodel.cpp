@@ -9,9 +9,19 @@
 
 #include <algorithm>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace {
 QString s_userPath;
 constexpr int WriteAttempts = 4;
+// No preset file comes near this size.
+constexpr qint64 MaxFileBytes = 1024 * 1024;
 const QString Staging = QStringLiteral("temp");
 
 QString quoted(const QString& name)
@@ -71,8 +81,9 @@ void PresetInFileSystemModel::setCurrConfig(int currConfig)
 void PresetInFileSystemModel::populateModel()
 {
     clearModel();
+    // A folder that is a link is not a preset: it may lead anywhere.
     const QStringList folders =
-        m_current.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+        m_current.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
     for (const QString& folder : folders)
         addPreset(folder);
 }
@@ -171,18 +182,97 @@ bool PresetInFileSystemModel::writeFile(const QString& path, const QString& text
     return false;
 }
 
-// Read-only; the text ends at a NUL byte and loses its carriage returns.
-QString PresetInFileSystemModel::readFile(const QString& path)
+namespace {
+
+const QString TooLarge = QStringLiteral("is larger than 1 MiB");
+
+// The bytes of path when it is a regular file that is not a link, of at most
+// MaxFileBytes, read without waiting on it; a missing file has none.
+// Otherwise false, with the reason.
+bool boundedRead(const QString& path, QByteArray* bytes, QString* problem)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QByteArray bytes = file.readAll();
+#ifdef Q_OS_UNIX
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return true;
+        *problem = error == ELOOP ? QStringLiteral("is a link")
+                                  : QStringLiteral("cannot be opened (%1)").arg(QString::fromLocal8Bit(strerror(error)));
+        return false;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        *problem = QStringLiteral("is not a regular file");
+    } else if (status.st_size > MaxFileBytes) {
+        *problem = TooLarge;
+    } else {
+        // Past the limit as it arrives: a file that grew since is refused too.
+        char chunk[65536];
+        while (bytes->size() <= MaxFileBytes) {
+            const ssize_t got = ::read(fd, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                *problem = QStringLiteral("cannot be read (%1)").arg(QString::fromLocal8Bit(strerror(errno)));
+                break;
+            }
+            if (got == 0)
+                break;
+            bytes->append(chunk, int(got));
+        }
+    }
+    ::close(fd);
+#else
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        *problem = QStringLiteral("is a link");
+    } else if (!info.exists()) {
+        return true;
+    } else if (!info.isFile()) {
+        *problem = QStringLiteral("is not a regular file");
+    } else if (info.size() > MaxFileBytes) {
+        *problem = TooLarge;
+    } else {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            *bytes = file.read(MaxFileBytes + 1);
+        else
+            *problem = QStringLiteral("cannot be opened (%1)").arg(file.errorString());
+    }
+#endif
+    if (problem->isEmpty() && bytes->size() > MaxFileBytes)
+        *problem = TooLarge;
+    return problem->isEmpty();
+}
+
+} // namespace
+
+// The text ends at a NUL byte and loses its carriage returns.
+bool PresetInFileSystemModel::readFile(const QString& path, QString* text, QString* problem)
+{
+    text->clear();
+    problem->clear();
+    QByteArray bytes;
+    if (!boundedRead(path, &bytes, problem))
+        return false;
     const int nul = bytes.indexOf('\0');
     if (nul >= 0)
         bytes.truncate(nul);
     bytes.replace('\r', QByteArray());
-    return QString::fromUtf8(bytes);
+    *text = QString::fromUtf8(bytes);
+    return true;
+}
+
+QString PresetInFileSystemModel::unreadable(const QString& preset, const QString& file, const QString& problem)
+{
+    return QStringLiteral("Profile %1 could not be read: file %2 %3.").arg(quoted(preset), quoted(file), problem);
+}
+
+QString PresetInFileSystemModel::linkedFolder(const QString& preset)
+{
+    return QStringLiteral("Profile %1 could not be read: its folder is a link.").arg(quoted(preset));
 }
 
 void PresetInFileSystemModel::failExport(const QString& message)
@@ -254,27 +344,47 @@ void PresetInFileSystemModel::transfer(const QString& transferFileName)
     if (!checkName(transferFileName))
         return;
     const QString folder = presetPath(transferFileName);
-    if (!QFileInfo(folder).isDir()) {
+    const QFileInfo info(folder);
+    if (info.isSymLink()) {
+        emit error(linkedFolder(transferFileName));
+        return;
+    }
+    if (!info.isDir()) {
         emit error(QStringLiteral("Profile %1 is not on this computer.").arg(quoted(transferFileName)));
         return;
     }
     QStringList texts;
-    for (int i = 0; i < Files; ++i)
-        texts << readFile(folder + QLatin1Char('/') + QString::number(i));
+    for (int i = 0; i < Files; ++i) {
+        const QString file = QString::number(i);
+        QString text;
+        QString problem;
+        if (!readFile(folder + QLatin1Char('/') + file, &text, &problem)) {
+            emit error(unreadable(transferFileName, file, problem));
+            return;
+        }
+        texts << text;
+    }
     emit presetAndSceneAvailable(texts);
 }
 
-bool PresetInFileSystemModel::copyFolder(const QString& source, const QString& destination) const
+// Every file of source (links and special files included, so that they are
+// refused) whose text is not empty; the reason when one cannot be read or written.
+QString PresetInFileSystemModel::copyFolder(const QString& preset, const QString& destination) const
 {
-    const QFileInfoList entries = QDir(source).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    const QString source = presetPath(preset);
+    const QFileInfoList entries =
+        QDir(source).entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& entry : entries) {
-        const QString text = readFile(entry.absoluteFilePath());
+        QString text;
+        QString problem;
+        if (!readFile(entry.absoluteFilePath(), &text, &problem))
+            return unreadable(preset, entry.fileName(), problem);
         if (text.isEmpty())
             continue;
         if (!writeFile(destination + QLatin1Char('/') + entry.fileName(), text))
-            return false;
+            return QStringLiteral("Profile %1 could not be copied.").arg(quoted(preset));
     }
-    return true;
+    return QString();
 }
 
 bool PresetInFileSystemModel::copy(const QString& src, const QString& dest)
@@ -285,16 +395,23 @@ bool PresetInFileSystemModel::copy(const QString& src, const QString& dest)
         const QString destination = presetPath(dest);
         // Copied aside under a hidden name, then renamed: never half a preset.
         const QString partial = presetPath(QStringLiteral(".copy-") + dest);
-        if (!QFileInfo(presetPath(src)).isDir()) {
+        const QFileInfo source(presetPath(src));
+        if (source.isSymLink()) {
+            emit error(linkedFolder(src));
+        } else if (!source.isDir()) {
             emit error(QStringLiteral("Profile %1 is not on this computer.").arg(quoted(src)));
         } else if (QFileInfo::exists(destination)) {
             emit error(QStringLiteral("Profile %1 exists already.").arg(quoted(dest)));
         } else {
             QDir(partial).removeRecursively();
-            done = QDir().mkdir(partial) && copyFolder(presetPath(src), partial) && QDir().rename(partial, destination);
+            QString problem = QDir().mkdir(partial) ? copyFolder(src, partial)
+                                                    : QStringLiteral("Profile %1 could not be copied.").arg(quoted(src));
+            if (problem.isEmpty() && !QDir().rename(partial, destination))
+                problem = QStringLiteral("Profile %1 could not be copied.").arg(quoted(src));
+            done = problem.isEmpty();
             if (!done) {
                 QDir(partial).removeRecursively();
-                emit error(QStringLiteral("Profile %1 could not be copied.").arg(quoted(src)));
+                emit error(problem);
             }
         }
     }

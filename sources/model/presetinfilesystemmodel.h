@@ -8,7 +8,8 @@
 // "LocalPresets/<configuration>/<preset>/" holds the files "0" (session) and
 // "1".."30" (scenes), UTF-8 text. The rows are the presets of the current
 // folder; exports go through the staging folder "LocalPresets/temp". Preset
-// names never leave the current folder.
+// names never leave the current folder. Only regular files that are not links,
+// of at most 1 MiB, are read, and a preset folder that is a link is none.
 class PresetInFileSystemModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -67,8 +68,13 @@ private:
     // Refuses (error signal) a name that is not a folder of the current folder.
     bool checkName(const QString& name);
     static bool writeFile(const QString& path, const QString& text);
-    static QString readFile(const QString& path);
-    bool copyFolder(const QString& source, const QString& destination) const;
+    // A file's text, read only from a regular file that is not a link, of at
+    // most 1 MiB, without waiting on it; a missing file is empty. Otherwise
+    // false, with the reason ("is a link"...).
+    static bool readFile(const QString& path, QString* text, QString* problem);
+    static QString unreadable(const QString& preset, const QString& file, const QString& problem);
+    static QString linkedFolder(const QString& preset);
+    QString copyFolder(const QString& preset, const QString& destination) const;
     void failExport(const QString& message);
 
     QDir m_root;

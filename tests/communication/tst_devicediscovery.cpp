@@ -3,6 +3,7 @@
 #include "communication/discovercontroller.h"
 
 #include "base/constants.h"
+#include "base/persistency.h"
 #include "devicesimulator.h"
 #include "communication/metatypes.h"
 
@@ -321,6 +322,60 @@ private slots:
         const DeviceInfoMap found = firstList(lists, 6000);
         QCOMPARE(found.size(), int(DeviceDiscovery::MaxDevices));
         QCOMPARE(found.first().InstanceName, QString(64, QLatin1Char('n')));
+    }
+
+    // Three hundred spoofed answers fill the window before the processor
+    // answers: a device of the last report, or the one at the stored address,
+    // still takes a newcomer's place; a new sender after them is dropped.
+    void knownDeviceKeepsItsPlaceInAFullWindow_data()
+    {
+        QTest::addColumn<bool>("listedBefore");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("listed in the last report") << true << false;
+        QTest::newRow("at the stored address") << false << true;
+    }
+    void knownDeviceKeepsItsPlaceInAFullWindow()
+    {
+        QFETCH(bool, listedBefore);
+        QFETCH(bool, stored);
+        Persistency().setValue(IPADDRESS, stored ? dev10 : QStringLiteral("10.77.0.99"));
+        FakeDevice device(broadcastAddress, QHostAddress(dev10));
+        QUdpSocket newcomer;
+        QVERIFY(device.ok() && newcomer.bind(QHostAddress(dev11), 0));
+        const QByteArray stage = answer(TARGET_HARDWARE_CLASS_NAME, QStringLiteral("Stage"), QStringLiteral("1.0.9"),
+                                        QStringLiteral("5"));
+        DeviceDiscovery discovery;
+        discovery.setScanWindow(1500);
+        QSignalSpy lists(&discovery, &DeviceDiscovery::deviceList);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("more than 256 devices answered")));
+        discovery.startScanning();
+        QTRY_VERIFY(!device.lastSender.isNull());
+        if (listedBefore) {
+            device.sendToLastSender(stage);
+            QTRY_COMPARE(lists.count(), 1);
+            QCOMPARE(lists.first().first().value<DeviceInfoMap>().keys(), QStringList{ dev10 });
+            QTRY_COMPARE(device.received.size(), 2);
+        }
+        const int reports = lists.count();
+
+        std::vector<std::unique_ptr<QUdpSocket>> spoofs;
+        for (int i = 0; i < 300; ++i) {
+            auto socket = std::make_unique<QUdpSocket>();
+            QVERIFY(socket->bind(QHostAddress(QStringLiteral("127.0.%1.%2").arg(1 + i / 200).arg(1 + i % 200)), 0));
+            socket->writeDatagram(stage, device.lastSender, device.lastSenderPort);
+            spoofs.push_back(std::move(socket));
+            QCoreApplication::processEvents();
+        }
+        device.sendToLastSender(stage);
+        newcomer.writeDatagram(stage, device.lastSender, device.lastSenderPort);
+
+        QTRY_VERIFY(lists.count() > reports);
+        const DeviceInfoMap found = lists.at(reports).first().value<DeviceInfoMap>();
+        Persistency().remove(IPADDRESS);
+        QCOMPARE(found.size(), int(DeviceDiscovery::MaxDevices));
+        QVERIFY(found.contains(dev10));
+        QCOMPARE(found.value(dev10).InstanceName, QStringLiteral("Stage"));
+        QVERIFY(!found.contains(dev11));
     }
 
     // A device that answers without end keeps one window open only so long.

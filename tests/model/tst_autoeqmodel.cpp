@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <cmath>
+
 using namespace testsupport;
 using Model = AutoEQModel;
 
@@ -318,16 +320,17 @@ private slots:
             QCOMPARE(failed.value(QStringLiteral("code")).toString(), code);
     }
 
-    // A processor number that is no int (not a number, infinite, past the int
-    // range) counts as the default 0 wherever the model turns it into an int.
-    void numbersThatAreNoIntsCountAsZero_data()
+    // A processor number that is no int of its range (not a number, infinite,
+    // past the range) is unknown for Command and the flags: nothing changes
+    // and the value is named until a number comes; elsewhere it counts as 0.
+    void numbersThatAreNoIntsAreUnknownOrZero_data()
     {
         QTest::addColumn<QString>("number");
         for (const char* n : {"nan", "inf", "-inf", "-2147483648", "1e12"})
             QTest::newRow(n) << QString::fromLatin1(n);
     }
 
-    void numbersThatAreNoIntsCountAsZero()
+    void numbersThatAreNoIntsAreUnknownOrZero()
     {
         QFETCH(QString, number);
         sim->setValue(Block + QStringLiteral("LevelCurrentChannelMeter"), QStringLiteral("3"));
@@ -337,6 +340,7 @@ private slots:
         sim->setValue(Block + QStringLiteral("Status"), QStringLiteral("Status X"));
         QTRY_COMPARE(model->deviceStatus(), QStringLiteral("Status X"));
         QTRY_COMPARE(int(model->currentChannel()), 3);
+        QTRY_VERIFY(model->currentCommand() == 1.0f);
 
         QSignalSpy commands(model.get(), &Model::currentCommandChanged);
         QSignalSpy autoEq(model.get(), &Model::autoEqChanged);
@@ -346,13 +350,19 @@ private slots:
         sim->pushRawFields(Block + QStringLiteral("ApplyCalibrationSettings"), fields);
         sim->pushRawFields(Block + QStringLiteral("Channel_3_Enable"), fields);
         sim->pushRawFields(Block + QStringLiteral("Command"), fields);
-        QTRY_VERIFY(!commands.isEmpty() && !autoEq.isEmpty() && !applied.isEmpty());
-        QCOMPARE(commands.last().at(0).toInt(), 0);
-        QCOMPARE(autoEq.last().at(0).toInt(), 0);
-        QCOMPARE(applied.last().at(0).toInt(), 0);
+        QTRY_COMPARE(model->unknownValues(),
+                     (QStringList{"AutoEq", "ApplyCalibrationSettings", "Command"}));
         QTRY_COMPARE(value(*model, 2, Model::SelectRole).toInt(), 0);
+        QCOMPARE(commands.count(), 0);
+        QCOMPARE(autoEq.count(), 0);
+        QCOMPARE(applied.count(), 0);
+        QVERIFY(std::isnan(model->currentCommand()));
 
+        // The processor's next number is known again and counts.
         sim->setValue(Block + QStringLiteral("Command"), QStringLiteral("0"));
+        QTRY_COMPARE(model->unknownValues(), (QStringList{"AutoEq", "ApplyCalibrationSettings"}));
+        QCOMPARE(commands.count(), 1);
+        QCOMPARE(commands.last().at(0).toInt(), 0);
         sim->setValue(Block + QStringLiteral("Command"), QStringLiteral("1"));
         QTRY_VERIFY(model->currentCommand() == 1.0f);
         model->setSelect(2, 1);

@@ -1,10 +1,13 @@
 #include "model/presetinfilesystemmodel.h"
+#include "fifowriter.h"
 
 #include <QDirIterator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
+
+#include <memory>
 
 #include <unistd.h>
 
@@ -24,14 +27,24 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-// Every file and folder under root with its contents: what an operation touched.
+// Every file and folder under root with its contents (links and special
+// files by their kind, never opened): what an operation touched.
 QMap<QString, QByteArray> snapshot(const QString& root)
 {
     QMap<QString, QByteArray> tree;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(root, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        tree.insert(path, it.fileInfo().isDir() ? QByteArray("<dir>") : readBytes(path));
+        const QFileInfo info = it.fileInfo();
+        if (info.isSymLink())
+            tree.insert(path, "<link to " + info.symLinkTarget().toUtf8() + ">");
+        else if (info.isDir())
+            tree.insert(path, "<dir>");
+        else if (info.isFile())
+            tree.insert(path, readBytes(path));
+        else
+            tree.insert(path, "<special>");
     }
     return tree;
 }
@@ -197,6 +210,7 @@ private slots:
         writeBytes(store() + "/3/Live/0", QByteArray("line one\r\nline two ü"));
         writeBytes(store() + "/3/Live/1", QByteArray("before\0after", 12));
         writeBytes(store() + "/3/Live/30", "last");
+        writeBytes(store() + "/3/Live/29", QByteArray(1024 * 1024, 'a'));
         QSignalSpy texts(&model, &PresetInFileSystemModel::presetAndSceneAvailable);
         model.transfer("Live");
         QCOMPARE(texts.count(), 1);
@@ -206,7 +220,8 @@ private slots:
         QCOMPARE(list.at(1), QStringLiteral("before"));
         QCOMPARE(list.at(2), QString());
         QCOMPARE(list.at(30), QStringLiteral("last"));
-        QCOMPARE(QDir(store() + "/3/Live").entryList(QDir::Files).size(), 3);
+        QCOMPARE(list.at(29).size(), 1024 * 1024);
+        QCOMPARE(QDir(store() + "/3/Live").entryList(QDir::Files).size(), 4);
 
         // A preset that is not there is refused, not read as 31 empty texts.
         QSignalSpy errors(&model, &PresetInFileSystemModel::error);
@@ -300,6 +315,68 @@ private slots:
         QCOMPARE(failed.count(), 1);
         QCOMPARE(texts.count(), 0);
         QCOMPARE(snapshot(m_dir.path()), before);
+    }
+
+    // A file that is not a regular file of at most 1 MiB, or a preset folder
+    // that is a link, is never read: import and copy give the store's error
+    // naming it and change nothing, and the list leaves a linked folder out.
+    void unreadablePresetsAreRefused_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("FIFO") << "fifo" << "Profile \"Live\" could not be read: file \"7\" is not a regular file.";
+        QTest::newRow("link to /dev/zero") << "zero" << "Profile \"Live\" could not be read: file \"7\" is a link.";
+        QTest::newRow("link to a file elsewhere")
+            << "outside" << "Profile \"Live\" could not be read: file \"7\" is a link.";
+        QTest::newRow("1 MiB and one byte")
+            << "big" << "Profile \"Live\" could not be read: file \"7\" is larger than 1 MiB.";
+        QTest::newRow("folder is a link") << "folder" << "Profile \"Live\" could not be read: its folder is a link.";
+    }
+    void unreadablePresetsAreRefused()
+    {
+        QFETCH(QString, obstacle);
+        QFETCH(QString, message);
+        const QString elsewhere = m_dir.path() + "/elsewhere";
+        QDir(elsewhere).removeRecursively();
+        const QString folder = obstacle == "folder" ? elsewhere : store() + "/3/Live";
+        for (int i = 0; i <= 30; ++i) {
+            if (i != 7 || obstacle == "folder")
+                writeBytes(folder + "/" + QString::number(i), "text " + QByteArray::number(i));
+        }
+        writeBytes(elsewhere + "/secret", "not a preset");
+        std::unique_ptr<testsupport::FifoWriter> fifo;
+        if (obstacle == "fifo") {
+            fifo = std::make_unique<testsupport::FifoWriter>(folder + "/7");
+            QVERIFY(fifo->ok());
+        }
+        if (obstacle == "zero")
+            QVERIFY(QFile::link("/dev/zero", folder + "/7"));
+        if (obstacle == "outside")
+            QVERIFY(QFile::link(elsewhere + "/secret", folder + "/7"));
+        if (obstacle == "big")
+            writeBytes(folder + "/7", QByteArray(1024 * 1024 + 1, 'x'));
+        if (obstacle == "folder") {
+            QDir().mkpath(store() + "/3");
+            QVERIFY(QFile::link(elsewhere, store() + "/3/Live"));
+        }
+        PresetInFileSystemModel model;
+        model.setCurrConfig(3);
+        model.populateModel();
+        QCOMPARE(model.names(), obstacle == "folder" ? QStringList() : QStringList{ "Live" });
+        const QMap<QString, QByteArray> before = snapshot(m_dir.path());
+        QSignalSpy errors(&model, &PresetInFileSystemModel::error);
+        QSignalSpy texts(&model, &PresetInFileSystemModel::presetAndSceneAvailable);
+
+        model.transfer("Live");
+        QVERIFY(!model.copy("Live", "Copy"));
+
+        QCOMPARE(texts.count(), 0);
+        QCOMPARE(errors.count(), 2);
+        QCOMPARE(errors.at(0).first().toString(), message);
+        QCOMPARE(errors.at(1).first().toString(), message);
+        QCOMPARE(snapshot(m_dir.path()), before);
+        fifo.reset();
+        QDir(elsewhere).removeRecursively();
     }
 
     // A preset folder that is a link goes as a link; its target stays.

@@ -43,6 +43,8 @@ bool AutoEqEngine::setScript(const QString& name)
         m_script = Script::PreLevelError;
     else if (name == QLatin1String("channel-failure"))
         m_script = Script::ChannelFailure;
+    else if (name == QLatin1String("not-a-number"))
+        m_script = Script::NotANumber;
     else
         return false;
     return true;
@@ -167,6 +169,16 @@ void AutoEqEngine::measure(int command, const QList<int>& channels)
     else if (calculationFailed)
         done = QStringLiteral("Calculation Failed");
     queue([this, done] { set(QStringLiteral("Status"), done); });
+    if (m_script == Script::NotANumber) {
+        // Pushed as they are; the table keeps the step.
+        queue([this] {
+            const QStringList fields{ QStringLiteral("nan"), QStringLiteral("nan"), QStringLiteral("0%"),
+                                      QStringLiteral("nan") };
+            for (const char* name : { "AutoEqEnable", "AutoDelayEnable", "AutoLevelEnable", "Command" })
+                m_simulator->pushRawFields(Block + QLatin1String(name), fields);
+        });
+        return;
+    }
     queue([this] { set(QStringLiteral("Command"), QStringLiteral("0")); });
 }
 
