@@ -1,5 +1,4 @@
 import QtQuick 2.12
-import QtQuick.Dialogs 1.3
 import DCFirmwareUpdater 1.0
 import DCFwUpdateUploader 1.0
 import "components"
@@ -182,12 +181,10 @@ Item {
         rootQML.masterControlVisibility(true)
     }
 
-    FileDialog {
+    LocalFileDialog {
         id: localFileDialog
         title: "Controller Firmware"
-        selectExisting: true
-        selectMultiple: false
-        folder: documentsFolder
+        startFolder: documentsFolder
         nameFilters: ["(*.db)"]
     }
 

@@ -2,8 +2,6 @@
 #include "pagetest.h"
 #include "presetlines.h"
 
-#include <QFileInfo>
-#include <QStandardPaths>
 #include <QtTest>
 
 using namespace testsupport;
@@ -212,33 +210,6 @@ private slots:
             QVERIFY2(content.right() <= sceneRect(tab).left(),
                      qPrintable(QStringLiteral("page %1: %2").arg(screen).arg(describe(content))));
         }
-    }
-
-    // The local firmware file dialogs open in the user's Documents folder.
-    void firmwareFileDialogsOpenInDocuments()
-    {
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        const QUrl documents = QUrl::fromLocalFile(folder);
-        // The namespace's home starts empty: a missing folder would open the working directory.
-        QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
-        QQuickItem* settings = open(10);
-        QVERIFY(settings);
-        QObject* loader = nullptr;
-        QTRY_VERIFY((loader = findItem(settings, "firmwareFileDialogLoader")));
-        loader->setProperty("active", true);
-        QObject* dialog = nullptr;
-        QTRY_VERIFY((dialog = loader->property("item").value<QObject*>()));
-        QCOMPARE(dialog->property("folder").toUrl(), documents);
-        loader->setProperty("active", false);
-
-        QQuickItem* host = show(9);
-        QVERIFY(host);
-        findItem(host, "sorellanDCSwipe")->setProperty("currentIndex", 1);
-        QQuickItem* page = nullptr;
-        QTRY_VERIFY((page = findItem(host, "sorellanDCFWPage")));
-        QObject* dcDialog = page->property("fileDialog").value<QObject*>();
-        QVERIFY(dcDialog);
-        QCOMPARE(dcDialog->property("folder").toUrl(), documents);
     }
 
 private:

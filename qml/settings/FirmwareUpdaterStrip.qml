@@ -1,5 +1,4 @@
 import QtQuick 2.12
-import QtQuick.Dialogs 1.3
 import FirmwareUpdater 1.0
 import FwUpdateUploader 1.0
 import "../components"
@@ -130,11 +129,9 @@ UpdateStrip {
         id: fileDialogLoader
         objectName: "firmwareFileDialogLoader"
         active: false
-        sourceComponent: FileDialog {
+        sourceComponent: LocalFileDialog {
             title: "Firmware image"
-            folder: documentsFolder
-            selectExisting: true
-            selectMultiple: false
+            startFolder: documentsFolder
             onAccepted: fwStrip.startLocalUpload(fileUrl)
         }
     }
