@@ -14,10 +14,6 @@ QString s_userPath;
 constexpr int WriteAttempts = 4;
 const QString Staging = QStringLiteral("temp");
 
-QString quoted(const QString& name)
-{
-    return QLatin1Char('"') + name + QLatin1Char('"');
-}
 } // namespace
 
 PresetInFileSystemModel::PresetInFileSystemModel(QObject* parent)
@@ -204,7 +200,7 @@ void PresetInFileSystemModel::addPresetToFileSystem(const QString& fileName, con
     QDir(stagingPath()).removeRecursively();
     QDir().mkpath(stagingPath());
     if (!writeFile(stagingPath() + QStringLiteral("/0"), presetConfig)) {
-        failExport(QStringLiteral("Profile %1 could not be written to this computer.").arg(quoted(fileName)));
+        failExport(QStringLiteral("Profile %1 could not be written to this computer.").arg(quotedName(fileName)));
         return;
     }
     m_exporting = true;
@@ -219,7 +215,7 @@ void PresetInFileSystemModel::addSceneToFileSystem(const QString& folderName, co
         qDebug() << Q_FUNC_INFO << "no export for scene" << fileName;
         return;
     }
-    const QString name = quoted(m_exportName);
+    const QString name = quotedName(m_exportName);
     QDir().mkpath(stagingPath());
     if (!writeFile(stagingPath() + QLatin1Char('/') + fileName, presetConfig)) {
         failExport(QStringLiteral("Profile %1 could not be written to this computer (scene %2).").arg(name, fileName));
@@ -255,7 +251,7 @@ void PresetInFileSystemModel::transfer(const QString& transferFileName)
         return;
     const QString folder = presetPath(transferFileName);
     if (!QFileInfo(folder).isDir()) {
-        emit error(QStringLiteral("Profile %1 is not on this computer.").arg(quoted(transferFileName)));
+        emit error(QStringLiteral("Profile %1 is not on this computer.").arg(quotedName(transferFileName)));
         return;
     }
     QStringList texts;
@@ -286,15 +282,15 @@ bool PresetInFileSystemModel::copy(const QString& src, const QString& dest)
         // Copied aside under a hidden name, then renamed: never half a preset.
         const QString partial = presetPath(QStringLiteral(".copy-") + dest);
         if (!QFileInfo(presetPath(src)).isDir()) {
-            emit error(QStringLiteral("Profile %1 is not on this computer.").arg(quoted(src)));
+            emit error(QStringLiteral("Profile %1 is not on this computer.").arg(quotedName(src)));
         } else if (QFileInfo::exists(destination)) {
-            emit error(QStringLiteral("Profile %1 exists already.").arg(quoted(dest)));
+            emit error(QStringLiteral("Profile %1 exists already.").arg(quotedName(dest)));
         } else {
             QDir(partial).removeRecursively();
             done = QDir().mkdir(partial) && copyFolder(presetPath(src), partial) && QDir().rename(partial, destination);
             if (!done) {
                 QDir(partial).removeRecursively();
-                emit error(QStringLiteral("Profile %1 could not be copied.").arg(quoted(src)));
+                emit error(QStringLiteral("Profile %1 could not be copied.").arg(quotedName(src)));
             }
         }
     }
@@ -308,10 +304,10 @@ void PresetInFileSystemModel::rename(const QString& fileName, const QString& new
     if (checkName(fileName) && checkName(newName)) {
         if (QFileInfo::exists(presetPath(newName))) {
             qDebug() << Q_FUNC_INFO << "same path already exist";
-            emit error(QStringLiteral("Profile %1 exists already.").arg(quoted(newName)));
+            emit error(QStringLiteral("Profile %1 exists already.").arg(quotedName(newName)));
         } else if (!m_current.rename(fileName, newName)) {
             qDebug() << Q_FUNC_INFO << "could not rename";
-            emit error(QStringLiteral("Profile %1 could not be renamed.").arg(quoted(fileName)));
+            emit error(QStringLiteral("Profile %1 could not be renamed.").arg(quotedName(fileName)));
         } else {
             populateModel();
             emit indexOfEditedPreset(m_rows.indexOf(newName));
