@@ -143,8 +143,12 @@ UpdateStrip {
             { label: "Current Version", value: ctrl.fwVersion, name: "fwCurrentVersion" }
         ]
         delegate: Row {
+            id: fact
+            // The strip's fact column; a long value ends in "…" inside it.
+            width: parent ? parent.width : 0
             spacing: Theme.dpX(12)
             Text {
+                id: factLabel
                 width: Theme.dpX(130)
                 text: modelData.label
                 textFormat: Text.PlainText
@@ -153,8 +157,10 @@ UpdateStrip {
             }
             Text {
                 objectName: modelData.name
+                width: Math.max(0, fact.width - factLabel.width - fact.spacing)
                 text: modelData.value
                 textFormat: Text.PlainText
+                elide: Text.ElideRight
                 color: PR.const_OFFWHITE
                 font.pixelSize: Theme.dpY(14)
             }
