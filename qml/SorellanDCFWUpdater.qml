@@ -2,6 +2,7 @@ import QtQuick 2.12
 import DCFirmwareUpdater 1.0
 import DCFwUpdateUploader 1.0
 import "components"
+import "dialogs"
 import "outputconfig"
 import "popup"
 import "settings"

@@ -250,6 +250,8 @@ private slots:
         QVERIFY2(QDir::currentPath() != QDir::homePath() && QDir::currentPath() != documents,
                  qPrintable(QDir::currentPath()));
         QVERIFY(openPageWith({ { dc11, "2.0.4" } }));
+        // The controllers of the case before report their closed connections meanwhile.
+        forgetExpectedWarnings();
         click(rowItem("dcfwTick", dc11));
         QTRY_VERIFY(rowItem("dcfwTick", dc11)->property("checked").toBool());
         click(item("dcfwLocalUpdate"));

@@ -2,6 +2,7 @@ import QtQuick 2.12
 import FirmwareUpdater 1.0
 import FwUpdateUploader 1.0
 import "../components"
+import "../dialogs"
 import "../theme"
 import "../../other/CorvaneConst.js" as PR
 
