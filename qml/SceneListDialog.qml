@@ -145,7 +145,9 @@ Item {
                         Text {
                             objectName: "sceneLabel_" + (sceneRow.index + 1)
                             x: Theme.dpX(60)
+                            width: parent.width - x - Theme.dpX(8)
                             height: parent.height
+                            elide: Text.ElideRight
                             visible: dialog.mode === "Recall"
                             verticalAlignment: Text.AlignVCenter
                             color: PR.const_WHITE

@@ -242,7 +242,8 @@ Item {
                         anchors.margins: rootQML.dpX(10)
                         value: row.model.InstanceName
                         // A longer name from the controller is shown whole, never cut and sent.
-                        maximumLength: Math.max(20, value.length)
+                        maximumLength: Math.max(lengthLimit, value.length)
+                        lengthLimit: 20
                         color: activeFocus ? PR.const_OFFWHITE : row.textColor
                         font.pixelSize: rootQML.dpY(14)
                         onActiveFocusChanged: {

@@ -1,8 +1,8 @@
 import QtQuick 2.12
-import QtQuick.Dialogs 1.3
 import DCFirmwareUpdater 1.0
 import DCFwUpdateUploader 1.0
 import "components"
+import "dialogs"
 import "outputconfig"
 import "popup"
 import "settings"
@@ -182,12 +182,10 @@ Item {
         rootQML.masterControlVisibility(true)
     }
 
-    FileDialog {
+    LocalFileDialog {
         id: localFileDialog
         title: "Controller Firmware"
-        selectExisting: true
-        selectMultiple: false
-        folder: documentsFolder
+        startFolder: documentsFolder
         nameFilters: ["(*.db)"]
     }
 

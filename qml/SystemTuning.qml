@@ -56,10 +56,11 @@ Item {
         onSvPathChanged: getMinMax()
     }
 
+    // Under the band editor, beside the output list; moved left only as far
+    // as it takes to stay clear of the calibration button.
     Row {
         id: tuningRow
-        anchors.left: parent.left
-        anchors.leftMargin: parent.width * 0.22 + rootQML.dpX(12)
+        x: Math.min(parent.width * 0.22 + rootQML.dpX(12), calibrationButton.x - rootQML.dpX(10) - width)
         anchors.bottom: parent.bottom
         anchors.bottomMargin: rootQML.dpY(6)
         height: rootQML.dpY(60)
@@ -74,7 +75,7 @@ Item {
                     ["-70", 10], ["-120", 0, "-\u221E"]]
         }
         Item {
-            width: rootQML.dpX(110)
+            width: rootQML.dpX(90)
             height: rootQML.dpY(56)
             Text {
                 id: polarityCaption
@@ -113,6 +114,7 @@ Item {
     }
 
     EqButton {
+        id: calibrationButton
         objectName: "autoCalibrationButton"
         anchors.right: parent.right
         anchors.rightMargin: rootQML.dpX(10)

@@ -15,6 +15,8 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -238,6 +240,37 @@ private slots:
         }
         clickOk();
         QTRY_VERIFY(!item("dcfwDialog")->isVisible());
+    }
+
+    // The local update's file dialog opens in the user's Documents folder,
+    // not in the folder the application was started from; Cancel sends nothing.
+    void localFileDialogOpensInDocuments()
+    {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY2(QFileInfo(documents).isDir(), qPrintable(documents));
+        QVERIFY2(QDir::currentPath() != QDir::homePath() && QDir::currentPath() != documents,
+                 qPrintable(QDir::currentPath()));
+        QVERIFY(openPageWith({ { dc11, "2.0.4" } }));
+        // The controllers of the case before report their closed connections meanwhile.
+        forgetExpectedWarnings();
+        click(rowItem("dcfwTick", dc11));
+        QTRY_VERIFY(rowItem("dcfwTick", dc11)->property("checked").toBool());
+        click(item("dcfwLocalUpdate"));
+        // A dialog left open on a failure would block the later cases.
+        const auto closeDialog = qScopeGuard([] {
+            if (QFileDialog* open = fileDialogOnScreen())
+                open->reject();
+            QtWarnings::forget(OffscreenDialogWarning);
+        });
+        QFileDialog* chooser = nullptr;
+        QTRY_VERIFY((chooser = fileDialogOnScreen()));
+        QTRY_COMPARE(listedFolder(chooser), documents);
+        saveScreenshot(chooser, "dc_firmware_local_dialog");
+        QVERIFY(cancelFileDialog(chooser));
+        QTRY_VERIFY(!fileDialogOnScreen());
+        QVERIFY(host->property("menuEnabled").toBool());
+        QVERIFY(!item("dcfwDialog")->isVisible());
+        QCOMPARE(controllers[0]->imagesReceived(), 0);
     }
 
     // A local file to a controller that stops reading: the transfer ends with

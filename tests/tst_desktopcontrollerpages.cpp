@@ -382,6 +382,41 @@ private slots:
         QCOMPARE(udpLines(*controllerB, SET_SORELLANDCNAME).size(), 1);
     }
 
+    // A name longer than the field shows its start; at the length limit a
+    // typed key says why nothing changed.
+    void longNameShowsItsStartAndItsLimit()
+    {
+        const QString longName = QStringLiteral("Lobby ") + QString(55, QLatin1Char('w')) + QStringLiteral("END");
+        controllerB->device().setValue(nameSv, longName);
+        openPageWithControllers();
+        QPointer<QQuickItem> field = rowItem("dcName_", dcB);
+        QTRY_COMPARE(text(field), longName);
+        saveScreenshot(window(), "dc_long_name");
+        // The first character is where the field begins, the last one beyond its end.
+        auto charX = [&](int position) {
+            QRectF r;
+            QMetaObject::invokeMethod(field, "positionToRectangle", Q_RETURN_ARG(QRectF, r), Q_ARG(int, position));
+            return r.x();
+        };
+        QTRY_VERIFY2(charX(0) >= 0 && charX(0) < field->width() / 4, qPrintable(QString::number(charX(0))));
+        QVERIFY(charX(longName.size()) > field->width());
+
+        click(field);
+        QTRY_VERIFY(field && field->hasActiveFocus());
+        QTest::keyClick(window(), Qt::Key_End);
+        QTest::keyClick(window(), Qt::Key_X, Qt::NoModifier, 200);
+        QCOMPARE(text(field), longName);
+        QQuickItem* hint = findItem(window()->contentItem(), field->objectName() + "Hint");
+        QTRY_VERIFY(hint && hint->isVisible());
+        QCOMPARE(findItem(hint, field->objectName() + "HintText")->property("text").toString(),
+                 QStringLiteral("At most 20 characters"));
+        saveScreenshot(window(), "dc_long_name_limit");
+        QTest::keyClick(window(), Qt::Key_Return);
+        QTRY_VERIFY(field && !field->hasActiveFocus());
+        QCOMPARE(text(field), longName);
+        QTRY_VERIFY2(charX(0) >= 0 && charX(0) < field->width() / 4, qPrintable(QString::number(charX(0))));
+    }
+
     // A controller whose session ends is announced and leaves the firmware selection.
     void lostController()
     {

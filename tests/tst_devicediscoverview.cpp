@@ -328,6 +328,31 @@ private slots:
         QCOMPARE(shell->root()->property("role").toInt(), -1);
     }
 
+    // Escape closes the main menu, and the manual entry as Cancel does: what
+    // was typed connects to nothing.
+    void escapeClosesTheMenuAndTheManualEntry()
+    {
+        clickItem(shell->view.get(), findItem(page(), "menuButton"));
+        QQuickItem* menu = findItem(page(), "cvMenuBar");
+        QTRY_VERIFY(menu->isVisible());
+        QTest::keyClick(shell->view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!menu->isVisible());
+
+        clickItem(shell->view.get(), findItem(page(), "manualEntryButton"));
+        QQuickItem* entry = page()->findChild<QQuickItem*>("manualEntryDialog");
+        QTRY_VERIFY(entry->isVisible());
+        QQuickItem* field = findItem(entry, "dialogTextField");
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(shell->view.get(), Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : QStringLiteral("10.77.0.10"))
+            QTest::keyClick(shell->view.get(), c.toLatin1(), Qt::NoModifier, 200);
+        QCOMPARE(field->property("text").toString(), DeviceAddress);
+        QTest::keyClick(shell->view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!entry->isVisible());
+        QVERIFY(!page()->findChild<QQuickItem*>("notificationDialog")->isVisible());
+        QCOMPARE(shell->screenId(), 1);
+    }
+
     // A probe answer that comes after Cancel connects nothing.
     void cancelThenALateProbeAnswer()
     {

@@ -116,6 +116,12 @@ private slots:
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(40, 700));
         QTRY_VERIFY(!menu->isVisible());
         QVERIFY(!item("connectorButton0")->property("checked").toBool());
+        // Escape closes it too.
+        clickItem(window, item("connectorButton0"));
+        QTRY_VERIFY(menu->isVisible());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!menu->isVisible());
+        QVERIFY(!item("connectorButton0")->property("checked").toBool());
 
         // Group 3 colours the row.
         clickItem(window, item("groupCombo0"));

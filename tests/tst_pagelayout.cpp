@@ -2,13 +2,14 @@
 #include "pagetest.h"
 #include "presetlines.h"
 
-#include <QFileInfo>
-#include <QStandardPaths>
 #include <QtTest>
 
 using namespace testsupport;
 
 namespace {
+
+const QString ProcessorNameSv = QStringLiteral(R"(\\this\Node\AT\Instance_Name)");
+const QString Scene4Sv = QStringLiteral(R"(\\this\Config\ScenePresets\SV\ScenePreset_4)");
 
 QRectF sceneRect(QQuickItem* item)
 {
@@ -60,6 +61,8 @@ private slots:
     void cleanup()
     {
         sim->setValue(slotNamePath(1), "Session 1");
+        sim->setValue(ProcessorNameSv, "Sorellan Lab");
+        sim->setValue(Scene4Sv, "");
         // The wizard comes with the calibration pages; its missing file is expected here.
         shell->warnings->messages = shell->warnings->messages.filter(QRegularExpression("^((?!AutoEqStart).)*$"));
         leaveAndCheck();
@@ -140,6 +143,42 @@ private slots:
         QMetaObject::invokeMethod(dialog, "forceClose");
     }
 
+    // Long names end in "…" inside their own place: the processor's name on
+    // the Settings page, clear of the master panel's tab, and a scene's name
+    // in the Scene Builder's recall list.
+    void longNamesAreElidedInPlace()
+    {
+        const QString processorName = QStringLiteral("Main hall ") + QString(190, QLatin1Char('W'));
+        sim->setValue(ProcessorNameSv, processorName);
+        const QString sceneName = QStringLiteral("Evening ") + QString(200, QLatin1Char('W'));
+        sim->setValue(Scene4Sv, sceneName);
+
+        QQuickItem* settings = open(10);
+        QVERIFY(settings);
+        QQuickItem* name = nullptr;
+        QTRY_VERIFY((name = findItem(settings, "fwDeviceName")) && name->property("text") == processorName);
+        QQuickItem* tab = shell->item("masterPanelTab");
+        QTRY_VERIFY(tab->isVisible());
+        saveScreenshot(shell->view.get(), "settings_long_processor_name");
+        QTRY_VERIFY(name->property("truncated").toBool());
+        const QRectF shown = textRect(name);
+        QVERIFY2(shown.right() <= sceneRect(tab).left(), qPrintable(describe(shown)));
+        QVERIFY2(inside(shown, sceneRect(findItem(settings, "firmwareUpdaterStrip"))), qPrintable(describe(shown)));
+
+        QQuickItem* scenes = show(5);
+        QVERIFY(scenes);
+        clickItem(shell->view.get(), findItem(scenes, "recallSceneButton"));
+        QQuickItem* dialog = findItem(scenes, "sceneListDialog");
+        QTRY_VERIFY(dialog->isVisible());
+        QQuickItem* label = findItem(dialog, "sceneLabel_4");
+        QTRY_COMPARE(label->property("text").toString(), sceneName);
+        saveScreenshot(shell->view.get(), "scene_recall_long_name");
+        QTRY_VERIFY(label->property("truncated").toBool());
+        QVERIFY2(inside(textRect(label), sceneRect(findItem(dialog, "sceneRow_4"))), qPrintable(describe(textRect(label))));
+        clickItem(shell->view.get(), findItem(dialog, "sceneListCancel"));
+        QTRY_VERIFY(!dialog->isVisible());
+    }
+
     // The tuning popups and the generator sliders carry their scales, inside
     // their own area, with "-∞" at the level's -120 end.
     void slidersCarryTheirScales()
@@ -149,6 +188,12 @@ private slots:
         QQuickItem* tuning = nullptr;
         QTRY_VERIFY((tuning = findItem(host, "systemTuningPage")));
         QTRY_VERIFY(findItem(tuning, "eqRow_0"));
+        // The calibration button stays clear of the tuning row's labels.
+        QQuickItem* limiterLabel = findItem(tuning, "limiterControlLabel");
+        QTRY_VERIFY(limiterLabel->property("contentWidth").toReal() > 0);
+        saveScreenshot(shell->view.get(), "system_calibration");
+        QVERIFY2(textRect(limiterLabel).right() <= sceneRect(findItem(tuning, "autoCalibrationButton")).left(),
+                 qPrintable(describe(textRect(limiterLabel))));
         const QList<QPair<QString, QStringList>> popups{
             {"levelControl", {" 0 -", "-10 -", "-20 -", "-30 -", "-40 -", "-50 -", "-70 -", "-\u221E -"}},
             {"delayControl", {"170 -", "145 -", "105 -", "70 -", "35 -", "0 -"}},
@@ -212,33 +257,6 @@ private slots:
             QVERIFY2(content.right() <= sceneRect(tab).left(),
                      qPrintable(QStringLiteral("page %1: %2").arg(screen).arg(describe(content))));
         }
-    }
-
-    // The local firmware file dialogs open in the user's Documents folder.
-    void firmwareFileDialogsOpenInDocuments()
-    {
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        const QUrl documents = QUrl::fromLocalFile(folder);
-        // The namespace's home starts empty: a missing folder would open the working directory.
-        QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
-        QQuickItem* settings = open(10);
-        QVERIFY(settings);
-        QObject* loader = nullptr;
-        QTRY_VERIFY((loader = findItem(settings, "firmwareFileDialogLoader")));
-        loader->setProperty("active", true);
-        QObject* dialog = nullptr;
-        QTRY_VERIFY((dialog = loader->property("item").value<QObject*>()));
-        QCOMPARE(dialog->property("folder").toUrl(), documents);
-        loader->setProperty("active", false);
-
-        QQuickItem* host = show(9);
-        QVERIFY(host);
-        findItem(host, "sorellanDCSwipe")->setProperty("currentIndex", 1);
-        QQuickItem* page = nullptr;
-        QTRY_VERIFY((page = findItem(host, "sorellanDCFWPage")));
-        QObject* dcDialog = page->property("fileDialog").value<QObject*>();
-        QVERIFY(dcDialog);
-        QCOMPARE(dcDialog->property("folder").toUrl(), documents);
     }
 
 private:

@@ -248,6 +248,13 @@ private slots:
             << " ... "
             << "The name \"...\" cannot be used for a profile: it starts with a full stop or holds \"..\"."
             << "Session 8";
+        // The message quotes the start and the end of a long name, so the
+        // reason stays in view; the proposal is as long as the field allows (24).
+        const QString longName = QStringLiteral("Front row ") + QString(9980, QLatin1Char('x')) + "/Stage";
+        QTest::newRow("10 000 characters")
+            << longName
+            << "The name \"Front row xxxxxxxxxx\u2026xxxxxx/Stage\" cannot be used for a profile: it holds a slash or a backslash."
+            << QString("Front row " + QString(14, QLatin1Char('x')));
     }
 
     void processorNamesBecomeFolderNames()
@@ -262,7 +269,10 @@ private slots:
         click("exportButton");
         if (!title.isEmpty()) {
             QTRY_VERIFY_WITH_TIMEOUT(dialogShown() && dialogItem("dialogTextField")->isVisible(), 10000);
+            saveScreenshot(shell->view.get(), "store_recall_refused_" + QString(QTest::currentDataTag()).replace(' ', '_'));
             QCOMPARE(dialogTitle(), title);
+            // All of it on screen, the reason included.
+            QTRY_VERIFY(!dialogItem("dialogTitle")->property("truncated").toBool());
             QCOMPARE(dialogItem("dialogTextField")->property("text").toString(), folder);
             clickDialog("dialogOkButton");
         }

@@ -16,6 +16,8 @@
 #include "svdefaults_backup.h"
 
 #include <QQmlContext>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QQmlExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -275,6 +277,33 @@ private slots:
         clickDialog(dialog(), "dialogOkButton");
         QVERIFY(waitForLine(*sim, ShutdownSet));
         QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 1, 5000);
+    }
+
+    // "Local Firmware Update" opens its file dialog in the user's Documents
+    // folder, not in the folder the application was started from; Cancel
+    // loads nothing.
+    void localFileDialogOpensInDocuments()
+    {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY2(QFileInfo(documents).isDir(), qPrintable(documents));
+        QVERIFY2(QDir::currentPath() != QDir::homePath() && QDir::currentPath() != documents,
+                 qPrintable(QDir::currentPath()));
+        click("fwLocalButton");
+        // A dialog left open on a failure would block the later cases.
+        const auto closeDialog = qScopeGuard([] {
+            if (QFileDialog* open = fileDialogOnScreen())
+                open->reject();
+            QtWarnings::forget(OffscreenDialogWarning);
+        });
+        QFileDialog* chooser = nullptr;
+        QTRY_VERIFY((chooser = fileDialogOnScreen()));
+        QTRY_COMPARE(listedFolder(chooser), documents);
+        saveScreenshot(chooser, "settings_local_firmware_dialog");
+        QVERIFY(cancelFileDialog(chooser));
+        QTRY_VERIFY(!fileDialogOnScreen());
+        QVERIFY(!shown("fwWarning"));
+        QVERIFY(!shown("fwLocalBusy"));
+        QVERIFY(!dialogShown());
     }
 
     void closeDuringDownloadShowsNoDialog()

@@ -48,6 +48,13 @@ Item {
         onClicked: menu.visible = false
     }
 
+    // Escape closes it, wherever the keyboard focus is.
+    Shortcut {
+        sequence: "Esc"
+        enabled: menu.visible
+        onActivated: menu.visible = false
+    }
+
     Rectangle {
         objectName: "menuDimLayer"
         anchors.left: pane.right

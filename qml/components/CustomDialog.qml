@@ -20,6 +20,9 @@ Item {
         if (visible && popupHost && parent !== popupHost) {
             _home = parent
             parent = popupHost
+            // The move takes the focus the field took on showing.
+            if (textField.visible)
+                textField.forceActiveFocus()
         } else if (!visible && _home) {
             parent = _home
             _home = null
@@ -156,6 +159,14 @@ Item {
         errorText = ""
         cancelButtonPressed()
         noButtonPressed()
+    }
+
+    // Escape answers as Cancel (or No) does, where the dialog shows one,
+    // wherever the keyboard focus is.
+    Shortcut {
+        sequence: "Esc"
+        enabled: dialog.visible && dialog._rightShown
+        onActivated: dialog._reject()
     }
 
     Timer {

@@ -83,11 +83,16 @@ Item {
                                                                         : top_left_item_y
     readonly property real _entryHeight: boxHeight / sourceNames.length
 
-    // A click beside the box closes the menu.
+    // A click beside the box closes the menu, and so does Escape.
     MouseArea {
         objectName: "menuOverlay"
         anchors.fill: parent
         onClicked: menu.close()
+    }
+    Shortcut {
+        sequence: "Esc"
+        enabled: menu.visible
+        onActivated: menu.close()
     }
 
     Rectangle {

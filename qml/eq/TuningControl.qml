@@ -30,6 +30,7 @@ Item {
 
     Text {
         id: caption
+        objectName: control.objectName + "Label"
         width: parent.width
         text: control.label
         color: PR.const_OFFWHITE

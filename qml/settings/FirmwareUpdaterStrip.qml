@@ -1,8 +1,8 @@
 import QtQuick 2.12
-import QtQuick.Dialogs 1.3
 import FirmwareUpdater 1.0
 import FwUpdateUploader 1.0
 import "../components"
+import "../dialogs"
 import "../theme"
 import "../../other/CorvaneConst.js" as PR
 
@@ -130,11 +130,9 @@ UpdateStrip {
         id: fileDialogLoader
         objectName: "firmwareFileDialogLoader"
         active: false
-        sourceComponent: FileDialog {
+        sourceComponent: LocalFileDialog {
             title: "Firmware image"
-            folder: documentsFolder
-            selectExisting: true
-            selectMultiple: false
+            startFolder: documentsFolder
             onAccepted: fwStrip.startLocalUpload(fileUrl)
         }
     }
@@ -146,8 +144,12 @@ UpdateStrip {
             { label: "Current Version", value: ctrl.fwVersion, name: "fwCurrentVersion" }
         ]
         delegate: Row {
+            id: fact
+            // The strip's fact column; a long value ends in "…" inside it.
+            width: parent ? parent.width : 0
             spacing: Theme.dpX(12)
             Text {
+                id: factLabel
                 width: Theme.dpX(130)
                 text: modelData.label
                 textFormat: Text.PlainText
@@ -156,8 +158,10 @@ UpdateStrip {
             }
             Text {
                 objectName: modelData.name
+                width: Math.max(0, fact.width - factLabel.width - fact.spacing)
                 text: modelData.value
                 textFormat: Text.PlainText
+                elide: Text.ElideRight
                 color: PR.const_OFFWHITE
                 font.pixelSize: Theme.dpY(14)
             }

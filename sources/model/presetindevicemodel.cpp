@@ -1,4 +1,5 @@
 #include "model/presetindevicemodel.h"
+#include "model/presetname.h"
 
 #include "controller/processornumber.h"
 
@@ -166,8 +167,8 @@ void PresetInDeviceModel::rename(int id, const QString& name)
         return;
     const QString reason = unsendable(trimmed);
     if (!reason.isEmpty() || std::any_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.category() == QChar::Other_Control; })) {
-        emit error(QStringLiteral("The name \"%1\" cannot be sent to the processor: it holds %2.")
-                       .arg(trimmed, reason.isEmpty() ? QStringLiteral("a control character") : reason));
+        emit error(QStringLiteral("The name %1 cannot be sent to the processor: it holds %2.")
+                       .arg(quotedName(trimmed), reason.isEmpty() ? QStringLiteral("a control character") : reason));
         return;
     }
     writeOnce(PRESET_SV_PATH_FORMAT.arg(id), trimmed);
@@ -268,7 +269,7 @@ void PresetInDeviceModel::exportCut()
     const QString name = nameAt(m_exportRequested - 1).trimmed();
     endExport();
     const QString slot = name.isEmpty() ? QString::number(m_exportRequested)
-                                        : QStringLiteral("%1 \"%2\"").arg(m_exportRequested).arg(name);
+                                        : QStringLiteral("%1 %2").arg(m_exportRequested).arg(quotedName(name));
     emit error(QStringLiteral("Profile %1 cannot be exported: its %2 holds a double quote.").arg(slot, which));
 }
 
@@ -290,14 +291,14 @@ void PresetInDeviceModel::transferAll(int id, const QString& presetName, const Q
     for (int k = 0; k < presetConfig.size(); ++k) {
         const QString reason = unsendable(presetConfig.at(k));
         if (!reason.isEmpty()) {
-            emit error(QStringLiteral("Profile \"%1\" cannot be imported: its file \"%2\" holds %3.")
-                           .arg(presetName.trimmed(), QString::number(k), reason));
+            emit error(QStringLiteral("Profile %1 cannot be imported: its file \"%2\" holds %3.")
+                           .arg(quotedName(presetName.trimmed()), QString::number(k), reason));
             return;
         }
     }
     const QString nameReason = unsendable(presetName);
     if (!nameReason.isEmpty()) {
-        emit error(QStringLiteral("Profile \"%1\" cannot be imported: its name holds %2.").arg(presetName, nameReason));
+        emit error(QStringLiteral("Profile %1 cannot be imported: its name holds %2.").arg(quotedName(presetName), nameReason));
         return;
     }
     setMode(QStringLiteral("Import"));

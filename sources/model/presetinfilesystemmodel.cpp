@@ -24,10 +24,6 @@ constexpr int WriteAttempts = 4;
 constexpr qint64 MaxFileBytes = 1024 * 1024;
 const QString Staging = QStringLiteral("temp");
 
-QString quoted(const QString& name)
-{
-    return QLatin1Char('"') + name + QLatin1Char('"');
-}
 } // namespace
 
 PresetInFileSystemModel::PresetInFileSystemModel(QObject* parent)
@@ -267,12 +263,12 @@ bool PresetInFileSystemModel::readFile(const QString& path, QString* text, QStri
 
 QString PresetInFileSystemModel::unreadable(const QString& preset, const QString& file, const QString& problem)
 {
-    return QStringLiteral("Profile %1 could not be read: file %2 %3.").arg(quoted(preset), quoted(file), problem);
+    return QStringLiteral("Profile %1 could not be read: file %2 %3.").arg(quotedName(preset), quotedName(file), problem);
 }
 
 QString PresetInFileSystemModel::linkedFolder(const QString& preset)
 {
-    return QStringLiteral("Profile %1 could not be read: its folder is a link.").arg(quoted(preset));
+    return QStringLiteral("Profile %1 could not be read: its folder is a link.").arg(quotedName(preset));
 }
 
 void PresetInFileSystemModel::failExport(const QString& message)
@@ -294,7 +290,7 @@ void PresetInFileSystemModel::addPresetToFileSystem(const QString& fileName, con
     QDir(stagingPath()).removeRecursively();
     QDir().mkpath(stagingPath());
     if (!writeFile(stagingPath() + QStringLiteral("/0"), presetConfig)) {
-        failExport(QStringLiteral("Profile %1 could not be written to this computer.").arg(quoted(fileName)));
+        failExport(QStringLiteral("Profile %1 could not be written to this computer.").arg(quotedName(fileName)));
         return;
     }
     m_exporting = true;
@@ -309,7 +305,7 @@ void PresetInFileSystemModel::addSceneToFileSystem(const QString& folderName, co
         qDebug() << Q_FUNC_INFO << "no export for scene" << fileName;
         return;
     }
-    const QString name = quoted(m_exportName);
+    const QString name = quotedName(m_exportName);
     QDir().mkpath(stagingPath());
     if (!writeFile(stagingPath() + QLatin1Char('/') + fileName, presetConfig)) {
         failExport(QStringLiteral("Profile %1 could not be written to this computer (scene %2).").arg(name, fileName));
@@ -350,7 +346,7 @@ void PresetInFileSystemModel::transfer(const QString& transferFileName)
         return;
     }
     if (!info.isDir()) {
-        emit error(QStringLiteral("Profile %1 is not on this computer.").arg(quoted(transferFileName)));
+        emit error(QStringLiteral("Profile %1 is not on this computer.").arg(quotedName(transferFileName)));
         return;
     }
     QStringList texts;
@@ -382,7 +378,7 @@ QString PresetInFileSystemModel::copyFolder(const QString& preset, const QString
         if (text.isEmpty())
             continue;
         if (!writeFile(destination + QLatin1Char('/') + entry.fileName(), text))
-            return QStringLiteral("Profile %1 could not be copied.").arg(quoted(preset));
+            return QStringLiteral("Profile %1 could not be copied.").arg(quotedName(preset));
     }
     return QString();
 }
@@ -399,15 +395,15 @@ bool PresetInFileSystemModel::copy(const QString& src, const QString& dest)
         if (source.isSymLink()) {
             emit error(linkedFolder(src));
         } else if (!source.isDir()) {
-            emit error(QStringLiteral("Profile %1 is not on this computer.").arg(quoted(src)));
+            emit error(QStringLiteral("Profile %1 is not on this computer.").arg(quotedName(src)));
         } else if (QFileInfo::exists(destination)) {
-            emit error(QStringLiteral("Profile %1 exists already.").arg(quoted(dest)));
+            emit error(QStringLiteral("Profile %1 exists already.").arg(quotedName(dest)));
         } else {
             QDir(partial).removeRecursively();
             QString problem = QDir().mkdir(partial) ? copyFolder(src, partial)
-                                                    : QStringLiteral("Profile %1 could not be copied.").arg(quoted(src));
+                                                    : QStringLiteral("Profile %1 could not be copied.").arg(quotedName(src));
             if (problem.isEmpty() && !QDir().rename(partial, destination))
-                problem = QStringLiteral("Profile %1 could not be copied.").arg(quoted(src));
+                problem = QStringLiteral("Profile %1 could not be copied.").arg(quotedName(src));
             done = problem.isEmpty();
             if (!done) {
                 QDir(partial).removeRecursively();
@@ -425,10 +421,10 @@ void PresetInFileSystemModel::rename(const QString& fileName, const QString& new
     if (checkName(fileName) && checkName(newName)) {
         if (QFileInfo::exists(presetPath(newName))) {
             qDebug() << Q_FUNC_INFO << "same path already exist";
-            emit error(QStringLiteral("Profile %1 exists already.").arg(quoted(newName)));
+            emit error(QStringLiteral("Profile %1 exists already.").arg(quotedName(newName)));
         } else if (!m_current.rename(fileName, newName)) {
             qDebug() << Q_FUNC_INFO << "could not rename";
-            emit error(QStringLiteral("Profile %1 could not be renamed.").arg(quoted(fileName)));
+            emit error(QStringLiteral("Profile %1 could not be renamed.").arg(quotedName(fileName)));
         } else {
             populateModel();
             emit indexOfEditedPreset(m_rows.indexOf(newName));

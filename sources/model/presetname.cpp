@@ -24,6 +24,23 @@ QString presetNameProblem(const QString& store, const QString& name)
     }
     if (why.isEmpty())
         return QString();
-    return QStringLiteral("The name %1 cannot be used for a profile: %2.")
-        .arg(QLatin1Char('"') + name + QLatin1Char('"'), why);
+    return QStringLiteral("The name %1 cannot be used for a profile: %2.").arg(quotedName(name), why);
+}
+
+QString quotedName(const QString& name)
+{
+    constexpr int Head = 20;
+    constexpr int Tail = 12;
+    QString shown = name;
+    for (QChar& c : shown) {
+        if (c.category() == QChar::Other_Control)
+            c = QChar::ReplacementCharacter;
+    }
+    if (shown.size() > Head + Tail + 1) {
+        // Never split a surrogate pair.
+        const int head = shown.at(Head - 1).isHighSurrogate() ? Head - 1 : Head;
+        const int tail = shown.at(shown.size() - Tail).isLowSurrogate() ? Tail - 1 : Tail;
+        shown = shown.left(head) + QChar(0x2026) + shown.right(tail);
+    }
+    return QLatin1Char('"') + shown + QLatin1Char('"');
 }

@@ -1,5 +1,6 @@
 #include "model/presetinfilesystemmodel.h"
 #include "fifowriter.h"
+#include "model/presetname.h"
 
 #include <QDirIterator>
 #include <QSignalSpy>
@@ -269,6 +270,32 @@ private slots:
         QCOMPARE(model.names(), QStringList{ "show" });
         QCOMPARE(readBytes(store() + "/5/Live/0"), QByteArray("config five"));
         QVERIFY(!QFileInfo::exists(store() + "/3/Other"));
+    }
+
+    // A message quotes a name so that its own words stay in view: a long name
+    // is cut in the middle (never inside a character), line breaks do not
+    // break the message.
+    void namesAsMessagesQuoteThem_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("quoted");
+        const QString clef = QStringLiteral("\U0001D11E");
+        QTest::newRow("short") << "Live" << "\"Live\"";
+        QTest::newRow("33 characters, whole") << QString(33, 'a') << "\"" + QString(33, 'a') + "\"";
+        QTest::newRow("34 characters, cut")
+            << QString(20, 'a') + "bb" + QString(12, 'c') << "\"" + QString(20, 'a') + "\u2026" + QString(12, 'c') + "\"";
+        QTest::newRow("10 000 characters")
+            << "Front" + QString(9990, 'x') + "Stage" << "\"Front" + QString(15, 'x') + "\u2026xxxxxxxStage\"";
+        QTest::newRow("line feed and tab") << "a\nb\tc" << "\"a\uFFFDb\uFFFDc\"";
+        QTest::newRow("surrogate pair at both cuts")
+            << QString(19, 'a') + clef + QString(20, 'b') + clef + QString(11, 'c')
+            << "\"" + QString(19, 'a') + "\u2026" + QString(11, 'c') + "\"";
+    }
+    void namesAsMessagesQuoteThem()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, quoted);
+        QCOMPARE(quotedName(name), quoted);
     }
 
     // Names never leave the configuration folder: every operation refuses them

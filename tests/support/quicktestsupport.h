@@ -8,7 +8,13 @@
 #include "base/persistency.h"
 #include "sessionfixture.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QListView>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QQmlEngine>
@@ -62,6 +68,18 @@ inline void saveScreenshot(QQuickWindow* window, const QString& name)
     if (picture.isNull() || !picture.save(file))
         qWarning("screenshot %s could not be saved (%dx%d, exposed %d)", qPrintable(file), picture.width(),
                  picture.height(), int(window->isExposed()));
+}
+
+// The same for a widget window, such as a file dialog.
+inline void saveScreenshot(QWidget* widget, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("SORELLAN_SCREENSHOTS");
+    if (folder.isEmpty() || !widget)
+        return;
+    QDir().mkpath(folder);
+    const QString file = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+    if (!widget->grab().save(file))
+        qWarning("screenshot %s could not be saved", qPrintable(file));
 }
 
 // Searches the visual tree (view delegates have no object parent) and the
@@ -205,6 +223,41 @@ inline bool waitDialogClosed(QQuickItem* item, int timeoutMs = 10000)
         return !dialog->isVisible();
     }, timeoutMs);
 }
+
+// The file dialog on screen, or null. The application's file dialogs are
+// the widget dialog here: the offscreen platform has no native one.
+inline QFileDialog* fileDialogOnScreen()
+{
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        if (dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+// The folder a file dialog's file list shows.
+inline QString listedFolder(QFileDialog* dialog)
+{
+    auto* view = dialog ? dialog->findChild<QListView*>(QStringLiteral("listView")) : nullptr;
+    auto* files = view ? qobject_cast<QFileSystemModel*>(view->model()) : nullptr;
+    return files ? files->filePath(view->rootIndex()) : QString();
+}
+
+// Clicks a file dialog's Cancel button; false when it has none.
+inline bool cancelFileDialog(QFileDialog* dialog)
+{
+    auto* buttons = dialog ? dialog->findChild<QDialogButtonBox*>() : nullptr;
+    QPushButton* cancel = buttons ? buttons->button(QDialogButtonBox::Cancel) : nullptr;
+    if (!cancel || !cancel->isVisible())
+        return false;
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    return true;
+}
+
+// What the offscreen platform says when a widget dialog shows.
+inline const QString OffscreenDialogWarning = QStringLiteral("This plugin does not support propagateSizeHints()");
 
 // The main window as main() builds it, in a view of the design size.
 struct Shell

@@ -57,6 +57,13 @@ public:
         return false;
     }
 
+    // Drops the warnings equal to message (one a case expects).
+    static void forget(const QString& message)
+    {
+        QMutexLocker lock(&mutex());
+        messages().removeAll(message);
+    }
+
 private:
     // Messages come from every thread: the handlers behind this one are
     // called one at a time too.

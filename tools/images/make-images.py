@@ -446,15 +446,16 @@ HELP = {
     "desktop_controller_discovery_help": ("Desktop Controller", [
         "Desktop controllers found on the network",
         "Connect a controller to this processor",
-        "Name it, locate it and set its brightness"]),
+        "Name it, give it a device id, locate it and set its brightness"]),
     "new_desktop_controller_fwupdate_help": ("Desktop Controller - Firmware", [
-        "Select controllers to update",
-        "Choose the firmware file and start the update",
+        "Check for Update fetches the newest firmware; Load puts it on one controller",
+        "Tick controllers, then Local Firmware Update sends a file from this computer",
+        "Configure sets up a controller's buttons",
         "Each controller reports its result"]),
     "settings_new_help": ("Settings", [
         "Check for application and firmware updates",
         "Load a firmware file from this computer",
-        "Set the master password for the Store/Recall page",
+        "The master password guards the Admin role: every page but Device Discovery and Controls",
         "Back up and restore the processor"]),
 }
 
