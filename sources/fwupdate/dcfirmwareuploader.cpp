@@ -39,7 +39,10 @@ void DCFirmwareUploader::upload(const QString& hostip, const QString& fileName)
     setInProgress(true);
     const QString path = DCFirmwareUpdater::instance()->cacheDirectory() + QLatin1Char('/') + fileName;
     qDebug() << "upload :- " << path;
-    if (!UpdateEngine::isPlainVersion(fileName) || !QFileInfo(path).isFile()) {
+    // Only a regular file of the cache within the image limit, never a link.
+    const QFileInfo info(path);
+    if (!UpdateEngine::isPlainVersion(fileName) || info.isSymLink() || !info.isFile()
+        || info.size() > UpdateEngine::maxImageBytes(UpdateVariant::Kind::ControllerFirmware)) {
         fail(QStringLiteral("Firmware file not found"));
         return;
     }

@@ -88,6 +88,12 @@ private slots:
         QFile big(dir + "/1.0.11");
         QVERIFY(big.open(QIODevice::WriteOnly));
         big.write(image(64 * 1024).repeated(128));
+        // A link in the cache to an image elsewhere is no cached image.
+        QFile outside(cache.path() + "/elsewhere");
+        QVERIFY(outside.open(QIODevice::WriteOnly));
+        outside.write(image(10000));
+        outside.close();
+        QVERIFY(QFile::link(outside.fileName(), dir + "/1.0.13"));
     }
 
     void cleanup()
@@ -266,6 +272,7 @@ private slots:
         QTest::newRow("no listener") << "none" << "1.0.10" << "Error in connecting to device.";
         QTest::newRow("missing image") << "" << "2.0.0" << "Firmware file not found";
         QTest::newRow("version as a path") << "" << "../../x" << "Firmware file not found";
+        QTest::newRow("link in the cache") << "" << "1.0.13" << "Firmware file not found";
         QTest::newRow("closed mid-transfer") << "close" << "1.0.10" << "";
     }
     void failures()
