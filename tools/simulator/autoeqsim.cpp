@@ -116,6 +116,7 @@ void AutoEqEngine::startStep(int command)
     }
     m_events.clear();
     m_paused = false;
+    m_endHeld = false;
     const QList<int> channels = selectedChannels();
     const QString result = command <= 2 ? QStringLiteral("Channel_%1_LevelResult")
                                         : QStringLiteral("Channel_%1_AutoEqResult");
@@ -167,7 +168,25 @@ void AutoEqEngine::measure(int command, const QList<int>& channels)
     else if (calculationFailed)
         done = QStringLiteral("Calculation Failed");
     queue([this, done] { set(QStringLiteral("Status"), done); });
-    queue([this] { set(QStringLiteral("Command"), QStringLiteral("0")); });
+    queue([this] { endStep(); });
+}
+
+void AutoEqEngine::endStep()
+{
+    if (m_holdEnds) {
+        m_endHeld = true;
+        return;
+    }
+    set(QStringLiteral("Command"), QStringLiteral("0"));
+}
+
+void AutoEqEngine::holdStepEnds(bool hold)
+{
+    m_holdEnds = hold;
+    if (hold || !m_endHeld)
+        return;
+    m_endHeld = false;
+    endStep();
 }
 
 void AutoEqEngine::queue(std::function<void()> event)
