@@ -31,7 +31,7 @@ private slots:
         QVERIFY(sim->setListening(false));
         Persistency().setValue(IPADDRESS, DeviceAddress);
         TCPClient::instance()->doConnect();
-        QVERIFY(sessionLost.wait(3000));
+        QVERIFY(sessionLost.wait(testsupport::WaitMs));
         QTest::qWait(100);
         QCOMPARE(lost.count(), 0);
         QVERIFY(!dog->connectionAvailable());
@@ -52,7 +52,7 @@ private slots:
         QVERIFY(connectSession());
         QVERIFY(dog->connectionAvailable());
         const qint64 loggedIn = clock.elapsed();
-        QTRY_VERIFY_WITH_TIMEOUT(pollTimes.size() >= 3, 3000);
+        QTRY_VERIFY(pollTimes.size() >= 3);
         QVERIFY2(pollTimes.first() - loggedIn >= 150, "the first poll comes one interval after the login");
 
         sim->dropConnections();
@@ -76,7 +76,7 @@ private slots:
         QTest::qWait(700);
         QCOMPARE(lost.count(), 0);
         sim->setSilent(true);
-        QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 3000);
+        QTRY_COMPARE(lost.count(), 1);
         QVERIFY(!dog->connectionAvailable());
         QTest::qWait(600);
         QCOMPARE(lost.count(), 1);
@@ -103,7 +103,7 @@ private slots:
         QSignalSpy sessionLost(TCPClient::instance(), &TCPClient::connectionLost);
         Persistency().setValue(IPADDRESS, SecondDeviceAddress);
         TCPClient::instance()->doConnect();
-        QVERIFY(sessionLost.wait(3000));
+        QVERIFY(sessionLost.wait(testsupport::WaitMs));
         QTest::qWait(100);
         QCOMPARE(lost.count(), 0);
     }
