@@ -4,6 +4,7 @@
 #include "communication/remoteconnectionwatchdog.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <QtTest>
 
 using namespace testsupport;
@@ -87,6 +88,25 @@ private slots:
         QTest::qWait(1000);
         QCOMPARE(lost.count(), 1);
         QVERIFY(dog->connectionAvailable());
+    }
+
+    // The application's own stalls (a page built while the machine is busy)
+    // are not a silent processor: a tick that comes late had no interval to
+    // hear the answer in, and counts no missed poll.
+    void stalledEventLoopIsNoLoss()
+    {
+        RemoteConnectionWatchDog* dog = RemoteConnectionWatchDog::instance();
+        dog->setPollInterval(200);
+        QSignalSpy lost(dog, &RemoteConnectionWatchDog::connectionLost);
+        QVERIFY(connectSession());
+        for (int stall = 0; stall < 4; ++stall) {
+            QThread::msleep(700); // nothing runs here, the processor's answer included
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(sessionRoundTrip());
+        QCOMPARE(lost.count(), 0);
+        QVERIFY(dog->connectionAvailable());
+        QVERIFY(disconnectSession());
     }
 
     // After a deliberate disconnect the next failed connect, to any address,
