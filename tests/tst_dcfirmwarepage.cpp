@@ -536,7 +536,9 @@ private:
             d.NodeAddress = address.section('.', 3);
             found.insert(address, d);
         }
-        shell->waitForIdle();
+        // The controls page, which the login opens, is up before another.
+        if (!QTest::qWaitFor([this] { return shell->screenId() == 2 && shell->waitForIdle(0); }, testsupport::WaitMs))
+            return false;
         // The opening search finds nothing (the controllers answer no
         // broadcast): its window is shortened, the page's own scan keeps the
         // default.

@@ -279,6 +279,8 @@ private slots:
             QVERIFY(QRectF(0, 0, 600, 400).contains(box));
             QVERIFY(box.top() >= id->mapToScene(QPointF(0, id->height())).y() - 1);
             saveScreenshot(&b.window, QStringLiteral("field_refused_hint"));
+            // It goes by its own timer, played here.
+            QVERIFY(fireTimer(id->findChild<QObject*>(QStringLiteral("hintTimer"))));
             QTRY_VERIFY(!hint->isVisible());
         }
         QCOMPARE(b.root->property("sent").toString(), QStringLiteral("300;"));

@@ -142,10 +142,37 @@ inline bool waitForLine(const DeviceSimulator& sim, const QString& line, int tim
     return true;
 }
 
-// Lets what the previous case sent on its way out arrive, then forgets it all.
+// A marker request through the session and its answer back: the processor has
+// received everything sent before it, and everything it answered before has
+// been delivered here. False when no answer comes (no session, a silent
+// processor).
+inline bool sessionRoundTrip(int timeoutMs = WaitMs)
+{
+    TCPClient* session = TCPClient::instance();
+    if (!session->isAuthenticated())
+        return false;
+    const QString marker = QStringLiteral(R"(\\this\Node\AT\Instance_Name)");
+    bool answered = false;
+    const QMetaObject::Connection watch = QObject::connect(session, &TCPClient::dataAvailable,
+        [&answered](const DataFromDevice& data) {
+            if (data.path.endsWith(QLatin1String(R"(Node\AT\Instance_Name)")))
+                answered = true;
+        });
+    DataFromDevice request;
+    request.command = QStringLiteral("get");
+    request.path = marker;
+    session->sendRequest(request);
+    const bool ok = QTest::qWaitFor([&answered] { return answered; }, timeoutMs);
+    QObject::disconnect(watch);
+    return ok;
+}
+
+// Lets what the previous case sent on its way out arrive (a round trip when a
+// session is up), then forgets it all.
 inline void settleAndClear(DeviceSimulator& sim)
 {
-    QTest::qWait(50);
+    if (!sessionRoundTrip())
+        QTest::qWait(50);
     sim.clearReceivedLines();
 }
 
