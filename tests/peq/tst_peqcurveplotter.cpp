@@ -103,6 +103,9 @@ private slots:
         plotter->setBoundRectangle(Rect);
         if (!done.wait(testsupport::WaitMs))
             qWarning("no plot");
+        // Answers the settle time did not wait for are in as well.
+        if (!sessionRoundTrip())
+            qWarning("no round trip");
         return plotter;
     }
 

@@ -4,6 +4,7 @@
 
 #include "applicationsetup.h"
 #include "controller.h"
+#include "communication/remoteconnectionwatchdog.h"
 #include "communication/tcpclient.h"
 #include "base/persistency.h"
 #include "sessionfixture.h"
@@ -249,6 +250,10 @@ struct Shell
         ApplicationSetup::setupEngine(*view, settings);
         ApplicationSetup::loadMainWindow(*view);
         setWaitMinimum(TestWaitMinimumMs);
+        // The simulated processor answers from this thread, so not while a
+        // page is being built (seconds on a busy machine): the keep-alive
+        // gives it the long bound.
+        RemoteConnectionWatchDog::instance()->setPollInterval(WaitMs);
         // SORELLAN_WINDOW_SIZE (e.g. "1280x800") widens the window for pictures.
         QSize size(1024, 768);
         const QStringList wh = qEnvironmentVariable("SORELLAN_WINDOW_SIZE").split(QLatin1Char('x'));
