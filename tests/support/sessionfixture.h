@@ -149,7 +149,7 @@ inline bool waitForLine(const DeviceSimulator& sim, const QString& line, int tim
 inline bool sessionRoundTrip(int timeoutMs = WaitMs)
 {
     TCPClient* session = TCPClient::instance();
-    if (!session->isAuthenticated())
+    if (!session->isConnected() || !session->isAuthenticated())
         return false;
     const QString marker = QStringLiteral(R"(\\this\Node\AT\Instance_Name)");
     bool answered = false;
