@@ -87,7 +87,7 @@ QtObject {
     {
         QQuickItem* splash = shell->item("splash");
         QVERIFY(splash);
-        QTRY_VERIFY_WITH_TIMEOUT(!splash->isVisible(), 4000);
+        QTRY_VERIFY(!splash->isVisible());
         QTRY_COMPARE(shell->screenId(), 1);
         QVERIFY(shell->item("page_1"));
         saveScreenshot(shell->view.get(), "discovery");

@@ -48,12 +48,13 @@ private slots:
     void init()
     {
         engine->setScript(AutoEqEngine::Script::Success);
+        engine->holdStepEnds(false);
         sim->setValue(Block + QStringLiteral("Status"), QStringLiteral("Idle"));
         sim->setValue(ConfigurationSv, QStringLiteral("1"));
         settleAndClear(*sim);
         QVERIFY(shell->enter(2, DeviceAddress));
-        QTRY_COMPARE_WITH_TIMEOUT(Controller::instance()->config(), 1, 5000);
-        QVERIFY(shell->waitForIdle(8000));
+        QTRY_COMPARE(Controller::instance()->config(), 1);
+        QVERIFY(shell->waitForIdle());
     }
 
     void cleanup()
@@ -66,7 +67,7 @@ private slots:
         // on the error channel: QML warnings are what counts here.
         shell->call("viewTransition", {1});
         shell->call("deviceConnected", {false, 0});
-        QTRY_VERIFY_WITH_TIMEOUT(!TCPClient::instance()->isConnected(), 5000);
+        QTRY_VERIFY(!TCPClient::instance()->isConnected());
         QTest::qWait(50);
         (void)QtWarnings::none();
         QVERIFY2(shell->warnings->messages.isEmpty(), qPrintable(shell->warnings->text()));
@@ -93,20 +94,20 @@ private slots:
         click("startButton");
         QCOMPARE(step(), QStringLiteral("measuring"));
         shot("autoeq_measuring");
-        QTRY_COMPARE_WITH_TIMEOUT(step(), QStringLiteral("finalLevelMatch"), 5000);
+        QTRY_COMPARE(step(), QStringLiteral("finalLevelMatch"));
         QTRY_COMPARE(message(0), QStringLiteral("Waiting for Measurement"));
         shot("autoeq_final_level");
         click("continueButton");
         QCOMPARE(text(), QStringLiteral("Press Start to being measuring for final\nLEVEL MATCH:"));
         click("startButton");
-        QTRY_COMPARE_WITH_TIMEOUT(step(), QStringLiteral("end"), 5000);
+        QTRY_COMPARE(step(), QStringLiteral("end"));
         QCOMPARE(text(), QStringLiteral("System Calibration Complete"));
         shot("autoeq_end");
         click("continueButton");
         QVERIFY(waitForLine(*sim, setLine(AUTOEQ_APPLY_CALIBRATION_SV_PATH_FORMAT, QStringLiteral("1"))));
         QCOMPARE(text(), QStringLiteral("Applying System Calibration..."));
         shot("autoeq_applying");
-        QTRY_VERIFY_WITH_TIMEOUT(!wizard(), 5000);
+        QTRY_VERIFY(!wizard());
         QVERIFY(waitForLine(*sim, setLine(AUTO_CALIBRATION_SV_PATH_FORMAT, QStringLiteral("0"))));
         QCOMPARE(commands(*sim), (QStringList{"1", "6", "0"}));
         QCOMPARE(sim->value(Block + QStringLiteral("Channel_1_Enable")), QStringLiteral("0"));
@@ -130,33 +131,39 @@ private slots:
         sim->clearReceivedLines();
         click("startButton");
         QVERIFY(waitForLine(*sim, setLine(AUTOEQ_CHANNEL_FOR_SYSTEM_CALIBRATION_SV_PATH_FORMAT, QStringLiteral("0"))));
-        QTRY_COMPARE_WITH_TIMEOUT(step(), QStringLiteral("preLevel"), 5000);
+        QTRY_COMPARE(step(), QStringLiteral("preLevel"));
         shot("autoeq_prelevel");
         click("continueButton");
-        QTRY_COMPARE_WITH_TIMEOUT(step(), QStringLiteral("micPosition2"), 5000);
+        QTRY_COMPARE(step(), QStringLiteral("micPosition2"));
         QVERIFY(note().startsWith(QStringLiteral("Note: At least 2 more")));
         shot("autoeq_mic_position");
-        // The position is reported before the step's end: a Start before the
-        // processor is back at NoCommand writes the value it still holds.
+        // The next position is offered on the status, before the processor
+        // has ended the step: Start takes no press until Command is back to 0.
         QTRY_COMPARE(sim->value(Block + QStringLiteral("Command")), QStringLiteral("NoCommand"));
+        engine->holdStepEnds(true);
         click("startButton");
-        QTRY_COMPARE_WITH_TIMEOUT(note().left(16), QStringLiteral("Note: At least 1"), 5000);
-        QTRY_COMPARE(sim->value(Block + QStringLiteral("Command")), QStringLiteral("NoCommand"));
+        QTRY_COMPARE(note().left(16), QStringLiteral("Note: At least 1"));
+        QQuickItem* start = item("startButton");
+        QVERIFY(start);
+        QTest::mouseClick(shell->view.get(), Qt::LeftButton, Qt::NoModifier,
+                          start->mapToScene(QPointF(start->width() / 2, start->height() / 2)).toPoint());
+        QCOMPARE(step(), QStringLiteral("micPosition2"));
+        engine->holdStepEnds(false);
         click("startButton");
-        QTRY_COMPARE_WITH_TIMEOUT(step(), QStringLiteral("calculate"), 5000);
+        QTRY_COMPARE(step(), QStringLiteral("calculate"));
         shot("autoeq_calculate");
         wizard()->setProperty("delay", 60000);
         engine->setStepDelay(400);
         click("calculateButton");
         QCOMPARE(step(), QStringLiteral("calculating"));
-        QTRY_COMPARE_WITH_TIMEOUT(note(), QStringLiteral("00:02:59"), 3000);
+        QTRY_COMPARE(note(), QStringLiteral("00:02:59"));
         shot("autoeq_calculating");
         engine->setStepDelay(25);
         // The processor's end of the calculation moves on, not the time limit.
-        QTRY_COMPARE_WITH_TIMEOUT(step(), QStringLiteral("finalLevelMatch"), 5000);
+        QTRY_COMPARE(step(), QStringLiteral("finalLevelMatch"));
         click("continueButton");
         click("startButton");
-        QTRY_COMPARE_WITH_TIMEOUT(step(), QStringLiteral("alignment"), 5000);
+        QTRY_COMPARE(step(), QStringLiteral("alignment"));
         QVERIFY(!item("distanceField_1"));
         shot("autoeq_alignment");
         QQuickItem* field = item("distanceField_0");
@@ -168,7 +175,7 @@ private slots:
         QVERIFY(waitForLine(*sim, distanceLine(1, QStringLiteral("12.5ft"))));
         QCOMPARE(step(), QStringLiteral("end"));
         click("continueButton");
-        QTRY_VERIFY_WITH_TIMEOUT(!wizard(), 5000);
+        QTRY_VERIFY(!wizard());
         QVERIFY(waitForLine(*sim, setLine(AUTO_CALIBRATION_SV_PATH_FORMAT, QStringLiteral("0"))));
         QCOMPARE(commands(*sim), (QStringList{"2", "1", "3", "4", "4", "5", "6", "0"}));
     }
@@ -183,19 +190,19 @@ private slots:
         openWizard();
         selectRows({0, 1, 2});
         startLevelMatch();
-        QTRY_COMPARE_WITH_TIMEOUT(step(), QStringLiteral("error"), 5000);
+        QTRY_COMPARE(step(), QStringLiteral("error"));
         QCOMPARE(text(), QStringLiteral("Error: Signal level too low"));
         QCOMPARE(note(), QStringLiteral("Check signal path to Out 2"));
         QTRY_COMPARE(message(1), QStringLiteral("Error.."));
         shot("autoeq_error");
         engine->setStepDelay(25);
         click("resumeButton");
-        QTRY_COMPARE_WITH_TIMEOUT(step(), QStringLiteral("finalLevelMatch"), 5000);
+        QTRY_COMPARE(step(), QStringLiteral("finalLevelMatch"));
         click("autoEqCancel");
         QTRY_VERIFY(item("autoEqDialog")->isVisible());
         shot("autoeq_close_dialog");
         clickItem(shell->view.get(), findItem(item("autoEqDialog"), "dialogOkButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(!wizard(), 5000);
+        QTRY_VERIFY(!wizard());
         QVERIFY(waitForLine(*sim, setLine(AUTO_CALIBRATION_SV_PATH_FORMAT, QStringLiteral("0"))));
         QCOMPARE(commands(*sim), (QStringList{"1", "8", "9", "0"}));
         QTRY_COMPARE(sim->value(Block + QStringLiteral("Status")), QStringLiteral("Cancelled"));
@@ -218,10 +225,10 @@ private slots:
         click("continueButton");
         click("continueButton");
         click("startButton");
-        QTRY_COMPARE_WITH_TIMEOUT(step(), QStringLiteral("micPosition2"), 5000);
+        QTRY_COMPARE(step(), QStringLiteral("micPosition2"));
         QTRY_COMPARE(model()->property("currentCommand").toInt(), 0);
         click("calculateButton");
-        QTRY_COMPARE_WITH_TIMEOUT(step(), QStringLiteral("error"), 5000);
+        QTRY_COMPARE(step(), QStringLiteral("error"));
         QCOMPARE(text(), QStringLiteral("Error: Test signal not detected"));
         QCOMPARE(note(), QStringLiteral("Check signal path to Out 2"));
         QVERIFY(!item("resumeButton")->isVisible());
@@ -243,7 +250,7 @@ private slots:
         click("continueButton");
         click("continueButton");
         click("startButton");
-        QTRY_VERIFY_WITH_TIMEOUT(item("stopButton") && item("stopButton")->isEnabled(), 3000);
+        QTRY_VERIFY(item("stopButton") && item("stopButton")->isEnabled());
         click("stopButton");
         QCOMPARE(step(), QStringLiteral("stop"));
         shot("autoeq_stop");
@@ -258,12 +265,12 @@ private slots:
         click("continueButton");
         click("continueButton");
         click("startButton");
-        QTRY_COMPARE_WITH_TIMEOUT(step(), QStringLiteral("preLevel"), 5000);
+        QTRY_COMPARE(step(), QStringLiteral("preLevel"));
         click("continueButton");
-        QTRY_COMPARE_WITH_TIMEOUT(step(), QStringLiteral("finalLevelMatch"), 5000);
+        QTRY_COMPARE(step(), QStringLiteral("finalLevelMatch"));
         click("continueButton");
         click("startButton");
-        QTRY_COMPARE_WITH_TIMEOUT(step(), QStringLiteral("alignment"), 5000);
+        QTRY_COMPARE(step(), QStringLiteral("alignment"));
         sim->clearReceivedLines();
         clickItem(shell->view.get(), item("distanceField_0"));
         QTest::keyClick(shell->view.get(), Qt::Key_A, Qt::ControlModifier);
@@ -340,8 +347,8 @@ private slots:
         openWizard();
         selectRows({0});
         sim->dropConnections();
-        QTRY_VERIFY_WITH_TIMEOUT(!wizard(), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 1, 5000);
+        QTRY_VERIFY(!wizard());
+        QTRY_COMPARE(shell->screenId(), 1);
     }
 
 private:
@@ -379,10 +386,10 @@ private:
     void openWizard()
     {
         shell->call("loadAutoEq");
-        QTRY_VERIFY_WITH_TIMEOUT(wizard() && wizard()->isVisible(), 5000);
+        QTRY_VERIFY(wizard() && wizard()->isVisible());
         wizard()->setProperty("delay", 300);
         // "Please Wait.." closes by itself.
-        QVERIFY(waitDialogClosed(item("autoEqWaitDialog"), 8000));
+        QVERIFY(waitDialogClosed(item("autoEqWaitDialog")));
         QCOMPARE(step(), QStringLiteral("start"));
     }
 
@@ -390,7 +397,7 @@ private:
     {
         for (int r : rows)
             clickItem(shell->view.get(), item(QStringLiteral("channelCheck_%1").arg(r)));
-        QTRY_COMPARE_WITH_TIMEOUT(selectedCount(), rows.size(), 3000);
+        QTRY_COMPARE(selectedCount(), rows.size());
     }
 
     void startLevelMatch()

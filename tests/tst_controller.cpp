@@ -79,11 +79,11 @@ private slots:
         QSignalSpy master(ctrl, &Controller::masterPasswordChanged);
         ctrl->connectManually(DeviceAddress);
         QCOMPARE(Persistency().value(IPADDRESS).toString(), DeviceAddress);
-        QVERIFY(authenticated.wait(3000));
+        QVERIFY(authenticated.wait(testsupport::WaitMs));
         QVERIFY(ctrl->isAuthenticated());
 
         ctrl->readDeviceDetails();
-        QVERIFY(master.wait(2000));
+        QVERIFY(master.wait(testsupport::WaitMs));
         QCOMPARE(master.last().first().toString(), QStringLiteral("0"));
         QTRY_COMPARE(ctrl->deviceName(), QStringLiteral("Sorellan Lab"));
         QTRY_COMPARE(ctrl->nodeAddress(), QStringLiteral("1001"));
@@ -156,7 +156,7 @@ private slots:
 
         QSignalSpy reconfig(ctrl, &Controller::reconfigInProgressChanged);
         QVERIFY(sim->setValue(R"(\\this\Node\SV\ReconfigInProcess)", "1"));
-        QVERIFY(reconfig.wait(2000));
+        QVERIFY(reconfig.wait(testsupport::WaitMs));
         QCOMPARE(reconfig.last().first().toBool(), true);
         QCOMPARE(ctrl->readerCount(), 5);
         // The scene and preset of the old layout are forgotten at once.
@@ -174,7 +174,7 @@ private slots:
         QCOMPARE(sim->receivedLines().size(), linesAfter);
 
         QVERIFY(sim->setValue(R"(\\this\Node\SV\ReconfigInProcess)", "0"));
-        QVERIFY(reconfig.wait(2000));
+        QVERIFY(reconfig.wait(testsupport::WaitMs));
         QCOMPARE(reconfig.last().first().toBool(), false);
         QCOMPARE(ctrl->readerCount(), 5);
         sim->setValue(R"(\\this\Node\SV\ReconfigInProcess)", "0");
@@ -225,11 +225,11 @@ private slots:
         Controller* ctrl = Controller::instance();
         QSignalSpy authenticated(TCPClient::instance(), &TCPClient::authenticated);
         ctrl->connect("Sorellan24", DeviceAddress, "1.2.0");
-        QVERIFY(authenticated.wait(3000));
+        QVERIFY(authenticated.wait(testsupport::WaitMs));
         authenticated.clear();
         ctrl->disconnect();
         ctrl->connect("Sorellan24", DeviceAddress, "1.2.0");
-        QVERIFY(authenticated.wait(3000));
+        QVERIFY(authenticated.wait(testsupport::WaitMs));
         QVERIFY(ctrl->isAuthenticated());
     }
 

@@ -234,12 +234,12 @@ private:
         settleAndClear(*sim);
         if (!shell->enter(2, DeviceAddress))
             return nullptr;
-        if (!QTest::qWaitFor([&] { return shell->screenId() == 2; }, 5000)
-            || !QTest::qWaitFor([&] { return Controller::instance()->config() == configuration; }, 5000)
-            || !QTest::qWaitFor([&] { return !item("bgLoading")->isVisible(); }, 8000))
+        if (!QTest::qWaitFor([&] { return shell->screenId() == 2; }, testsupport::WaitMs)
+            || !QTest::qWaitFor([&] { return Controller::instance()->config() == configuration; }, testsupport::WaitMs)
+            || !QTest::qWaitFor([&] { return !item("bgLoading")->isVisible(); }, testsupport::WaitMs))
             return nullptr;
         QQuickItem* page = nullptr;
-        (void)QTest::qWaitFor([&] { return (page = shell->currentPage("page_2")) != nullptr; }, 5000);
+        (void)QTest::qWaitFor([&] { return (page = shell->currentPage("page_2")) != nullptr; }, testsupport::WaitMs);
         return page;
     }
 
@@ -255,7 +255,7 @@ private:
             last = x;
             QTest::qWait(50);
             return still;
-        }, 5000);
+        }, testsupport::WaitMs);
         return scenes;
     }
 

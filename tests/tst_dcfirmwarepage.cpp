@@ -41,7 +41,7 @@ bool drainPostedEvents()
     bool reached = false;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
-    return QTest::qWaitFor([&reached] { return reached; }, 5000);
+    return QTest::qWaitFor([&reached] { return reached; }, testsupport::WaitMs);
 }
 
 QByteArray image(int size, char seed)
@@ -134,11 +134,11 @@ private slots:
         QQuickItem* strip = item("dcfwButton");
         QTRY_VERIFY(strip->isEnabled());
         click(strip);
-        QTRY_COMPARE_WITH_TIMEOUT(strip->property("uncheckedText").toString(), QStringLiteral("Download v1.0.10"), 10000);
+        QTRY_COMPARE(strip->property("uncheckedText").toString(), QStringLiteral("Download v1.0.10"));
         QVERIFY(strip->isVisible());
         QVERIFY(!item("dcfwLoad_0")->isVisible());
         click(strip);
-        QTRY_VERIFY_WITH_TIMEOUT(item("dcfwLoad_0")->isVisible(), 10000);
+        QTRY_VERIFY(item("dcfwLoad_0")->isVisible());
         QCOMPARE(item("dcfwLoad_0")->property("uncheckedText").toString(), QStringLiteral("Load v1.0.10"));
         QVERIFY(item("dcfwUpToDate_1")->isVisible());
         QVERIFY(!item("dcfwLoad_1")->isVisible());
@@ -149,7 +149,7 @@ private slots:
 
         click(item("dcfwLoad_0"));
         QVERIFY(!host->property("menuEnabled").toBool());
-        QTRY_COMPARE_WITH_TIMEOUT(controllers[0]->imagesReceived(), 1, 10000);
+        QTRY_COMPARE(controllers[0]->imagesReceived(), 1);
         QCOMPARE(controllers[0]->lastImage(), image(30000, 10));
         QTRY_VERIFY(dialogShows(uploaded));
         // The controller closing its connection after the image is no failure
@@ -159,7 +159,7 @@ private slots:
         QSignalSpy closed(session, &ControllerHandle::disconnected);
         QVERIFY(QtWarnings::none());
         controllers[0]->closeImageConnections();
-        QVERIFY(closed.wait(5000));
+        QVERIFY(closed.wait(testsupport::WaitMs));
         QVERIFY(drainPostedEvents());
         forgetExpectedWarnings();
         QCOMPARE(titles(messages).filter("Uploaded"), QStringList{ uploaded });
@@ -220,7 +220,7 @@ private slots:
 
         click(item("dcfwLoad_0"));
         QVERIFY(!host->property("menuEnabled").toBool());
-        QTRY_VERIFY_WITH_TIMEOUT(titles(messages).filter("Uploaded").size() == 1, 15000);
+        QTRY_VERIFY(titles(messages).filter("Uploaded").size() == 1);
         forgetExpectedWarnings();
         QTRY_VERIFY(host->property("menuEnabled").toBool());
         QVERIFY(item("dcfwLoad_0")->isVisible());
@@ -298,7 +298,7 @@ private slots:
         QVERIFY(chooseLocalFile(dialog, path));
         QVERIFY(!host->property("menuEnabled").toBool());
         const QString failed = QStringLiteral("Firmware Uploading Failed for %1.").arg(dc11);
-        QTRY_VERIFY_WITH_TIMEOUT(dialogShows(failed), 15000);
+        QTRY_VERIFY(dialogShows(failed));
         forgetExpectedWarnings();
         saveScreenshot(shell->view.get(), "dc_firmware_stalled");
         QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
@@ -376,7 +376,7 @@ private slots:
         QSignalSpy messages(page, SIGNAL(messageShown(QString, QString)));
         QQuickItem* strip = item("dcfwButton");
         click(strip);
-        QTRY_VERIFY_WITH_TIMEOUT(dialogShows("Firmware Download Failed!"), 10000);
+        QTRY_VERIFY(dialogShows("Firmware Download Failed!"));
         QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
                  QStringLiteral("The content requested was not found in the remote server. Please contact customer care."));
         QCOMPARE(strip->property("uncheckedText").toString(), QStringLiteral("Check for Updates"));
@@ -386,7 +386,7 @@ private slots:
         server.serve(controllerCatalogue, catalogue({ "1.0.11" }, server));
         server.serve("/dc/1.0.11", image(40000, 11), HttpServerFixture::Mode::Stall);
         click(strip);
-        QTRY_COMPARE_WITH_TIMEOUT(strip->property("uncheckedText").toString(), QStringLiteral("Download v1.0.11"), 10000);
+        QTRY_COMPARE(strip->property("uncheckedText").toString(), QStringLiteral("Download v1.0.11"));
         click(strip);
         QTRY_VERIFY(item("dcfwProgress")->isVisible());
         QCOMPARE(text("dcfwProgressTitle"), QStringLiteral("Downloading Update"));
@@ -419,7 +419,7 @@ private slots:
         QQuickItem* strip = item("dcfwButton");
         QTRY_VERIFY(strip->isEnabled());
         click(strip);
-        QTRY_VERIFY_WITH_TIMEOUT(dialogShows("Firmware Download Failed!"), 10000);
+        QTRY_VERIFY(dialogShows("Firmware Download Failed!"));
         QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
                  QStringLiteral("Internet Connection lost. Please check your internet connection and try again."));
         clickOk();
@@ -431,14 +431,14 @@ private slots:
         server.serve(controllerCatalogue, catalogue({ "1.0.10" }, server));
         server.serve("/dc/1.0.10", image(40000, 10));
         click(strip);
-        QTRY_COMPARE_WITH_TIMEOUT(strip->property("uncheckedText").toString(), QStringLiteral("Download v1.0.10"), 10000);
+        QTRY_COMPARE(strip->property("uncheckedText").toString(), QStringLiteral("Download v1.0.10"));
         click(strip);
-        QTRY_COMPARE_WITH_TIMEOUT(dc->progress(), 100.0f, 10000);
+        QTRY_COMPARE(dc->progress(), 100.0f);
         QTRY_VERIFY(strip->isVisible());
         server.serve(controllerCatalogue, catalogue({ "1.0.11" }, server));
         server.serve("/dc/1.0.11", image(40000, 11), HttpServerFixture::Mode::Stall);
         click(strip);
-        QTRY_COMPARE_WITH_TIMEOUT(strip->property("uncheckedText").toString(), QStringLiteral("Download v1.0.11"), 10000);
+        QTRY_COMPARE(strip->property("uncheckedText").toString(), QStringLiteral("Download v1.0.11"));
         QStringList shown;
         QQuickItem* percent = item("dcfwProgressText");
         connect(percent, &QQuickItem::visibleChanged, this, [&] {
@@ -449,7 +449,7 @@ private slots:
         QSignalSpy texts(percent, SIGNAL(textChanged(QString)));
         dc->setNoProgressTimeout(500);
         click(strip);
-        QTRY_VERIFY_WITH_TIMEOUT(dialogShows("Firmware Download Failed!"), 10000);
+        QTRY_VERIFY(dialogShows("Firmware Download Failed!"));
         disconnect(percent, nullptr, this, nullptr);
         QStringList taken;
         for (const auto& args : texts)
@@ -501,10 +501,10 @@ private slots:
         QVERIFY(!host->property("menuEnabled").toBool());
 
         const QString failed = QStringLiteral("Firmware Uploading Failed for %1.").arg(dc12);
-        QTRY_VERIFY_WITH_TIMEOUT(dialogShows(failed), 10000);
+        QTRY_VERIFY(dialogShows(failed));
         forgetExpectedWarnings();
-        QTRY_COMPARE_WITH_TIMEOUT(controllers[2]->imagesReceived(), 1, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(controllers[0]->imagesReceived(), 1, 10000);
+        QTRY_COMPARE(controllers[2]->imagesReceived(), 1);
+        QTRY_COMPARE(controllers[0]->imagesReceived(), 1);
         QCOMPARE(controllers[0]->lastImage(), image(12000, 3));
         QCOMPARE(controllers[2]->lastImage(), image(12000, 3));
         QCOMPARE(controllers[1]->imagesReceived(), 0);
@@ -573,18 +573,18 @@ private:
     bool offerServerImage()
     {
         QQuickItem* strip = item("dcfwButton");
-        if (!strip || !QTest::qWaitFor([&] { return strip->isEnabled(); }, 5000))
+        if (!strip || !QTest::qWaitFor([&] { return strip->isEnabled(); }, testsupport::WaitMs))
             return false;
         const auto offered = [&] { return item("dcfwLoad_0") && item("dcfwLoad_0")->isVisible(); };
         clickItem(shell->view.get(), strip);
         // An image already in the cache is offered without a download.
         if (!QTest::qWaitFor([&] { return offered()
                                          || strip->property("uncheckedText").toString().startsWith("Download v"); },
-                             10000))
+                             testsupport::WaitMs))
             return false;
         if (!offered())
             clickItem(shell->view.get(), strip);
-        return QTest::qWaitFor(offered, 10000);
+        return QTest::qWaitFor(offered, testsupport::WaitMs);
     }
 
     // Controllers at these addresses and versions, connected and bound, and the
@@ -595,10 +595,10 @@ private:
         if (!shell->enter(2, DeviceAddress))
             return false;
         Controller::instance()->getSoftwareVersion(); // as the discovery page does for an administrator
-        if (!QTest::qWaitFor([] { return Controller::instance()->controlerSupport(); }, 5000))
+        if (!QTest::qWaitFor([] { return Controller::instance()->controlerSupport(); }, testsupport::WaitMs))
             return false;
         if (!QTest::qWaitFor([] { return !Controller::instance()->nodeAddress().isEmpty()
-                                         && Controller::instance()->config() > 0; }, 5000))
+                                         && Controller::instance()->config() > 0; }, testsupport::WaitMs))
             return false;
         DeviceInfoMap found;
         for (const auto& [address, version] : addressAndVersion) {
@@ -618,13 +618,15 @@ private:
             d.NodeAddress = address.section('.', 3);
             found.insert(address, d);
         }
-        shell->waitForIdle();
+        // The controls page, which the login opens, is up before another.
+        if (!QTest::qWaitFor([this] { return shell->screenId() == 2 && shell->waitForIdle(0); }, testsupport::WaitMs))
+            return false;
         // The opening search finds nothing (the controllers answer no
         // broadcast): its window is shortened, the page's own scan keeps the
         // default.
         dcModel->discovery()->setScanWindow(openingSearchMs);
         shell->call("viewTransition", { 9 });
-        if (!QTest::qWaitFor([&] { return (host = shell->currentPage(QStringLiteral("page_9"))) != nullptr; }, 5000))
+        if (!QTest::qWaitFor([&] { return (host = shell->currentPage(QStringLiteral("page_9"))) != nullptr; }, testsupport::WaitMs))
             return false;
         shell->waitForIdle();
         QQuickItem* dot = findItem(host, QStringLiteral("sorellanDCDot_1"));
@@ -634,15 +636,15 @@ private:
         if (!QTest::qWaitFor([&] {
                 QQuickItem* search = findItem(host, QStringLiteral("dcSearchDialog"));
                 return !search || !search->isVisible();
-            }, 10000))
+            }, testsupport::WaitMs))
             return false;
         dcModel->discovery()->setScanWindow(DeviceDiscovery::DefaultScanWindowMs);
         clickItem(shell->view.get(), dot);
-        if (!QTest::qWaitFor([&] { return host->property("currentIndex").toInt() == 1; }, 3000))
+        if (!QTest::qWaitFor([&] { return host->property("currentIndex").toInt() == 1; }, testsupport::WaitMs))
             return false;
         page = findItem(host, QStringLiteral("sorellanDCFWPage"));
         // The page has slid into place.
-        if (!page || !QTest::qWaitFor([&] { return qAbs(page->mapToScene(QPointF()).x() - host->mapToScene(QPointF()).x()) < 1; }, 3000))
+        if (!page || !QTest::qWaitFor([&] { return qAbs(page->mapToScene(QPointF()).x() - host->mapToScene(QPointF()).x()) < 1; }, testsupport::WaitMs))
             return false;
 
         // What the discovery page's scan and Connect buttons would do.
@@ -653,7 +655,7 @@ private:
         return QTest::qWaitFor([&] {
             return dcModel->connectedController()->rowCount() == rows
                 && item(QStringLiteral("dcfwRow_%1").arg(rows - 1)) != nullptr;
-        }, 5000);
+        }, testsupport::WaitMs);
     }
 
     QQuickItem* item(const QString& name) const
@@ -704,7 +706,7 @@ private:
     {
         const int opened = dialog->property("opened").toInt();
         click(item(QStringLiteral("dcfwLocalUpdate")));
-        if (!QTest::qWaitFor([&] { return dialog->property("opened").toInt() == opened + 1; }, 15000))
+        if (!QTest::qWaitFor([&] { return dialog->property("opened").toInt() == opened + 1; }, testsupport::WaitMs))
             return false;
         dialog->setProperty("fileUrls", QVariantList{ QUrl::fromLocalFile(path) });
         QMetaObject::invokeMethod(dialog, "accepted");

@@ -78,28 +78,28 @@ private:
         sim->setValue(firmwareSv, firmware);
         QVERIFY(shell->enter(2, DeviceAddress));
         Controller::instance()->getSoftwareVersion(); // as the discovery page does for an administrator
-        QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 2, 5000);
-        QVERIFY(shell->waitForIdle(10000));
+        QTRY_COMPARE(shell->screenId(), 2);
+        QVERIFY(shell->waitForIdle());
         QTRY_COMPARE(Controller::instance()->fwVersion(), firmware);
         clearLines();
         shell->call("viewTransition", { 9 });
-        QTRY_VERIFY_WITH_TIMEOUT((host = shell->currentPage("page_9")) != nullptr, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT((page = findItem(host, "desktopControllerPage")) != nullptr, 5000);
-        QVERIFY(shell->waitForIdle(10000));
+        QTRY_VERIFY((host = shell->currentPage("page_9")) != nullptr);
+        QTRY_VERIFY((page = findItem(host, "desktopControllerPage")) != nullptr);
+        QVERIFY(shell->waitForIdle());
     }
 
     // The page with both controllers listed and the search over.
     void openPageWithControllers()
     {
         openPage();
-        QTRY_VERIFY_WITH_TIMEOUT(rowItem("dcRow_", dcA) && rowItem("dcRow_", dcB), 8000);
-        QTRY_VERIFY_WITH_TIMEOUT(!shown("dcSearchDialog"), 5000);
+        QTRY_VERIFY(rowItem("dcRow_", dcA) && rowItem("dcRow_", dcB));
+        QTRY_VERIFY(!shown("dcSearchDialog"));
     }
 
     void connectController(const QString& ip)
     {
         click(rowItem("dcConnect_", ip));
-        QTRY_VERIFY_WITH_TIMEOUT(rowItem("dcConnectedTo_", ip) && rowItem("dcConnectedTo_", ip)->isVisible(), 8000);
+        QTRY_VERIFY(rowItem("dcConnectedTo_", ip) && rowItem("dcConnectedTo_", ip)->isVisible());
     }
 
     // Clicks into a field, empties it and types at a person's pace while the
@@ -110,7 +110,7 @@ private:
         const QPointer<QQuickItem> field(item);
         if (!clickItem(window(), field))
             return false;
-        if (!QTest::qWaitFor([&] { return !field || field->hasActiveFocus(); }) || !field) {
+        if (!QTest::qWaitFor([&] { return !field || field->hasActiveFocus(); }, testsupport::WaitMs) || !field) {
             qWarning("typeSlowly: the field took no focus or was rebuilt");
             return false;
         }
@@ -204,7 +204,7 @@ private slots:
         QVERIFY(!shown("dcVersionDialog"));
         QCOMPARE(scans.count(), 1);
         QVERIFY(scanQueries(*controllerA) > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(rowItem("dcRow_", dcA) && rowItem("dcRow_", dcB), 8000);
+        QTRY_VERIFY(rowItem("dcRow_", dcA) && rowItem("dcRow_", dcB));
         QVERIFY(!shown("dcSearchDialog"));
         discovered.clear();
         click(pageItem("dcRefreshButton"));
@@ -214,7 +214,7 @@ private slots:
         QCOMPARE(scans.count(), 2);
         if (firmware == QLatin1String("1.0.9"))
             saveScreenshot(window(), "desktop_controller_search");
-        QVERIFY(discovered.wait(5000));
+        QVERIFY(discovered.wait(testsupport::WaitMs));
         QTRY_VERIFY(!shown("dcSearchDialog"));
         QVERIFY(pageItem("dcList")->isVisible());
         QCOMPARE(text(pageItem("processorVersion")), firmware);
@@ -239,7 +239,7 @@ private slots:
         controllerA->device().setUdpSilent(true);
         controllerB->device().setUdpSilent(true);
         openPage();
-        QTRY_VERIFY_WITH_TIMEOUT(!shown("dcSearchDialog"), 5000);
+        QTRY_VERIFY(!shown("dcSearchDialog"));
         model->discovery()->setScanWindow(scanWindowMs);
         page->setProperty("searchTimeoutMs", timeoutMs);
 
@@ -247,7 +247,7 @@ private slots:
         clock.start();
         click(pageItem("dcRefreshButton"));
         QVERIFY(shown("dcSearchDialog"));
-        QTRY_VERIFY_WITH_TIMEOUT(!shown("dcSearchDialog"), 5000);
+        QTRY_VERIFY(!shown("dcSearchDialog"));
         QVERIFY(clock.elapsed() >= qMin(scanWindowMs, timeoutMs) - 100);
         QCOMPARE(model->rowCount(), 0);
     }
@@ -315,7 +315,7 @@ private slots:
             saveScreenshot(window(), QStringLiteral("dc_device_id_refused"));
             // It goes by its own timer, played here.
             QVERIFY(fireTimer(field->findChild<QObject*>(QStringLiteral("hintTimer"))));
-            QTRY_VERIFY_WITH_TIMEOUT(!hint->isVisible(), 5000);
+            QTRY_VERIFY(!hint->isVisible());
         }
         QVERIFY(udpLines(*controllerB, NODEADDRESS_SORELLANDC).isEmpty());
 
@@ -340,8 +340,8 @@ private slots:
         // A scan answered before the set may show the old id once; the scans
         // asked after it report the new one.
         const int queries = scanQueries(*controllerB);
-        QTRY_VERIFY_WITH_TIMEOUT(scanQueries(*controllerB) >= queries + 2, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(text(field), QStringLiteral("12345"), 5000);
+        QTRY_VERIFY(scanQueries(*controllerB) >= queries + 2);
+        QTRY_COMPARE(text(field), QStringLiteral("12345"));
         QTest::qWait(900);
         QCOMPARE(text(field), QStringLiteral("12345"));
 
@@ -427,7 +427,7 @@ private slots:
         model->setForFWUpload(dcB, true);
 
         controllerA->device().closeConnections();
-        QTRY_VERIFY_WITH_TIMEOUT(shown("dcLostDialog"), 5000);
+        QTRY_VERIFY(shown("dcLostDialog"));
         QQuickItem* dialog = findItem(host, "dcLostDialog");
         QCOMPARE(text(findItem(dialog, "dialogMessage")),
                  QStringLiteral("Connection to Sorellan Controller - %1 was lost!").arg(dcA));
@@ -443,7 +443,7 @@ private slots:
         QSignalSpy errors(model, &DesktopControllerListModel::error);
         QSignalSpy allDone(model, &DesktopControllerListModel::allUploadDone);
         model->uploadFWFileToController(image.fileName());
-        QVERIFY(allDone.wait(10000));
+        QVERIFY(allDone.wait(testsupport::WaitMs));
         QCOMPARE(errors.count(), 0);
         QCOMPARE(controllerB->imagesReceived(), 1);
         QCOMPARE(controllerA->imagesReceived(), 0);

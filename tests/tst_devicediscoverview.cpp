@@ -40,7 +40,7 @@ private slots:
         settleAndClear(*locked);
         QTRY_VERIFY(page());
         // The wait dialog of the page left last time takes every click until it goes.
-        QTRY_VERIFY_WITH_TIMEOUT(!shell->item("bgLoading")->isVisible(), 5000);
+        QTRY_VERIFY(!shell->item("bgLoading")->isVisible());
         fastScans();
     }
 
@@ -51,7 +51,7 @@ private slots:
 
     void listsTheProcessors()
     {
-        QTRY_COMPARE_WITH_TIMEOUT(model()->rowCount(), 2, 5000);
+        QTRY_COMPARE(model()->rowCount(), 2);
         QCOMPARE(model()->data(model()->index(0), DeviceDiscoveredListModel::IPAddress).toString(), DeviceAddress);
         QCOMPARE(model()->data(model()->index(1), DeviceDiscoveredListModel::InstanceName).toString(),
                  QStringLiteral("Room B"));
@@ -139,8 +139,8 @@ private slots:
         open->setSilent(true);
         clickInRow(DeviceAddress, "connectButton");
         QQuickItem* dialog = page()->findChild<QQuickItem*>("notificationDialog");
-        QTRY_COMPARE_WITH_TIMEOUT(dialog->property("messageText").toString(),
-                                  QStringLiteral("Could not establish connection to Sorellan"), 4000);
+        QTRY_COMPARE(dialog->property("messageText").toString(),
+                                  QStringLiteral("Could not establish connection to Sorellan"));
         QCOMPARE(shell->root()->property("role").toInt(), -1);
         saveScreenshot(shell->view.get(), "connection_failed");
     }
@@ -282,8 +282,8 @@ private slots:
         QVERIFY(waitForLine(*open, R"(get "\\this\Node\SV\MasterPassword")"));
         QQuickItem* dialog = page()->findChild<QQuickItem*>("notificationDialog");
         QCOMPARE(dialog->property("nickname").toString(), QStringLiteral("connectingToCorvane"));
-        QTRY_COMPARE_WITH_TIMEOUT(dialog->property("messageText").toString(),
-                                  QStringLiteral("Could not establish connection to Sorellan"), 5000);
+        QTRY_COMPARE(dialog->property("messageText").toString(),
+                                  QStringLiteral("Could not establish connection to Sorellan"));
         QTRY_VERIFY(!TCPClient::instance()->isConnected());
         QCOMPARE(shell->screenId(), 1);
         QCOMPARE(shell->root()->property("role").toInt(), -1);
@@ -377,12 +377,12 @@ private slots:
     {
         open->setUdpSilent(true);
         locked->setUdpSilent(true);
-        QTRY_VERIFY_WITH_TIMEOUT(propertyOf(page(), "noDeviceWarning", "visible").toBool(), 5000);
+        QTRY_VERIFY(propertyOf(page(), "noDeviceWarning", "visible").toBool());
         QVERIFY(!findItem(page(), "searchingSpinner")->isVisible());
         saveScreenshot(shell->view.get(), "no_device");
         open->setUdpSilent(false);
         locked->setUdpSilent(false);
-        QTRY_VERIFY_WITH_TIMEOUT(propertyOf(page(), "noDeviceWarning", "visible") == QVariant(false), 5000);
+        QTRY_VERIFY(propertyOf(page(), "noDeviceWarning", "visible") == QVariant(false));
     }
 
 private:
@@ -418,7 +418,7 @@ private:
     QQuickItem* waitForRow(const QString& address)
     {
         QQuickItem* row = nullptr;
-        (void)QTest::qWaitFor([&] { return (row = findItem(page(), "deviceRow_" + address)) != nullptr; }, 5000);
+        (void)QTest::qWaitFor([&] { return (row = findItem(page(), "deviceRow_" + address)) != nullptr; }, testsupport::WaitMs);
         return row;
     }
     void answerPassword(QQuickItem* dialog, const QString& text)

@@ -197,7 +197,7 @@ private slots:
         click(findItem(page, "eqRow_0"));
         QTRY_VERIFY(dialog->isVisible());
         QCOMPARE(findItem(dialog, "dialogMessage")->property("text").toString(), QStringLiteral("Loading channel"));
-        QVERIFY(waitDialogClosed(dialog, 5000));
+        QVERIFY(waitDialogClosed(dialog));
         // The graph follows the processor's band values.
         QQuickItem* graph = findItem(page, "eqGraph");
         sim->setValue(userBand(1, 4, "Gain"), "12");
@@ -381,9 +381,8 @@ private slots:
         QFETCH(QString, shown);
         sim->setValue(sv.chopped(2), "100");
         QVERIFY(openTuning());
-        shell->item("systemTuningSwipe")->setProperty("currentIndex", 1);
-        QQuickItem* generatorPage = nullptr;
-        QTRY_VERIFY((generatorPage = findItem(shell->root(), "signalGeneratorPage")));
+        QQuickItem* generatorPage = showGenerator();
+        QVERIFY(generatorPage);
         QQuickItem* input = nullptr;
         QTRY_VERIFY((input = findItem(generatorPage, field)));
         QTRY_VERIFY(input->property("text").toString() != "");
@@ -478,9 +477,8 @@ private slots:
         sim->setValue(ConfigurationSv, "4");
         QQuickItem* page = openTuning();
         QVERIFY(page);
-        shell->item("systemTuningSwipe")->setProperty("currentIndex", 1);
-        QQuickItem* generatorPage = nullptr;
-        QTRY_VERIFY((generatorPage = findItem(shell->root(), "signalGeneratorPage")));
+        QQuickItem* generatorPage = showGenerator();
+        QVERIFY(generatorPage);
         QQuickItem* mute = nullptr;
         QTRY_VERIFY((mute = findItem(generatorPage, "generatorMute_3")));
         QVERIFY(!mute->isVisible());
@@ -495,6 +493,7 @@ private slots:
         click(mute);
         QVERIFY(waitForLine(*sim, setLine(stripSv("Mono_Strip_1", "SpeakerLevelMute") + "\\f", "0")));
         QTRY_COMPARE(mute->property("text").toString(), QStringLiteral("On"));
+        QTRY_COMPARE(propertyOf(generatorPage, "generatorMute_0", "text").toString(), QStringLiteral("Off"));
         click(findItem(generatorPage, "generatorMute_0"));
         QVERIFY(waitForLine(*sim, setLine(stripSv("Biamp_Strip_1", "SpeakerLevelMute") + "\\f", "0")));
 
@@ -546,57 +545,92 @@ private:
         }
     }
 
+    // Waits for the condition; when it does not come, says what did not and
+    // returns false, so an opening stops there.
+    static bool arrives(const char* what, const std::function<bool()>& condition)
+    {
+        if (QTest::qWaitFor(condition, testsupport::WaitMs))
+            return true;
+        QWARN(qPrintable(QStringLiteral("%1 did not come").arg(QLatin1String(what))));
+        return false;
+    }
+
     // The first channel's curves are drawn (its block bound and the plotter's
     // settle time over) and no "Loading channel", which takes every click, is up.
-    void waitForFirstChannel(QQuickItem* page)
+    bool waitForFirstChannel(QQuickItem* page)
     {
         QQuickItem* notice = findItem(page, "eqNotification");
         auto* graph = qobject_cast<PEQGraphItem*>(findItem(page, "eqGraph"));
-        if (!notice || !graph)
-            return;
-        (void)QTest::qWaitFor([graph] {
-            return !graph->plotter()->poPath().isEmpty() && !graph->plotter()->isSettling();
-        }, 8000);
-        (void)waitDialogClosed(notice, 8000);
+        if (!notice || !graph) {
+            QWARN("the EQ page has no graph or notification");
+            return false;
+        }
+        return arrives("the first channel's curves", [graph] {
+                   return !graph->plotter()->poPath().isEmpty() && !graph->plotter()->isSettling();
+               })
+            && arrives("the end of \"Loading channel\"", [notice] { return waitDialogClosed(notice, 0); });
     }
 
+    // The controls page after the login, then the page of that screen id.
+    QQuickItem* openScreen(int screen, const char* name)
+    {
+        QQuickItem* host = nullptr;
+        if (!shell->enter(2, DeviceAddress)) {
+            QWARN("the login did not come");
+            return nullptr;
+        }
+        if (!arrives("the controls page", [this] { return shell->screenId() == 2 && shell->waitForIdle(0); }))
+            return nullptr;
+        shell->call("viewTransition", {screen});
+        if (!arrives(name, [&] { return (host = currentPage(name)) != nullptr && shell->waitForIdle(0); }))
+            return nullptr;
+        return host;
+    }
+
+    // The page slid into the swipe view and at rest there: clicks go to it.
+    static bool restsIn(QQuickItem* page, QQuickItem* swipe)
+    {
+        return page && swipe && qAbs(page->mapToScene(QPointF(0, 0)).x() - swipe->mapToScene(QPointF(0, 0)).x()) < 0.5;
+    }
+
+    // The page, or nullptr with what did not come.
     QQuickItem* openUserEq()
     {
-        if (!shell->enter(2, DeviceAddress))
+        QQuickItem* host = openScreen(4, "page_4");
+        if (!host)
             return nullptr;
-        (void)QTest::qWaitFor([this] { return shell->screenId() == 2; }, 5000);
-        (void)shell->waitForIdle();
-        shell->call("viewTransition", {4});
-        QQuickItem* host = nullptr;
-        (void)QTest::qWaitFor([&] { return (host = currentPage("page_4")) != nullptr; }, 5000);
-        (void)shell->waitForIdle();
         host->setProperty("currentIndex", 2);
         QQuickItem* page = nullptr;
-        (void)QTest::qWaitFor([&] { return (page = findItem(host, "userEqPage")) != nullptr; }, 5000);
-        (void)QTest::qWaitFor([page] { return findItem(page, "eqRow_0") != nullptr; }, 5000);
-        // The swipe view slides the page in; clicks wait until it rests in the view.
+        if (!arrives("the user EQ page", [&] { return (page = findItem(host, "userEqPage")) && findItem(page, "eqRow_0"); }))
+            return nullptr;
         QQuickItem* swipe = findItem(host, "editSettingsSwipe");
-        (void)QTest::qWaitFor([swipe, page] {
-            return swipe && qAbs(page->mapToScene(QPointF(0, 0)).x() - swipe->mapToScene(QPointF(0, 0)).x()) < 0.5;
-        }, 5000);
-        waitForFirstChannel(page);
-        return page;
+        if (!arrives("the user EQ page at rest in its swipe view", [&] { return restsIn(page, swipe); }))
+            return nullptr;
+        return waitForFirstChannel(page) ? page : nullptr;
     }
 
     QQuickItem* openTuning()
     {
-        if (!shell->enter(2, DeviceAddress))
+        QQuickItem* host = openScreen(7, "page_7");
+        if (!host)
             return nullptr;
-        (void)QTest::qWaitFor([this] { return shell->screenId() == 2; }, 5000);
-        (void)shell->waitForIdle();
-        shell->call("viewTransition", {7});
-        QQuickItem* host = nullptr;
-        (void)QTest::qWaitFor([&] { return (host = currentPage("page_7")) != nullptr; }, 5000);
-        (void)shell->waitForIdle();
         QQuickItem* page = nullptr;
-        (void)QTest::qWaitFor([&] { return (page = findItem(host, "systemTuningPage")) != nullptr; }, 5000);
-        (void)QTest::qWaitFor([page] { return page && findItem(page, "eqRow_0") != nullptr; }, 5000);
-        waitForFirstChannel(page);
+        if (!arrives("the room EQ page", [&] { return (page = findItem(host, "systemTuningPage")) && findItem(page, "eqRow_0"); }))
+            return nullptr;
+        return waitForFirstChannel(page) ? page : nullptr;
+    }
+
+    // The signal generator, the second page of the calibration screen, slid in.
+    QQuickItem* showGenerator()
+    {
+        QQuickItem* swipe = shell->item("systemTuningSwipe");
+        QQuickItem* page = nullptr;
+        if (!swipe)
+            return nullptr;
+        swipe->setProperty("currentIndex", 1);
+        if (!arrives("the signal generator at rest in its swipe view",
+                     [&] { return restsIn(page = findItem(swipe, "signalGeneratorPage"), swipe); }))
+            return nullptr;
         return page;
     }
 
@@ -605,10 +639,10 @@ private:
         QQuickItem* item = nullptr;
         QTRY_VERIFY((item = findItem(page, QStringLiteral("eqRow_%1").arg(row))));
         QTRY_VERIFY(item->isEnabled());
-        QVERIFY(waitDialogClosed(findItem(page, "eqNotification"), 8000));
+        QVERIFY(waitDialogClosed(findItem(page, "eqNotification")));
         click(item);
         // "Loading channel" takes every click until the curves are drawn.
-        QVERIFY(waitDialogClosed(findItem(page, "eqNotification"), 8000));
+        QVERIFY(waitDialogClosed(findItem(page, "eqNotification")));
     }
 
     void chooseType(QQuickItem* page, int type)

@@ -140,11 +140,11 @@ private:
         settleAndClear(*sim);
         if (!shell->enter(2, DeviceAddress))
             return nullptr;
-        if (!QTest::qWaitFor([&] { return Controller::instance()->config() == configuration; }, 5000))
+        if (!QTest::qWaitFor([&] { return Controller::instance()->config() == configuration; }, testsupport::WaitMs))
             return nullptr;
         shell->waitForIdle();
         shell->call("viewTransition", { 8 });
-        if (!QTest::qWaitFor([&] { return shell->currentPage(QStringLiteral("page_8")) != nullptr; }, 5000))
+        if (!QTest::qWaitFor([&] { return shell->currentPage(QStringLiteral("page_8")) != nullptr; }, testsupport::WaitMs))
             return nullptr;
         shell->waitForIdle();
         QQuickItem* page = shell->currentPage(QStringLiteral("page_8"));
@@ -153,7 +153,7 @@ private:
             QQuickItem* rows = findItem(page, "ferroLinkRows");
             return rows && rows->property("count").toInt() == count
                 && findItem(page, "ferroState_" + QString::number(count - 1) + "_0");
-        }, 5000);
+        }, testsupport::WaitMs);
         return page;
     }
 
@@ -181,7 +181,7 @@ private:
     void click(const QString& name)
     {
         QQuickItem* item = nullptr;
-        QVERIFY2(QTest::qWaitFor([&] { return (item = pageItem(name)) != nullptr; }, 5000), qPrintable(name));
+        QVERIFY2(QTest::qWaitFor([&] { return (item = pageItem(name)) != nullptr; }, testsupport::WaitMs), qPrintable(name));
         clickItem(shell->view.get(), item);
     }
     // Clicks into a field, deletes what it shows and types text, then the key.

@@ -114,7 +114,7 @@ private:
         bool login(const QString& password = Password)
         {
             request([password](FtpClientThread& t) { t.onConnectToHost(Address, USER, password); });
-            return connected.wait(5000) || connected.count() == 1;
+            return connected.wait(testsupport::WaitMs) || connected.count() == 1;
         }
         // Waits for any of the spies to grow, then for the worker to have run
         // every request queued so far (and their signals to have arrived); true if one grew.
@@ -171,7 +171,7 @@ private slots:
         Worker w;
         w.request([&](FtpClientThread& t) { t.onConnectToHost(address, USER, password); });
         if (errorPrefix.isEmpty()) {
-            QVERIFY(w.connected.wait(5000));
+            QVERIFY(w.connected.wait(testsupport::WaitMs));
             QVERIFY(w.thread.isConnected());
             QTRY_VERIFY(server.commands().contains(QStringLiteral("PASS ******")));
             QCOMPARE(server.commands("USER"), QStringList { QStringLiteral("USER corvftp") });

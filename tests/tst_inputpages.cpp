@@ -76,7 +76,7 @@ private slots:
         if (!talkback)
             clickItem(shell->view.get(), item("sourceMenu23"));
         QTRY_VERIFY(!item("sourceMenu23")->isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(text("levelText0"), QStringLiteral("-60 dBFS"), 5000);
+        QTRY_COMPARE(text("levelText0"), QStringLiteral("-60 dBFS"));
         saveScreenshot(shell->view.get(), QStringLiteral("input_setup_layout%1").arg(configuration));
     }
 
@@ -164,11 +164,11 @@ private slots:
 
         // The level follows the processor's meter.
         sim->setValue(sv(INPUT_LEVEL_SV_PATH_FORMAT, 3), "-12.0");
-        QTRY_COMPARE_WITH_TIMEOUT(text("levelText2"), QStringLiteral("-12.0 dBFS"), 5000);
+        QTRY_COMPARE(text("levelText2"), QStringLiteral("-12.0 dBFS"));
         sim->setValue(sv(INPUT_LEVEL_SV_PATH_FORMAT, 3), "-85.3");
-        QTRY_COMPARE_WITH_TIMEOUT(text("levelText2"), QStringLiteral("-"), 5000);
+        QTRY_COMPARE(text("levelText2"), QStringLiteral("-"));
         sim->setValue(sv(INPUT_LEVEL_SV_PATH_FORMAT, 3), "-80.5");
-        QTRY_COMPARE_WITH_TIMEOUT(text("levelText2"), QStringLiteral("-80.5 dBFS"), 5000);
+        QTRY_COMPARE(text("levelText2"), QStringLiteral("-80.5 dBFS"));
     }
 
     // A key every 200 ms while the levels keep arriving: the typed text stays
@@ -305,7 +305,7 @@ private:
         QVERIFY(shell->enter(2, DeviceAddress));
         QTRY_COMPARE(shell->screenId(), 2);
         QTRY_COMPARE(Controller::instance()->config(), configuration);
-        QTRY_VERIFY_WITH_TIMEOUT(!item("bgLoading")->isVisible(), 5000);
+        QTRY_VERIFY(!item("bgLoading")->isVisible());
         item("cvViewLoader")->setProperty("source", QUrl(QStringLiteral("qrc:/qml/") + page));
         QTRY_VERIFY(item("cvViewLoader")->property("status").toInt() == 1);
     }

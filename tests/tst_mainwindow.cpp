@@ -112,7 +112,7 @@ private slots:
     {
         enter(1);
         QTRY_COMPARE(shell->screenId(), 2);
-        QTRY_VERIFY_WITH_TIMEOUT(!dialogVisible("bgLoading"), 5000);
+        QTRY_VERIFY(!dialogVisible("bgLoading"));
         sim->setValue(R"(\\this\Node\SV\ReconfigInProcess)", "1");
         QTRY_VERIFY(dialogVisible("reconfigDailog"));
         QCOMPARE(rootProperty("role").toInt(), 1);
@@ -243,14 +243,14 @@ private slots:
             QVERIFY(!dialogVisible("updateOfferDialog"));
         } else {
             QQuickItem* offer = shell->item("updateOfferDialog");
-            QTRY_VERIFY_WITH_TIMEOUT(offer->isVisible(), 10000);
+            QTRY_VERIFY(offer->isVisible());
             QCOMPARE(offer->property("headingText").toString(), QStringLiteral("Application Update Available"));
             QCOMPARE(offer->property("messageText").toString(), QStringLiteral("Faster."));
             QQuickItem* update = findItem(offer, "dialogOkButton");
             QTRY_VERIFY(update->isVisible());
             clickItem(shell->view.get(), update);
             QQuickItem* failure = shell->item("updateErrorDialog");
-            QTRY_VERIFY_WITH_TIMEOUT(failure->isVisible(), 15000);
+            QTRY_VERIFY(failure->isVisible());
             QCOMPARE(opened, 1);
             QCOMPARE(findItem(failure, "dialogMessage")->property("text").toString(),
                      QStringLiteral("The installer could not be opened."));
@@ -304,7 +304,7 @@ private slots:
         enter(2);
         QTRY_COMPARE(shell->screenId(), 2);
         shell->call("viewTransition", {4});
-        QTRY_VERIFY_WITH_TIMEOUT(!dialogVisible("bgLoading"), 5000);
+        QTRY_VERIFY(!dialogVisible("bgLoading"));
         shell->call("viewTransition", {4});
         QVERIFY(!dialogVisible("bgLoading"));
         QCOMPARE(shell->screenId(), 4);
@@ -329,12 +329,12 @@ private slots:
         ClientConnectionWatchDog::instance()->setPollInterval(200);
         runIp({"link", "set", "sor0", "down"});
         runIp({"link", "set", "sor1", "down"});
-        QTRY_VERIFY_WITH_TIMEOUT(lost.count() >= 1, 3000);
+        QTRY_VERIFY(lost.count() >= 1);
         QTRY_COMPARE(shell->screenId(), 1);
         QCOMPARE(rootProperty("role").toInt(), -1);
         runIp({"link", "set", "sor0", "up"});
         runIp({"link", "set", "sor1", "up"});
-        QTRY_VERIFY_WITH_TIMEOUT(ClientConnectionWatchDog::instance()->networkAvailable(), 3000);
+        QTRY_VERIFY(ClientConnectionWatchDog::instance()->networkAvailable());
         ClientConnectionWatchDog::instance()->setPollInterval(ClientConnectionWatchDog::DefaultPollIntervalMs);
     }
 
@@ -359,7 +359,7 @@ private slots:
     {
         enter(2);
         QTRY_COMPARE(shell->screenId(), 2);
-        QTRY_VERIFY_WITH_TIMEOUT(!dialogVisible("bgLoading"), 5000);
+        QTRY_VERIFY(!dialogVisible("bgLoading"));
         sim->setValue(R"(\\this\Node\SV\DeviceBusy)", "1");
         QTRY_VERIFY(dialogVisible("devBusy"));
         // Idle again: it stays a second longer.
@@ -388,7 +388,7 @@ private slots:
         QTRY_VERIFY(mute->isVisible());
         sim->setValue(R"(\\this\Config\BassManager\SV\MasterMute)", "1");
         QTRY_VERIFY(mute->property("checked").toBool());
-        QTRY_VERIFY_WITH_TIMEOUT(!dialogVisible("bgLoading"), 5000);
+        QTRY_VERIFY(!dialogVisible("bgLoading"));
         clickItem(shell->view.get(), mute);
         QVERIFY(waitForLine(*sim, R"(set "\\this\Config\BassManager\SV\MasterMute\f" "0")"));
         QTRY_VERIFY(!mute->property("checked").toBool());
@@ -400,7 +400,7 @@ private slots:
         QTRY_COMPARE(shell->screenId(), 2);
         shell->call("viewTransition", {4});
         QTRY_COMPARE(shell->screenId(), 4);
-        QTRY_VERIFY_WITH_TIMEOUT(!dialogVisible("bgLoading"), 5000);
+        QTRY_VERIFY(!dialogVisible("bgLoading"));
         QQuickItem* panel = shell->item("masterPanel");
         QVERIFY(panel->isVisible());
         sim->clearReceivedLines();

@@ -422,7 +422,7 @@ private:
         QQuickItem* page = pageItem();
         page->setProperty("currentIndex", 1);
         QQuickItem* rows = nullptr;
-        (void)QTest::qWaitFor([&] { return (rows = findItem(page, "outputRows")) != nullptr; }, 5000);
+        (void)QTest::qWaitFor([&] { return (rows = findItem(page, "outputRows")) != nullptr; }, testsupport::WaitMs);
         // The swipe view slides the page in; clicks wait until it rests.
         qreal last = -1;
         (void)QTest::qWaitFor([&] {
@@ -431,7 +431,7 @@ private:
             last = x;
             QTest::qWait(50);
             return still;
-        }, 5000);
+        }, testsupport::WaitMs);
         return rows;
     }
 

@@ -118,7 +118,7 @@ private slots:
         QVERIFY(page);
         QTRY_VERIFY(findItem(page, "deviceRow_name_0")->property("text").toString() == name);
         QQuickItem* dialog = findItem(page, "presetDialog");
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), 8000);
+        QTRY_VERIFY(!dialog->isVisible());
         clickItem(shell->view.get(), findItem(page, "deviceRow_0"));
         clickItem(shell->view.get(), findItem(page, "recallButton"));
         QTRY_VERIFY(dialog->isVisible());
@@ -265,7 +265,7 @@ private:
     {
         if (!shell->enter(2, DeviceAddress))
             return nullptr;
-        (void)QTest::qWaitFor([this] { return shell->screenId() == 2; }, 5000);
+        (void)QTest::qWaitFor([this] { return shell->screenId() == 2; }, testsupport::WaitMs);
         (void)shell->waitForIdle();
         return show(screen);
     }
@@ -276,7 +276,7 @@ private:
         shell->call("viewTransition", {screen});
         QQuickItem* page = nullptr;
         const QString name = QStringLiteral("page_%1").arg(screen);
-        (void)QTest::qWaitFor([&] { return (page = shell->currentPage(name)) != nullptr; }, 5000);
+        (void)QTest::qWaitFor([&] { return (page = shell->currentPage(name)) != nullptr; }, testsupport::WaitMs);
         (void)shell->waitForIdle();
         return page;
     }

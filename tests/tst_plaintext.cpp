@@ -72,7 +72,7 @@ bool roundTrip()
     request.command = QStringLiteral("get");
     request.path = QStringLiteral(R"(\\this\Node\AT\Class_Name)");
     TCPClient::instance()->sendRequest(request);
-    return QTest::qWaitFor([&] { return answered; }, 15000);
+    return QTest::qWaitFor([&] { return answered; }, testsupport::WaitMs);
 }
 
 } // namespace
@@ -99,7 +99,7 @@ private slots:
                 sim->setValue(key, Markup + QString::number(names++));
         }
         shell = std::make_unique<Shell>();
-        QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 1, 5000);
+        QTRY_COMPARE(shell->screenId(), 1);
     }
 
     void cleanupTestCase()

@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include "waits.h"
+
 #include <csignal>
 #include <sched.h>
 
@@ -62,9 +64,8 @@ private slots:
         QVERIFY(first.waitForStarted(5000));
         // The first copy holds the guard once its window is up.
         QByteArray output;
-        QTRY_VERIFY_WITH_TIMEOUT((output += first.readAll()).contains("Sorellan started")
-                                     || first.state() != QProcess::Running,
-                                 10000);
+        QTRY_VERIFY((output += first.readAll()).contains("Sorellan started")
+                                     || first.state() != QProcess::Running);
         QCOMPARE(first.state(), QProcess::Running);
         // The second copy ends before it builds an application or a window.
         QProcess second;

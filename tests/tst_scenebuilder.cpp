@@ -57,7 +57,7 @@ private slots:
         QQuickItem* page = open(configuration);
         QVERIFY(page);
         QCOMPARE(page->property("cellCount").toInt(), cells);
-        QTRY_COMPARE_WITH_TIMEOUT(page->property("reportedCells").toInt(), cells, 10000);
+        QTRY_COMPARE(page->property("reportedCells").toInt(), cells);
 
         QVERIFY(findItem(page, QStringLiteral("sceneRowHeading_%1").arg(rows - 1)));
         QVERIFY(!findItem(page, QStringLiteral("sceneRowHeading_%1").arg(rows)));
@@ -230,7 +230,7 @@ private slots:
         addDemoState(sim->svTable());
         QQuickItem* page = open(3);
         QVERIFY(page);
-        QTRY_COMPARE_WITH_TIMEOUT(page->property("reportedCells").toInt(), page->property("cellCount").toInt(), 10000);
+        QTRY_COMPARE(page->property("reportedCells").toInt(), page->property("cellCount").toInt());
         QTRY_COMPARE(propertyOf(page, "sceneColumnName_0", "text").toString(), QStringLiteral("Kick"));
         QTRY_COMPARE(propertyOf(page, "profileText", "text").toString(), QStringLiteral("Profile: Sunday Service"));
         QTRY_COMPARE(propertyOf(page, "sceneText", "text").toString(), QStringLiteral("Scene: Band"));
@@ -248,16 +248,16 @@ private:
         sim->setValue(ConfigurationSv, QString::number(configuration));
         if (!shell->enter(2, DeviceAddress))
             return nullptr;
-        if (!QTest::qWaitFor([this, configuration] { return Controller::instance()->config() == configuration; }, 5000))
+        if (!QTest::qWaitFor([this, configuration] { return Controller::instance()->config() == configuration; }, testsupport::WaitMs))
             return nullptr;
         shell->call("viewTransition", {5});
-        if (!shell->waitForIdle(10000))
+        if (!shell->waitForIdle())
             return nullptr;
         QQuickItem* page = shell->item("cvViewLoader")->property("item").value<QQuickItem*>();
         if (!page || page->objectName() != "page_5")
             return nullptr;
         QQuickItem* loader = findItem(page, "sceneContentLoader");
-        if (!QTest::qWaitFor([loader] { return loader->isVisible(); }, 20000))
+        if (!QTest::qWaitFor([loader] { return loader->isVisible(); }, testsupport::WaitMs))
             return nullptr;
         return page;
     }

@@ -45,7 +45,7 @@ private:
     // Waits for the dialog and its button, which appear late on a loaded machine.
     void clickDialog(const QString& name)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(dialogShown() && dialogItem(name) && dialogItem(name)->isVisible(), 10000);
+        QTRY_VERIFY(dialogShown() && dialogItem(name) && dialogItem(name)->isVisible());
         clickItem(shell->view.get(), dialogItem(name));
     }
     bool dialogShown() const { return dialog->isVisible(); }
@@ -77,13 +77,13 @@ private:
     {
         if (shell->screenId() != 2)
             shell->call("viewTransition", { 2 });
-        QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 2, 5000);
-        QVERIFY(shell->waitForIdle(10000));
+        QTRY_COMPARE(shell->screenId(), 2);
+        QVERIFY(shell->waitForIdle());
         shell->call("viewTransition", { 3 });
         QTRY_VERIFY((page = shell->currentPage("page_3")) != nullptr);
         dialog = pageItem("presetDialog");
         QVERIFY(dialog);
-        QVERIFY(waitDialogClosed(dialog, 6000));
+        QVERIFY(waitDialogClosed(dialog));
         dialog->setProperty("minimumTimer", 300);
         // The simulated processor has an export ready long before the
         // model's first look (5 s): look after a moment, keep the reply limit.
@@ -110,7 +110,7 @@ private slots:
         openShell();
         // One session for every case.
         QVERIFY(shell->enter(2, DeviceAddress));
-        QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 2, 5000);
+        QTRY_COMPARE(shell->screenId(), 2);
     }
 
     void cleanupTestCase()
@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(dialogMessage(), QStringLiteral("Storing profile"));
         QVERIFY(waitForLine(*sim, numberSet(NodePresets + "StoreSessionPreset", 5)));
         QVERIFY(sim->receivedLines().contains(textSet(slotNamePath(5), "Gala")));
-        QVERIFY(waitDialogClosed(dialog, 6000));
+        QVERIFY(waitDialogClosed(dialog));
         QTRY_COMPARE(propertyOf(page, "deviceRow_name_4", "text").toString(), QStringLiteral("Gala"));
         QCOMPARE(page->property("deviceRow").toInt(), 4);
 
@@ -154,7 +154,7 @@ private slots:
         clickDialog("dialogOkButton");
         QCOMPARE(dialogMessage(), QStringLiteral("Recalling profile"));
         QVERIFY(waitForLine(*sim, numberSet(NodePresets + "RecallSessionPreset", 2)));
-        QVERIFY(waitDialogClosed(dialog, 6000));
+        QVERIFY(waitDialogClosed(dialog));
 
         // Refused input asks again with its own title.
         click("renameDeviceButton");
@@ -165,7 +165,7 @@ private slots:
         typeSlowly("Late Show");
         clickDialog("dialogOkButton");
         QVERIFY(waitForLine(*sim, textSet(slotNamePath(2), "Late Show")));
-        QVERIFY(waitDialogClosed(dialog, 6000));
+        QVERIFY(waitDialogClosed(dialog));
         saveScreenshot(shell->view.get(), "store_recall");
         sim->setValue(slotNamePath(5), "Session 5");
         sim->setValue(slotNamePath(2), "Session 2");
@@ -178,7 +178,7 @@ private slots:
         click("deviceRow_6");
         click("exportButton");
         QCOMPARE(dialogMessage(), QStringLiteral("Transferring profile..."));
-        QVERIFY(waitDialogClosed(dialog, 15000));
+        QVERIFY(waitDialogClosed(dialog));
         QTRY_COMPARE(propertyOf(page, "localRow_name_0", "text").toString(), QStringLiteral("Session 7"));
         QCOMPARE(page->property("localRow").toInt(), 0);
         const QStringList texts = exchange->texts(7);
@@ -189,10 +189,10 @@ private slots:
         }
 
         click("exportButton");
-        QTRY_VERIFY_WITH_TIMEOUT(dialogShown() && dialogTitle() == QStringLiteral("Profile exists, rename?"), 10000);
+        QTRY_VERIFY(dialogShown() && dialogTitle() == QStringLiteral("Profile exists, rename?"));
         QCOMPARE(dialogItem("dialogTextField")->property("text").toString(), QStringLiteral("Session 7-1"));
         clickDialog("dialogOkButton");
-        QVERIFY(waitDialogClosed(dialog, 15000));
+        QVERIFY(waitDialogClosed(dialog));
         QCOMPARE(QDir(storeFolder() + "/Session 7-1").entryList(QDir::Files).size(), 31);
         QTRY_COMPARE(page->property("localRow").toInt(), 1);
 
@@ -205,7 +205,7 @@ private slots:
         clickDialog("dialogOkButton");
         QCOMPARE(dialogMessage(), QStringLiteral("Transferring profile"));
         QVERIFY(waitForLine(*sim, numberSet(Exchange + "SessionPresetImport", 3)));
-        QVERIFY(waitDialogClosed(dialog, 8000));
+        QVERIFY(waitDialogClosed(dialog));
         QCOMPARE(exchange->texts(3), texts);
         QVERIFY(setLines(*sim).indexOf(textSet(slotNamePath(3), "Session 7"))
                 < setLines(*sim).indexOf(numberSet(Exchange + "SessionPresetImport", 3)));
@@ -221,8 +221,7 @@ private slots:
         click("recallButton");
         clickDialog("dialogOkButton");
         QCOMPARE(dialogMessage(), QStringLiteral("Recalling profile"));
-        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), QStringLiteral("The processor did not answer in time. Please try again."),
-                                  5000);
+        QTRY_COMPARE(dialogMessage(), QStringLiteral("The processor did not answer in time. Please try again."));
         QCOMPARE(shell->root()->property("appBusyState").toInt(), 0);
         clickDialog("dialogOkButton");
         QVERIFY(!dialogShown());
@@ -268,7 +267,7 @@ private slots:
         click("deviceRow_7");
         click("exportButton");
         if (!title.isEmpty()) {
-            QTRY_VERIFY_WITH_TIMEOUT(dialogShown() && dialogItem("dialogTextField")->isVisible(), 10000);
+            QTRY_VERIFY(dialogShown() && dialogItem("dialogTextField")->isVisible());
             saveScreenshot(shell->view.get(), "store_recall_refused_" + QString(QTest::currentDataTag()).replace(' ', '_'));
             QCOMPARE(dialogTitle(), title);
             // All of it on screen, the reason included.
@@ -277,10 +276,10 @@ private slots:
             clickDialog("dialogOkButton");
         }
         // The export moves its folder into place whole, after the last text.
-        QTRY_COMPARE_WITH_TIMEOUT(QDir(storeFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
-                                  QStringList { folder }, 15000);
+        QTRY_COMPARE(QDir(storeFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                                  QStringList { folder });
         QCOMPARE(QDir(storeFolder() + "/" + folder).entryList(QDir::Files).size(), 31);
-        QVERIFY(waitDialogClosed(dialog, 15000));
+        QVERIFY(waitDialogClosed(dialog));
         QVERIFY(!QFileInfo::exists(userPath + "/Outside"));
         QVERIFY(!QFileInfo::exists(QFileInfo(userPath).absolutePath() + "/Outside"));
         sim->setValue(slotNamePath(8), "Session 8");
@@ -308,7 +307,7 @@ private slots:
         exchange->setTexts(9, texts);
         click("deviceRow_8");
         click("exportButton");
-        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(), message, 15000);
+        QTRY_COMPARE(dialogMessage(), message);
         saveScreenshot(shell->view.get(), "store_recall_quote");
         clickDialog("dialogOkButton");
         QVERIFY(!dialogShown());
@@ -332,9 +331,9 @@ private slots:
         clock.start();
         click("exportButton");
         // The folder is moved into place whole once the last text is in.
-        QTRY_COMPARE_WITH_TIMEOUT(QDir(storeFolder() + "/Session 10").entryList(QDir::Files).size(), 31, 40000);
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(storeFolder() + "/Session 10").entryList(QDir::Files).size(), 31, testsupport::scaledWaitMs(40000));
         const qint64 took = clock.elapsed();
-        QVERIFY(waitDialogClosed(dialog, 10000));
+        QVERIFY(waitDialogClosed(dialog));
         messages = nullptr;
         exchange->setTextReplyDelay(0);
         QVERIFY2(!shown.contains(QStringLiteral("The processor did not answer in time. Please try again.")),
@@ -361,9 +360,8 @@ private slots:
         click("localRow_0");
         click("importButton");
         clickDialog("dialogOkButton");
-        QTRY_COMPARE_WITH_TIMEOUT(dialogMessage(),
-                                  QStringLiteral("Profile \"Bad\" cannot be imported: its file \"4\" holds a double quote."),
-                                  10000);
+        QTRY_COMPARE(dialogMessage(),
+                                  QStringLiteral("Profile \"Bad\" cannot be imported: its file \"4\" holds a double quote."));
         saveScreenshot(shell->view.get(), "store_recall_refused");
         clickDialog("dialogOkButton");
         QVERIFY(!dialogShown());
@@ -373,13 +371,13 @@ private slots:
         QCOMPARE(dialogTitle(), QStringLiteral("Copy Profile"));
         QCOMPARE(dialogItem("dialogTextField")->property("text").toString(), QStringLiteral("Bad-1"));
         clickDialog("dialogOkButton");
-        QVERIFY(waitDialogClosed(dialog, 6000));
+        QVERIFY(waitDialogClosed(dialog));
         QTRY_COMPARE(propertyOf(page, "localRow_name_1", "text").toString(), QStringLiteral("Bad-1"));
         click("localRow_1");
         click("deleteButton");
         QCOMPARE(dialogTitle(), QStringLiteral("Do you want to delete 'Bad-1'?"));
         clickDialog("dialogOkButton");
-        QVERIFY(waitDialogClosed(dialog, 6000));
+        QVERIFY(waitDialogClosed(dialog));
         QVERIFY(!QFileInfo::exists(storeFolder() + "/Bad-1"));
         QVERIFY(QFileInfo::exists(storeFolder() + "/Bad/0"));
         QVERIFY(!pageItem("deleteButton")->isEnabled());

@@ -91,7 +91,7 @@ private:
     void click(const QString& name) { clickItem(shell->view.get(), pageItem(name)); }
     void clickDialog(QQuickItem* box, const QString& button)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(box->isVisible() && findItem(box, button)->isVisible(), 10000);
+        QTRY_VERIFY(box->isVisible() && findItem(box, button)->isVisible());
         clickItem(shell->view.get(), findItem(box, button));
     }
 
@@ -110,15 +110,15 @@ private:
             QVERIFY(shell->enter(2, DeviceAddress));
             // As the discovery page does after a login.
             Controller::instance()->getSoftwareVersion();
-            QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 2, 5000);
+            QTRY_COMPARE(shell->screenId(), 2);
         } else if (shell->screenId() == 10) {
             shell->call("viewTransition", { 2 });
-            QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 2, 5000);
+            QTRY_COMPARE(shell->screenId(), 2);
         }
-        QVERIFY(shell->waitForIdle(10000));
+        QVERIFY(shell->waitForIdle());
         shell->call("viewTransition", { 10 });
-        QTRY_VERIFY_WITH_TIMEOUT((page = shell->currentPage("page_10")) != nullptr, 5000);
-        QVERIFY(shell->waitForIdle(10000));
+        QTRY_VERIFY((page = shell->currentPage("page_10")) != nullptr);
+        QVERIFY(shell->waitForIdle());
         QTRY_COMPARE(propertyOf(page, "fwCurrentVersion", "text").toString(), QStringLiteral("1.2.0"));
     }
 
@@ -127,7 +127,7 @@ private:
     {
         QCOMPARE(buttonText("firmware"), QStringLiteral("Check for Updates"));
         click("fwButton");
-        QTRY_VERIFY_WITH_TIMEOUT(FirmwareUpdater::instance()->isIdle() && !shown("fwBusy"), 10000);
+        QTRY_VERIFY(FirmwareUpdater::instance()->isIdle() && !shown("fwBusy"));
     }
 
     // The failures a case provokes are logged as warnings; they are expected.
@@ -178,7 +178,7 @@ private slots:
         // A check started elsewhere leaves the strip as it is.
         QSignalSpy answered(FirmwareUpdater::instance(), &UpdateEngine::latestVersionWithUrl);
         FirmwareUpdater::instance()->checkForUpdate();
-        QVERIFY(answered.wait(10000));
+        QVERIFY(answered.wait(testsupport::WaitMs));
         QTest::qWait(100);
         QVERIFY(!shown("fwUpToDate"));
         QVERIFY(shown("fwButton"));
@@ -208,7 +208,7 @@ private slots:
         QTRY_VERIFY(shown("fwProgress"));
         QVERIFY(!page->property("menuEnabled").toBool());
         QVERIFY(!pageItem("backupButton")->isEnabled());
-        QTRY_COMPARE_WITH_TIMEOUT(buttonText("firmware"), QStringLiteral("Load v1.10.0"), 15000);
+        QTRY_COMPARE(buttonText("firmware"), QStringLiteral("Load v1.10.0"));
         QTRY_VERIFY(shown("fwButton"));
         QVERIFY(!shown("fwProgress"));
         QVERIFY(page->property("menuEnabled").toBool());
@@ -225,7 +225,7 @@ private slots:
         // An updater error meanwhile does not unlock the page.
         QMetaObject::invokeMethod(FirmwareUpdater::instance(), "error", Q_ARG(QString, QStringLiteral("lost")));
         QVERIFY(!page->property("menuEnabled").toBool());
-        QTRY_VERIFY_WITH_TIMEOUT(dialogShown(), 20000);
+        QTRY_VERIFY(dialogShown());
         QCOMPARE(dialogText("dialogTitle"), QStringLiteral("Firmware Uploaded Failed!"));
         QVERIFY(page->property("menuEnabled").toBool());
         QVERIFY(!shown("fwWarning"));
@@ -233,7 +233,7 @@ private slots:
         clickDialog(dialog(), "dialogOkButton");
         QTRY_VERIFY(!dialogShown());
         // The partial image is taken off the processor (there is none: a warning).
-        QTRY_VERIFY_WITH_TIMEOUT(!ftp->commands("DELE").isEmpty(), 10000);
+        QTRY_VERIFY(!ftp->commands("DELE").isEmpty());
         // The removal's failure has arrived once the loader's worker answers.
         auto* loader = pageItem("firmwareUpdaterStrip")->findChild<FwUpdateUploader*>();
         QVERIFY(loader);
@@ -245,13 +245,13 @@ private slots:
         checkFirmware();
         QTRY_COMPARE(buttonText("firmware"), QStringLiteral("Load v1.10.0"));
         click("fwButton");
-        QTRY_VERIFY_WITH_TIMEOUT(dialogShown(), 20000);
+        QTRY_VERIFY(dialogShown());
         QCOMPARE(dialogText("dialogTitle"), QStringLiteral("Firmware Uploaded Successfully!"));
         QCOMPARE(ftp->read(QStringLiteral("updCorvaneTar")), bytes(600000, 3));
         QVERIFY(!sim->receivedLines().contains(ShutdownSet));
         clickDialog(dialog(), "dialogOkButton");
         QVERIFY(waitForLine(*sim, ShutdownSet));
-        QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 1, 5000);
+        QTRY_COMPARE(shell->screenId(), 1);
         QCOMPARE(countLines(*sim, ShutdownSet), 1);
     }
 
@@ -270,13 +270,13 @@ private slots:
         click("fwLocalButton");
         QTRY_VERIFY(shown("fwWarning"));
         QVERIFY(page->property("menuEnabled").toBool());
-        QTRY_VERIFY_WITH_TIMEOUT(dialogShown(), 20000);
+        QTRY_VERIFY(dialogShown());
         QCOMPARE(dialogText("dialogTitle"), QStringLiteral("Firmware Uploaded Successfully!"));
         QVERIFY(!shown("fwWarning"));
         QCOMPARE(ftp->read(QStringLiteral("updCorvaneTar")), bytes(70000, 9));
         clickDialog(dialog(), "dialogOkButton");
         QVERIFY(waitForLine(*sim, ShutdownSet));
-        QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 1, 5000);
+        QTRY_COMPARE(shell->screenId(), 1);
     }
 
     // "Local Firmware Update" opens its file dialog in the user's Documents
@@ -344,7 +344,7 @@ private slots:
         checkFirmware();
         QTRY_COMPARE(buttonText("firmware"), QStringLiteral("Download v1.3.0"));
         click("fwButton");
-        QTRY_VERIFY_WITH_TIMEOUT(dialogShown(), 10000);
+        QTRY_VERIFY(dialogShown());
         QCOMPARE(dialogText("dialogTitle"), QStringLiteral("Firmware Download Failed!"));
         QCOMPARE(buttonText("firmware"), QStringLiteral("Check for Updates"));
         QVERIFY(!shown("fwProgress"));
@@ -380,22 +380,21 @@ private slots:
             http.serve(Catalogue, QByteArray(4000, ' '), HttpServerFixture::Mode::Stall);
         if (download) {
             click(strip + "Button");
-            QTRY_COMPARE_WITH_TIMEOUT(buttonText(name), download && strip == "fw" ? QStringLiteral("Download v1.3.0")
-                                                                                  : QStringLiteral("Download v1.2.14"),
-                                      10000);
+            QTRY_COMPARE(buttonText(name), download && strip == "fw" ? QStringLiteral("Download v1.3.0")
+                                                                                  : QStringLiteral("Download v1.2.14"));
         }
         // The short limit only for the request that stalls.
         engine->setNoProgressTimeout(1500);
         click(strip + "Button");
         if (download) {
-            QTRY_COMPARE_WITH_TIMEOUT(pageItem(strip + "ProgressText")->property("text").toString(),
-                                      QStringLiteral("25.00%"), 10000);
+            QTRY_COMPARE(pageItem(strip + "ProgressText")->property("text").toString(),
+                                      QStringLiteral("25.00%"));
             QQuickItem* fill = pageItem(strip + "ProgressFill");
             QQuickItem* bar = pageItem(strip + "ProgressBar");
             QVERIFY(qAbs(fill->width() / bar->width() - 0.25) < 0.02);
             saveScreenshot(shell->view.get(), "settings_stalled_" + strip);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(dialogShown(), 10000);
+        QTRY_VERIFY(dialogShown());
         QCOMPARE(dialogText("dialogTitle"),
                  strip == "fw" ? QStringLiteral("Firmware Download Failed!") : QStringLiteral("Application Download Failed!"));
         QCOMPARE(dialogText("dialogMessage"),
@@ -486,7 +485,7 @@ private slots:
         QQuickItem* progress = pageItem("backupDialog");
         QTRY_VERIFY(progress->isVisible());
         QCOMPARE(progress->property("headingText").toString(), QStringLiteral("Device Backup"));
-        QVERIFY(waitDialogClosed(progress, 20000));
+        QVERIFY(waitDialogClosed(progress));
         QVERIFY(!archive.isEmpty());
         QCOMPARE(readFile(local.filePath(QStringLiteral("box.back"))), archive);
         QTRY_VERIFY(!QFile::exists(ftp->path(QStringLiteral("backup.tar.zip"))));
@@ -504,7 +503,7 @@ private slots:
         clickDialog(dialog(), "dialogOkButton");
         QTRY_VERIFY(shown.contains(QStringLiteral("Device Restore")));
         disconnect(watch);
-        QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 1, 20000);
+        QTRY_COMPARE(shell->screenId(), 1);
         QVERIFY(waitForLine(*sim, ShutdownSet));
         QCOMPARE(ftp->read(QStringLiteral("backup.tar.zip")), archive);
         QCOMPARE(countLines(*sim, ShutdownSet), 1);
@@ -518,7 +517,7 @@ private slots:
         packer->setDropSessionWhilePacking(true);
         dialogs->saveName = local.filePath(QStringLiteral("lost"));
         click("backupButton");
-        QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 1, 10000);
+        QTRY_COMPARE(shell->screenId(), 1);
         QTRY_COMPARE(failed.count(), 1);
         QCOMPARE(failed.at(0).at(0).toInt(), int(DeviceBackup::BackupError));
         QCOMPARE(failed.at(0).at(1).toString(), QStringLiteral("Error in connecting to device."));
@@ -529,7 +528,7 @@ private slots:
         click("backupButton");
         QQuickItem* progress = pageItem("backupDialog");
         QTRY_VERIFY(progress->isVisible());
-        QVERIFY(waitDialogClosed(progress, 20000));
+        QVERIFY(waitDialogClosed(progress));
         QCOMPARE(failed.count(), 1);
         QVERIFY(!archive.isEmpty());
         QCOMPARE(readFile(local.filePath(QStringLiteral("again.back"))), archive);
@@ -554,7 +553,7 @@ private slots:
         click("appButton");
         QTRY_COMPARE(buttonText("application"), QStringLiteral("Download v1.2.14"));
         click("appButton");
-        QTRY_COMPARE_WITH_TIMEOUT(buttonText("application"), QStringLiteral("Install v1.2.14"), 15000);
+        QTRY_COMPARE(buttonText("application"), QStringLiteral("Install v1.2.14"));
 
         // A fresh page finds the installer in the cache.
         openPage();

@@ -29,6 +29,9 @@ Rectangle {
     property bool applying: false
     // The processor's command before its latest change.
     property int lastCommand: AutoEQModel.NoCommand
+    // The next position is offered on the status; the processor takes the
+    // next step only once it has set Command back to 0.
+    readonly property bool stepEnded: autoEq.currentCommand === AutoEQModel.NoCommand
 
     readonly property var errorTable: ({
         "NoRTAMic": ["Error: RTA Mic not detected", "Check RTA Mic connection"],
@@ -588,11 +591,13 @@ Rectangle {
             WizardButton {
                 objectName: "startButton"
                 text: "Start"
+                enabled: wizard.stepEnded
                 onClicked: wizard.nextPosition()
             }
             WizardButton {
                 objectName: "calculateButton"
                 text: "Calculate"
+                enabled: wizard.stepEnded
                 onClicked: wizard.startCalculation()
             }
         }
@@ -606,11 +611,13 @@ Rectangle {
             WizardButton {
                 objectName: "startButton"
                 text: "Start"
+                enabled: wizard.stepEnded
                 onClicked: wizard.nextPosition()
             }
             WizardButton {
                 objectName: "calculateButton"
                 text: "Calculate"
+                enabled: wizard.stepEnded
                 onClicked: wizard.startCalculation()
             }
         }

@@ -53,6 +53,11 @@ void RemoteConnectionWatchDog::sendDataRequest()
         stopPolling();
         return;
     }
+    const bool stalled = m_sinceTick.isValid() && m_sinceTick.elapsed() > m_repollTimer->interval() * 3 / 2;
+    m_sinceTick.start();
+    // The poll still awaited gets another interval.
+    if (m_awaitingAnswer && stalled)
+        return;
     if (m_awaitingAnswer && ++m_missedPolls >= MissedPollLimit) {
         qDebug() << Q_FUNC_INFO << "no answer to" << m_missedPolls << "polls";
         stopPolling();
@@ -76,6 +81,7 @@ void RemoteConnectionWatchDog::onDevConnected(bool status)
         return;
     m_connectionAvailable = true;
     stopPolling();
+    m_sinceTick.start();
     m_repollTimer->start();
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/singleton.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -9,7 +10,8 @@ class QTimer;
 
 // Watches the processor session: polls an authenticated session every 5 s so the
 // connection always carries traffic, and reports its loss once. A processor that
-// answers nothing for MissedPollLimit polls in a row counts as lost.
+// answers nothing for MissedPollLimit polls in a row counts as lost; a poll
+// counts only once this application has had the interval to hear its answer.
 class RemoteConnectionWatchDog : public QObject
 {
     Q_OBJECT
@@ -48,4 +50,7 @@ private:
     bool m_connectionAvailable = false;
     bool m_awaitingAnswer = false;
     int m_missedPolls = 0;
+    // Since the last tick: a tick far later than the interval shows this
+    // application stalled, with no time to hear an answer.
+    QElapsedTimer m_sinceTick;
 };

@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "waits.h"
+
 Q_DECLARE_METATYPE(QList<NetworkInterfaceFacts>)
 
 namespace {
@@ -76,13 +78,13 @@ private slots:
         QCOMPARE(lost.count(), 0);
 
         networkUp = false;
-        QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 3, 2000);
+        QTRY_COMPARE(lost.count(), 3);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.first().first().toBool(), false);
         QVERIFY(!dog->networkAvailable());
 
         networkUp = true;
-        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 2, 2000);
+        QTRY_COMPARE(changed.count(), 2);
         QCOMPARE(changed.last().first().toBool(), true);
         const int lostSoFar = lost.count();
         QTest::qWait(300);

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include "waits.h"
+
 namespace {
 
 QStringList fieldsOf(const DataFromDevice& d)

@@ -12,6 +12,8 @@
 
 #include <QtTest>
 
+#include "waits.h"
+
 #include <memory>
 
 #include <sys/ioctl.h>
@@ -48,9 +50,9 @@ public:
     bool ok() const { return m_ok; }
     bool waitForPeer()
     {
-        return QTest::qWaitFor([this] { return m_peer != nullptr; }, 3000);
+        return QTest::qWaitFor([this] { return m_peer != nullptr; }, testsupport::WaitMs);
     }
-    bool waitForBytes(int count, int timeoutMs = 3000)
+    bool waitForBytes(int count, int timeoutMs = testsupport::WaitMs)
     {
         return QTest::qWaitFor([&] { return received.size() >= count; }, timeoutMs);
     }
@@ -96,7 +98,7 @@ bool sessionHasRead(const FakeController& fake, const ControllerHandle& handle)
         return fake.peer()->bytesToWrite() == 0 && viewConnection(fake.peer()->socketDescriptor(), 0).unacknowledged == 0
             && socket->bytesAvailable() == 0 && ::ioctl(int(socket->socketDescriptor()), FIONREAD, &queued) == 0
             && queued == 0;
-    }, 3000);
+    }, testsupport::WaitMs);
 }
 
 // True once the events posted before the call have been delivered.
@@ -105,7 +107,7 @@ bool drainPostedEvents()
     bool reached = false;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
-    return QTest::qWaitFor([&reached] { return reached; }, 5000);
+    return QTest::qWaitFor([&reached] { return reached; }, testsupport::WaitMs);
 }
 
 DataFromDevice request(const QString& verb, const QString& path, const QString& value = QString())
@@ -129,7 +131,7 @@ class TestControllerHandle : public QObject
         auto handle = std::make_unique<ControllerHandle>();
         QSignalSpy connected(handle.get(), &ControllerHandle::connected);
         handle->connect(controllerAddress, controllerPort);
-        if (!connected.wait(3000) || !fake.waitForPeer() || !fake.waitForBytes(subscriptions.size()))
+        if (!connected.wait(testsupport::WaitMs) || !fake.waitForPeer() || !fake.waitForBytes(subscriptions.size()))
             return nullptr;
         fake.received.clear();
         return handle;
@@ -162,7 +164,7 @@ private slots:
         QVERIFY(handle.isConnected()); // connecting counts
         // A second attempt while the first is pending changes nothing.
         handle.connect(QStringLiteral("10.77.0.12"), controllerPort);
-        QVERIFY(connected.wait(3000));
+        QVERIFY(connected.wait(testsupport::WaitMs));
         QCOMPARE(connected.count(), 1);
         QCOMPARE(connected.first().first().toString(), controllerAddress);
         QVERIFY(fake.waitForBytes(subscriptions.size()));
@@ -256,7 +258,7 @@ private slots:
         ControllerHandle handle;
         QSignalSpy connected(&handle, &ControllerHandle::connected);
         handle.connect(controllerAddress, controllerPort);
-        QVERIFY(connected.wait(3000));
+        QVERIFY(connected.wait(testsupport::WaitMs));
         QTRY_VERIFY(controller.device().subscriptions().size() >= 6);
         QSignalSpy messages(&handle, &ControllerHandle::messageReceived);
         QSignalSpy locks(&handle, &ControllerHandle::disableButtonInfo);
@@ -277,14 +279,14 @@ private slots:
         // A count, not a time: a busy machine floods more slowly. It goes on
         // until one interval was logged as a flood.
         const bool flooded = QTest::qWaitFor([&] { return floodLogs >= 1 && controller.floodLinesSent() >= 3000; },
-                                             90000);
+                                             testsupport::scaledWaitMs(90000));
         controller.setFloodPushes(false);
         const qint64 elapsed = clock.elapsed();
         const qint64 pushed = controller.floodLinesSent() * 6 / 5;
         // The last pushes arrive.
         const bool settled = QTest::qWaitFor([&] {
             return handle.brightness() == controller.lastFloodBrightness() && controller.device().bytesToWrite() == 0;
-        }, 10000);
+        }, testsupport::WaitMs);
         probe.stop();
         qInstallMessageHandler(previous);
         qInfo("flood: %lld pushes in %lld ms, longest event-loop pass %lld ms", pushed, elapsed, probe.longestMs());
@@ -355,7 +357,7 @@ private slots:
         auto other = std::make_unique<ControllerHandle>();
         QSignalSpy connected(other.get(), &ControllerHandle::connected);
         other->connect(controllerAddress, controllerPort);
-        QVERIFY(connected.wait(3000));
+        QVERIFY(connected.wait(testsupport::WaitMs));
         QTRY_VERIFY(fake.peer() != first);
         fake.peerClosed = false;
         bool reported = false;
@@ -382,7 +384,7 @@ private slots:
         const bool orderly = QTest::qWaitFor([&] {
             const ConnectionView view = viewConnection(watch, 0);
             return view.state == ConnectionView::PeerClosed && view.unacknowledged == 0;
-        }, 3000);
+        }, testsupport::WaitMs);
         closeWatchDescriptor(watch);
         QVERIFY(orderly);
     }
@@ -428,7 +430,7 @@ private slots:
         const QByteArray image = patternImage(300000);
         QSignalSpy done(handle.get(), &ControllerHandle::uploadDone);
         handle->uploadDirectly(writeImage(dir, image));
-        QVERIFY(done.wait(10000));
+        QVERIFY(done.wait(testsupport::WaitMs));
         const QByteArray header = "write firmware 300000 \n";
         QVERIFY(fake.waitForBytes(header.size() + image.size()));
         const int at = fake.received.indexOf(header);
@@ -529,7 +531,7 @@ private slots:
         ControllerHandle handle;
         QSignalSpy connected(&handle, &ControllerHandle::connected);
         handle.connect(controllerAddress, controllerPort);
-        QVERIFY(connected.wait(3000));
+        QVERIFY(connected.wait(testsupport::WaitMs));
 
         QTemporaryDir dir;
         QSignalSpy failed(&handle, &ControllerHandle::errorWhileUploading);
@@ -537,7 +539,7 @@ private slots:
         QSignalSpy done(&handle, &ControllerHandle::uploadDone);
         QSignalSpy progress(&handle, &ControllerHandle::uploadInProgressChanged);
         handle.uploadDirectly(writeImage(dir, patternImage(1 << 20)));
-        QVERIFY(failed.wait(5000));
+        QVERIFY(failed.wait(testsupport::WaitMs));
         QTRY_COMPARE(controller.incompleteTransfers(), 1);
         // The session has seen the reset, and what it posted before has run.
         QTRY_VERIFY(!handle.isConnected());
@@ -652,7 +654,7 @@ private slots:
         ControllerHandle handle;
         QSignalSpy connected(&handle, &ControllerHandle::connected);
         handle.connect(controllerAddress, controllerPort);
-        QVERIFY(connected.wait(3000));
+        QVERIFY(connected.wait(testsupport::WaitMs));
 
         QTemporaryDir dir;
         const QByteArray image = patternImage(size);
@@ -661,7 +663,7 @@ private slots:
         qint64 takenAtDone = -1;
         connect(&handle, &ControllerHandle::uploadDone, this, [&] { takenAtDone = controller.imageBytesTaken(); });
         handle.uploadDirectly(writeImage(dir, image));
-        QTRY_COMPARE_WITH_TIMEOUT(done.count() + failed.count(), 1, 15000);
+        QTRY_COMPARE(done.count() + failed.count(), 1);
         QVERIFY(!handle.uploadInProgress());
         if (failure.isEmpty()) {
             QCOMPARE(done.count(), 1);

@@ -113,7 +113,7 @@ std::unique_ptr<DeviceSimulator> startDevice(const QString& address, const QStri
     return testsupport::startBroadcastingDevice(address, className, name, node);
 }
 
-DeviceInfoMap firstList(QSignalSpy& spy, int timeoutMs = 3000)
+DeviceInfoMap firstList(QSignalSpy& spy, int timeoutMs = testsupport::WaitMs)
 {
     if (spy.isEmpty() && !spy.wait(timeoutMs))
         return { { QStringLiteral("timed out"), DeviceInfo() } };
@@ -141,7 +141,7 @@ private slots:
         connect(&discovery, &DeviceDiscovery::deviceList, &discovery, &DeviceDiscovery::stopScanning);
 
         discovery.startScanning();
-        QVERIFY(lists.wait(2000));
+        QVERIFY(lists.wait(testsupport::WaitMs));
         // Stopped in the report: no window runs, so no further cycle comes.
         auto* window = discovery.findChild<QTimer*>(QStringLiteral("scanWindowTimer"));
         QVERIFY(window);
@@ -206,7 +206,7 @@ private slots:
         connect(&discovery, &DeviceDiscovery::deviceList, this, [&] { stageB->setUdpSilent(true); });
         discovery.startScanning();
 
-        QTRY_COMPARE_WITH_TIMEOUT(lists.count(), 2, 4000);
+        QTRY_COMPARE(lists.count(), 2);
         QCOMPARE(lists.at(0).first().value<DeviceInfoMap>().keys(), (QStringList{ dev10, dev11 }));
         QCOMPARE(lists.at(1).first().value<DeviceInfoMap>().keys(), QStringList{ dev10 });
     }
@@ -287,7 +287,7 @@ private slots:
         QSignalSpy lists(&discovery, &DeviceDiscovery::deviceList);
         discovery.startScanning();
 
-        QTRY_VERIFY_WITH_TIMEOUT(lists.count() >= 2, 4 * windowMs);
+        QTRY_VERIFY(lists.count() >= 2);
         QVERIFY(sent > 5);
         qInfo("junk: %d datagrams, longest event-loop pass %lld ms", sent, probe.longestMs());
         for (int i = 0; i < 2; ++i)
@@ -319,7 +319,7 @@ private slots:
             // The scan reads as they come: none is lost to a full buffer.
             QCoreApplication::processEvents();
         }
-        const DeviceInfoMap found = firstList(lists, 6000);
+        const DeviceInfoMap found = firstList(lists);
         QCOMPARE(found.size(), int(DeviceDiscovery::MaxDevices));
         QCOMPARE(found.first().InstanceName, QString(64, QLatin1Char('n')));
     }
@@ -395,7 +395,7 @@ private slots:
         discovery.setScanWindow(windowMs);
         QSignalSpy lists(&discovery, &DeviceDiscovery::deviceList);
         discovery.startScanning();
-        QTRY_COMPARE_WITH_TIMEOUT(lists.count(), 2, 10 * windowMs);
+        QTRY_COMPARE(lists.count(), 2);
         QCOMPARE(firstList(lists).keys(), QStringList{ dev10 });
     }
 
@@ -415,7 +415,7 @@ private slots:
         const auto sockets = discovery.findChildren<QUdpSocket*>();
         QCOMPARE(sockets.size(), 1);
         QSignalSpy answered(sockets.first(), &QUdpSocket::readyRead);
-        QVERIFY(QTest::qWaitFor([&] { return !stage->receivedDatagramLines().isEmpty(); }, 1000));
+        QVERIFY(QTest::qWaitFor([&] { return !stage->receivedDatagramLines().isEmpty(); }, testsupport::WaitMs));
         QTRY_VERIFY(!answered.isEmpty());
 
         QVERIFY(window->isActive());
@@ -424,7 +424,7 @@ private slots:
         QCOMPARE(lists.count(), 0);
         // The quiet time, played now.
         window->start(0);
-        QVERIFY(lists.wait(3000));
+        QVERIFY(lists.wait(testsupport::WaitMs));
         QCOMPARE(lists.first().first().value<DeviceInfoMap>().keys(), QStringList{ dev10 });
         QVERIFY(window->isActive());
         QCOMPARE(window->interval(), 10000);
@@ -617,7 +617,7 @@ private slots:
         device.answers = { processor };
         device.replyDelayMs = 0;
         discovery.getDeviceDetailsForIP(target);
-        QVERIFY(confirms.wait(2000));
+        QVERIFY(confirms.wait(testsupport::WaitMs));
         QCOMPARE(invalids.count(), invalid);
     }
 

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include "waits.h"
+
 #include <atomic>
 
 namespace {

@@ -4,6 +4,7 @@
 #include "communication/remoteconnectionwatchdog.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <QtTest>
 
 using namespace testsupport;
@@ -31,7 +32,7 @@ private slots:
         QVERIFY(sim->setListening(false));
         Persistency().setValue(IPADDRESS, DeviceAddress);
         TCPClient::instance()->doConnect();
-        QVERIFY(sessionLost.wait(3000));
+        QVERIFY(sessionLost.wait(testsupport::WaitMs));
         QTest::qWait(100);
         QCOMPARE(lost.count(), 0);
         QVERIFY(!dog->connectionAvailable());
@@ -52,7 +53,7 @@ private slots:
         QVERIFY(connectSession());
         QVERIFY(dog->connectionAvailable());
         const qint64 loggedIn = clock.elapsed();
-        QTRY_VERIFY_WITH_TIMEOUT(pollTimes.size() >= 3, 3000);
+        QTRY_VERIFY(pollTimes.size() >= 3);
         QVERIFY2(pollTimes.first() - loggedIn >= 150, "the first poll comes one interval after the login");
 
         sim->dropConnections();
@@ -76,7 +77,7 @@ private slots:
         QTest::qWait(700);
         QCOMPARE(lost.count(), 0);
         sim->setSilent(true);
-        QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 3000);
+        QTRY_COMPARE(lost.count(), 1);
         QVERIFY(!dog->connectionAvailable());
         QTest::qWait(600);
         QCOMPARE(lost.count(), 1);
@@ -87,6 +88,25 @@ private slots:
         QTest::qWait(1000);
         QCOMPARE(lost.count(), 1);
         QVERIFY(dog->connectionAvailable());
+    }
+
+    // The application's own stalls (a page built while the machine is busy)
+    // are not a silent processor: a tick that comes late had no interval to
+    // hear the answer in, and counts no missed poll.
+    void stalledEventLoopIsNoLoss()
+    {
+        RemoteConnectionWatchDog* dog = RemoteConnectionWatchDog::instance();
+        dog->setPollInterval(200);
+        QSignalSpy lost(dog, &RemoteConnectionWatchDog::connectionLost);
+        QVERIFY(connectSession());
+        for (int stall = 0; stall < 4; ++stall) {
+            QThread::msleep(700); // nothing runs here, the processor's answer included
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(sessionRoundTrip());
+        QCOMPARE(lost.count(), 0);
+        QVERIFY(dog->connectionAvailable());
+        QVERIFY(disconnectSession());
     }
 
     // After a deliberate disconnect the next failed connect, to any address,
@@ -103,7 +123,7 @@ private slots:
         QSignalSpy sessionLost(TCPClient::instance(), &TCPClient::connectionLost);
         Persistency().setValue(IPADDRESS, SecondDeviceAddress);
         TCPClient::instance()->doConnect();
-        QVERIFY(sessionLost.wait(3000));
+        QVERIFY(sessionLost.wait(testsupport::WaitMs));
         QTest::qWait(100);
         QCOMPARE(lost.count(), 0);
     }

@@ -101,7 +101,7 @@ private slots:
         QSignalSpy timeOut(TCPClient::instance(), &TCPClient::timeOutError);
         Persistency().setValue(IPADDRESS, DeviceAddress);
         TCPClient::instance()->doConnect();
-        QVERIFY(timeOut.wait(3000));
+        QVERIFY(timeOut.wait(testsupport::WaitMs));
         QVERIFY(sim->receivedLines().isEmpty());
     }
 
@@ -115,10 +115,10 @@ private slots:
         QSignalSpy authenticated(session, &TCPClient::authenticated);
         Persistency().setValue(IPADDRESS, DeviceAddress);
         session->doConnect();
-        QVERIFY(refused.wait(3000));
+        QVERIFY(refused.wait(testsupport::WaitMs));
         QVERIFY(session->isConnected());
         QVERIFY(!session->isAuthenticated());
-        QVERIFY(timeOut.wait(3000));
+        QVERIFY(timeOut.wait(testsupport::WaitMs));
         QCOMPARE(authenticated.count(), 0);
     }
 
@@ -234,8 +234,8 @@ private slots:
         QSignalSpy authenticated(session, &TCPClient::authenticated);
         Persistency().setValue(IPADDRESS, first.toString());
         session->doConnect();
-        QTRY_VERIFY_WITH_TIMEOUT(switched, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(authenticated.count(), 2, 5000);
+        QTRY_VERIFY(switched);
+        QTRY_COMPARE(authenticated.count(), 2);
         QCOMPARE(session->hostAddress(), SecondDeviceAddress);
         QTest::qWait(300);
         QCOMPARE(staleAfterSwitch, 0);
@@ -274,7 +274,7 @@ private slots:
         QVERIFY2(elapsed >= 4500 && elapsed <= 6000, qPrintable(QString::number(elapsed)));
         QVERIFY(session->isConnected());
         sim->setReplyDelay(0); // the login answer comes at once
-        QVERIFY(authenticated.wait(4000));
+        QVERIFY(authenticated.wait(testsupport::WaitMs));
         QVERIFY(session->isAuthenticated());
     }
 
@@ -286,7 +286,7 @@ private slots:
         QSignalSpy timeOut(session, &TCPClient::timeOutError);
         Persistency().setValue(IPADDRESS, DeviceAddress);
         session->doConnect();
-        QVERIFY(timeOut.wait(3000));
+        QVERIFY(timeOut.wait(testsupport::WaitMs));
         QVERIFY(waitForLine(*sim, R"(connect administrator "")"));
         QVERIFY(!session->isAuthenticated());
     }
@@ -317,7 +317,7 @@ private slots:
         QSignalSpy lost(session, &TCPClient::connectionLost);
         Persistency().setValue(IPADDRESS, DeviceAddress);
         session->doConnect();
-        QVERIFY(lost.wait(3000));
+        QVERIFY(lost.wait(testsupport::WaitMs));
         QVERIFY(!session->isAuthenticated());
     }
 
@@ -329,13 +329,13 @@ private slots:
         sim->setDropInNextEnumeration(true);
         QSignalSpy lost(session, &TCPClient::connectionLost);
         session->sendRequest(request("lc", tuning + R"(\EN)"));
-        QVERIFY(lost.wait(3000));
+        QVERIFY(lost.wait(testsupport::WaitMs));
 
         // The next connection starts clean: greeting, login and a whole list.
         QVERIFY(connectSession());
         QSignalSpy enums(session, &TCPClient::enumsAvailable);
         session->sendRequest(request("lc", tuning + R"(\EN)"));
-        QVERIFY(enums.wait(3000));
+        QVERIFY(enums.wait(testsupport::WaitMs));
         QCOMPARE(enums.first().at(1).toString(), tuning);
         QVERIFY(enums.first().at(0).toStringList().size() > 1);
     }

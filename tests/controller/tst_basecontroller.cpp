@@ -60,7 +60,7 @@ private slots:
         BaseController binding;
         binding.setSvPath(Gain + R"(\f)");
         QSignalSpy floatChanged(&binding, &BaseController::svFloatValueChanged);
-        QVERIFY(floatChanged.wait(2000));
+        QVERIFY(floatChanged.wait(testsupport::WaitMs));
         floatChanged.clear();
 
         // Writing the value the processor holds redraws from the cache at once.
@@ -143,9 +143,9 @@ private slots:
         doomed->setSvPath(R"(\this\Node\SV\Locate\f)");
         survivor.setSvPath(R"(\this\Node\SV\Locate\f)");
         QSignalSpy survivorValue(&survivor, &BaseController::svFloatValueChanged);
-        QVERIFY(survivorValue.wait(2000));
+        QVERIFY(survivorValue.wait(testsupport::WaitMs));
         QVERIFY(sim->setValue(R"(\\this\Node\SV\Locate)", "1"));
-        QVERIFY(survivorValue.wait(2000));
+        QVERIFY(survivorValue.wait(testsupport::WaitMs));
         QTRY_COMPARE(survivor.svFloatValue(), 1.0f);
     }
 
@@ -214,7 +214,7 @@ private slots:
         BaseController binding;
         binding.setSvPath(R"(\this\Node\SV\DeviceBusy\f)");
         QSignalSpy changed(&binding, &BaseController::svStringValueChanged);
-        QVERIFY(changed.wait(2000));
+        QVERIFY(changed.wait(testsupport::WaitMs));
         changed.clear();
         DataFromDevice reply;
         reply.command = "subr";

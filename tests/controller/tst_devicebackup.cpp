@@ -196,7 +196,7 @@ Item {
         QCOMPARE(page->property("chosen").toString(), rig.file(QStringLiteral("mybox.back")));
         QVERIFY(page->property("busy").toBool());
         QVERIFY(waitForLine(*rig.sim, BackupSystemSet));
-        QTRY_COMPARE_WITH_TIMEOUT(page->property("finished").toInt(), 1, 15000);
+        QTRY_COMPARE(page->property("finished").toInt(), 1);
         QVERIFY(!page->property("busy").toBool());
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.value(0).toString()));
         QCOMPARE(rig.done.at(0), (QVariantList { 1, 1 }));
@@ -205,7 +205,7 @@ Item {
         QCOMPARE(readFile(rig.file(QStringLiteral("mybox.back"))), archive);
 
         // The processor's copy is removed afterwards.
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(rig.ftp.path(Archive)), 5000);
+        QTRY_VERIFY(!QFile::exists(rig.ftp.path(Archive)));
         const QStringList log = rig.ftp.commands();
         QCOMPARE(log.value(0), QStringLiteral("USER corvftp"));
         QCOMPARE(log.value(1), QStringLiteral("PASS ******"));
@@ -226,7 +226,7 @@ Item {
 
         rig.backup.restore();
         QCOMPARE(started.count(), 1);
-        QVERIFY(rig.restored.wait(15000));
+        QVERIFY(rig.restored.wait(testsupport::WaitMs));
         QCOMPARE(rig.restored.at(0), (QVariantList { 1, 1 }));
         QCOMPARE(rig.ftp.read(Archive), archive);
         const QStringList log = rig.ftp.commands();
@@ -236,7 +236,7 @@ Item {
 
         // The restart follows the upload, not before.
         QCOMPARE(countLines(*rig.sim, ShutdownSet), 0);
-        QVERIFY(rig.restart.wait(3000));
+        QVERIFY(rig.restart.wait(testsupport::WaitMs));
         QVERIFY(waitForLine(*rig.sim, ShutdownSet));
         QCOMPARE(rig.errors.count(), 0);
     }
@@ -249,7 +249,7 @@ Item {
         rig.dialogs->saveName = rig.file(QStringLiteral("mybox"));
         rig.backup.setBackupFile();
         rig.backup.startBackup();
-        QVERIFY(rig.ftp.waitForCommand(QStringLiteral("RETR backup.tar.zip"), 15000));
+        QVERIFY(rig.ftp.waitForCommand(QStringLiteral("RETR backup.tar.zip")));
         QVERIFY(rig.timeOut());
         QVERIFY(rig.oneError());
         QCOMPARE(rig.errors.at(0).at(1).toString(), QStringLiteral("FTP Timedout, try again."));
@@ -257,7 +257,7 @@ Item {
         QVERIFY(rig.ftp.command(QStringLiteral("clear")));
         rig.backup.setWatchdogInterval(DeviceBackup::WatchdogMs);
         rig.backup.startBackup();
-        QVERIFY(rig.done.wait(15000));
+        QVERIFY(rig.done.wait(testsupport::WaitMs));
         QCOMPARE(rig.errors.count(), 1);
         QVERIFY(readFile(rig.file(QStringLiteral("mybox.back"))).startsWith("PK\x03\x04"));
     }
@@ -354,7 +354,7 @@ Item {
         }
 
         if (timeOutAt == QLatin1String("RETR"))
-            QVERIFY(rig.ftp.waitForCommand(QStringLiteral("RETR backup.tar.zip"), 15000));
+            QVERIFY(rig.ftp.waitForCommand(QStringLiteral("RETR backup.tar.zip")));
         else if (timeOutAt == QLatin1String("packing"))
             QVERIFY(waitForLine(*rig.sim, BackupSystemSet));
         if (!timeOutAt.isEmpty())
@@ -369,7 +369,7 @@ Item {
         QCOMPARE(rig.ftp.commands("STOR").isEmpty(), operation != QLatin1String("restore") || !connects);
         QCOMPARE(rig.ftp.commands("USER").isEmpty(), !connects);
         if (cleanUp) {
-            QVERIFY(rig.ftp.waitForCommand(QStringLiteral("DELE backup.tar.zip"), 5000));
+            QVERIFY(rig.ftp.waitForCommand(QStringLiteral("DELE backup.tar.zip")));
             QTRY_VERIFY(!QFile::exists(rig.ftp.path(Archive)));
         }
         QVERIFY(rig.settled());

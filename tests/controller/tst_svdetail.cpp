@@ -52,7 +52,7 @@ private slots:
         QSignalSpy answered(&reader, &SVDetail::strDataAvailable);
         reader.getSVDetail(R"(\this\Node\AT\Instance_Name)", "get");
         reader.getSVDetail(R"(\this\Node\AT\Instance_Name)", "get");
-        QVERIFY(answered.wait(2000));
+        QVERIFY(answered.wait(testsupport::WaitMs));
         QTest::qWait(200);
         QCOMPARE(answered.count(), 1); // two requests, one report
         QCOMPARE(answered.first().first().toString(), QStringLiteral("Sorellan Lab"));
@@ -79,7 +79,7 @@ private slots:
         floatOnly.floatValue = "1.000000";
         emit TCPClient::instance()->dataAvailable(floatOnly);
         QCOMPARE(answered.count(), 0);
-        QVERIFY(answered.wait(2000));
+        QVERIFY(answered.wait(testsupport::WaitMs));
         QCOMPARE(answered.first().first().toString(), QStringLiteral("0"));
     }
 
@@ -90,7 +90,7 @@ private slots:
         reader.setTickInterval(20);
         QSignalSpy answered(&reader, &SVDetail::strDataAvailable);
         reader.getSVDetail(Level, "get"); // the verb is always asyncget
-        QTRY_VERIFY_WITH_TIMEOUT(polls.times.size() >= 5, 3000);
+        QTRY_VERIFY(polls.times.size() >= 5);
         // Nine ticks before the first request, then one per answered tick.
         QVERIFY2(polls.times.at(0) >= 170, qPrintable(QString::number(polls.times.at(0))));
         // One request per tick: no burst (averaged, since a loaded machine
@@ -104,12 +104,12 @@ private slots:
         sim->setSilent(true);
         QTest::qWait(100);
         const int before = polls.times.size();
-        QTRY_VERIFY_WITH_TIMEOUT(polls.times.size() >= before + 2, 3000);
+        QTRY_VERIFY(polls.times.size() >= before + 2);
         const qint64 silentGap = polls.times.last() - polls.times.at(polls.times.size() - 2);
         QVERIFY2(silentGap >= 180, qPrintable(QString::number(silentGap)));
         answered.clear();
         sim->setSilent(false);
-        QTRY_VERIFY_WITH_TIMEOUT(answered.count() >= 1, 2000);
+        QTRY_VERIFY(answered.count() >= 1);
         reader.getSVDetail(QString(), QString());
         QTest::qWait(100);
         const int stopped = polls.times.size();
@@ -122,7 +122,7 @@ private slots:
         LineClock polls(sim.get(), LevelPoll);
         AsyncGet reader;
         reader.getSVDetail(Level, "asyncget");
-        QTRY_VERIFY_WITH_TIMEOUT(polls.times.size() >= 3, 4000);
+        QTRY_VERIFY(polls.times.size() >= 3);
         // Nine ticks before the first request, one tick between answered ones; the
         // upper bounds leave room for a loaded machine.
         QVERIFY2(polls.times.at(0) >= 1700 && polls.times.at(0) <= 2300, qPrintable(QString::number(polls.times.at(0))));
@@ -140,7 +140,7 @@ private slots:
         QSignalSpy answered(&lamp, &SVDetail::strDataAvailable);
         lamp.getSVDetail(R"(\this\Config\IOManager\SV\ClockLocked)", "get");
         QVERIFY(waitForLine(*sim, first));
-        QTRY_VERIFY_WITH_TIMEOUT(polls.times.size() >= 3, 3000);
+        QTRY_VERIFY(polls.times.size() >= 3);
         QCOMPARE(sim->receivedLines().first(), first);
         QVERIFY(answered.count() >= 3);
 
@@ -148,11 +148,11 @@ private slots:
         sim->setSilent(true);
         QTest::qWait(60);
         const int before = polls.times.size();
-        QTRY_VERIFY_WITH_TIMEOUT(polls.times.size() >= before + 1, 2000);
+        QTRY_VERIFY(polls.times.size() >= before + 1);
         sim->setSilent(false);
         const int answersBefore = answered.count();
-        QTRY_VERIFY_WITH_TIMEOUT(answered.count() > answersBefore, 2000);
-        QTRY_VERIFY_WITH_TIMEOUT(polls.times.size() >= before + 3, 2000);
+        QTRY_VERIFY(answered.count() > answersBefore);
+        QTRY_VERIFY(polls.times.size() >= before + 3);
 
         lamp.getSVDetail(QString(), QString());
         QTest::qWait(100);

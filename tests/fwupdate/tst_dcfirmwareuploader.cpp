@@ -115,14 +115,14 @@ private slots:
         QSignalSpy errors(&loader, &DCFirmwareUploader::error);
         loader.upload(DeviceAddress, QStringLiteral("1.0.10"));
         QVERIFY(loader.uploadInProgress());
-        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 10000);
+        QTRY_COMPARE(done.count(), 1);
         const QByteArray header = "write firmware 10000 \n";
         QTRY_VERIFY(fake.received.endsWith(header + image(10000)));
         ControllerHandle* session = loader.findChild<ControllerHandle*>();
         QVERIFY(session);
         QSignalSpy closed(session, &ControllerHandle::disconnected);
         fake.closeConnection();
-        QVERIFY(closed.wait(5000));
+        QVERIFY(closed.wait(testsupport::WaitMs));
         QCOMPARE(done.count(), 1);
         QCOMPARE(errors.count(), 0);
         QVERIFY(!loader.uploadInProgress());
@@ -131,7 +131,7 @@ private slots:
         // Again on the same loader, on a fresh connection.
         fake.received.clear();
         loader.upload(DeviceAddress, QStringLiteral("1.0.10"));
-        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 10000);
+        QTRY_COMPARE(done.count(), 2);
         QTRY_VERIFY(fake.received.endsWith(header + image(10000)));
     }
 
@@ -161,9 +161,9 @@ private slots:
         QVERIFY(fake.ok());
         auto loader = std::make_unique<DCFirmwareUploader>();
         loader->upload(DeviceAddress, QStringLiteral("1.0.11"));
-        QTRY_VERIFY_WITH_TIMEOUT(fake.received.size() > 64 * 1024, 10000);
+        QTRY_VERIFY(fake.received.size() > 64 * 1024);
         loader.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(fake.closed, 5000);
+        QTRY_VERIFY(fake.closed);
         QVERIFY(fake.received.size() < 8 * 1024 * 1024);
     }
 
@@ -218,7 +218,7 @@ private slots:
         const int runs = delivered ? 3 : 1;
         for (int run = 1; run <= runs; ++run) {
             loader.upload(DeviceAddress, QStringLiteral("1.0.12"));
-            QTRY_COMPARE_WITH_TIMEOUT(done.count() + errors.count(), run, 15000);
+            QTRY_COMPARE(done.count() + errors.count(), run);
             QVERIFY(!loader.uploadInProgress());
             if (!delivered)
                 break;
@@ -288,7 +288,7 @@ private slots:
         QSignalSpy errors(&loader, &DCFirmwareUploader::error);
         QSignalSpy flag(&loader, &DCFirmwareUploader::uploadInProgressChanged);
         loader.upload(DeviceAddress, file);
-        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 8000);
+        QTRY_COMPARE(errors.count(), 1);
         if (!message.isEmpty())
             QCOMPARE(errors.first().first().toString(), message);
         // Its connection gone, the loader has nothing left to report from.

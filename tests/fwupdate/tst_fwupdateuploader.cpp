@@ -65,7 +65,7 @@ private slots:
             ftp.write(kRemote, "old");
             loader.upload(QStringLiteral("1.2.3"));
             QVERIFY(loader.uploadInProgress());
-            QTRY_COMPARE_WITH_TIMEOUT(done.count(), round, 20000);
+            QTRY_COMPARE(done.count(), round);
             QCOMPARE(errors.count(), 0);
             QCOMPARE(ftp.read(kRemote), image(300000));
             QVERIFY(!loader.uploadInProgress());
@@ -103,13 +103,13 @@ private slots:
         QSignalSpy done(&loader, &FwUpdateUploader::uploadDone);
         QSignalSpy errors(&loader, &FwUpdateUploader::error);
         loader.upload(version);
-        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 20000);
+        QTRY_COMPARE(errors.count(), 1);
         QVERIFY2(errors.first().first().toString().startsWith(message), qPrintable(errors.first().first().toString()));
         QCOMPARE(ftp.commands("STOR").isEmpty(), !stored);
         if (stored) {
             // The partial image is taken off the processor.
-            QTRY_VERIFY_WITH_TIMEOUT(!ftp.commands("DELE").isEmpty(), 10000);
-            QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(ftp.path(kRemote)), 5000);
+            QTRY_VERIFY(!ftp.commands("DELE").isEmpty());
+            QTRY_VERIFY(!QFile::exists(ftp.path(kRemote)));
         }
         // Whatever the worker still had to report has arrived.
         QVERIFY(roundTrip(loader.ftpWorker()));
@@ -127,13 +127,13 @@ private slots:
         loader->ftpWorker()->setPacingMs(0);
         QSignalSpy done(loader.get(), &FwUpdateUploader::uploadDone);
         loader->upload(QStringLiteral("1.2.3"));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(ftp.path(kRemote)).size() > 0, 20000);
+        QTRY_VERIFY(QFileInfo(ftp.path(kRemote)).size() > 0);
         QElapsedTimer clock;
         clock.start();
         loader.reset();
         QVERIFY2(clock.elapsed() < 2 * FwUpdateUploader::StopWaitMs, qPrintable(QString::number(clock.elapsed())));
-        QTRY_VERIFY_WITH_TIMEOUT(!ftp.commands("DELE").isEmpty(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(ftp.path(kRemote)), 5000);
+        QTRY_VERIFY(!ftp.commands("DELE").isEmpty());
+        QTRY_VERIFY(!QFile::exists(ftp.path(kRemote)));
         QCOMPARE(done.count(), 0);
     }
 
@@ -147,7 +147,7 @@ private slots:
         QSignalSpy done(&loader, &FwUpdateUploader::uploadDone);
         QSignalSpy local_(&loader, &FwUpdateUploader::localUploadInProgressChanged);
         loader.localUpload(QUrl::fromLocalFile(local.filePath("my image")).toString());
-        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 20000);
+        QTRY_COMPARE(done.count(), 1);
         QCOMPARE(local_.count(), 1);
         QCOMPARE(ftp.read(kRemote), QByteArray("local bytes"));
     }
@@ -174,13 +174,13 @@ private slots:
         QSignalSpy done(&loader, &FwUpdateUploader::uploadDone);
         QSignalSpy errors(&loader, &FwUpdateUploader::error);
         loader.upload(QStringLiteral("1.2.3"));
-        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 20000);
-        QVERIFY(ftp.waitForCommand(QStringLiteral("DELE ") + kRemote, 10000));
+        QTRY_COMPARE(errors.count(), 1);
+        QVERIFY(ftp.waitForCommand(QStringLiteral("DELE ") + kRemote));
         QVERIFY(ftp.command(QStringLiteral("no refuse STOR")));
         loader.upload(QStringLiteral("1.2.3"));
         QVERIFY(loader.uploadInProgress());
         QVERIFY(ftp.command(QStringLiteral("no hold DELE")));
-        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 20000);
+        QTRY_COMPARE(done.count(), 1);
         QCOMPARE(errors.count(), 1);
         QCOMPARE(ftp.commands("DELE").size(), 1);
         QCOMPARE(ftp.read(kRemote), image(300000));

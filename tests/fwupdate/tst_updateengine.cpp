@@ -194,7 +194,7 @@ private:
         FirmwareUpdater* fw = FirmwareUpdater::instance();
         fw->setFirmwareVersion(QStringLiteral("1.2.13"));
         fw->checkForUpdate();
-        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 10000);
+        QTRY_VERIFY(log.ended());
     }
 
 private slots:
@@ -294,7 +294,7 @@ private slots:
 
         log.events.clear();
         fw->downLoadUpdate();
-        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 20000);
+        QTRY_VERIFY(log.ended());
         QCOMPARE(log.only("downloaded").size(), 1);
         QCOMPARE(fw->updateState(), UpdateEngine::UploadUpdate);
         QCOMPARE(log.only("error"), QStringList());
@@ -391,7 +391,7 @@ private slots:
             server->fail(kProcessorCatalogue, fault.toInt());
         EventLog log(fw);
         checkProcessor(log);
-        QTRY_COMPARE_WITH_TIMEOUT(log.only("error"), QStringList{"error:" + message}, 10000);
+        QTRY_COMPARE(log.only("error"), QStringList{"error:" + message});
         if (!fallback) {
             QTest::qWait(100);
             QCOMPARE(fw->updateState(), UpdateEngine::CheckForUpdate);
@@ -497,7 +497,7 @@ private slots:
         log.events.clear();
         CostProbe cost;
         fw->downLoadUpdate();
-        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 20000);
+        QTRY_VERIFY(log.ended());
         cost.report(QString::fromLatin1(QTest::currentDataTag()));
         fw->setImageLimit(0);
         QCOMPARE(log.only("error"), QStringList{"error:" + kDamaged});
@@ -518,9 +518,9 @@ private slots:
         DCFirmwareUpdater* dc = DCFirmwareUpdater::instance();
         EventLog log(dc);
         dc->checkForUpdate();
-        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 10000);
+        QTRY_VERIFY(log.ended());
         dc->downLoadUpdate();
-        QTRY_VERIFY_WITH_TIMEOUT(log.events.contains("downloaded:"), 10000);
+        QTRY_VERIFY(log.events.contains("downloaded:"));
         QCOMPARE(dc->progress(), 100.0f);
 
         // The next download, of another version, stalls after a quarter.
@@ -530,10 +530,10 @@ private slots:
         server->serve("/dc2", bytes, HttpServerFixture::Mode::Stall);
         log.events.clear();
         dc->checkForUpdate();
-        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 10000);
+        QTRY_VERIFY(log.ended());
         log.progress.clear();
         dc->downLoadUpdate();
-        QTRY_COMPARE_WITH_TIMEOUT(dc->progress(), 25.0f, 10000);
+        QTRY_COMPARE(dc->progress(), 25.0f);
         QCOMPARE(log.progress.first(), 0.0f);
         dc->cancelDownload();
         QTRY_VERIFY(!dc->downloadInProgress());
@@ -559,7 +559,7 @@ private slots:
         engine->setNoProgressTimeout(300);
         EventLog log(engine);
         engine->checkForUpdate();
-        QTRY_COMPARE_WITH_TIMEOUT(log.only("error"), QStringList{"error:" + kLost}, 10000);
+        QTRY_COMPARE(log.only("error"), QStringList{"error:" + kLost});
         QVERIFY(engine->isIdle());
         QCOMPARE(engine->updateState(), UpdateEngine::CheckForUpdate);
         // The next check gets the normal limit: a busy machine may pause longer than 300 ms.
@@ -570,7 +570,7 @@ private slots:
                                                      {{"9.0.0", "http://h/a", "Platform=\"Mac\""}}));
         log.events.clear();
         engine->checkForUpdate();
-        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 10000);
+        QTRY_VERIFY(log.ended());
         QCOMPARE(engine->updateState(), UpdateEngine::DownloadUpdate);
     }
 
@@ -812,7 +812,7 @@ private slots:
             QTRY_VERIFY(QFile::exists(processorCache() + "/1.2.14.tmp"));
             fw->cancelDownload();
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!log.only("error").isEmpty(), 10000);
+        QTRY_VERIFY(!log.only("error").isEmpty());
         if (!message.isEmpty())
             QCOMPARE(log.only("error"), QStringList{"error:" + message});
         QTest::qWait(100);
@@ -857,7 +857,7 @@ private slots:
             QCOMPARE(fw->updateState(), UpdateEngine::DownloadUpdate);
             log.events.clear();
             fw->downLoadUpdate();
-            QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 10000);
+            QTRY_VERIFY(log.ended());
         }
         QCOMPARE(log.only("error"), QStringList{"error:" + kRedirected});
         QCOMPARE(server->requests().filter("/real"), QStringList());
@@ -899,7 +899,7 @@ private slots:
         EventLog log(fw);
         fw->checkForUpdate();
         fw->checkForUpdate();
-        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 10000);
+        QTRY_VERIFY(log.ended());
         QTest::qWait(100);
         QCOMPARE(server->requests().size(), 1);
     }
@@ -940,12 +940,12 @@ private slots:
         DCFirmwareUpdater* dc = DCFirmwareUpdater::instance();
         EventLog log(dc);
         dc->checkForUpdate();
-        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 10000);
+        QTRY_VERIFY(log.ended());
         QCOMPARE(dc->latestVersion(), QStringLiteral("1.0.10"));
         QCOMPARE(log.only("state"), (QStringList{"state:1", "state:2"}));
         log.events.clear();
         dc->downLoadUpdate();
-        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 10000);
+        QTRY_VERIFY(log.ended());
         QCOMPARE(log.events.filter(QRegularExpression("^(downloaded|state|withUrl)")),
                  (QStringList{"downloaded:", "state:3", "withUrl:1.0.10|" + server->url("/dc/1.0.10")}));
         QCOMPARE(readFile(controllerCache() + "/1.0.10"), image(20000, 10));
@@ -954,7 +954,7 @@ private slots:
         // Cached now: the next check offers it at once.
         log.events.clear();
         dc->checkForUpdate();
-        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 10000);
+        QTRY_VERIFY(log.ended());
         QCOMPARE(log.only("state"), (QStringList{"state:1", "state:3"}));
     }
 
@@ -966,7 +966,7 @@ private slots:
         DCFirmwareUpdater* dc = DCFirmwareUpdater::instance();
         EventLog log(dc);
         dc->checkForUpdate();
-        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 10000);
+        QTRY_VERIFY(log.ended());
         QCOMPARE(log.only("state"), (QStringList{"state:1", "state:0"}));
         QCOMPARE(dc->latestVersion(), QString());
     }
@@ -978,7 +978,7 @@ private slots:
         DCFirmwareUpdater* dc = DCFirmwareUpdater::instance();
         EventLog log(dc);
         dc->checkForUpdate();
-        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 10000);
+        QTRY_VERIFY(log.ended());
         QTest::qWait(100);
         QCOMPARE(log.only("error"), QStringList{"error:" + kConnectFailed});
         QVERIFY(!log.events.contains("cached:"));
@@ -1006,13 +1006,13 @@ private slots:
         app->setQuitAction([&] { ++quits; });
         EventLog log(app);
         app->checkForUpdate();
-        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 10000);
+        QTRY_VERIFY(log.ended());
         QCOMPARE(app->latestVersion(), QStringLiteral("1.2.14"));
         QCOMPARE(app->installerInfo(), QStringLiteral("fixes | more"));
         QCOMPARE(app->updateState(), UpdateEngine::DownloadUpdate);
         log.events.clear();
         app->downLoadUpdate();
-        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 10000);
+        QTRY_VERIFY(log.ended());
         QCOMPARE(QDir(appCache()).entryList(QDir::Files), QStringList{"1.2.14.dmg"});
         QCOMPARE(log.events.filter(QRegularExpression("^(downloaded|state)")), (QStringList{"state:0", "state:3", "downloaded:"}));
 
@@ -1036,7 +1036,7 @@ private slots:
         ApplicationUpdater* app = ApplicationUpdater::instance();
         EventLog log(app);
         app->checkForUpdate();
-        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 10000);
+        QTRY_VERIFY(log.ended());
         log.events.clear();
         app->downLoadUpdate();
         QTRY_VERIFY(QFile::exists(appCache() + "/1.2.14.dmg.tmp"));
@@ -1052,7 +1052,7 @@ private slots:
         server->close();
         log.events.clear();
         app->checkForUpdate();
-        QTRY_VERIFY_WITH_TIMEOUT(log.events.contains("cached:"), 10000);
+        QTRY_VERIFY(log.events.contains("cached:"));
         const QStringList tail = log.events.filter(QRegularExpression("^(error|cached|state)"));
         QCOMPARE(tail.mid(tail.size() - 3), (QStringList{"error:" + kConnectFailed, "state:3", "cached:"}));
         QCOMPARE(app->latestVersion(), QStringLiteral("1.2.14"));
@@ -1097,7 +1097,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         fw->downLoadUpdate();
-        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), testsupport::scaledWaitMs(30000));
         const qint64 elapsed = clock.elapsed();
         disconnect(fw, &UpdateEngine::progressChanged, this, nullptr);
         QCOMPARE(log.only("downloaded").size(), 1);

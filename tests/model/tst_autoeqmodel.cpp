@@ -83,7 +83,7 @@ private slots:
             }
             return model->currentCommand() == 0;
         };
-        if (!QTest::qWaitFor(named, 5000))
+        if (!QTest::qWaitFor(named, testsupport::WaitMs))
             qWarning("configuration %d: not every name arrived", configuration);
         QTest::qWait(50);
         return model;
@@ -93,7 +93,7 @@ private slots:
     {
         for (int r : rows)
             model.setSelect(r, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(model.numberOfChannelSelected(), rows.size(), 3000);
+        QTRY_COMPARE(model.numberOfChannelSelected(), rows.size());
     }
 
     // Construction resets the processor's calibration state after binding
@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(value(*model, 18, Model::ValidRole).toInt(), 1);
         QVERIFY(!value(*model, 21, Model::ChannelNameRole).isValid());
         QCOMPARE(model->roleNames().value(Model::ValidRole), QByteArray("Valid"));
-        QVERIFY(QTest::qWaitFor([&] { return model->commands().size() == 10; }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return model->commands().size() == 10; }, testsupport::WaitMs));
 
         QStringList expected;
         for (int n = 1; n <= 19; ++n)
@@ -264,13 +264,13 @@ private slots:
         select(*model, {0, 1, 2});
         model->setAutoCalibration(1);
         model->setCommand(Model::PreLevel);
-        QTRY_COMPARE_WITH_TIMEOUT(model->deviceStatus(), QStringLiteral("PreLevel Error"), 3000);
+        QTRY_COMPARE(model->deviceStatus(), QStringLiteral("PreLevel Error"));
         QCOMPARE(int(model->currentChannel()), 2);
         QCOMPARE(model->getLAResultforLastErrorOccuredIndex(), QStringLiteral("LowSignal"));
         QCOMPARE(model->getChannelNameforLastErrorOccuredIndex(), QStringLiteral("Out 2"));
         QCOMPARE(int(model->currentCommand()), int(Model::PreLevel));
         model->setCommand(Model::Resume);
-        QTRY_COMPARE_WITH_TIMEOUT(int(model->currentCommand()), 0, 3000);
+        QTRY_COMPARE(int(model->currentCommand()), 0);
         QCOMPARE(value(*model, 1, Model::LAResultRole).toString(), QStringLiteral("MeasureDone"));
         QVERIFY(model->failedChannel().isEmpty());
     }
@@ -281,8 +281,8 @@ private slots:
         auto model = build(1);
         select(*model, {0, 3});
         model->setCommand(Model::CalculateResults);
-        QTRY_COMPARE_WITH_TIMEOUT(int(model->currentCommand()), 5, 3000);
-        QTRY_COMPARE_WITH_TIMEOUT(int(model->currentCommand()), 0, 3000);
+        QTRY_COMPARE(int(model->currentCommand()), 5);
+        QTRY_COMPARE(int(model->currentCommand()), 0);
         const QVariantMap failed = model->failedChannel();
         QCOMPARE(failed.value(QStringLiteral("channel")).toInt(), 4);
         QCOMPARE(failed.value(QStringLiteral("code")).toString(), QStringLiteral("NoSignal"));

@@ -114,7 +114,7 @@ QByteArray memoryLine(const char* key)
     return QByteArray("?");
 }
 
-bool waitBound(const Model& model, const QString& ip, int timeoutMs = 5000)
+bool waitBound(const Model& model, const QString& ip, int timeoutMs = testsupport::WaitMs)
 {
     return QTest::qWaitFor([&] { return roleOf(model, ip, Model::Connected) == QVariant(true); }, timeoutMs);
 }
@@ -268,7 +268,7 @@ private slots:
 
         model.startScanning();
         QCOMPARE(scanning.count(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), 2, 5000);
+        QTRY_COMPARE(model.rowCount(), 2);
         model.stopScanning();
         QVERIFY(discovered.count() >= 2);
         QCOMPARE(column(model, Model::InstanceName), QStringList({ "Desk A", "Desk B" }));
@@ -340,7 +340,7 @@ private slots:
         // Unbinding: the controller is told node "0" and its session ends.
         QSignalSpy gone(&model, &Model::dcDisconnected);
         model.disconnectToDC(1, dc12);
-        QVERIFY(gone.wait(3000));
+        QVERIFY(gone.wait(testsupport::WaitMs));
         QCOMPARE(gone.first().first().toString(), dc12);
         QCOMPARE(second->controlledNode(), QStringLiteral("0"));
         QCOMPARE(roleOf(model, dc12, Model::Connected), QVariant(false));
@@ -374,8 +374,8 @@ private slots:
         model.connectToDC(2, dc13, processorNode);
 
         QVERIFY(waitBound(model, dc11));
-        QVERIFY(QTest::qWaitFor([&] { return elsewhere->device().connectionCount() == 0; }, 5000));
-        QVERIFY(waitBound(model, dc12, 8000));
+        QVERIFY(QTest::qWaitFor([&] { return elsewhere->device().connectionCount() == 0; }, testsupport::WaitMs));
+        QVERIFY(waitBound(model, dc12));
         QCOMPARE(late->controlledNode(), processorNode);
         QVERIFY(model.handleFor(dc11));
         QCOMPARE(roleOf(model, dc11, Model::Connected), QVariant(true));
@@ -436,13 +436,13 @@ private slots:
         testsupport::LoopProbe probe;
         desk->setFloodPushes(true);
         // A count, not a time: a busy machine floods more slowly.
-        const bool flooded = QTest::qWaitFor([&] { return desk->floodLinesSent() >= 15000; }, 90000);
+        const bool flooded = QTest::qWaitFor([&] { return desk->floodLinesSent() >= 15000; }, testsupport::scaledWaitMs(90000));
         desk->setFloodPushes(false);
         const bool settled = QTest::qWaitFor([&] {
             return desk->device().bytesToWrite() == 0
                 && roleOf(*model, dc11, Model::Brightness).toString() == desk->lastFloodBrightness()
                 && model->controllerMute() == desk->lastFloodMuteLock();
-        }, 10000);
+        }, testsupport::WaitMs);
         probe.stop();
         qInstallMessageHandler(previous);
         const qint64 loggedMs = logClock.elapsed();
@@ -551,7 +551,7 @@ private slots:
         model->setForFWUpload(dc13, true); // moves to the end, once
         model->uploadFWFileToController(QUrl::fromLocalFile(path).toString());
 
-        QVERIFY(allDone.wait(10000));
+        QVERIFY(allDone.wait(testsupport::WaitMs));
         QCOMPARE(errors.count(), 1);
         QCOMPARE(errors.first().at(1).toString(), dc12);
         QCOMPARE(first->lastImage(), image);
@@ -601,7 +601,7 @@ private slots:
         file.close();
         QSignalSpy done(model->handleFor(dc11), &ControllerHandle::uploadDone);
         model->handleFor(dc11)->uploadDirectly(file.fileName());
-        QVERIFY(done.wait(5000));
+        QVERIFY(done.wait(testsupport::WaitMs));
         QTest::qWait(50);
         QCOMPARE(allDone.count(), 0);
         QCOMPARE(model->connectedController()->data(model->connectedController()->index(0),

@@ -330,10 +330,10 @@ private slots:
         QTRY_COMPARE(stage->value(instanceNameKey), QStringLiteral("Stage 2"));
 
         model.getDeviceDetailsForIP(dev10);
-        QVERIFY(confirmed.wait(2000));
+        QVERIFY(confirmed.wait(testsupport::WaitMs));
         QCOMPARE(confirmed.first().first().toString(), QStringLiteral("1.2.0"));
         model.getDeviceDetailsForIP(dev11);
-        QVERIFY(invalid.wait(2000));
+        QVERIFY(invalid.wait(testsupport::WaitMs));
         QCOMPARE(confirmed.count(), 1);
     }
 
@@ -370,7 +370,7 @@ private slots:
         model.startScanning();
         QCOMPARE(scanning.count(), 1);
 
-        QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), 3, 3000);
+        QTRY_COMPARE(model.rowCount(), 3);
         QCOMPARE(column(model, Model::IPAddress), (QStringList{ dev10, dev11, dev12 }));
         QCOMPARE(column(model, Model::InstanceName), (QStringList{ "Stage A", "Stage B", "Stage C" }));
         QCOMPARE(conflicts(model), (QList<int>{ 1, 0, 1 }));
@@ -380,9 +380,8 @@ private slots:
         stageB->setValue(instanceNameKey, QStringLiteral("Renamed"));
         stageB->setValue(nodeKey, QStringLiteral("8"));
         stageB->setValue(versionKey, QStringLiteral("9.9.9"));
-        QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), 2, 3000);
-        QTRY_COMPARE_WITH_TIMEOUT(model.index(1, 0).data(Model::InstanceName).toString(), QStringLiteral("Renamed"),
-                                  3000);
+        QTRY_COMPARE(model.rowCount(), 2);
+        QTRY_COMPARE(model.index(1, 0).data(Model::InstanceName).toString(), QStringLiteral("Renamed"));
         QCOMPARE(column(model, Model::IPAddress), (QStringList{ dev10, dev11 }));
         QCOMPARE(column(model, Model::NodeAddress), (QStringList{ "5", "8" }));
         QCOMPARE(column(model, Model::SoftwareVersion), (QStringList{ "1.2.0", "1.2.0" }));

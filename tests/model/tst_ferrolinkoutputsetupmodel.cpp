@@ -82,7 +82,7 @@ private slots:
             }
             return true;
         };
-        if (!QTest::qWaitFor(complete, 5000))
+        if (!QTest::qWaitFor(complete, testsupport::WaitMs))
             qWarning("configuration %d: not every value arrived", configuration);
         return model;
     }

@@ -59,7 +59,9 @@ private slots:
     {
         InputLFEModel model;
         QSignalSpy first(&model, &QAbstractItemModel::dataChanged);
-        QTRY_COMPARE(first.count(), int(InputLFEModel::Inputs)); // the first answers (all 0) are in
+        // The first answers (all 0) are in, and any late ones of the last case.
+        QVERIFY(sessionRoundTrip());
+        QVERIFY(first.count() >= int(InputLFEModel::Inputs));
         QSignalSpy state(&model, &InputLFEModel::lfeStateChanged);
         QSignalSpy values(&model, &InputLFEModel::lfeValuesChanged);
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);

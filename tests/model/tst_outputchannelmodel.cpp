@@ -68,7 +68,7 @@ private slots:
             }
             return true;
         };
-        if (!QTest::qWaitFor(complete, 5000))
+        if (!QTest::qWaitFor(complete, testsupport::WaitMs))
             qWarning("configuration %d: not every name arrived", configuration);
         QTest::qWait(50);
         return model;

@@ -83,7 +83,7 @@ private slots:
             }
             return model->rowCount() == rows;
         };
-        if (!QTest::qWaitFor(complete, 5000))
+        if (!QTest::qWaitFor(complete, testsupport::WaitMs))
             qWarning("configuration %d: not every value arrived", configuration);
         return model;
     }

@@ -105,7 +105,7 @@ private slots:
         QSignalSpy busy(model.get(), &PresetInDeviceModel::busy);
         QSignalSpy errors(model.get(), &PresetInDeviceModel::error);
         model->setSlotNames(names.get());
-        QVERIFY(errors.wait(3000));
+        QVERIFY(errors.wait(testsupport::WaitMs));
         QCOMPARE(errors.first().first().toString(), QStringLiteral("Not every profile name has come from the processor."));
         QCOMPARE(busy.count(), 1);
         QVERIFY(!model->allPresetReceived());
@@ -168,7 +168,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         model->exportPresetToFS(7);
-        QVERIFY(available.wait(8000));
+        QVERIFY(available.wait(testsupport::WaitMs));
         QVERIFY2(clock.elapsed() >= waitMs - 10, qPrintable(QString::number(clock.elapsed())));
         QTRY_COMPARE(exported.count(), 1);
         QCOMPARE(late.count(), 0);
@@ -188,7 +188,7 @@ private slots:
         connect(&store, &PresetInFileSystemModel::presetAndSceneAvailable, model.get(),
                 [&](const QStringList& list) { model->transferAll(3, "Live", list); });
         store.transfer("P7");
-        QVERIFY(finished.wait(3000));
+        QVERIFY(finished.wait(testsupport::WaitMs));
         QTest::qWait(200);
         QCOMPARE(finished.count(), 1);
         QStringList expected;
@@ -223,14 +223,14 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         model->exportPresetToFS(7);
-        QVERIFY(late.wait(2000));
+        QVERIFY(late.wait(testsupport::WaitMs));
         QVERIFY(clock.elapsed() >= 750);
         if (arrives) {
-            QVERIFY(available.wait(3000));
+            QVERIFY(available.wait(testsupport::WaitMs));
             QVERIFY(clock.elapsed() >= 1450);
             QCOMPARE(available.first().first().toString(), exchange->texts(7).first());
         } else {
-            QVERIFY(errors.wait(4000));
+            QVERIFY(errors.wait(testsupport::WaitMs));
             QCOMPARE(errors.first().first().toString(), QStringLiteral("The processor did not send profile 7."));
             QCOMPARE(available.count(), 0);
         }
@@ -247,12 +247,12 @@ private slots:
         const QStringList texts = exchange->texts(9);
         const int imports = exchange->imports();
         model->transferAll(3, "P3", texts);
-        QVERIFY(finished.wait(3000));
+        QVERIFY(finished.wait(testsupport::WaitMs));
         QCOMPARE(exchange->imports(), imports + 1);
 
         sim->setUnanswered(Exchange + "SessionPresetImport", true);
         model->transferAll(3, "P3", texts);
-        QVERIFY(errors.wait(3000));
+        QVERIFY(errors.wait(testsupport::WaitMs));
         QCOMPARE(finished.count(), 1);
         QCOMPARE(errors.first().first().toString(), QStringLiteral("The processor did not confirm the import into slot 3."));
     }

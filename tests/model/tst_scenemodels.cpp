@@ -97,7 +97,7 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(recalls(*sim), 0);
         sim->setValue(Presets + "MoveScene", "0");
-        QVERIFY(recalled.wait(2000));
+        QVERIFY(recalled.wait(testsupport::WaitMs));
         QCOMPARE(recalled.first().first().toInt(), 9);
         QVERIFY(waitForLine(*sim, setLine(Scenes + "RecallScenePreset", "9")));
         QVERIFY(!move.running());

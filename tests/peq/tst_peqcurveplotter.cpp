@@ -101,8 +101,11 @@ private slots:
         QSignalSpy done(plotter.get(), &PEQCurvePlotter::curvePlotted);
         plotter->init(block, bands);
         plotter->setBoundRectangle(Rect);
-        if (!done.wait(3000))
+        if (!done.wait(testsupport::WaitMs))
             qWarning("no plot");
+        // Answers the settle time did not wait for are in as well.
+        if (!sessionRoundTrip())
+            qWarning("no round trip");
         return plotter;
     }
 
@@ -133,7 +136,7 @@ void TestPEQCurvePlotter::settlesThenPlotsEveryBandOnce()
     QTest::qWait(400);
     QCOMPARE(curves.count(), 0);
     QCOMPARE(plotter.calculator().bands[0].freq, 1000.0f); // the values arrived meanwhile
-    QVERIFY(done.wait(1000));
+    QVERIFY(done.wait(testsupport::WaitMs));
     QCOMPARE(curves.count(), 8);
     QCOMPARE(done.count(), 1);
 
@@ -257,7 +260,7 @@ void TestPEQCurvePlotter::channelSwitchReleasesThePreviousBindings()
     plotter->clearData();
     plotter->init(Channel2, 8);
     plotter->setBoundRectangle(Rect);
-    QVERIFY(done.wait(3000));
+    QVERIFY(done.wait(testsupport::WaitMs));
 
     const QRegularExpression oldUnsub(QStringLiteral(R"(^unsub "\\\\this\\Config\\UserEQ\\SV\\Channel_1_Band_)"));
     const QRegularExpression newSub(QStringLiteral(R"(^sub "\\\\this\\Config\\UserEQ\\SV\\Channel_2_Band_)"));
@@ -272,7 +275,7 @@ void TestPEQCurvePlotter::channelSwitchReleasesThePreviousBindings()
     QTest::qWait(200);
     QCOMPARE(curves.count(), 0);
     sim->setValue(bandSv(Channel2, 3, QStringLiteral("Gain")), QStringLiteral("-4"));
-    QVERIFY(curves.wait(2000));
+    QVERIFY(curves.wait(testsupport::WaitMs));
     QVERIFY(plotter->curves()[2].value(500.0f) < 0.0f);
     QCOMPARE(*std::max_element(plotter->curves()[0].cbegin(), plotter->curves()[0].cend()), 0.0f);
 

@@ -79,7 +79,7 @@ QString bandSv(int band, const QString& name)
 QImage grab(QQuickItem* item)
 {
     auto result = item->grabToImage();
-    if (!result || !QTest::qWaitFor([&] { return !result->image().isNull(); }, 3000))
+    if (!result || !QTest::qWaitFor([&] { return !result->image().isNull(); }, testsupport::WaitMs))
         return QImage();
     return result->image();
 }
@@ -137,7 +137,7 @@ void TestPEQGraphItem::pageShowsCurvesAndHandles()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    QVERIFY(plotted.wait(3000));
+    QVERIFY(plotted.wait(testsupport::WaitMs));
 
     // One control point per band, where the band's frequency and gain put it
     // (a value arriving after the settle time plots once more).
@@ -201,7 +201,7 @@ void TestPEQGraphItem::pageShowsCurvesAndHandles()
     // Frequency and gain of the wrapper's centre, in the 200 ms rhythm.
     const QString freqPrefix = QStringLiteral(R"(set "\\this\Config\UserEQ\SV\Channel_1_Band_1_Frequency\f" ")");
     const QString gainPrefix = QStringLiteral(R"(set "\\this\Config\UserEQ\SV\Channel_1_Band_1_Gain\f" ")");
-    QVERIFY(QTest::qWaitFor([&] { return !sim->receivedLines().filter(gainPrefix).isEmpty(); }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return !sim->receivedLines().filter(gainPrefix).isEmpty(); }, testsupport::WaitMs));
     const QStringList freqLines = sim->receivedLines().filter(freqPrefix);
     const QStringList gainLines = sim->receivedLines().filter(gainPrefix);
     QVERIFY(!freqLines.isEmpty());
@@ -212,7 +212,7 @@ void TestPEQGraphItem::pageShowsCurvesAndHandles()
     // The handle settles where the processor's new values put it.
     const double settledX = std::trunc(w * std::log(float(f) / 20.0) / std::log(1100.0));
     const double settledY = h / 2 - std::trunc(float(g) * (h / 2 / 20));
-    QVERIFY2(QTest::qWaitFor([&] { return std::fabs(handle->x() + handle->width() / 2 - settledX) <= 1.0; }, 3000),
+    QVERIFY2(QTest::qWaitFor([&] { return std::fabs(handle->x() + handle->width() / 2 - settledX) <= 1.0; }, testsupport::WaitMs),
              qPrintable(QString::number(handle->x())));
     QTRY_VERIFY(std::fabs(handle->y() + handle->height() / 2 - settledY) <= 1.0);
     saveScreenshot(&window, QStringLiteral("peqgraph-dragged"));
@@ -227,7 +227,7 @@ void TestPEQGraphItem::roomAndTargetCurves()
     item.setBandCount(8);
     QSignalSpy plotted(&item, &PEQGraphItem::curvePlotted);
     item.componentCompleted();
-    QVERIFY(plotted.wait(3000));
+    QVERIFY(plotted.wait(testsupport::WaitMs));
 
     auto values = [](int count, const QString& v) { return QVector<QString>(count, v).toList().join(QLatin1Char(' ')); };
     const QString flat624 = values(624, QStringLiteral("0"));
@@ -275,7 +275,7 @@ void TestPEQGraphItem::limitsAndShortColourLists()
     item.setPoPath(Channel1);
     QSignalSpy plotted(&item, &PEQGraphItem::curvePlotted);
     item.componentCompleted();
-    QVERIFY(plotted.wait(3000));
+    QVERIFY(plotted.wait(testsupport::WaitMs));
     QImage image(400, 200, QImage::Format_ARGB32);
     image.fill(Qt::black);
     QPainter painter(&image);

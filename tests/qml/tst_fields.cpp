@@ -366,7 +366,9 @@ private slots:
             QVERIFY(QRectF(0, 0, 600, 400).contains(box));
             QVERIFY(box.top() >= id->mapToScene(QPointF(0, id->height())).y() - 1);
             saveScreenshot(&b.window, QStringLiteral("field_refused_hint"));
-            QTRY_VERIFY_WITH_TIMEOUT(!hint->isVisible(), 5000);
+            // It goes by its own timer, played here.
+            QVERIFY(fireTimer(id->findChild<QObject*>(QStringLiteral("hintTimer"))));
+            QTRY_VERIFY(!hint->isVisible());
         }
         QCOMPARE(b.root->property("sent").toString(), QStringLiteral("300;"));
         QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));

@@ -140,6 +140,53 @@ private slots:
         registerQmlTypes();
     }
 
+    // The tests' click helper clicks only what a person could click: an item
+    // shown, enabled and in view (not clipped away), and gives up naming why.
+    void clickHelperClicksOnlyWhatCanTakeTheClick_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("hidden") << "hiddenArea" << "is not shown";
+        QTest::newRow("disabled area") << "disabledArea" << "is disabled";
+        QTest::newRow("disabled button") << "disabledButton" << "is disabled";
+        QTest::newRow("clipped away") << "clippedArea" << "lies outside \"clipper\", which clips it";
+        QTest::newRow("off the window") << "outsideArea" << "lies outside the window";
+        QTest::newRow("shown later") << "laterArea" << "";
+    }
+    void clickHelperClicksOnlyWhatCanTakeTheClick()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, reason);
+        Harness h(R"(
+            property int clicks: 0
+            MouseArea { objectName: "hiddenArea"; width: 50; height: 50; visible: false; onClicked: rootQML.clicks++ }
+            MouseArea { objectName: "disabledArea"; x: 60; width: 50; height: 50; enabled: false; onClicked: rootQML.clicks++ }
+            Rectangle {
+                objectName: "disabledButton"
+                x: 120; width: 50; height: 50; enabled: false
+                MouseArea { anchors.fill: parent; onClicked: rootQML.clicks++ }
+            }
+            Item {
+                objectName: "clipper"
+                y: 60; width: 100; height: 50; clip: true
+                MouseArea { objectName: "clippedArea"; x: 120; width: 50; height: 50; onClicked: rootQML.clicks++ }
+            }
+            MouseArea { objectName: "outsideArea"; x: 900; width: 50; height: 50; onClicked: rootQML.clicks++ }
+            MouseArea { id: later; objectName: "laterArea"; y: 120; width: 50; height: 50; visible: false; onClicked: rootQML.clicks++ }
+            Timer { interval: 100; running: true; onTriggered: later.visible = true }
+            // Underneath, where a click that should not happen would land.
+            MouseArea { anchors.fill: parent; z: -1; onClicked: rootQML.clicks += 100 }
+        )");
+        VERIFY_HARNESS(h);
+        QQuickItem* item = h.item(target);
+        QVERIFY(item);
+        // A short bound for the items that never get there: this proves the
+        // giving up, not a wait for something to come.
+        const int bound = reason.isEmpty() ? WaitMs : 500;
+        QCOMPARE(clickWhenReady(&h.window, [item] { return item; }, bound), reason);
+        QCOMPARE(h.root->property("clicks").toInt(), reason.isEmpty() ? 1 : 0);
+    }
+
     void everyComponentLoadsQuietly();
 
     void faderPositionToValue_data();

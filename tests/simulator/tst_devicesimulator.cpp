@@ -10,6 +10,8 @@
 #include <QUdpSocket>
 #include <QtTest>
 
+#include "waits.h"
+
 #include <memory>
 
 namespace {
@@ -55,13 +57,13 @@ public:
         socket.connectToHost(address, DEVICE_PORT);
     }
 
-    bool waitConnected() { return QTest::qWaitFor([this] { return socket.state() == QTcpSocket::ConnectedState; }, 3000); }
-    bool waitDisconnected() { return QTest::qWaitFor([this] { return socket.state() == QTcpSocket::UnconnectedState; }, 3000); }
+    bool waitConnected() { return QTest::qWaitFor([this] { return socket.state() == QTcpSocket::ConnectedState; }, testsupport::WaitMs); }
+    bool waitDisconnected() { return QTest::qWaitFor([this] { return socket.state() == QTcpSocket::UnconnectedState; }, testsupport::WaitMs); }
 
     void send(const QString& line) { socket.write(line.toUtf8() + '\n'); }
 
     // The next line, without its end; a null string after the time-out.
-    QString nextLine(int timeoutMs = 3000)
+    QString nextLine(int timeoutMs = testsupport::WaitMs)
     {
         if (!QTest::qWaitFor([this] { return received.contains('\n'); }, timeoutMs))
             return QString();
@@ -199,7 +201,7 @@ void TestDeviceSimulator::greetingAndLogin()
 
     Client client;
     QVERIFY(client.waitConnected());
-    QVERIFY(QTest::qWaitFor([&] { return client.received.size() >= 16; }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return client.received.size() >= 16; }, testsupport::WaitMs));
     QCOMPARE(client.received.left(16), QByteArray("Kivnet Console\r\n"));
     client.nextLine();
 
@@ -310,7 +312,7 @@ void TestDeviceSimulator::subscriptionsReceivePushes()
 
     // After unsub only the remaining subscriber hears a change, here from JSON.
     b.send(QStringLiteral(R"(unsub "\this\Node\SV\Configuration\*")"));
-    QVERIFY(QTest::qWaitFor([&] { return m_simulator->receivedLines().last().startsWith(QLatin1String("unsub")); }));
+    QVERIFY(QTest::qWaitFor([&] { return m_simulator->receivedLines().last().startsWith(QLatin1String("unsub")); }, testsupport::WaitMs));
     QString error;
     QVERIFY2(m_simulator->loadSvsFromJson(R"({ "svs": { "\\this\\Node\\SV\\Configuration": 4 } })", &error),
              qPrintable(error));
@@ -426,7 +428,7 @@ void TestDeviceSimulator::silentDevice()
     QVERIFY(client.waitConnected());
     client.send(QStringLiteral("connect administrator \"\""));
     client.send(QStringLiteral(R"(get "\\this\Node\AT\Class_Name")"));
-    QVERIFY(QTest::qWaitFor([&] { return m_simulator->receivedLines().size() == 2; }));
+    QVERIFY(QTest::qWaitFor([&] { return m_simulator->receivedLines().size() == 2; }, testsupport::WaitMs));
     QTest::qWait(200);
     QCOMPARE(client.received, QByteArray());
 
@@ -517,18 +519,18 @@ void TestDeviceSimulator::dropAndClose()
         m_simulator->dropConnections();
         QVERIFY(dropped.waitDisconnected());
         QCOMPARE(dropped.socket.error(), QAbstractSocket::RemoteHostClosedError);
-        QVERIFY(QTest::qWaitFor([&] { return gone.count() == 1; }));
+        QVERIFY(QTest::qWaitFor([&] { return gone.count() == 1; }, testsupport::WaitMs));
     }
 
     Client closed;
     QVERIFY(closed.login());
     closed.send(QStringLiteral(R"(get "\\this\Node\AT\NodeAddress")"));
-    QVERIFY(QTest::qWaitFor([&] { return m_simulator->receivedLines().last().startsWith(QLatin1String("get")); }));
+    QVERIFY(QTest::qWaitFor([&] { return m_simulator->receivedLines().last().startsWith(QLatin1String("get")); }, testsupport::WaitMs));
     m_simulator->closeConnections();
     QVERIFY(closed.waitDisconnected());
     // An orderly close delivers what was written before it.
     QCOMPARE(closed.nextLine(0), QStringLiteral(R"(get "\\this\Node\AT\NodeAddress" "1001")"));
-    QVERIFY(QTest::qWaitFor([&] { return gone.count() == 2; }));
+    QVERIFY(QTest::qWaitFor([&] { return gone.count() == 2; }, testsupport::WaitMs));
     QCOMPARE(m_simulator->connectionCount(), 0);
 }
 
@@ -580,7 +582,7 @@ void TestDeviceSimulator::discoveryBroadcastReachesEveryDevice()
     QCOMPARE(discoveryQuery().size(), 120);
     QCOMPARE(socket.writeDatagram(discoveryQuery(), broadcastAddress, DEVICE_PORT), qint64(120));
 
-    QVERIFY(QTest::qWaitFor([&] { return socket.hasPendingDatagrams(); }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return socket.hasPendingDatagrams(); }, testsupport::WaitMs));
     QElapsedTimer timer;
     timer.start();
     QMap<QString, QStringList> answers;
@@ -615,7 +617,7 @@ void TestDeviceSimulator::discoveryProbeAndUdpSilence()
 
     m_simulator->setUdpSilent(true);
     socket.writeDatagram(discoveryQuery(), deviceAddress, DEVICE_PORT);
-    QVERIFY(QTest::qWaitFor([&] { return m_simulator->receivedDatagramLines().size() == 10; }));
+    QVERIFY(QTest::qWaitFor([&] { return m_simulator->receivedDatagramLines().size() == 10; }, testsupport::WaitMs));
     QCOMPARE(datagramsFrom(socket, deviceAddress, 250), QStringList());
 }
 
@@ -632,7 +634,7 @@ void TestDeviceSimulator::udpSetRenames()
                          DEVICE_PORT);
     socket.writeDatagram(QByteArrayLiteral("set \"\\\\Node\\SV\\Locate\" \"1\"\n"), deviceAddress, DEVICE_PORT);
     QCOMPARE(client.nextLine(), QStringLiteral(R"(subr "\\this\Node\AT\Instance_Name\*" "Stage 2")"));
-    QVERIFY(QTest::qWaitFor([&] { return m_simulator->value(QStringLiteral(R"(\\this\Node\SV\Locate)")) == "1"; }));
+    QVERIFY(QTest::qWaitFor([&] { return m_simulator->value(QStringLiteral(R"(\\this\Node\SV\Locate)")) == "1"; }, testsupport::WaitMs));
     QCOMPARE(m_simulator->value(instanceName), QStringLiteral("Stage 2"));
     QCOMPARE(m_simulator->receivedDatagramLines(),
              (QStringList{ QStringLiteral(R"(set "\\Node\AT\Instance_Name" "Stage 2")"),
@@ -667,9 +669,9 @@ void TestDeviceSimulator::executable()
     sim.write("set \"\\\\this\\Node\\AT\\Instance_Name\" Lab  twelve\n");
     QCOMPARE(client.nextLine(), QStringLiteral(R"(subr "\\this\Node\AT\Instance_Name\*" "Lab twelve")"));
     sim.write("refuse maybe\n");
-    QVERIFY(QTest::qWaitFor([&] { return sim.canReadLine(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return sim.canReadLine(); }, testsupport::WaitMs));
     QVERIFY(sim.readLine().startsWith("ok set "));
-    QVERIFY(QTest::qWaitFor([&] { return sim.canReadLine(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return sim.canReadLine(); }, testsupport::WaitMs));
     QVERIFY(sim.readLine().startsWith("error "));
 
     sim.write("quit\n");

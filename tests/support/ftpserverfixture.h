@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "waits.h"
+
 #include <atomic>
 #include <memory>
 
@@ -36,7 +38,7 @@ inline void writeFile(const QString& name, const QByteArray& data)
 // Sends an empty call through the event queue of worker's thread and waits for
 // its answer here: whatever was queued there before has run, and whatever it
 // emitted towards this thread has been delivered.
-inline bool roundTrip(QObject* worker, int timeoutMs = 15000)
+inline bool roundTrip(QObject* worker, int timeoutMs = WaitMs)
 {
     auto answered = std::make_shared<std::atomic<bool>>(false);
     QObject* home = QCoreApplication::instance();
@@ -59,7 +61,7 @@ public:
         m_process.start(QStringLiteral("/usr/bin/python3"),
                         { qEnvironmentVariable("SORELLAN_FTPSERVER"), QStringLiteral("--address"), address,
                           QStringLiteral("--port"), QString::number(port), QStringLiteral("--root"), m_root.path() });
-        if (!waitFor(QStringLiteral("listening on"), 10000))
+        if (!waitFor(QStringLiteral("listening on"), WaitMs))
             qFatal("the FTP server did not start");
     }
 
@@ -82,7 +84,7 @@ public:
     bool command(const QString& line)
     {
         m_process.write(line.toUtf8() + '\n');
-        return waitFor(QStringLiteral("ok ") + line, 3000);
+        return waitFor(QStringLiteral("ok ") + line, WaitMs);
     }
 
     // The commands received so far, in order, the password masked.
@@ -138,7 +140,7 @@ public:
     }
 
     // Waits until a command beginning with prefix has arrived.
-    bool waitForCommand(const QString& prefix, int timeoutMs = 5000)
+    bool waitForCommand(const QString& prefix, int timeoutMs = WaitMs)
     {
         QElapsedTimer clock;
         clock.start();

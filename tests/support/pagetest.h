@@ -30,7 +30,7 @@ protected:
         shell = std::make_unique<Shell>();
         // The splash time is played, not waited out.
         QVERIFY(fireTimer(shell->root()->findChild<QObject*>(QStringLiteral("splashTimer"))));
-        QTRY_COMPARE_WITH_TIMEOUT(shell->screenId(), 1, 5000);
+        QTRY_COMPARE(shell->screenId(), 1);
     }
 
     // After a case: back to discovery with the session ended, and no QML warning.

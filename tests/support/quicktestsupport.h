@@ -4,6 +4,7 @@
 
 #include "applicationsetup.h"
 #include "controller.h"
+#include "communication/remoteconnectionwatchdog.h"
 #include "communication/tcpclient.h"
 #include "base/persistency.h"
 #include "sessionfixture.h"
@@ -60,7 +61,7 @@ inline void saveScreenshot(QQuickWindow* window, const QString& name)
         // The software scene graph grabs only through the item layer.
         auto result = window->contentItem()->grabToImage();
         if (result)
-            (void)QTest::qWaitFor([&] { return !result->image().isNull(); }, 2000);
+            (void)QTest::qWaitFor([&] { return !result->image().isNull(); }, WaitMs);
         if (result)
             picture = result->image();
     }
@@ -112,50 +113,81 @@ inline void typeText(QWindow* window, const QString& text)
         QTest::keyClick(window, c.toLatin1());
 }
 
-// Clicks the middle of the item that find() returns, once it is shown and has
-// stopped moving. find() runs again at every step, so a delegate rebuilt on the
-// way is found anew; when none is there the test fails here and the result is
-// false.
-inline bool clickItem(QWindow* window, const std::function<QQuickItem*()>& find, const QString& what)
+// Why the item cannot take a click now, or an empty text when it can: it is
+// shown, enabled, and its middle lies in the window and inside every clipping
+// item above it (a page still sliding into a swipe view lies outside).
+inline QString whyNotClickable(QWindow* window, QQuickItem* item)
+{
+    if (!item)
+        return QStringLiteral("is not there");
+    if (!item->isVisible() || item->width() <= 0 || item->height() <= 0)
+        return QStringLiteral("is not shown");
+    // A MouseArea's own "enabled" hides the item's.
+    if (!item->isEnabled() || !item->property("enabled").toBool())
+        return QStringLiteral("is disabled");
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    if (!QRectF(QPointF(0, 0), QSizeF(window->size())).contains(centre))
+        return QStringLiteral("lies outside the window");
+    for (QQuickItem* above = item->parentItem(); above; above = above->parentItem()) {
+        if (above->clip() && !above->contains(above->mapFromScene(centre)))
+            return QStringLiteral("lies outside \"%1\", which clips it").arg(above->objectName());
+    }
+    return QString();
+}
+
+// Clicks the middle of the item that find() returns once it can take the click
+// (whyNotClickable) and has stopped moving. find() runs again at every step, so
+// a delegate rebuilt on the way is found anew. When it never gets there within
+// timeoutMs nothing is clicked and the reason comes back.
+inline QString clickWhenReady(QWindow* window, const std::function<QQuickItem*()>& find, int timeoutMs)
 {
     auto centre = [](QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); };
-    auto shown = [](QQuickItem* item) { return item && item->isVisible() && item->width() > 0 && item->height() > 0; };
     // A layout is settled once a frame has been drawn after it (the polish
-    // runs before each frame).
+    // runs before each frame); an animation has ticked once the timers had
+    // their turn as well.
     auto nextFrame = [window] {
-        auto* quick = qobject_cast<QQuickWindow*>(window);
-        if (!quick) {
-            QTest::qWait(30);
-            return;
+        if (auto* quick = qobject_cast<QQuickWindow*>(window)) {
+            QSignalSpy swapped(quick, &QQuickWindow::frameSwapped);
+            quick->update();
+            (void)swapped.wait(500);
         }
-        QSignalSpy swapped(quick, &QQuickWindow::frameSwapped);
-        quick->update();
-        (void)swapped.wait(500);
+        QTest::qWait(20);
     };
-    QQuickItem* target = nullptr;
-    bool ready = false;
+    QString reason = QStringLiteral("is not there");
     QElapsedTimer clock;
     clock.start();
-    while (!ready && clock.elapsed() < 2000) {
-        target = find();
-        if (!shown(target)) {
+    while (clock.elapsed() < timeoutMs) {
+        QQuickItem* target = find();
+        reason = whyNotClickable(window, target);
+        if (!reason.isEmpty()) {
             QTest::qWait(10);
             continue;
         }
         const QPointF before = centre(target);
         nextFrame();
         QQuickItem* again = find();
-        ready = again == target && shown(again) && centre(again) == before;
-        target = again;
+        reason = whyNotClickable(window, again);
+        if (!reason.isEmpty())
+            continue;
+        if (again != target || centre(again) != before) {
+            reason = QStringLiteral("kept moving");
+            continue;
+        }
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre(again).toPoint());
+        return QString();
     }
-    // One that stays hidden is clicked where it is, as a person would try.
-    if (!ready && !target) {
-        QTest::qFail(qPrintable(QStringLiteral("clickItem: %1 was not there to click").arg(what)), __FILE__,
-                     __LINE__);
-        return false;
-    }
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre(target).toPoint());
-    return true;
+    return reason;
+}
+
+// Clicks as above within the long bound; otherwise fails the test here, naming
+// the item and why, and returns false.
+inline bool clickItem(QWindow* window, const std::function<QQuickItem*()>& find, const QString& what)
+{
+    const QString reason = clickWhenReady(window, find, WaitMs);
+    if (reason.isEmpty())
+        return true;
+    QTest::qFail(qPrintable(QStringLiteral("clickItem: %1 %2; not clicked").arg(what, reason)), __FILE__, __LINE__);
+    return false;
 }
 
 // The same for an item already found. It is held weakly: one deleted on the way
@@ -189,7 +221,7 @@ inline bool holdAndTick(QWindow* window, QQuickItem* item, int ticks)
         return false;
     const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, centre);
-    const bool held = QTest::qWaitFor([repeat] { return repeat->property("running").toBool(); }, 5000);
+    const bool held = QTest::qWaitFor([repeat] { return repeat->property("running").toBool(); }, WaitMs);
     // From here the test ticks it.
     const int interval = repeat->property("interval").toInt();
     if (held)
@@ -212,7 +244,7 @@ inline bool fireCloseTimer(QQuickItem* dialog, int interval)
 // Waits until the dialog is hidden. Once the dialog only waits out a timer to
 // close (the rest of its minimum time after a close, a closeAfter...), that
 // time is played at once: the test keeps the rule, not the seconds.
-inline bool waitDialogClosed(QQuickItem* item, int timeoutMs = 10000)
+inline bool waitDialogClosed(QQuickItem* item, int timeoutMs = WaitMs)
 {
     const QPointer<QQuickItem> dialog(item);
     return QTest::qWaitFor([&] {
@@ -271,6 +303,10 @@ struct Shell
         ApplicationSetup::setupEngine(*view, settings);
         ApplicationSetup::loadMainWindow(*view);
         setWaitMinimum(TestWaitMinimumMs);
+        // The simulated processor answers from this thread, so not while a
+        // page is being built (seconds on a busy machine): the keep-alive
+        // gives it the long bound.
+        RemoteConnectionWatchDog::instance()->setPollInterval(WaitMs);
         // SORELLAN_WINDOW_SIZE (e.g. "1280x800") widens the window for pictures.
         QSize size(1024, 768);
         const QStringList wh = qEnvironmentVariable("SORELLAN_WINDOW_SIZE").split(QLatin1Char('x'));
@@ -326,11 +362,11 @@ struct Shell
         Controller* ctrl = Controller::instance();
         QSignalSpy authenticated(TCPClient::instance(), &TCPClient::authenticated);
         ctrl->connect(QStringLiteral("Sorellan24"), address, QString());
-        if (!authenticated.wait(3000))
+        if (!authenticated.wait(WaitMs))
             return false;
         QSignalSpy master(ctrl, &Controller::masterPasswordChanged);
         ctrl->readDeviceDetails();
-        if (!master.wait(3000))
+        if (!master.wait(WaitMs))
             return false;
         call("deviceConnected", {true, role});
         return true;
@@ -342,12 +378,12 @@ struct Shell
     {
         call("viewTransition", {1});
         call("deviceConnected", {false, 0});
-        const bool closed = QTest::qWaitFor([] { return !TCPClient::instance()->isConnected(); }, 5000);
+        const bool closed = QTest::qWaitFor([] { return !TCPClient::instance()->isConnected(); }, WaitMs);
         return QtWarnings::none() && closed;
     }
 
     // The wait dialog takes every click until it goes.
-    bool waitForIdle(int timeoutMs = 6000) const
+    bool waitForIdle(int timeoutMs = WaitMs) const
     {
         QQuickItem* wait = item(QStringLiteral("bgLoading"));
         return QTest::qWaitFor([wait] { return !wait->isVisible(); }, timeoutMs);

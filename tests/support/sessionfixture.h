@@ -8,6 +8,7 @@
 #include "devicesimulator.h"
 #include "base/persistency.h"
 #include "communication/tcpclient.h"
+#include "waits.h"
 
 #include <QMutex>
 #include <QRecursiveMutex>
@@ -16,16 +17,6 @@
 
 #include <cstdio>
 #include <memory>
-
-// What comes at once on a quiet machine may take longer than QTRY's 5 s on a
-// loaded one (the sanitizers, a busy CI host). A condition that comes costs no
-// more for the longer limit; only a failure waits it out.
-#undef QTRY_VERIFY
-#undef QTRY_VERIFY2
-#undef QTRY_COMPARE
-#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT((expr), 15000)
-#define QTRY_VERIFY2(expr, messageExpression) QTRY_VERIFY2_WITH_TIMEOUT((expr), (messageExpression), 15000)
-#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT((expr), expected, 15000)
 
 namespace testsupport {
 
@@ -122,7 +113,7 @@ inline std::unique_ptr<DeviceSimulator> startBroadcastingDevice(const QString& a
 
 // Connects the one session to address and waits for the login; false on a Qt
 // warning too.
-inline bool connectSession(const QString& address = DeviceAddress, int timeoutMs = 5000)
+inline bool connectSession(const QString& address = DeviceAddress, int timeoutMs = WaitMs)
 {
     QtWarnings::install();
     Persistency().setValue(IPADDRESS, address);
@@ -134,7 +125,7 @@ inline bool connectSession(const QString& address = DeviceAddress, int timeoutMs
 }
 
 // Ends the session and waits until the socket is closed.
-inline bool disconnectSession(int timeoutMs = 5000)
+inline bool disconnectSession(int timeoutMs = WaitMs)
 {
     TCPClient* session = TCPClient::instance();
     session->doDisconnect();
@@ -146,7 +137,7 @@ inline bool disconnectSession(int timeoutMs = 5000)
 }
 
 // Waits until the simulator has received a line equal to line.
-inline bool waitForLine(const DeviceSimulator& sim, const QString& line, int timeoutMs = 3000)
+inline bool waitForLine(const DeviceSimulator& sim, const QString& line, int timeoutMs = WaitMs)
 {
     QElapsedTimer clock;
     clock.start();
@@ -158,10 +149,37 @@ inline bool waitForLine(const DeviceSimulator& sim, const QString& line, int tim
     return true;
 }
 
-// Lets what the previous case sent on its way out arrive, then forgets it all.
+// A marker request through the session and its answer back: the processor has
+// received everything sent before it, and everything it answered before has
+// been delivered here. False when no answer comes (no session, a silent
+// processor).
+inline bool sessionRoundTrip(int timeoutMs = WaitMs)
+{
+    TCPClient* session = TCPClient::instance();
+    if (!session->isConnected() || !session->isAuthenticated())
+        return false;
+    const QString marker = QStringLiteral(R"(\\this\Node\AT\Instance_Name)");
+    bool answered = false;
+    const QMetaObject::Connection watch = QObject::connect(session, &TCPClient::dataAvailable,
+        [&answered](const DataFromDevice& data) {
+            if (data.path.endsWith(QLatin1String(R"(Node\AT\Instance_Name)")))
+                answered = true;
+        });
+    DataFromDevice request;
+    request.command = QStringLiteral("get");
+    request.path = marker;
+    session->sendRequest(request);
+    const bool ok = QTest::qWaitFor([&answered] { return answered; }, timeoutMs);
+    QObject::disconnect(watch);
+    return ok;
+}
+
+// Lets what the previous case sent on its way out arrive (a round trip when a
+// session is up), then forgets it all.
 inline void settleAndClear(DeviceSimulator& sim)
 {
-    QTest::qWait(50);
+    if (!sessionRoundTrip())
+        QTest::qWait(50);
     sim.clearReceivedLines();
 }
 

@@ -118,6 +118,7 @@ void AutoEqEngine::startStep(int command)
     }
     m_events.clear();
     m_paused = false;
+    m_endHeld = false;
     const QList<int> channels = selectedChannels();
     const QString result = command <= 2 ? QStringLiteral("Channel_%1_LevelResult")
                                         : QStringLiteral("Channel_%1_AutoEqResult");
@@ -179,7 +180,25 @@ void AutoEqEngine::measure(int command, const QList<int>& channels)
         });
         return;
     }
-    queue([this] { set(QStringLiteral("Command"), QStringLiteral("0")); });
+    queue([this] { endStep(); });
+}
+
+void AutoEqEngine::endStep()
+{
+    if (m_holdEnds) {
+        m_endHeld = true;
+        return;
+    }
+    set(QStringLiteral("Command"), QStringLiteral("0"));
+}
+
+void AutoEqEngine::holdStepEnds(bool hold)
+{
+    m_holdEnds = hold;
+    if (hold || !m_endHeld)
+        return;
+    m_endHeld = false;
+    endStep();
 }
 
 void AutoEqEngine::queue(std::function<void()> event)

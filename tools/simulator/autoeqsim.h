@@ -36,6 +36,9 @@ public:
     bool setScript(const QString& name);
     // Time between two events of a step.
     void setStepDelay(int ms) { m_delayMs = qMax(1, ms); }
+    // While held, a step ends with its last status but leaves Command as it
+    // is; letting go sets the held step's Command back to 0.
+    void holdStepEnds(bool hold);
 
 private:
     void onValueChanged(const QString& key);
@@ -43,6 +46,7 @@ private:
     void measure(int command, const QList<int>& channels);
     void queue(std::function<void()> event);
     void runNext();
+    void endStep();
     void set(const QString& name, const QString& value);
     double number(const QString& name) const;
     QList<int> selectedChannels() const;
@@ -54,5 +58,7 @@ private:
     bool m_running = false;
     bool m_paused = false;
     bool m_preLevelFailed = false;
+    bool m_holdEnds = false;
+    bool m_endHeld = false;
     int m_generation = 0;
 };
