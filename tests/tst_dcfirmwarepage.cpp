@@ -15,7 +15,6 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QElapsedTimer>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -256,18 +255,7 @@ private slots:
         click(rowItem("dcfwTick", dc11));
         QTRY_VERIFY(rowItem("dcfwTick", dc11)->property("checked").toBool());
         click(item("dcfwLocalUpdate"));
-        // A dialog left open on a failure would block the later cases.
-        const auto closeDialog = qScopeGuard([] {
-            if (QFileDialog* open = fileDialogOnScreen())
-                open->reject();
-            QtWarnings::forget(OffscreenDialogWarning);
-        });
-        QFileDialog* chooser = nullptr;
-        QTRY_VERIFY((chooser = fileDialogOnScreen()));
-        QTRY_COMPARE(listedFolder(chooser), documents);
-        saveScreenshot(chooser, "dc_firmware_local_dialog");
-        QVERIFY(cancelFileDialog(chooser));
-        QTRY_VERIFY(!fileDialogOnScreen());
+        QCOMPARE(folderOfOpenedFileDialog(documents, "dc_firmware_local_dialog"), documents);
         QVERIFY(host->property("menuEnabled").toBool());
         QVERIFY(!item("dcfwDialog")->isVisible());
         QCOMPARE(controllers[0]->imagesReceived(), 0);
@@ -335,9 +323,9 @@ private slots:
         QVERIFY(chooseLocalFile(dialog, writeImage("two.db", image(60000, 7))));
 
         const QString failed = QStringLiteral("Firmware Uploading Failed for %1.").arg(dc11);
-        QTRY_VERIFY_WITH_TIMEOUT(dialogShows(failed), 15000);
+        QTRY_VERIFY(dialogShows(failed));
         forgetExpectedWarnings();
-        QTRY_COMPARE_WITH_TIMEOUT(controllers[1]->imagesReceived(), 1, 10000);
+        QTRY_COMPARE(controllers[1]->imagesReceived(), 1);
         QCOMPARE(controllers[1]->lastImage(), image(60000, 7));
         QCOMPARE(controllers[0]->imagesReceived(), 0);
         QTRY_COMPARE(rowItem("dcfwResult", dc12)->property("text").toString(), QStringLiteral("Uploaded Successfully!"));
@@ -718,7 +706,7 @@ private:
     {
         QQuickItem* lost = findItem(host, QStringLiteral("dcLostDialog"));
         QVERIFY(lost);
-        QTRY_VERIFY_WITH_TIMEOUT(lost->isVisible(), 10000);
+        QTRY_VERIFY(lost->isVisible());
         QCOMPARE(lost->property("messageText").toString(),
                  QStringLiteral("Connection to Sorellan Controller - %1 was lost!").arg(ip));
         click(findItem(lost, QStringLiteral("dialogOkButton")));

@@ -146,7 +146,7 @@ private slots:
         const QString line = setLine(gain + "\\f", "-7");
         QTRY_VERIFY(sim->receivedLines().contains(line));
         // The processor answers with its -5 and the field still shows -7 ...
-        QVERIFY(roundTrip());
+        QVERIFY(sessionRoundTrip());
         QCOMPARE(textOf(field), QStringLiteral("-7"));
         // ... until the processor's value has not followed for a moment.
         QVERIFY(fireTimer(field->findChild<QObject*>("followTimer")));
@@ -164,29 +164,13 @@ private slots:
             QTest::keyClick(shell->view.get(), Qt::Key_Return);
             QTRY_VERIFY(!field->hasActiveFocus());
         }
-        QVERIFY(roundTrip());
-        QVERIFY(sim->receivedLines().contains(QStringLiteral(R"(get "\\this\Node\AT\Class_Name")")));
+        QVERIFY(sessionRoundTrip());
+        QVERIFY(sim->receivedLines().contains(QStringLiteral(R"(get "\\this\Node\AT\Instance_Name")")));
         QCOMPARE(setLines(*sim), QStringList{line});
         QCOMPARE(textOf(field), QStringLiteral("-5.0"));
     }
 
 private:
-    // A marker request through the session and its answer: whatever was sent
-    // before it has arrived, and every reply to it has been handed on.
-    static bool roundTrip()
-    {
-        QObject context;
-        bool answered = false;
-        QObject::connect(TCPClient::instance(), &TCPClient::dataAvailable, &context, [&](const DataFromDevice& data) {
-            answered = answered || data.path.contains(QLatin1String("Class_Name"));
-        });
-        DataFromDevice request;
-        request.command = QStringLiteral("get");
-        request.path = QStringLiteral(R"(\\this\Node\AT\Class_Name)");
-        TCPClient::instance()->sendRequest(request);
-        return QTest::qWaitFor([&] { return answered; }, 15000);
-    }
-
     // The text input of a field (a bus address field holds its own).
     static QQuickItem* input(QQuickItem* field)
     {
@@ -220,17 +204,17 @@ private:
         settleAndClear(*sim);
         if (!shell->enter(2, DeviceAddress))
             return nullptr;
-        if (!QTest::qWaitFor([this] { return shell->screenId() == 2; }, 15000) || !shell->waitForIdle(15000))
+        if (!QTest::qWaitFor([this] { return shell->screenId() == 2; }, WaitMs) || !shell->waitForIdle(WaitMs))
             return nullptr;
-        (void)QTest::qWaitFor([page] { return Controller::instance()->config() == (page == "ferrolink" ? 4 : 3); }, 15000);
+        (void)QTest::qWaitFor([page] { return Controller::instance()->config() == (page == "ferrolink" ? 4 : 3); }, WaitMs);
         QQuickItem* window = shell->view->contentItem();
         if (page == "connector") {
             shell->item("cvViewLoader")->setProperty("source", QUrl("qrc:/qml/InputSetup.qml"));
             QQuickItem* button = nullptr;
-            (void)QTest::qWaitFor([&] { return (button = findItem(window, "connectorButton0")) && button->isVisible(); }, 15000);
+            (void)QTest::qWaitFor([&] { return (button = findItem(window, "connectorButton0")) && button->isVisible(); }, WaitMs);
             clickItem(shell->view.get(), button);
             QQuickItem* menu = nullptr;
-            (void)QTest::qWaitFor([&] { return (menu = findItem(window, "sourceMenu0")) && menu->isVisible(); }, 15000);
+            (void)QTest::qWaitFor([&] { return (menu = findItem(window, "sourceMenu0")) && menu->isVisible(); }, WaitMs);
             if (menu)
                 clickItem(shell->view.get(), [menu] { return findItem(menu, "menuEntry6"); }, "the bus entry");
             return menu;
@@ -241,13 +225,13 @@ private:
             QQuickItem* cell = nullptr;
             (void)QTest::qWaitFor([&] {
                 return (scene = shell->currentPage("page_5")) && (cell = findItem(scene, "sceneCell_98")) && cell->isVisible();
-            }, 15000);
-            if (!cell || !shell->waitForIdle(15000))
+            }, WaitMs);
+            if (!cell || !shell->waitForIdle(WaitMs))
                 return nullptr;
             // Row 4 is Mono_Strip_2 after three bi-amp strips; column 3 is input 3.
             clickItem(shell->view.get(), cell);
             QQuickItem* popup = nullptr;
-            (void)QTest::qWaitFor([&] { return (popup = findItem(scene, "mixPopup")) && popup->isVisible(); }, 15000);
+            (void)QTest::qWaitFor([&] { return (popup = findItem(scene, "mixPopup")) && popup->isVisible(); }, WaitMs);
             return popup;
         }
         if (page == "system" || page == "inputs") {
@@ -258,8 +242,8 @@ private:
         const int screen = page == "master" ? 4 : page == "usereq" ? 4 : page == "ferrolink" ? 8 : 7;
         shell->call("viewTransition", {screen});
         QQuickItem* host = nullptr;
-        if (!QTest::qWaitFor([&] { return (host = shell->currentPage(QStringLiteral("page_%1").arg(screen))); }, 15000)
-            || !shell->waitForIdle(15000))
+        if (!QTest::qWaitFor([&] { return (host = shell->currentPage(QStringLiteral("page_%1").arg(screen))); }, WaitMs)
+            || !shell->waitForIdle(WaitMs))
             return nullptr;
         if (page == "master") {
             clickItem(shell->view.get(), shell->item("masterPanelTab"));
@@ -270,17 +254,17 @@ private:
         if (page == "usereq") {
             host->setProperty("currentIndex", 2);
             QQuickItem* eq = nullptr;
-            (void)QTest::qWaitFor([&] { return (eq = findItem(host, "userEqPage")) != nullptr; }, 15000);
+            (void)QTest::qWaitFor([&] { return (eq = findItem(host, "userEqPage")) != nullptr; }, WaitMs);
             QQuickItem* swipe = findItem(host, "editSettingsSwipe");
             // Clicks wait until the page rests in the view.
             (void)QTest::qWaitFor([swipe, eq] {
                 return eq && swipe && qAbs(eq->mapToScene(QPointF(0, 0)).x() - swipe->mapToScene(QPointF(0, 0)).x()) < 0.5;
-            }, 15000);
+            }, WaitMs);
             waitForChannel(eq);
             return eq;
         }
         QQuickItem* tuning = nullptr;
-        (void)QTest::qWaitFor([&] { return (tuning = findItem(host, "systemTuningPage")) != nullptr; }, 15000);
+        (void)QTest::qWaitFor([&] { return (tuning = findItem(host, "systemTuningPage")) != nullptr; }, WaitMs);
         if (!tuning)
             return nullptr;
         waitForChannel(tuning);
@@ -292,14 +276,14 @@ private:
             (void)QTest::qWaitFor([&] {
                 return (generator = findItem(shell->root(), "signalGeneratorPage"))
                     && qAbs(generator->mapToScene(QPointF(0, 0)).x() - swipe->mapToScene(QPointF(0, 0)).x()) < 0.5;
-            }, 15000);
+            }, WaitMs);
             return generator;
         }
         QQuickItem* row = nullptr;
-        (void)QTest::qWaitFor([&] { return (row = findItem(tuning, "eqRow_3")) && row->isEnabled(); }, 15000);
+        (void)QTest::qWaitFor([&] { return (row = findItem(tuning, "eqRow_3")) && row->isEnabled(); }, WaitMs);
         clickItem(shell->view.get(), row);
         waitForChannel(tuning);
-        (void)QTest::qWaitFor([this] { return sim->receivedLines().contains(subLine(Strip + "LimiterThreshold")); }, 15000);
+        (void)QTest::qWaitFor([this] { return sim->receivedLines().contains(subLine(Strip + "LimiterThreshold")); }, WaitMs);
         return tuning;
     }
 
@@ -307,7 +291,7 @@ private:
     static void waitForChannel(QQuickItem* page)
     {
         if (QQuickItem* notice = findItem(page, "eqNotification"))
-            (void)waitDialogClosed(notice, 15000);
+            (void)waitDialogClosed(notice, WaitMs);
     }
 };
 

@@ -59,22 +59,6 @@ bool loading(QQuickItem* item)
     return std::any_of(children.begin(), children.end(), [](QQuickItem* child) { return loading(child); });
 }
 
-// A request through the session and its answer: every reply to what was
-// asked before it has been handed on.
-bool roundTrip()
-{
-    QObject context;
-    bool answered = false;
-    QObject::connect(TCPClient::instance(), &TCPClient::dataAvailable, &context, [&](const DataFromDevice& data) {
-        answered = answered || data.path.contains(QLatin1String("Class_Name"));
-    });
-    DataFromDevice request;
-    request.command = QStringLiteral("get");
-    request.path = QStringLiteral(R"(\\this\Node\AT\Class_Name)");
-    TCPClient::instance()->sendRequest(request);
-    return QTest::qWaitFor([&] { return answered; }, testsupport::WaitMs);
-}
-
 } // namespace
 
 // Names from the processor are shown as typed, whatever markup they hold.
@@ -156,7 +140,7 @@ private:
                 return;
             }
             shown = now;
-            QVERIFY(roundTrip());
+            QVERIFY(sessionRoundTrip());
         }
         QFAIL("names kept arriving");
     }

@@ -16,7 +16,6 @@
 #include "svdefaults_backup.h"
 
 #include <QQmlContext>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QQmlExpression>
 #include <QTemporaryDir>
@@ -289,18 +288,7 @@ private slots:
         QVERIFY2(QDir::currentPath() != QDir::homePath() && QDir::currentPath() != documents,
                  qPrintable(QDir::currentPath()));
         click("fwLocalButton");
-        // A dialog left open on a failure would block the later cases.
-        const auto closeDialog = qScopeGuard([] {
-            if (QFileDialog* open = fileDialogOnScreen())
-                open->reject();
-            QtWarnings::forget(OffscreenDialogWarning);
-        });
-        QFileDialog* chooser = nullptr;
-        QTRY_VERIFY((chooser = fileDialogOnScreen()));
-        QTRY_COMPARE(listedFolder(chooser), documents);
-        saveScreenshot(chooser, "settings_local_firmware_dialog");
-        QVERIFY(cancelFileDialog(chooser));
-        QTRY_VERIFY(!fileDialogOnScreen());
+        QCOMPARE(folderOfOpenedFileDialog(documents, "settings_local_firmware_dialog"), documents);
         QVERIFY(!shown("fwWarning"));
         QVERIFY(!shown("fwLocalBusy"));
         QVERIFY(!dialogShown());

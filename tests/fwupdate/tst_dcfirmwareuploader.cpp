@@ -146,7 +146,7 @@ private slots:
         QSignalSpy done(&loader, &DCFirmwareUploader::uploadDone);
         QSignalSpy errors(&loader, &DCFirmwareUploader::error);
         loader.upload(DeviceAddress, QStringLiteral("1.0.10"));
-        QTRY_COMPARE_WITH_TIMEOUT(done.count() + errors.count(), 1, 10000);
+        QTRY_COMPARE(done.count() + errors.count(), 1);
         QCOMPARE(done.count(), 1);
         QCOMPARE(fake.received, header + image(10000));
         QTRY_VERIFY(fake.closed);

@@ -608,13 +608,13 @@ private slots:
         EventLog log(engine);
         engine->checkForUpdate();
         if (image) {
-            QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 15000);
+            QTRY_VERIFY(log.ended());
             QCOMPARE(engine->updateState(), UpdateEngine::DownloadUpdate);
             log.events.clear();
             engine->downLoadUpdate();
             QTRY_VERIFY(QFile::exists(engine->cacheDirectory() + (controller ? "/1.0.10.tmp" : "/1.2.14.tmp")));
         }
-        QTRY_COMPARE_WITH_TIMEOUT(log.only("error"), QStringList{"error:" + kLost}, 15000);
+        QTRY_COMPARE(log.only("error"), QStringList{"error:" + kLost});
         QVERIFY(engine->isIdle());
         QCOMPARE(engine->updateState(), UpdateEngine::CheckForUpdate);
         QCOMPARE(QDir(controllerCache()).entryList(QDir::Files), QStringList());
@@ -626,7 +626,7 @@ private slots:
         engine->setImageRateFloor(UpdateEngine::MinImageBytesPerSecond, UpdateEngine::ImageRatePeriodMs);
         log.events.clear();
         engine->checkForUpdate();
-        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 15000);
+        QTRY_VERIFY(log.ended());
         QCOMPARE(engine->updateState(), UpdateEngine::DownloadUpdate);
         QCOMPARE(server->requests().filter(path).size(), 2);
         QVERIFY(!log.events.contains("cached:"));
@@ -652,14 +652,14 @@ private slots:
         dc->setImageLimit(4 * 1024 * 1024);
         EventLog log(dc);
         dc->checkForUpdate();
-        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 15000);
+        QTRY_VERIFY(log.ended());
         QCOMPARE(dc->updateState(), UpdateEngine::DownloadUpdate);
         log.events.clear();
         if (status != 200)
             dc->setHeadersDeadline(500);
         CostProbe cost;
         dc->downLoadUpdate();
-        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), 15000);
+        QTRY_VERIFY(log.ended());
         cost.report(QString::fromLatin1(QTest::currentDataTag()));
         dc->setImageLimit(0);
         QCOMPARE(log.only("error"), QStringList{"error:" + (status == 200 ? kDamaged : kLost)});
@@ -695,10 +695,10 @@ private slots:
         DCFirmwareUpdater* dc = DCFirmwareUpdater::instance();
         EventLog dcLog(dc);
         dc->checkForUpdate();
-        QTRY_VERIFY_WITH_TIMEOUT(dcLog.ended(), 15000);
+        QTRY_VERIFY(dcLog.ended());
         dcLog.events.clear();
         dc->downLoadUpdate();
-        QTRY_VERIFY_WITH_TIMEOUT(dcLog.ended(), 15000);
+        QTRY_VERIFY(dcLog.ended());
         QCOMPARE(dcLog.only("downloaded").size(), 1);
         QCOMPARE(readFile(controllerCache() + "/1.0.10"), image(20000, 10));
         QVERIFY(!QFileInfo(controllerCache() + "/1.0.10").isSymLink());

@@ -291,6 +291,26 @@ inline bool cancelFileDialog(QFileDialog* dialog)
 // What the offscreen platform says when a widget dialog shows.
 inline const QString OffscreenDialogWarning = QStringLiteral("This plugin does not support propagateSizeHints()");
 
+// The folder the file dialog that a click just opened lists, once it lists
+// expected (or when the wait ends); the dialog is then photographed and
+// cancelled, and closed in any case, so no later case finds it open.
+inline QString folderOfOpenedFileDialog(const QString& expected, const QString& shotName)
+{
+    QString listed;
+    QFileDialog* chooser = nullptr;
+    if (QTest::qWaitFor([&] { return (chooser = fileDialogOnScreen()) != nullptr; }, WaitMs)) {
+        (void)QTest::qWaitFor([&] { return (listed = listedFolder(chooser)) == expected; }, WaitMs);
+        saveScreenshot(chooser, shotName);
+        if (!cancelFileDialog(chooser))
+            listed = QStringLiteral("(no Cancel button)");
+        (void)QTest::qWaitFor([] { return !fileDialogOnScreen(); }, WaitMs);
+    }
+    if (QFileDialog* open = fileDialogOnScreen())
+        open->reject();
+    QtWarnings::forget(OffscreenDialogWarning);
+    return listed;
+}
+
 // The main window as main() builds it, in a view of the design size.
 struct Shell
 {
