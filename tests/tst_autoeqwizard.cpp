@@ -243,12 +243,9 @@ private slots:
     {
         openWizard();
         selectRows({0, 1, 20, 21});
-        click("continueButton");
-        click("checkDelayMatch");
-        QTRY_COMPARE(model()->property("delayMatch").toInt(), 1);
-        click("checkSubAlignment");
-        click("continueButton");
-        click("continueButton");
+        chooseDelayMatchWithSub();
+        if (QTest::currentTestFailed())
+            return;
         click("startButton");
         QTRY_VERIFY(item("stopButton") && item("stopButton")->isEnabled());
         click("stopButton");
@@ -264,14 +261,9 @@ private slots:
         QTRY_VERIFY(item("continueButton")->isVisible());
         click("continueButton");
         click("continueButton");
-        click("startButton");
-        QTRY_COMPARE(step(), QStringLiteral("preLevel"));
-        click("continueButton");
-        QTRY_COMPARE(step(), QStringLiteral("finalLevelMatch"));
-        click("continueButton");
-        click("startButton");
-        QTRY_COMPARE(step(), QStringLiteral("alignment"));
-        sim->clearReceivedLines();
+        runToAlignment();
+        if (QTest::currentTestFailed())
+            return;
         clickItem(shell->view.get(), item("distanceField_0"));
         QTest::keyClick(shell->view.get(), Qt::Key_A, Qt::ControlModifier);
         typeText(shell->view.get(), QStringLiteral("5"));
@@ -285,20 +277,12 @@ private slots:
     {
         openWizard();
         selectRows({0, 1, 20});
-        click("continueButton");
-        click("checkDelayMatch");
-        QTRY_COMPARE(model()->property("delayMatch").toInt(), 1);
-        click("checkSubAlignment");
-        click("continueButton");
-        click("continueButton");
-        click("startButton");
-        QTRY_COMPARE(step(), QStringLiteral("preLevel"));
-        click("continueButton");
-        QTRY_COMPARE(step(), QStringLiteral("finalLevelMatch"));
-        click("continueButton");
-        click("startButton");
-        QTRY_COMPARE(step(), QStringLiteral("alignment"));
-        sim->clearReceivedLines();
+        chooseDelayMatchWithSub();
+        if (QTest::currentTestFailed())
+            return;
+        runToAlignment();
+        if (QTest::currentTestFailed())
+            return;
         QQuickItem* field = item("distanceField_0");
         clickItem(shell->view.get(), field);
         QTRY_VERIFY(field->hasActiveFocus());
@@ -398,6 +382,30 @@ private:
         for (int r : rows)
             clickItem(shell->view.get(), item(QStringLiteral("channelCheck_%1").arg(r)));
         QTRY_COMPARE(selectedCount(), rows.size());
+    }
+
+    // From the channel choice: delay match with sub alignment, to the Start step.
+    void chooseDelayMatchWithSub()
+    {
+        click("continueButton");
+        click("checkDelayMatch");
+        QTRY_COMPARE(model()->property("delayMatch").toInt(), 1);
+        click("checkSubAlignment");
+        click("continueButton");
+        click("continueButton");
+    }
+
+    // From the Start step through the level steps to the sub's alignment.
+    void runToAlignment()
+    {
+        click("startButton");
+        QTRY_COMPARE(step(), QStringLiteral("preLevel"));
+        click("continueButton");
+        QTRY_COMPARE(step(), QStringLiteral("finalLevelMatch"));
+        click("continueButton");
+        click("startButton");
+        QTRY_COMPARE(step(), QStringLiteral("alignment"));
+        sim->clearReceivedLines();
     }
 
     void startLevelMatch()
