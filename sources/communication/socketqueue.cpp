@@ -53,6 +53,17 @@ bool setZeroLinger(qintptr descriptor)
 #endif
 }
 
+// The view's state from the system's: established, closed by the peer in
+// order, or anything else (gone).
+[[maybe_unused]] ConnectionView::State stateOf(long state, long established, long closeWait)
+{
+    if (state == established)
+        return ConnectionView::Open;
+    if (state == closeWait)
+        return ConnectionView::PeerClosed;
+    return ConnectionView::Gone;
+}
+
 } // namespace
 
 ConnectionView viewConnection(qintptr descriptor, qint64 handedOver)
@@ -67,12 +78,7 @@ ConnectionView viewConnection(qintptr descriptor, qint64 handedOver)
     socklen_t length = sizeof info;
     if (::getsockopt(Descriptor(descriptor), IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
         return view;
-    if (info.tcpi_state == TCP_ESTABLISHED)
-        view.state = ConnectionView::Open;
-    else if (info.tcpi_state == TCP_CLOSE_WAIT)
-        view.state = ConnectionView::PeerClosed;
-    else
-        view.state = ConnectionView::Gone;
+    view.state = stateOf(long(info.tcpi_state), long(TCP_ESTABLISHED), long(TCP_CLOSE_WAIT));
     int queued = 0;
     if (::ioctl(Descriptor(descriptor), SIOCOUTQ, &queued) == 0)
         view.unacknowledged = queued;
@@ -83,12 +89,7 @@ ConnectionView viewConnection(qintptr descriptor, qint64 handedOver)
     socklen_t length = sizeof info;
     if (::getsockopt(Descriptor(descriptor), IPPROTO_TCP, TCP_CONNECTION_INFO, &info, &length) != 0)
         return view;
-    if (info.tcpi_state == bsdEstablished)
-        view.state = ConnectionView::Open;
-    else if (info.tcpi_state == bsdCloseWait)
-        view.state = ConnectionView::PeerClosed;
-    else
-        view.state = ConnectionView::Gone;
+    view.state = stateOf(long(info.tcpi_state), long(bsdEstablished), long(bsdCloseWait));
     view.unacknowledged = qint64(info.tcpi_snd_sbbytes);
 #elif defined(Q_OS_WIN) && defined(SIO_TCP_INFO)
     // Counts what was sent and what of it is in flight; the rest of what
@@ -100,12 +101,7 @@ ConnectionView viewConnection(qintptr descriptor, qint64 handedOver)
                    nullptr, nullptr)
         != 0)
         return view;
-    if (info.State == TCPSTATE_ESTABLISHED)
-        view.state = ConnectionView::Open;
-    else if (info.State == TCPSTATE_CLOSE_WAIT)
-        view.state = ConnectionView::PeerClosed;
-    else
-        view.state = ConnectionView::Gone;
+    view.state = stateOf(long(info.State), long(TCPSTATE_ESTABLISHED), long(TCPSTATE_CLOSE_WAIT));
     const qint64 sent = qint64(info.BytesOut) - qint64(info.BytesRetrans);
     view.unacknowledged = qMax<qint64>(0, handedOver - sent) + qint64(info.BytesInFlight);
 #else

@@ -193,18 +193,16 @@ UpdateEngine::UpdateEngine(UpdateVariant variant, QObject* parent)
     m_manager->setProxyFactory(new SystemProxyFactory);
     // A redirect answer is a failed request.
     m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    m_progressTimer = new QTimer(this);
-    m_progressTimer->setSingleShot(true);
-    connect(m_progressTimer, &QTimer::timeout, this, &UpdateEngine::announceProgress);
-    m_noProgressTimer = new QTimer(this);
-    m_noProgressTimer->setSingleShot(true);
-    connect(m_noProgressTimer, &QTimer::timeout, this, &UpdateEngine::onNetworkLost);
-    m_deadlineTimer = new QTimer(this);
-    m_deadlineTimer->setSingleShot(true);
-    connect(m_deadlineTimer, &QTimer::timeout, this, &UpdateEngine::onDeadline);
-    m_headersTimer = new QTimer(this);
-    m_headersTimer->setSingleShot(true);
-    connect(m_headersTimer, &QTimer::timeout, this, &UpdateEngine::onHeadersDeadline);
+    const auto singleShot = [this](void (UpdateEngine::*slot)()) {
+        auto* timer = new QTimer(this);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, slot);
+        return timer;
+    };
+    m_progressTimer = singleShot(&UpdateEngine::announceProgress);
+    m_noProgressTimer = singleShot(&UpdateEngine::onNetworkLost);
+    m_deadlineTimer = singleShot(&UpdateEngine::onDeadline);
+    m_headersTimer = singleShot(&UpdateEngine::onHeadersDeadline);
     m_rateTimer = new QTimer(this);
     connect(m_rateTimer, &QTimer::timeout, this, &UpdateEngine::onRateCheck);
     connect(this, &UpdateEngine::requestCheckForUpdate, this, &UpdateEngine::onRequestCheckForUpdate,
