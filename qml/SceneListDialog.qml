@@ -61,6 +61,13 @@ Item {
         pendingNames = pending
     }
 
+    // Escape answers as Cancel does, wherever the keyboard focus is.
+    Shortcut {
+        sequence: "Esc"
+        enabled: dialog.visible
+        onActivated: dialog.close()
+    }
+
     MouseArea {
         anchors.fill: parent
         onWheel: wheel.accepted = true

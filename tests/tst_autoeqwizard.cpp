@@ -270,6 +270,11 @@ private slots:
         QTest::keyClick(shell->view.get(), Qt::Key_Return);
         QVERIFY(waitForLine(*sim, distanceLine(2, QStringLiteral("5ft"))));
         QCOMPARE(countLines(*sim, distanceLine(1, QStringLiteral("5ft"))), 0);
+        // Once per edit: Enter and then leaving the step send it once.
+        click("continueButton");
+        QCOMPARE(step(), QStringLiteral("end"));
+        QVERIFY(sessionRoundTrip());
+        QCOMPARE(countLines(*sim, distanceLine(2, QStringLiteral("5ft"))), 1);
     }
 
     // A distance past the longest is taken key by key and sends the longest.
@@ -296,6 +301,21 @@ private slots:
         QTRY_VERIFY(sim->receivedLines().contains(distanceLine(1, QStringLiteral("191.6ft"))));
         QCOMPARE(field->property("text").toString(), QStringLiteral("191.6"));
         QVERIFY(!sim->receivedLines().contains(distanceLine(1, QStringLiteral("25ft"))));
+        // A decimal comma is the point; each edit sends its distance once.
+        clickItem(shell->view.get(), field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(shell->view.get(), Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : QStringLiteral("2,5")) {
+            QTest::keyClick(shell->view.get(), c.toLatin1());
+            QTest::qWait(200);
+        }
+        QCOMPARE(field->property("text").toString(), QStringLiteral("2.5"));
+        QTest::keyClick(shell->view.get(), Qt::Key_Return);
+        QTRY_VERIFY(!field->hasActiveFocus());
+        QVERIFY(waitForLine(*sim, distanceLine(1, QStringLiteral("2.5ft"))));
+        QVERIFY(sessionRoundTrip());
+        QCOMPARE(countLines(*sim, distanceLine(1, QStringLiteral("191.6ft"))), 1);
+        QCOMPARE(countLines(*sim, distanceLine(1, QStringLiteral("2.5ft"))), 1);
     }
 
     // The step ends with "nan" for Command and the flags: the wizard says the

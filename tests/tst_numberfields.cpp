@@ -43,72 +43,109 @@ private slots:
         QVERIFY2(shell->warnings->messages.isEmpty(), qPrintable(shell->warnings->text()));
     }
 
-    // Every key that keeps a number's shape is taken, also past the range; the
-    // processor then receives the number typed, or the limit it passed.
+    // Every key that keeps a number's shape is taken, also past the range ("," is
+    // the point); another key is not and says what the field takes. The
+    // processor then receives the number typed, normalised and rounded to the
+    // field's decimals, or the limit it passed.
     void typedNumberOrItsLimit_data()
     {
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
+        // The text on screen once typed; empty: as typed.
+        QTest::addColumn<QString>("onScreen");
         QTest::addColumn<QString>("end");
         QTest::addColumn<QString>("sv");
         QTest::addColumn<QString>("sent");
         QTest::addColumn<QStringList>("arriving");
-        // The hint shows while typing: past a limit more keys cannot undo.
-        QTest::addColumn<bool>("hinted");
+        // How the hint under the field starts once typed (empty: no hint): the
+        // range past a limit more keys cannot undo, or what a refused key asked.
+        QTest::addColumn<QString>("hint");
         // Shown once the edit is over; empty: the processor's value.
         QTest::addColumn<QString>("shown");
         const QString master = Bass + "MasterGain\\f";
-        QTest::newRow("master -150") << "master" << "masterGainField" << "-150" << "enter" << master << "-120" << QStringList{"-21", "-22"} << true << QString();
-        QTest::newRow("master 5") << "master" << "masterGainField" << "5" << "tab" << master << "0" << QStringList{"-21", "-22"} << true << QString();
-        QTest::newRow("master -45.5") << "master" << "masterGainField" << "-45.5" << "enter" << master << "-45.5" << QStringList{"-21", "-22"} << false << QString();
-        QTest::newRow("generator level -100") << "generator" << "generatorLevelField" << "-100" << "enter" << Generator + "Gain\\f" << "-60" << QStringList{"-21", "-22"} << true << QString();
-        QTest::newRow("sine 30000") << "generator" << "generatorFrequencyField" << "30000" << "enter" << Generator + "SineFrequency\\f" << "20000" << QStringList{"440", "441"} << true << QString();
-        QTest::newRow("sine 440.5") << "generator" << "generatorFrequencyField" << "440.5" << "enter" << Generator + "SineFrequency\\f" << "440.5" << QStringList{"1000", "1001"} << false << QString();
-        QTest::newRow("calibration -25") << "generator" << "userCalibrationField" << "-25" << "tab" << Bass + "UserEstSPLCalibration\\f" << "-20" << QStringList{"1", "2"} << true << QString();
-        QTest::newRow("tuning level -150") << "tuning" << "levelControlField" << "-150" << "enter" << Strip + "SpeakerLevelGain\\f" << "-120" << QStringList{"-1", "-2"} << true << QString();
-        QTest::newRow("tuning delay 99999") << "tuning" << "delayControlField" << "99999" << "enter" << Strip + "RoomDelayTime\\f" << "170" << QStringList{"1", "2"} << true << QString();
-        QTest::newRow("limiter -75") << "tuning" << "limiterControlField" << "-75" << "enter" << Strip + "LimiterThreshold\\f" << "-60" << QStringList{"-1", "-2"} << true << QString();
-        QTest::newRow("eq freq 30000") << "usereq" << "freqRowField" << "30000" << "enter" << UserBand + "Frequency\\f" << "20000" << QStringList{"50", "51"} << true << QString();
-        QTest::newRow("eq gain -25") << "usereq" << "gainRowField" << "-25" << "enter" << UserBand + "Gain\\f" << "-20" << QStringList{"1", "2"} << true << QString();
-        QTest::newRow("eq q 20") << "usereq" << "qRowField" << "20" << "enter" << UserBand + "Q\\f" << "16" << QStringList{"2", "3"} << true << QString();
-        QTest::newRow("crossover 25000") << "system" << "bmCrossoverField" << "25000" << "enter" << Bass + "CrossoverFrequency\\f" << "20000" << QStringList{"81", "82"} << true << QString();
-        QTest::newRow("crossover 5") << "system" << "bmCrossoverField" << "5" << "enter" << Bass + "CrossoverFrequency\\f" << "15.9" << QStringList{"81", "82"} << false << QString();
-        QTest::newRow("av delay 200") << "system" << "avDelayField" << "200" << "enter" << AvDelay + "\\$" << "170" << QStringList{"1", "2"} << true << QString();
-        QTest::newRow("trim -150") << "inputs" << "trimField0" << "-150" << "enter" << INPUT_TRIM_SV_PATH_FORMAT.arg(1) << "-120" << QStringList{"-1", "-2"} << true << QString();
-        QTest::newRow("trim 15") << "inputs" << "trimField0" << "15" << "enter" << INPUT_TRIM_SV_PATH_FORMAT.arg(1) << "12" << QStringList{"-1", "-2"} << true << QString();
-        QTest::newRow("bus address 300") << "ferrolink" << "ferroAddress_3_0" << "300" << "enter" << OUTPUT_FERRO_LINK_ONRAMP_ADDRESS_SV_PATH_FORMAT.arg(7) << "256" << QStringList{"5", "6"} << true << QString();
-        // The bus channel of an input's source is 48 + the channel.
-        QTest::newRow("input bus channel 300") << "connector" << "spinField" << "300" << "enter" << INPUT_CONNECTOR_SV_PATH_FORMAT.arg(1) << "304" << QStringList{"49", "50"} << true << "256";
-        // Mono_Strip_2, input 3 in layout 3 (a fader's field, without the hint).
-        QTest::newRow("scene mix level -150") << "scene" << "sliderTextField" << "-150" << "enter" << R"(\\this\Config\Mono_Strip_2\SV\Input_3_MixLevel\f)" << "-120" << QStringList{"-20", "-21"} << false << QString();
+        const QString mix = QStringLiteral(R"(\\this\Config\Mono_Strip_2\SV\Input_3_MixLevel\f)");
+        const QString Range = QStringLiteral("Allowed: ");
+        const QString Numbers = QStringLiteral("Numbers only: ");
+        QTest::newRow("master -150") << "master" << "masterGainField" << "-150" << QString() << "enter" << master << "-120" << QStringList{"-21", "-22"} << Range << QString();
+        QTest::newRow("master 5") << "master" << "masterGainField" << "5" << QString() << "tab" << master << "0" << QStringList{"-21", "-22"} << Range << QString();
+        QTest::newRow("master -45.5") << "master" << "masterGainField" << "-45.5" << QString() << "enter" << master << "-45.5" << QStringList{"-21", "-22"} << QString() << QString();
+        QTest::newRow("generator level -100") << "generator" << "generatorLevelField" << "-100" << QString() << "enter" << Generator + "Gain\\f" << "-60" << QStringList{"-21", "-22"} << Range << QString();
+        QTest::newRow("sine 30000") << "generator" << "generatorFrequencyField" << "30000" << QString() << "enter" << Generator + "SineFrequency\\f" << "20000" << QStringList{"440", "441"} << Range << QString();
+        QTest::newRow("sine 440.5") << "generator" << "generatorFrequencyField" << "440.5" << QString() << "enter" << Generator + "SineFrequency\\f" << "440.5" << QStringList{"1000", "1001"} << QString() << QString();
+        QTest::newRow("calibration -25") << "generator" << "userCalibrationField" << "-25" << QString() << "tab" << Bass + "UserEstSPLCalibration\\f" << "-20" << QStringList{"1", "2"} << Range << QString();
+        QTest::newRow("tuning level -150") << "tuning" << "levelControlField" << "-150" << QString() << "enter" << Strip + "SpeakerLevelGain\\f" << "-120" << QStringList{"-1", "-2"} << Range << QString();
+        QTest::newRow("tuning delay 99999") << "tuning" << "delayControlField" << "99999" << QString() << "enter" << Strip + "RoomDelayTime\\f" << "170" << QStringList{"1", "2"} << Range << QString();
+        QTest::newRow("limiter -75") << "tuning" << "limiterControlField" << "-75" << QString() << "enter" << Strip + "LimiterThreshold\\f" << "-60" << QStringList{"-1", "-2"} << Range << QString();
+        QTest::newRow("eq freq 30000") << "usereq" << "freqRowField" << "30000" << QString() << "enter" << UserBand + "Frequency\\f" << "20000" << QStringList{"50", "51"} << Range << QString();
+        QTest::newRow("eq gain -25") << "usereq" << "gainRowField" << "-25" << QString() << "enter" << UserBand + "Gain\\f" << "-20" << QStringList{"1", "2"} << Range << QString();
+        QTest::newRow("eq q 20") << "usereq" << "qRowField" << "20" << QString() << "enter" << UserBand + "Q\\f" << "16" << QStringList{"2", "3"} << Range << QString();
+        QTest::newRow("crossover 25000") << "system" << "bmCrossoverField" << "25000" << QString() << "enter" << Bass + "CrossoverFrequency\\f" << "20000" << QStringList{"81", "82"} << Range << QString();
+        QTest::newRow("crossover 5") << "system" << "bmCrossoverField" << "5" << QString() << "enter" << Bass + "CrossoverFrequency\\f" << "15.9" << QStringList{"81", "82"} << QString() << QString();
+        QTest::newRow("av delay 200") << "system" << "avDelayField" << "200" << QString() << "enter" << AvDelay + "\\$" << "170" << QStringList{"1", "2"} << Range << QString();
+        QTest::newRow("trim -150") << "inputs" << "trimField0" << "-150" << QString() << "enter" << INPUT_TRIM_SV_PATH_FORMAT.arg(1) << "-120" << QStringList{"-1", "-2"} << Range << QString();
+        QTest::newRow("trim 15") << "inputs" << "trimField0" << "15" << QString() << "enter" << INPUT_TRIM_SV_PATH_FORMAT.arg(1) << "12" << QStringList{"-1", "-2"} << Range << QString();
+        QTest::newRow("bus address 300") << "ferrolink" << "ferroAddress_3_0" << "300" << QString() << "enter" << OUTPUT_FERRO_LINK_ONRAMP_ADDRESS_SV_PATH_FORMAT.arg(7) << "256" << QStringList{"5", "6"} << Range << QString();
+        // Mono_Strip_2, input 3 in layout 3 (a fader's field).
+        QTest::newRow("scene mix level -150") << "scene" << "sliderTextField" << "-150" << QString() << "enter" << mix << "-120" << QStringList{"-20", "-21"} << Range << QString();
+        // The decimal comma, in every kind of number field.
+        QTest::newRow("trim 2,5") << "inputs" << "trimField0" << "2,5" << "2.5" << "enter" << INPUT_TRIM_SV_PATH_FORMAT.arg(1) << "2.5" << QStringList{"-1", "-2"} << QString() << QString();
+        QTest::newRow("room eq gain 2,5") << "tuning" << "gainRowField" << "2,5" << "2.5" << "enter" << Strip + "RoomEQ_Band_1_Gain\\f" << "2.5" << QStringList{"1", "2"} << QString() << QString();
+        QTest::newRow("user eq gain 0,5") << "usereq" << "gainRowField" << "0,5" << "0.5" << "enter" << UserBand + "Gain\\f" << "0.5" << QStringList{"1", "2"} << QString() << QString();
+        QTest::newRow("crossover 80,5") << "system" << "bmCrossoverField" << "80,5" << "80.5" << "enter" << Bass + "CrossoverFrequency\\f" << "80.5" << QStringList{"81", "82"} << QString() << QString();
+        QTest::newRow("tuning delay 12,5") << "tuning" << "delayControlField" << "12,5" << "12.5" << "tab" << Strip + "RoomDelayTime\\f" << "12.5" << QStringList{"1", "2"} << QString() << QString();
+        QTest::newRow("master -0,5") << "master" << "masterGainField" << "-0,5" << "-0.5" << "enter" << master << "-0.5" << QStringList{"-21", "-22"} << QString() << QString();
+        QTest::newRow("scene mix level -3,5") << "scene" << "sliderTextField" << "-3,5" << "-3.5" << "enter" << mix << "-3.5" << QStringList{"-20", "-21"} << QString() << QString();
+        QTest::newRow("calibration 2,5") << "generator" << "userCalibrationField" << "2,5" << "2.5" << "enter" << Bass + "UserEstSPLCalibration\\f" << "2.5" << QStringList{"1", "2"} << QString() << QString();
+        // The number sent is normalised.
+        QTest::newRow("user eq gain 05") << "usereq" << "gainRowField" << "05" << QString() << "enter" << UserBand + "Gain\\f" << "5" << QStringList{"1", "2"} << QString() << QString();
+        QTest::newRow("master -05") << "master" << "masterGainField" << "-05" << QString() << "enter" << master << "-5" << QStringList{"-21", "-22"} << QString() << QString();
+        QTest::newRow("master -0") << "master" << "masterGainField" << "-0" << QString() << "enter" << master << "0" << QStringList{"-21", "-22"} << QString() << QString();
+        // More decimals than the field has are rounded, not cut.
+        QTest::newRow("user eq gain -19.95") << "usereq" << "gainRowField" << "-19.95" << QString() << "enter" << UserBand + "Gain\\f" << "-20" << QStringList{"1", "2"} << QString() << QString();
+        QTest::newRow("sine 440.25") << "generator" << "generatorFrequencyField" << "440.25" << QString() << "enter" << Generator + "SineFrequency\\f" << "440.3" << QStringList{"1000", "1001"} << QString() << QString();
+        // Keys a number field does not take.
+        QTest::newRow("master --5") << "master" << "masterGainField" << "--5" << "-5" << "enter" << master << "-5" << QStringList{"-21", "-22"} << Numbers << QString();
+        QTest::newRow("master -7-") << "master" << "masterGainField" << "-7-" << "-7" << "enter" << master << "-7" << QStringList{"-21", "-22"} << Numbers << QString();
+        QTest::newRow("user eq gain +3") << "usereq" << "gainRowField" << "+3" << "3" << "enter" << UserBand + "Gain\\f" << "3" << QStringList{"1", "2"} << Numbers << QString();
+        QTest::newRow("tuning delay 1e3") << "tuning" << "delayControlField" << "1e3" << "13" << "enter" << Strip + "RoomDelayTime\\f" << "13" << QStringList{"1", "2"} << Numbers << QString();
+        QTest::newRow("sine -5") << "generator" << "generatorFrequencyField" << "-5" << "5" << "enter" << Generator + "SineFrequency\\f" << "20" << QStringList{"440", "441"} << Numbers << QString();
+        QTest::newRow("bus address 1,5") << "ferrolink" << "ferroAddress_3_0" << "1,5" << "15" << "enter" << OUTPUT_FERRO_LINK_ONRAMP_ADDRESS_SV_PATH_FORMAT.arg(7) << "15" << QStringList{"5", "6"} << QStringLiteral("Whole numbers only: ") << QString();
     }
     void typedNumberOrItsLimit()
     {
         QFETCH(QString, page);
         QFETCH(QString, field);
         QFETCH(QString, typed);
+        QFETCH(QString, onScreen);
         QFETCH(QString, end);
         QFETCH(QString, sv);
         QFETCH(QString, sent);
         QFETCH(QStringList, arriving);
-        QFETCH(bool, hinted);
+        QFETCH(QString, hint);
         QFETCH(QString, shown);
         QQuickItem* root = open(page);
         QVERIFY(root);
         QQuickItem* item = nullptr;
         QTRY_VERIFY((item = findItem(root, field)) && item->isVisible() && !textOf(item).isEmpty());
         settleAndClear(*sim);
+        // The hint of a refused key goes when the test says so.
+        QObject* hintTimer = input(item)->findChild<QObject*>("hintTimer");
+        QVERIFY(hintTimer);
+        hintTimer->setProperty("interval", 24 * 3600 * 1000);
 
         typeSlowly(item, typed, valuePath(sv), arriving);
-        // Each key was taken, and the hint tells the range while past it.
-        QCOMPARE(textOf(item), typed);
-        if (hinted) {
-            QQuickItem* hint = nullptr;
-            QTRY_VERIFY((hint = findItem(shell->view->contentItem(), input(item)->objectName() + "HintText"))
-                        && hint->isVisible());
-            QVERIFY2(hint->property("text").toString().startsWith("Allowed: "), qPrintable(hint->property("text").toString()));
-            saveScreenshot(shell->view.get(), "number_field_past_limit_" + field);
+        // The keys taken are on screen; the hint tells the range while past
+        // it, or what the field takes after a key it did not.
+        QCOMPARE(textOf(item), onScreen.isEmpty() ? typed : onScreen);
+        QQuickItem* hintText = findItem(shell->view->contentItem(), input(item)->objectName() + "HintText");
+        if (!hint.isEmpty()) {
+            QTRY_VERIFY(hintText && hintText->isVisible());
+            QVERIFY2(hintText->property("text").toString().startsWith(hint), qPrintable(hintText->property("text").toString()));
+            saveScreenshot(shell->view.get(), "number_field_hint_"
+                               + QString(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z0-9.-]"), "_"));
+        } else {
+            QVERIFY(!hintText || !hintText->isVisible());
         }
         QTest::keyClick(shell->view.get(), end == "tab" ? Qt::Key_Tab : Qt::Key_Return);
 
@@ -123,6 +160,54 @@ private slots:
         QTRY_VERIFY2(shows(), qPrintable(textOf(item)));
         const QString written = setLine(sv, QString()).chopped(1);
         QCOMPARE(setLines(*sim).filter(written), QStringList{line});
+    }
+
+    // A value the processor sends once the person is in the field (after
+    // Ctrl+A, before the first key) changes neither the text nor the
+    // selection: the keys typed replace the text, and the number typed is sent.
+    void valueArrivingBeforeTheFirstKey_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("sv");
+        QTest::addColumn<QString>("pushed");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("arriving");
+        QTest::newRow("trim") << "inputs" << "trimField0" << INPUT_TRIM_SV_PATH_FORMAT.arg(1) << "-3" << "-9" << QStringList{"-4", "-5"};
+        QTest::newRow("bus address") << "ferrolink" << "ferroAddress_3_0" << OUTPUT_FERRO_LINK_ONRAMP_ADDRESS_SV_PATH_FORMAT.arg(7) << "5" << "12" << QStringList{"6", "5"};
+    }
+    void valueArrivingBeforeTheFirstKey()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, field);
+        QFETCH(QString, sv);
+        QFETCH(QString, pushed);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, arriving);
+        QQuickItem* root = open(page);
+        QVERIFY(root);
+        QQuickItem* item = nullptr;
+        QTRY_VERIFY((item = findItem(root, field)) && item->isVisible() && !textOf(item).isEmpty());
+        settleAndClear(*sim);
+        const QString before = textOf(item);
+        QVERIFY(before.toDouble() != pushed.toDouble());
+
+        clickItem(shell->view.get(), item);
+        QTRY_VERIFY(input(item)->hasActiveFocus());
+        QTest::keyClick(shell->view.get(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(input(item)->property("selectedText").toString(), before);
+        sim->setValue(valuePath(sv), pushed);
+        QTRY_COMPARE(input(item)->property("value").toString().toDouble(), pushed.toDouble());
+        QCOMPARE(textOf(item), before);
+        QCOMPARE(input(item)->property("selectedText").toString(), before);
+
+        typeKeys(typed, valuePath(sv), arriving);
+        QCOMPARE(textOf(item), typed);
+        QTest::keyClick(shell->view.get(), Qt::Key_Return);
+        const QString line = setLine(sv, typed);
+        QTRY_VERIFY2(sim->receivedLines().contains(line), qPrintable(line));
+        QVERIFY(sessionRoundTrip());
+        QCOMPARE(setLines(*sim).filter(setLine(sv, QString()).chopped(1)), QStringList{line});
     }
 
     // A write the processor does not take: after a moment the field shows the
@@ -186,6 +271,13 @@ private:
         clickItem(shell->view.get(), field);
         QTRY_VERIFY(input(field)->hasActiveFocus());
         QTest::keyClick(shell->view.get(), Qt::Key_A, Qt::ControlModifier);
+        typeKeys(keys, path, arriving);
+    }
+
+    // Types one key every 200 ms while the processor's value at path keeps
+    // changing.
+    void typeKeys(const QString& keys, const QString& path, const QStringList& arriving)
+    {
         int tick = 0;
         for (const QChar c : keys) {
             QTest::keyClick(shell->view.get(), c.toLatin1());

@@ -148,6 +148,35 @@ private slots:
         QVERIFY(waitForLine(*sim, QStringLiteral("set \"\\\\this\\Config\\Mono_Strip_2\\SV\\Input_3_MixLevel\\f\" \"-3\"")));
         QTRY_VERIFY(!field->hasActiveFocus());
         QVERIFY(popup->isVisible());
+        QTRY_COMPARE(field->property("text").toString(), QStringLiteral("-3.0"));
+
+        // Escape goes back: a click elsewhere after it sends nothing.
+        settleAndClear(*sim);
+        clickItem(shell->view.get(), field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(shell->view.get(), Qt::Key_A, Qt::ControlModifier);
+        typeText(shell->view.get(), "-4");
+        QTest::keyClick(shell->view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!field->hasActiveFocus());
+        QCOMPARE(field->property("text").toString(), QStringLiteral("-3.0"));
+        QTest::mouseClick(shell->view.get(), Qt::LeftButton, Qt::NoModifier, popup->mapToScene(QPointF(2, 2)).toPoint());
+        QVERIFY(sessionRoundTrip());
+        QCOMPARE(setLines(*sim), QStringList());
+
+        // A level past the lowest shows the range while it stands and sends the lowest.
+        clickItem(shell->view.get(), field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(shell->view.get(), Qt::Key_A, Qt::ControlModifier);
+        typeText(shell->view.get(), "-150");
+        QCOMPARE(field->property("text").toString(), QStringLiteral("-150"));
+        QQuickItem* hint = findItem(shell->view->contentItem(), "sliderTextFieldHintText");
+        QTRY_VERIFY(hint && hint->isVisible());
+        QCOMPARE(hint->property("text").toString(), QStringLiteral("Allowed: -120 to 0"));
+        saveScreenshot(shell->view.get(), QStringLiteral("scene_mix_level_hint"));
+        QTest::keyClick(shell->view.get(), Qt::Key_Return);
+        const QString lowest = QStringLiteral("set \"\\\\this\\Config\\Mono_Strip_2\\SV\\Input_3_MixLevel\\f\" \"-120\"");
+        QVERIFY(waitForLine(*sim, lowest));
+        QCOMPARE(setLines(*sim), QStringList{ lowest });
 
         // A click on the backdrop closes the popup.
         QTest::mouseClick(shell->view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 700));
@@ -220,6 +249,30 @@ private slots:
         QVERIFY(waitForLine(*sim, store));
         QCOMPARE(setLines(*sim), QStringList{ store });
         sim->setValue(Scenes + QStringLiteral("ScenePreset_7"), "");
+    }
+
+    // Escape closes the scene list as Cancel does, in both modes.
+    void escapeClosesTheSceneList()
+    {
+        QQuickItem* page = open(3);
+        QVERIFY(page);
+        QQuickItem* dialog = findItem(page, "sceneListDialog");
+        QVERIFY(dialog);
+        for (const char* button : {"recallSceneButton", "storeSceneButton"}) {
+            settleAndClear(*sim);
+            click(findItem(page, button));
+            QTRY_VERIFY(dialog->isVisible());
+            if (qstrcmp(button, "storeSceneButton") == 0) {
+                click(findItem(dialog, "sceneNameField_3"));
+                typeText(shell->view.get(), "X");
+            } else {
+                click(findItem(dialog, "sceneRow_2"));
+            }
+            QTest::keyClick(shell->view.get(), Qt::Key_Escape);
+            QTRY_VERIFY(!dialog->isVisible());
+            QVERIFY(sessionRoundTrip());
+            QCOMPARE(setLines(*sim), QStringList());
+        }
     }
 
     // The simulator program's starting state, as the demo shows it: names,

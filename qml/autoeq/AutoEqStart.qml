@@ -3,8 +3,8 @@ import QtQuick.Controls 2.12
 import AutoEQModel 1.0
 import "../common"
 import "../components"
+import "../components/fields"
 import "../theme"
-import OutsidePress 1.0
 import "../../other/CorvaneConst.js" as PR
 
 // The automatic room calibration wizard, loaded over the whole window. The
@@ -686,31 +686,28 @@ Rectangle {
                             color: "white"
                             font.pixelSize: Theme.dpY(14)
                         }
-                        TextField {
-                            id: distanceField
-                            objectName: "distanceField_" + subLine.index
+                        Rectangle {
                             width: Theme.dpX(100)
-                            text: "0.0"
-                            maximumLength: 5
-                            // The shape of a distance only: a key past the
-                            // range is taken, and the limit is sent.
-                            validator: RegExpValidator { regExp: /[0-9]+(\.[0-9]?)?|\.[0-9]/ }
-                            // The typed distance, or the limit it passed (then shown).
-                            function distance() {
-                                var t = text.replace(/\.$/, "")
-                                if (t === "")
-                                    return "0.0"
-                                if (Number(t) > 191.6)
-                                    text = t = "191.6"
-                                return t
-                            }
-                            onAccepted: autoEq.setDistanceFromHome(subLine.index, distance())
-                            onEditingFinished: autoEq.setDistanceFromHome(subLine.index, distance())
-                            // A press anywhere else ends the edit.
-                            OutsidePress {
-                                active: distanceField.activeFocus
-                                items: [distanceField]
-                                onPressed: distanceField.focus = false
+                            height: Theme.dpY(30)
+                            color: Theme.fieldColor
+                            // The distance in feet; the field sends it once per
+                            // edit and then shows it.
+                            SVTextField {
+                                id: distanceField
+                                objectName: "distanceField_" + subLine.index
+                                property string distance: "0.0"
+                                anchors.fill: parent
+                                anchors.leftMargin: Theme.dpX(6)
+                                value: distance
+                                emptyValue: "0"
+                                minimum: 0
+                                maximum: 191.6
+                                maximumLength: 6
+                                font.pixelSize: Theme.dpY(14)
+                                onCommitted: function(text) {
+                                    distance = text
+                                    autoEq.setDistanceFromHome(subLine.index, text)
+                                }
                             }
                         }
                     }

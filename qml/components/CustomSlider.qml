@@ -1,8 +1,7 @@
 import QtQuick 2.12
-import OutsidePress 1.0
-import QtQuick.Controls 2.12
 import "../../other/CorvaneConst.js" as PR
 import "../theme"
+import "fields"
 
 // Fader over a break-point table (rows from the top: value, percentage,
 // symbol, all text). Shows svValue; while the grip is held it sends the grip's
@@ -105,21 +104,12 @@ Item {
             updateToDevice(text)
     }
 
-    function _commitText() {
-        var typed = textField.text.trim()
-        var v = typed === "" ? Number(spinboxMin) : Number(typed)
-        if (isNaN(v) || isTimerRunning)
-            return
-        // A number past a limit is sent as that limit.
-        if (v < spinboxMin || v > spinboxMax) {
-            v = v < spinboxMin ? spinboxMin : spinboxMax
-            typed = String(v)
-        }
-        var pos = valueToPosition(v)
-        if (pos === null || _samePosition(pos, law.value))
-            return
-        _moveTo(pos)
-        updateToDevice(typed === "" ? Number(spinboxMin).toFixed(1) : typed.replace(/\.$/, ""))
+    // A number the field sends (already within the limits) moves the grip.
+    function _commitText(text) {
+        var pos = valueToPosition(text)
+        if (pos !== null && !_samePosition(pos, law.value))
+            _moveTo(pos)
+        updateToDevice(text)
     }
 
     function _rowClicked(i) {
@@ -246,56 +236,34 @@ Item {
         }
     }
 
-    TextField {
-        id: textField
-        objectName: "sliderTextField"
+    // The typed level: the shared number field, which sends the limit a
+    // number passed and shows the range meanwhile.
+    Rectangle {
         visible: slider.textInputVisible && slider.verticleOrientation
         width: Math.min(slider.width, Theme.dpX(64))
         height: slider._fieldHeight
         x: (slider.width - width) / 2
         y: slider.height - height
-        text: slider.svValue.toFixed(1)
-        // The shape of a number only: a key past the range is taken, and the
-        // commit sends the limit.
-        validator: RegExpValidator { regExp: /-?([0-9]+(\.[0-9]?)?|\.[0-9])/ }
-        maximumLength: 6
-        selectByMouse: true
-        color: "white"
-        font.pixelSize: Theme.dpY(13)
-        horizontalAlignment: TextInput.AlignHCenter
-        verticalAlignment: TextInput.AlignVCenter
-        leftPadding: 2
-        rightPadding: 2
-        topPadding: 0
-        bottomPadding: 0
-        background: Rectangle {
-            color: "#2b2b2e"
-            border.color: textField.activeFocus ? PR.const_HIGHLIGHT : "#5f5f61"
-            radius: 2
-        }
-        onActiveFocusChanged: {
-            if (activeFocus) {
-                // While editing, the typed text stays whatever the value does.
-                text = text
-                return
-            }
-            slider._commitText()
-            // Then the field shows the processor's value again.
-            text = Qt.binding(function() { return slider.svValue.toFixed(1) })
-        }
-        Keys.onReturnPressed: {
-            if (text !== "")
-                focus = false
-        }
-        Keys.onEnterPressed: {
-            if (text !== "")
-                focus = false
-        }
-        // A press anywhere else ends the edit.
-        OutsidePress {
-            active: textField.activeFocus
-            items: [textField]
-            onPressed: textField.focus = false
+        color: "#2b2b2e"
+        border.color: textField.activeFocus ? PR.const_HIGHLIGHT : "#5f5f61"
+        radius: 2
+        SVTextField {
+            id: textField
+            objectName: "sliderTextField"
+            anchors.fill: parent
+            anchors.leftMargin: 2
+            anchors.rightMargin: 2
+            enabled: parent.visible
+            value: slider.svValue.toFixed(1)
+            // Empty is the lowest level.
+            emptyValue: Number(slider.spinboxMin).toFixed(1)
+            minimum: slider.spinboxMin
+            maximum: slider.spinboxMax
+            maximumLength: 7
+            color: "white"
+            font.pixelSize: Theme.dpY(13)
+            horizontalAlignment: TextInput.AlignHCenter
+            onCommitted: function(text) { slider._commitText(text) }
         }
     }
 }

@@ -222,7 +222,9 @@ private slots:
             QTest::addRow("below, %s", end) << "5" << end << "20;";
             QTest::addRow("above, %s", end) << "25000" << end << "20000;";
             QTest::addRow("a key past the limit is taken, %s", end) << "30000" << end << "20000;";
-            QTest::addRow("a key past the shape is not, %s", end) << "300.25" << end << "300.2;";
+            QTest::addRow("more decimals are rounded, %s", end) << "300.25" << end << "300.3;";
+            QTest::addRow("a comma is the point, %s", end) << "300,5" << end << "300.5;";
+            QTest::addRow("leading zeros go, %s", end) << "0300.0" << end << "300;";
             QTest::addRow("a point at the end, %s", end) << "300." << end << "300;";
             QTest::addRow("inside, %s", end) << "1000" << end << "1000;";
             QTest::addRow("the value again, %s", end) << "440" << end << "";
@@ -285,6 +287,79 @@ private slots:
         QVERIFY(hintShown("deviceId"));
         QCOMPARE(findItem(b.window.contentItem(), QStringLiteral("deviceIdHintText"))->property("text").toString(),
                  QStringLiteral("Allowed: 0 to 65535"));
+        QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
+    }
+
+    // Once the person is in the field, a value that arrives leaves the text,
+    // the selection and the cursor alone; it shows when the edit ends unsent.
+    void valueArrivingDuringAnEdit()
+    {
+        Bare b(LimitDocument);
+        QVERIFY(b.root);
+        QQuickItem* field = b.item(QStringLiteral("frequency"));
+        clickItem(&b.window, field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        b.key(Qt::Key_A, Qt::ControlModifier);
+        b.root->setProperty("value", "450.0");
+        QCOMPARE(field->property("text").toString(), QStringLiteral("440.0"));
+        QCOMPARE(field->property("selectedText").toString(), QStringLiteral("440.0"));
+        typeText(&b.window, QStringLiteral("30"));
+        b.root->setProperty("value", "460.0");
+        b.key(Qt::Key_Left);
+        QCOMPARE(field->property("cursorPosition").toInt(), 1);
+        b.root->setProperty("value", "470.0");
+        QCOMPARE(field->property("cursorPosition").toInt(), 1);
+        typeText(&b.window, QStringLiteral("5"));
+        QCOMPARE(field->property("text").toString(), QStringLiteral("350"));
+        b.key(Qt::Key_Escape);
+        QTRY_VERIFY(!field->hasActiveFocus());
+        QCOMPARE(field->property("text").toString(), QStringLiteral("470.0"));
+        // In and out with nothing typed: the value that came meanwhile shows.
+        clickItem(&b.window, field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        b.root->setProperty("value", "480.0");
+        QCOMPARE(field->property("text").toString(), QStringLiteral("470.0"));
+        endEdit(&b.window, QStringLiteral("click"));
+        QTRY_VERIFY(!field->hasActiveFocus());
+        QCOMPARE(field->property("text").toString(), QStringLiteral("480.0"));
+        QCOMPARE(b.root->property("sent").toString(), QString());
+        QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
+    }
+
+    // A key a number field does not take is not put in and says what the
+    // field takes, for a moment.
+    void refusedKeysSayWhatTheFieldTakes_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("a sign where none is allowed") << "frequency" << "-3" << "3" << "Numbers only: 20 to 20000, 1 decimal";
+        QTest::newRow("plus") << "frequency" << "+3" << "3" << "Numbers only: 20 to 20000, 1 decimal";
+        QTest::newRow("a second point") << "frequency" << "3.5.1" << "3.51" << "Numbers only: 20 to 20000, 1 decimal";
+        QTest::newRow("a letter") << "frequency" << "1e3" << "13" << "Numbers only: 20 to 20000, 1 decimal";
+        QTest::newRow("a point in a whole number") << "deviceId" << "1,5" << "15" << "Whole numbers only: 0 to 65535";
+    }
+    void refusedKeysSayWhatTheFieldTakes()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, hint);
+        Bare b(LimitDocument);
+        QVERIFY(b.root);
+        QQuickItem* input = b.item(field);
+        clickItem(&b.window, input);
+        QTRY_VERIFY(input->hasActiveFocus());
+        b.key(Qt::Key_A, Qt::ControlModifier);
+        typeText(&b.window, typed);
+        QCOMPARE(input->property("text").toString(), shown);
+        QQuickItem* box = findItem(b.window.contentItem(), field + QStringLiteral("Hint"));
+        QVERIFY(box && box->isVisible());
+        QCOMPARE(findItem(box, field + QStringLiteral("HintText"))->property("text").toString(), hint);
+        saveScreenshot(&b.window, QStringLiteral("field_refused_key_") + QTest::currentDataTag());
+        QVERIFY(fireTimer(input->findChild<QObject*>(QStringLiteral("hintTimer"))));
+        QTRY_VERIFY(!box->isVisible());
         QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
     }
 

@@ -466,26 +466,37 @@ void TestWidgets::faderTextField()
     QCOMPARE(updates.at(0).at(0).toString(), QStringLiteral("-25"));
     QTRY_COMPARE(law->property("percentValue").toDouble(), 50.0);
 
-    // Every key of a number is taken, past the range too; the limit passed is
-    // sent, and the field shows the processor's value again.
+    // Every key of a number is taken, past the range too, with the range
+    // under the field; the limit passed is sent and shown until the
+    // processor's value comes (here it never does).
+    QObject* follow = field->findChild<QObject*>(QStringLiteral("followTimer"));
+    QVERIFY(follow);
     const QStringList limits{QStringLiteral("-150"), QStringLiteral("-120"), QStringLiteral("7"), QStringLiteral("0")};
     for (int i = 0; i < limits.size(); i += 2) {
         retype(limits.at(i));
         QCOMPARE(field->property("text").toString(), limits.at(i));
+        QQuickItem* hint = h.item(QStringLiteral("sliderTextFieldHintText"));
+        QVERIFY(hint && hint->isVisible());
+        QCOMPARE(hint->property("text").toString(), QStringLiteral("Allowed: -120 to 0"));
         QTest::keyClick(&h.window, Qt::Key_Return);
         QCOMPARE(updates.count(), 2 + i / 2);
         QCOMPARE(updates.last().at(0).toString(), limits.at(i + 1));
+        QCOMPARE(field->property("text").toString(), limits.at(i + 1));
+        QVERIFY(fireTimer(follow));
         QCOMPARE(field->property("text").toString(), QStringLiteral("-50.0"));
     }
     QTRY_COMPARE(law->property("percentValue").toDouble(), 100.0);
-    // Enter on an empty field sends nothing; leaving it sends the lower limit.
+    // Emptied, Enter sends the lower limit as leaving would; Escape goes back
+    // and sends nothing, also when a click elsewhere follows.
     retype(QString());
     QTest::keyClick(&h.window, Qt::Key_Return);
-    QCOMPARE(updates.count(), 3);
-    h.click(h.item(QStringLiteral("elsewhere")));
     QCOMPARE(updates.count(), 4);
     QCOMPARE(updates.at(3).at(0).toString(), QStringLiteral("-120.0"));
     QTRY_COMPARE(law->property("percentValue").toDouble(), 0.0);
+    retype(QStringLiteral("-4"));
+    QTest::keyClick(&h.window, Qt::Key_Escape);
+    h.click(h.item(QStringLiteral("elsewhere")));
+    QCOMPARE(updates.count(), 4);
     VERIFY_NO_WARNINGS(h);
 }
 

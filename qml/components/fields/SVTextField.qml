@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import OutsidePress 1.0
 import "../../theme"
+import "NumberText.js" as NumberText
 
 // A text field showing one value of the processor. While the user edits, the
 // typed text stays whatever the value does. The edit ends the same way on
@@ -9,6 +10,9 @@ import "../../theme"
 // sent once when the user changed it and it may be sent; otherwise the field
 // shows the processor's value again. Escape only goes back. A sent text the
 // processor's value does not follow gives way to that value after a moment.
+// While the field has the focus, what arrives never touches the text, the
+// selection or the cursor. A number field reads "," as the point and sends
+// the number normalised and rounded to its decimals.
 TextInput {
     id: field
 
@@ -23,15 +27,18 @@ TextInput {
     property real minimum: NaN
     property real maximum: NaN
     property bool clampToLimits: true
-    // Digits a number may have after the point (0: whole numbers).
+    // Digits a number is sent with after the point (0: whole numbers); more
+    // typed are rounded.
     property int decimals: 1
     // A number field: compared as numbers ("7" is "7.0") and typed in the
     // number's shape, whatever its range.
     property bool numeric: isFinite(minimum) || isFinite(maximum)
-    // A sign where the minimum allows one, digits, the decimals. The range is
-    // the commit's business: a key that keeps this shape is always taken.
-    readonly property var numberShape: new RegExp((isFinite(minimum) && minimum >= 0 ? "" : "-?")
-        + (decimals > 0 ? "([0-9]+(\\.[0-9]{0," + decimals + "})?|\\.[0-9]{1," + decimals + "})" : "[0-9]+"))
+    // A sign where the minimum allows one, digits, a point ("." or ",") where
+    // there are decimals. The range is the commit's business: a key that keeps
+    // this shape is always taken; another shows keyHint.
+    readonly property bool signed: !(isFinite(minimum) && minimum >= 0)
+    readonly property var numberShape: new RegExp((signed ? "-?" : "")
+        + (decimals > 0 ? "([0-9]+([.,][0-9]*)?|[.,][0-9]+)" : "[0-9]+"))
     validator: numeric ? shapeValidator : null
     // Optional function(text) for text the validator refuses: what to send
     // instead, or "" to go back.
@@ -45,6 +52,10 @@ TextInput {
     // for a moment when the typed text is refused or replaced by a limit.
     property string hint: isFinite(minimum) && isFinite(maximum)
                           ? "Allowed: " + minimum + " to " + maximum : ""
+    // Shown for a moment when a number field does not take a key.
+    property string keyHint: (decimals > 0 ? "Numbers only" : "Whole numbers only")
+                             + (isFinite(minimum) && isFinite(maximum) ? ": " + minimum + " to " + maximum : "")
+                             + (decimals > 0 ? ", " + decimals + (decimals > 1 ? " decimals" : " decimal") : "")
     // Items that belong to the edit: a press on them does not end it.
     property var keepWith: []
     // Where the hint floats.
@@ -59,8 +70,11 @@ TextInput {
     property bool settingText: false
     // How long a sent text waits for the processor's value to follow.
     property int followInterval: 2000
-    // The hint is on show.
+    // The hint is on show, with these words; held while the text is past a
+    // limit for good.
     property bool hintShown: false
+    property string hintWords: hint
+    property bool hintHeld: false
 
     // Emitted once per edit with the text to send (also when binding writes it).
     signal committed(string text)
@@ -93,13 +107,16 @@ TextInput {
     function same(a, b) {
         if (a === b)
             return true
-        return numeric && a !== "" && b !== "" && !isNaN(Number(a)) && Number(a) === Number(b)
+        if (!numeric || a === "" || b === "")
+            return false
+        var x = NumberText.toNumber(a)
+        return !isNaN(x) && x === NumberText.toNumber(b)
     }
 
     // -1 when t is a number below the minimum, 1 above the maximum, else 0.
     function beyond(t) {
-        var n = Number(t)
-        if (t.trim() === "" || isNaN(n))
+        var n = NumberText.toNumber(numeric ? NumberText.normalise(t, decimals) : t)
+        if (isNaN(n))
             return 0
         if (isFinite(minimum) && n < minimum)
             return -1
@@ -120,12 +137,16 @@ TextInput {
     function resolve(t) {
         if (t === "")
             return emptyValue
-        // "5." is 5.
-        if (numeric && /[0-9]\.$/.test(t))
-            t = t.slice(0, -1)
-        var side = beyond(t)
-        if (side !== 0)
-            return clampToLimits ? String(side < 0 ? minimum : maximum) : ""
+        if (numeric) {
+            // "2,5" is 2.5, "05" is 5, "5." is 5; more decimals are rounded.
+            var n = NumberText.normalise(t, decimals)
+            var side = beyond(n)
+            if (side !== 0)
+                return clampToLimits ? String(side < 0 ? minimum : maximum) : ""
+            if (n !== "" && acceptableInput && (!accepts || accepts(n)))
+                return n
+            return correct ? correct(t) : ""
+        }
         if (sendable)
             return t
         return correct ? correct(t) : ""
@@ -151,7 +172,7 @@ TextInput {
         }
         if (beyond(typed) !== 0)
             showHint(false)
-        else
+        else if (hintHeld)
             hintShown = false
         if (!same(t, value) || sendUnchanged)
             send(t)
@@ -176,10 +197,14 @@ TextInput {
             focus = false
     }
 
-    // Shows the hint under the field: for a moment, or while held.
-    function showHint(held) {
-        if (hint === "" || !popupHost)
+    // Shows the hint (or other words) under the field: for a moment, or
+    // while held.
+    function showHint(held, words) {
+        words = words || hint
+        if (words === "" || !popupHost)
             return
+        hintWords = words
+        hintHeld = !!held
         var p = field.mapToItem(popupHost, 0, field.height)
         hintBox.x = Math.max(0, Math.min(p.x, popupHost.width - hintBox.width))
         hintBox.y = p.y + hintBox.height > popupHost.height ? p.y - field.height - hintBox.height : p.y
@@ -190,9 +215,10 @@ TextInput {
             hintTimer.restart()
     }
 
+    // Once the person is in the field the value waits for the edit's end.
     onValueChanged: {
         followTimer.stop()
-        if (!activeFocus || !edited)
+        if (!activeFocus)
             show(value)
     }
     Component.onCompleted: show(value)
@@ -201,12 +227,38 @@ TextInput {
             return
         edited = true
         followTimer.stop()
-        // Past a limit for good, the hint stays while the text does.
+        // Past a limit for good, the hint stays while the text does; a
+        // momentary hint stays for its moment.
         if (activeFocus && numeric && pastForGood(text))
             showHint(true)
-        else
+        else if (hintHeld)
             hintShown = false
     }
+
+    // A number field takes the keys that keep a number's shape ("," puts in
+    // the point); another key is not put in and shows what the field takes.
+    function filterKey(event) {
+        if (!numeric || event.text.length !== 1 || event.text.charCodeAt(0) < 32 || event.text.charCodeAt(0) === 127)
+            return
+        if (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
+            return
+        var key = event.text === "," ? "." : event.text
+        var from = selectionStart, to = selectionEnd
+        var next = text.slice(0, from) + key + text.slice(to)
+        if (maximumLength > 0 && next.length > maximumLength)
+            return
+        if (!NumberText.typable(next, signed, decimals)) {
+            event.accepted = true
+            showHint(false, keyHint)
+            return
+        }
+        if (key !== event.text) {
+            event.accepted = true
+            remove(from, to)
+            insert(from, key)
+        }
+    }
+    Keys.onPressed: function(event) { filterKey(event) }
     onActiveFocusChanged: {
         if (!activeFocus)
             finish()
@@ -277,7 +329,7 @@ TextInput {
             id: hintText
             objectName: field.objectName + "HintText"
             anchors.centerIn: parent
-            text: field.hint
+            text: field.hintWords
             textFormat: Text.PlainText
             color: "#202020"
             font.pixelSize: Theme.dpY(12)
