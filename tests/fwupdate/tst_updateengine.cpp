@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 using testsupport::readFile;
 using testsupport::writeFile;
 
@@ -728,6 +730,42 @@ private slots:
         QCOMPARE(QDir(controllerCache()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
                  QStringList());
         QVERIFY(secretIntact());
+    }
+
+    // A hard link in a cache folder may be anyone's file: named as the newest
+    // version it is neither taken as its cached image nor offered when the
+    // check fails, and emptying the cache removes the name alone.
+    void cacheHardLinksAreNotImages()
+    {
+        QTemporaryDir outside;
+        const QString secret = outside.filePath(QStringLiteral("secret"));
+        writeFile(secret, "private");
+        QVERIFY(QFile::setPermissions(secret, QFile::ReadOwner));
+        const QFile::Permissions permissions = QFile::permissions(secret);
+        QDir().mkpath(processorCache());
+        QCOMPARE(::link(QFile::encodeName(secret).constData(), QFile::encodeName(processorCache() + "/1.2.20").constData()),
+                 0);
+        FirmwareUpdater* fw = FirmwareUpdater::instance();
+        EventLog log(fw);
+
+        server->serve(kProcessorCatalogue,
+                      catalogue("Tessaline", "Sorellan24", "0x1", {{"1.2.20", server->url("/img"), ""}}));
+        checkProcessor(log);
+        QCOMPARE(log.only("error"), QStringList());
+        QCOMPARE(fw->updateState(), UpdateEngine::DownloadUpdate);
+
+        server->close();
+        log.events.clear();
+        checkProcessor(log);
+        QCOMPARE(log.only("error"), QStringList{"error:" + kConnectFailed});
+        QVERIFY(testsupport::roundTrip(fw));
+        QVERIFY(!log.events.contains("cached:"));
+        QCOMPARE(fw->updateState(), UpdateEngine::CheckForUpdate);
+
+        clearCacheOf(fw);
+        QVERIFY(!QFile::exists(processorCache() + "/1.2.20"));
+        QCOMPARE(readFile(secret), QByteArray("private"));
+        QCOMPARE(QFile::permissions(secret), permissions);
     }
 
     // A catalogue of 95 000 empty revisions, just under the limit: nothing
