@@ -17,6 +17,7 @@
 #include <memory>
 
 #include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -508,6 +509,30 @@ private slots:
         QCOMPARE(failed.count(), 1);
         QCOMPARE(failed.takeFirst().first().toString(), QStringLiteral("Firmware file not found"));
         QVERIFY(!handle->uploadInProgress());
+
+        // A file of the cache reached through a link of either kind, or a
+        // file past the bound, is refused before anything is sent.
+        QTemporaryDir dir;
+        const QString elsewhere = writeImage(dir, patternImage(3000), QStringLiteral("elsewhere"));
+        QVERIFY(QFile::link(elsewhere, dir.filePath(QStringLiteral("linked"))));
+        QCOMPARE(::link(QFile::encodeName(elsewhere).constData(), QFile::encodeName(dir.filePath("hard")).constData()), 0);
+        const struct
+        {
+            QString path;
+            qint64 bound;
+            QString message;
+        } refused[] = {
+            { dir.filePath("linked"), ImageBound, QStringLiteral("Firmware file cannot be read: it is a link.") },
+            { dir.filePath("hard"), ImageBound, QStringLiteral("Firmware file cannot be read: it is a hard link.") },
+            { writeImage(dir, patternImage(3000)), 2999,
+              QStringLiteral("Firmware file cannot be read: it is larger than 2999 bytes.") },
+        };
+        for (const auto& file : refused) {
+            handle->uploadDirectly(file.path, file.bound, BoundedFile::Reach::Own);
+            QCOMPARE(failed.count(), 1);
+            QCOMPARE(failed.takeFirst().first().toString(), file.message);
+            QVERIFY(!handle->uploadInProgress());
+        }
 
         QVERIFY(handle->isConnected());
 
