@@ -1059,6 +1059,21 @@ private slots:
         QCOMPARE(opened.first(), QUrl::fromLocalFile(appCache() + "/1.2.14.dmg"));
         QTest::qWait(50);
         QCOMPARE(quits, 0);
+
+        // The installer swapped for a hard link to a file elsewhere is not opened.
+        QTemporaryDir outside;
+        const QString other = outside.filePath(QStringLiteral("other"));
+        writeFile(other, "other");
+        const QString installer = appCache() + "/1.2.14.dmg";
+        QVERIFY(QFile::rename(installer, installer + ".kept"));
+        QCOMPARE(::link(QFile::encodeName(other).constData(), QFile::encodeName(installer).constData()), 0);
+        log.events.clear();
+        app->installUpdate();
+        QTRY_COMPARE(log.only("error"), QStringList{"error:The installer could not be opened."});
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(QFile::remove(installer));
+        QVERIFY(QFile::rename(installer + ".kept", installer));
+
         openResult = true;
         app->installUpdate();
         QTRY_COMPARE(quits, 1);
