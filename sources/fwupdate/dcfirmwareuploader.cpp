@@ -43,7 +43,7 @@ void DCFirmwareUploader::upload(const QString& hostip, const QString& fileName)
     const qint64 limit = UpdateEngine::maxImageBytes(UpdateVariant::Kind::ControllerFirmware);
     BoundedFile image;
     if (!UpdateEngine::isPlainVersion(fileName) || !image.open(path, limit)) {
-        qWarning() << "Controller firmware refused:" << path << image.problem();
+        qDebug() << "Controller firmware refused:" << path << image.problem();
         fail(QStringLiteral("Firmware file not found"));
         return;
     }

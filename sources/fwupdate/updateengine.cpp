@@ -117,6 +117,7 @@ bool isCachedImage(const QString& path, qint64 limit)
     BoundedFile file;
     return file.open(path, limit);
 }
+
 // The largest image of each kind, in bytes.
 constexpr struct
 {
