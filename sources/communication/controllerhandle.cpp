@@ -10,7 +10,6 @@
 
 #include <QNetworkProxy>
 #include <QDebug>
-#include <QFileInfo>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -332,25 +331,22 @@ void ControllerHandle::resetTransfer()
     m_watch = -1;
 }
 
-void ControllerHandle::uploadDirectly(const QString& path)
+void ControllerHandle::uploadDirectly(const QString& path, qint64 maxBytes, BoundedFile::Reach reach)
 {
     resetTransfer();
     qDebug() << Q_FUNC_INFO << path;
-    if (!QFileInfo(path).isFile()) {
-        qWarning() << "Firmware file not found" << path;
-        emit errorWhileUploading(QStringLiteral("Firmware file not found"));
+    // Sent from the descriptor that was checked.
+    if (!m_image.open(path, maxBytes, reach)) {
+        qWarning() << "Firmware file refused:" << path << m_image.problem();
+        emit errorWhileUploading(m_image.missing()
+                                     ? QStringLiteral("Firmware file not found")
+                                     : QStringLiteral("Firmware file cannot be read: it %1.").arg(m_image.problem()));
         return;
     }
 
     m_inProgress = true;
     emit uploadInProgressChanged(true);
-    m_imageFile.close();
-    m_imageFile.setFileName(path);
-    if (!m_imageFile.open(QIODevice::ReadOnly)) {
-        failTransfer(QStringLiteral("Firmware file cannot be read: ") + m_imageFile.errorString(), false);
-        return;
-    }
-    m_imageSize = m_imageFile.size();
+    m_imageSize = m_image.size();
     qInfo() << "Initiating Firmware Transfer total bytes - " << m_imageSize;
 
     const QByteArray header = "write firmware " + QByteArray::number(m_imageSize) + " \n";
@@ -385,10 +381,10 @@ void ControllerHandle::sendFwUpdate(qint64 maxLength)
 {
     if (m_lastPieceHandedOver)
         return;
-    const QByteArray piece = m_imageFile.read(maxLength);
-    if (piece.isEmpty() && m_imageFile.error() != QFileDevice::NoError) {
+    QByteArray piece;
+    if (!m_image.read(maxLength, &piece)) {
         // A short read must not pass for the end of the image.
-        failTransfer(QStringLiteral("Firmware file cannot be read: ") + m_imageFile.errorString());
+        failTransfer(QStringLiteral("Firmware file cannot be read: it %1.").arg(m_image.problem()));
         return;
     }
     m_pieceLength = piece.size();
@@ -397,7 +393,7 @@ void ControllerHandle::sendFwUpdate(qint64 maxLength)
         emit write(piece);
         return;
     }
-    m_imageFile.close();
+    m_image.close();
     m_lastPieceHandedOver = true;
     checkDelivery();
 }
@@ -456,7 +452,7 @@ void ControllerHandle::checkDelivery(const QString& endReason)
 
 void ControllerHandle::transferDelivered()
 {
-    m_imageFile.close();
+    m_image.close();
     m_deliveryTimer->stop();
     onUploadDone();
     qInfo() << "File transfer completed";
@@ -506,7 +502,7 @@ void ControllerHandle::onReadyRead()
 void ControllerHandle::failTransfer(const QString& reason, bool resetLink)
 {
     qWarning().noquote() << "Firmware transfer to" << m_hostAddress << "failed:" << reason;
-    m_imageFile.close();
+    m_image.close();
     m_inProgress = false;
     const bool reset = resetLink && m_headerSent;
     const qintptr watch = m_watch;

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "base/boundedfile.h"
 #include "communication/datafromdevice.h"
 
 #include <QAbstractSocket>
 #include <QByteArray>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QObject>
 #include <QString>
 
@@ -51,8 +51,10 @@ public:
     QString controlledNode() const { return m_controlledNode.stringValue; }
     bool uploadInProgress() const { return m_inProgress; }
 
-    // Sends the local file at path as a firmware image.
-    void uploadDirectly(const QString& path);
+    // Sends the local file at path as a firmware image: a regular file of at
+    // most maxBytes, never a link of either kind when reach is Own (a file of
+    // the cache).
+    void uploadDirectly(const QString& path, qint64 maxBytes, BoundedFile::Reach reach);
 
     // The poll interval (tests shorten it).
     void setPollInterval(int ms);
@@ -148,7 +150,7 @@ private:
     QTimer* m_pollTimer = nullptr;
     QString m_pollPath;
 
-    QFile m_imageFile;
+    BoundedFile m_image;
     bool m_inProgress = false;
     float m_progress = 0;
     qint64 m_pieceLength = 0;

@@ -1,11 +1,11 @@
 #include "fwupdate/applicationupdater.h"
 
+#include "base/boundedfile.h"
 #include "base/constants.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDesktopServices>
-#include <QFileInfo>
 
 namespace {
 UpdateVariant applicationVariant()
@@ -53,7 +53,8 @@ void ApplicationUpdater::installUpdate()
 void ApplicationUpdater::onRequestInstallUpdate()
 {
     const QString path = imageFilePath();
-    if (updateState() != InstallUpdate || path.isEmpty() || !QFileInfo(path).isFile()) {
+    // Opened by its path: only a file of the cache that is no link of either kind.
+    if (updateState() != InstallUpdate || path.isEmpty() || !BoundedFile::isOwnFile(path)) {
         qWarning() << "No downloaded installer to open:" << path;
         emit error(QStringLiteral("The installer could not be opened."));
         return;

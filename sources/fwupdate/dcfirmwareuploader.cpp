@@ -5,7 +5,6 @@
 #include "fwupdate/dcfirmwareupdater.h"
 
 #include <QDebug>
-#include <QFileInfo>
 
 DCFirmwareUploader::DCFirmwareUploader(QObject* parent)
     : QObject(parent)
@@ -39,19 +38,23 @@ void DCFirmwareUploader::upload(const QString& hostip, const QString& fileName)
     setInProgress(true);
     const QString path = DCFirmwareUpdater::instance()->cacheDirectory() + QLatin1Char('/') + fileName;
     qDebug() << "upload :- " << path;
-    // Only a regular file of the cache within the image limit, never a link.
-    const QFileInfo info(path);
-    if (!UpdateEngine::isPlainVersion(fileName) || info.isSymLink() || !info.isFile()
-        || info.size() > UpdateEngine::maxImageBytes(UpdateVariant::Kind::ControllerFirmware)) {
+    // Only a regular file of the cache within the image limit, never a link
+    // of either kind: refused here at once, and again where it is opened to be sent.
+    const qint64 limit = UpdateEngine::maxImageBytes(UpdateVariant::Kind::ControllerFirmware);
+    BoundedFile image;
+    if (!UpdateEngine::isPlainVersion(fileName) || !image.open(path, limit)) {
+        qDebug() << "Controller firmware refused:" << path << image.problem();
         fail(QStringLiteral("Firmware file not found"));
         return;
     }
+    image.close();
 
     auto* session = new ControllerHandle(this);
     // The connection carries the header and the image, nothing else.
     session->setSessionRequests(false);
     m_session = session;
-    connect(session, &ControllerHandle::connected, this, [session, path] { session->uploadDirectly(path); });
+    connect(session, &ControllerHandle::connected, this,
+            [session, path, limit] { session->uploadDirectly(path, limit, BoundedFile::Reach::Own); });
     connect(session, &ControllerHandle::timedOut, this,
             [this] { fail(QStringLiteral("Error in connecting to device.")); });
     // Socket errors before the transfer are a failed connection; after its end

@@ -1,13 +1,12 @@
 #include "fwupdate/fwupdateuploader.h"
 
+#include "base/boundedfile.h"
 #include "base/constants.h"
 #include "base/persistency.h"
 #include "communication/ftpclientthread.h"
 #include "fwupdate/firmwareupdater.h"
 
 #include <QDebug>
-#include <QFile>
-#include <QFileInfo>
 #include <QUrl>
 
 namespace {
@@ -82,23 +81,14 @@ void FwUpdateUploader::disconnectFtp()
 
 void FwUpdateUploader::start(const QString& path, bool cached)
 {
-    // Never a link in the cache, never a device or pipe that reads without end.
-    const QFileInfo info(path);
+    // Never a link (of either kind) in the cache, never a device or pipe that
+    // reads without end; read through the descriptor that was checked, and
+    // before connecting: a session closed on the way in cannot lose it.
     const qint64 limit = UpdateEngine::maxImageBytes(UpdateVariant::Kind::ProcessorFirmware);
-    if ((cached && info.isSymLink()) || !info.isFile() || info.size() > limit) {
-        qWarning() << "Firmware image refused:" << path << "is not a regular file of at most" << limit << "bytes";
-        fail(kReadFailed);
-        return;
-    }
-    // Read before connecting: a session closed on the way in cannot lose it.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning() << "Firmware image not readable:" << path << file.errorString();
-        fail(kReadFailed);
-        return;
-    }
-    m_image = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    BoundedFile file;
+    if (!file.open(path, limit, cached ? BoundedFile::Reach::Own : BoundedFile::Reach::Picked)
+        || !file.readAll(&m_image)) {
+        qWarning() << "Firmware image refused:" << path << file.problem();
         fail(kReadFailed);
         return;
     }

@@ -1,6 +1,7 @@
 #include "fwupdate/updateengine.h"
 #include "fwupdate/versionorder.h"
 
+#include "base/boundedfile.h"
 #include "base/constants.h"
 #include "base/persistency.h"
 
@@ -93,16 +94,30 @@ public:
     }
 };
 
-QString sha256Of(const QString& path)
+// Read as a cached image: an own file (see isCachedImage) within limit.
+QString sha256Of(const QString& path, qint64 limit)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    BoundedFile file;
+    if (!file.open(path, limit))
         return QString();
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return QString();
+    QByteArray piece;
+    do {
+        if (!file.read(64 * 1024, &piece))
+            return QString();
+        hash.addData(piece);
+    } while (!piece.isEmpty());
     return QString::fromLatin1(hash.result().toHex());
 }
+
+// Only a regular file of the cache that is not a link, has a single link (a
+// hard link may be anyone's file) and is within the image limit is a cached image.
+bool isCachedImage(const QString& path, qint64 limit)
+{
+    BoundedFile file;
+    return file.open(path, limit);
+}
+
 // The largest image of each kind, in bytes.
 constexpr struct
 {
@@ -310,7 +325,14 @@ void UpdateEngine::cancelDownload()
 
 QStringList UpdateEngine::cachedFiles() const
 {
-    return QDir(cacheDirectory()).entryList(QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList names =
+        QDir(cacheDirectory()).entryList(QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Name);
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [this](const QString& name) {
+                                   return !isCachedImage(cacheDirectory() + QLatin1Char('/') + name, imageLimit());
+                               }),
+                names.end());
+    return names;
 }
 
 QStringList UpdateEngine::cacheEntries() const
@@ -331,10 +353,10 @@ void UpdateEngine::removeFile(const QString& path) const
     // regular file is made writable for its owner only where removal needs it.
     if (QFile::remove(path))
         return;
-    const QFileInfo entry(path);
-    if (entry.isSymLink() || !entry.isFile())
+    // A hard link shares its permissions with a file elsewhere.
+    if (!BoundedFile::isOwnFile(path))
         return;
-    QFile::setPermissions(path, entry.permissions() | QFile::WriteOwner | QFile::WriteUser);
+    QFile::setPermissions(path, QFileInfo(path).permissions() | QFile::WriteOwner | QFile::WriteUser);
     QFile::remove(path);
 }
 
@@ -688,7 +710,7 @@ void UpdateEngine::chooseLatest(const QList<Entry>& entries)
 
 bool UpdateEngine::cachedImageIsIntact() const
 {
-    return m_imageSha256.isEmpty() || sha256Of(m_imageFile.fileName()) == m_imageSha256;
+    return m_imageSha256.isEmpty() || sha256Of(m_imageFile.fileName(), imageLimit()) == m_imageSha256;
 }
 
 void UpdateEngine::finishCatalogue(QNetworkReply* reply)
@@ -706,8 +728,7 @@ void UpdateEngine::finishCatalogue(QNetworkReply* reply)
     chooseLatest(entries);
 
     const QString cached = cacheDirectory() + QLatin1Char('/') + m_latestVersion + m_variant.fileSuffix;
-    const QFileInfo cachedInfo(cached);
-    bool cacheHit = isPlainVersion(m_latestVersion) && cachedInfo.isFile() && !cachedInfo.isSymLink()
+    bool cacheHit = isPlainVersion(m_latestVersion) && isCachedImage(cached, imageLimit())
                     && (!m_variant.cachedHitComparesInstalled || m_latestVersion != m_installedVersion);
     if (cacheHit) {
         m_imageFile.setFileName(cached);

@@ -6,6 +6,7 @@
 #include "communication/controllerhandle.h"
 #include "communication/discovercontroller.h"
 #include "communication/tcpclient.h"
+#include "fwupdate/updateengine.h"
 #include "model/connectedcontroller.h"
 
 #include <QDebug>
@@ -532,7 +533,8 @@ void DesktopControllerListModel::uploadToNextController()
         m_currentFWUpdatingController = m_selController.takeFirst();
         qDebug() << "controller IP :- " << m_currentFWUpdatingController << m_selController.size() << m_selController;
         if (ControllerHandle* handle = handleFor(m_currentFWUpdatingController)) {
-            handle->uploadDirectly(m_fwFilePath);
+            handle->uploadDirectly(m_fwFilePath, UpdateEngine::maxImageBytes(UpdateVariant::Kind::ControllerFirmware),
+                                   BoundedFile::Reach::Picked);
             return;
         }
         // Without a session nothing would ever answer for this controller.

@@ -1,21 +1,16 @@
 #include "model/presetinfilesystemmodel.h"
 #include "model/presetname.h"
 
+#include "base/boundedfile.h"
+
 #include <QDebug>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <algorithm>
-
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace {
 QString s_userPath;
@@ -178,86 +173,53 @@ bool PresetInFileSystemModel::writeFile(const QString& path, const QString& text
     return false;
 }
 
-namespace {
-
-const QString TooLarge = QStringLiteral("is larger than 1 MiB");
-
-// The bytes of path when it is a regular file that is not a link, of at most
-// MaxFileBytes, read without waiting on it; a missing file has none.
-// Otherwise false, with the reason.
-bool boundedRead(const QString& path, QByteArray* bytes, QString* problem)
-{
-#ifdef Q_OS_UNIX
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT)
-            return true;
-        *problem = error == ELOOP ? QStringLiteral("is a link")
-                                  : QStringLiteral("cannot be opened (%1)").arg(QString::fromLocal8Bit(strerror(error)));
-        return false;
-    }
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        *problem = QStringLiteral("is not a regular file");
-    } else if (status.st_size > MaxFileBytes) {
-        *problem = TooLarge;
-    } else {
-        // Past the limit as it arrives: a file that grew since is refused too.
-        char chunk[65536];
-        while (bytes->size() <= MaxFileBytes) {
-            const ssize_t got = ::read(fd, chunk, sizeof chunk);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0) {
-                *problem = QStringLiteral("cannot be read (%1)").arg(QString::fromLocal8Bit(strerror(errno)));
-                break;
-            }
-            if (got == 0)
-                break;
-            bytes->append(chunk, int(got));
-        }
-    }
-    ::close(fd);
-#else
-    const QFileInfo info(path);
-    if (info.isSymLink()) {
-        *problem = QStringLiteral("is a link");
-    } else if (!info.exists()) {
-        return true;
-    } else if (!info.isFile()) {
-        *problem = QStringLiteral("is not a regular file");
-    } else if (info.size() > MaxFileBytes) {
-        *problem = TooLarge;
-    } else {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            *bytes = file.read(MaxFileBytes + 1);
-        else
-            *problem = QStringLiteral("cannot be opened (%1)").arg(file.errorString());
-    }
-#endif
-    if (problem->isEmpty() && bytes->size() > MaxFileBytes)
-        *problem = TooLarge;
-    return problem->isEmpty();
-}
-
-} // namespace
-
-// The text ends at a NUL byte and loses its carriage returns.
-bool PresetInFileSystemModel::readFile(const QString& path, QString* text, QString* problem)
+// The text ends at a NUL byte and loses its carriage returns; a missing file
+// is empty.
+bool PresetInFileSystemModel::readFile(const BoundedFolder& folder, const QString& name, QString* text,
+                                       QString* problem)
 {
     text->clear();
     problem->clear();
+    BoundedFile file;
     QByteArray bytes;
-    if (!boundedRead(path, &bytes, problem))
+    if (!file.open(folder, name, MaxFileBytes)) {
+        if (file.missing())
+            return true;
+        *problem = file.problem();
         return false;
+    }
+    if (!file.readAll(&bytes)) {
+        *problem = file.problem();
+        return false;
+    }
     const int nul = bytes.indexOf('\0');
     if (nul >= 0)
         bytes.truncate(nul);
     bytes.replace('\r', QByteArray());
     *text = QString::fromUtf8(bytes);
+    return true;
+}
+
+// The texts of the preset's files "0".."30", read from its folder opened once.
+bool PresetInFileSystemModel::readPreset(const QString& preset, QStringList* texts)
+{
+    texts->clear();
+    BoundedFolder folder;
+    if (!folder.open(presetPath(preset))) {
+        emit error(folder.isLink() ? linkedFolder(preset)
+                                   : QStringLiteral("Profile %1 is not on this computer.").arg(quotedName(preset)));
+        return false;
+    }
+    for (int i = 0; i < Files; ++i) {
+        const QString file = QString::number(i);
+        QString text;
+        QString problem;
+        if (!readFile(folder, file, &text, &problem)) {
+            emit error(unreadable(preset, file, problem));
+            return false;
+        }
+        *texts << text;
+    }
     return true;
 }
 
@@ -337,78 +299,50 @@ void PresetInFileSystemModel::addSceneToFileSystem(const QString& folderName, co
 
 void PresetInFileSystemModel::transfer(const QString& transferFileName)
 {
-    if (!checkName(transferFileName))
-        return;
-    const QString folder = presetPath(transferFileName);
-    const QFileInfo info(folder);
-    if (info.isSymLink()) {
-        emit error(linkedFolder(transferFileName));
-        return;
-    }
-    if (!info.isDir()) {
-        emit error(QStringLiteral("Profile %1 is not on this computer.").arg(quotedName(transferFileName)));
-        return;
-    }
     QStringList texts;
-    for (int i = 0; i < Files; ++i) {
-        const QString file = QString::number(i);
-        QString text;
-        QString problem;
-        if (!readFile(folder + QLatin1Char('/') + file, &text, &problem)) {
-            emit error(unreadable(transferFileName, file, problem));
-            return;
-        }
-        texts << text;
-    }
-    emit presetAndSceneAvailable(texts);
+    if (checkName(transferFileName) && readPreset(transferFileName, &texts))
+        emit presetAndSceneAvailable(texts);
 }
 
-// Every file of source (links and special files included, so that they are
-// refused) whose text is not empty; the reason when one cannot be read or written.
-QString PresetInFileSystemModel::copyFolder(const QString& preset, const QString& destination) const
+// The preset's files that are not empty, written into a new hidden folder of
+// the current folder that then takes the destination's name: never half a
+// preset. The reason when one cannot be written.
+QString PresetInFileSystemModel::writePreset(const QString& preset, const QStringList& texts,
+                                             const QString& destination) const
 {
-    const QString source = presetPath(preset);
-    const QFileInfoList entries =
-        QDir(source).entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo& entry : entries) {
-        QString text;
-        QString problem;
-        if (!readFile(entry.absoluteFilePath(), &text, &problem))
-            return unreadable(preset, entry.fileName(), problem);
-        if (text.isEmpty())
-            continue;
-        if (!writeFile(destination + QLatin1Char('/') + entry.fileName(), text))
-            return QStringLiteral("Profile %1 could not be copied.").arg(quotedName(preset));
+    const QString failed = QStringLiteral("Profile %1 could not be copied.").arg(quotedName(preset));
+    QTemporaryDir partial(m_current.absolutePath() + QStringLiteral("/.copy-XXXXXX"));
+    partial.setAutoRemove(false);
+    if (!partial.isValid())
+        return failed;
+    bool written = true;
+    for (int i = 0; i < texts.size() && written; ++i) {
+        if (!texts.at(i).isEmpty())
+            written = writeFile(partial.filePath(QString::number(i)), texts.at(i));
     }
-    return QString();
+    if (written && QDir().rename(partial.path(), destination))
+        return QString();
+    // Only what was written here goes.
+    for (int i = 0; i < texts.size(); ++i)
+        QFile::remove(partial.filePath(QString::number(i)));
+    QDir().rmdir(partial.path());
+    return failed;
 }
 
 bool PresetInFileSystemModel::copy(const QString& src, const QString& dest)
 {
     emit busy(true, QStringLiteral("Copying to ... "));
     bool done = false;
+    QStringList texts;
     if (checkName(src) && checkName(dest)) {
         const QString destination = presetPath(dest);
-        // Copied aside under a hidden name, then renamed: never half a preset.
-        const QString partial = presetPath(QStringLiteral(".copy-") + dest);
-        const QFileInfo source(presetPath(src));
-        if (source.isSymLink()) {
-            emit error(linkedFolder(src));
-        } else if (!source.isDir()) {
-            emit error(QStringLiteral("Profile %1 is not on this computer.").arg(quotedName(src)));
-        } else if (QFileInfo::exists(destination)) {
+        if (QFileInfo::exists(destination) || QFileInfo(destination).isSymLink()) {
             emit error(QStringLiteral("Profile %1 exists already.").arg(quotedName(dest)));
-        } else {
-            QDir(partial).removeRecursively();
-            QString problem = QDir().mkdir(partial) ? copyFolder(src, partial)
-                                                    : QStringLiteral("Profile %1 could not be copied.").arg(quotedName(src));
-            if (problem.isEmpty() && !QDir().rename(partial, destination))
-                problem = QStringLiteral("Profile %1 could not be copied.").arg(quotedName(src));
+        } else if (readPreset(src, &texts)) {
+            const QString problem = writePreset(src, texts, destination);
             done = problem.isEmpty();
-            if (!done) {
-                QDir(partial).removeRecursively();
+            if (!done)
                 emit error(problem);
-            }
         }
     }
     populateModel();

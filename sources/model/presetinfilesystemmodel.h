@@ -4,12 +4,16 @@
 #include <QDir>
 #include <QStringList>
 
+class BoundedFolder;
+
 // The local preset store (QML FileSystemModel): under the user path,
 // "LocalPresets/<configuration>/<preset>/" holds the files "0" (session) and
 // "1".."30" (scenes), UTF-8 text. The rows are the presets of the current
-// folder; exports go through the staging folder "LocalPresets/temp". Preset
-// names never leave the current folder. Only regular files that are not links,
-// of at most 1 MiB, are read, and a preset folder that is a link is none.
+// folder; exports go through the staging folder "LocalPresets/temp" and copies
+// through a hidden folder beside the new one, each moved into place whole.
+// Preset names never leave the current folder. A preset folder is opened once,
+// never through a link, and only its files "0".."30" are read, relative to
+// it: regular files with a single link, of at most 1 MiB.
 class PresetInFileSystemModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -68,13 +72,17 @@ private:
     // Refuses (error signal) a name that is not a folder of the current folder.
     bool checkName(const QString& name);
     static bool writeFile(const QString& path, const QString& text);
-    // A file's text, read only from a regular file that is not a link, of at
-    // most 1 MiB, without waiting on it; a missing file is empty. Otherwise
-    // false, with the reason ("is a link"...).
-    static bool readFile(const QString& path, QString* text, QString* problem);
+    // The text of the file name of folder, read only from a regular file that
+    // is not a link and has a single link, of at most 1 MiB, without waiting
+    // on it; a missing file is empty. Otherwise false, with the reason ("is a
+    // link"...).
+    static bool readFile(const BoundedFolder& folder, const QString& name, QString* text, QString* problem);
+    // The texts of files "0".."30" of preset, read relative to its folder
+    // opened once (never a link); otherwise false and the error signal.
+    bool readPreset(const QString& preset, QStringList* texts);
+    QString writePreset(const QString& preset, const QStringList& texts, const QString& destination) const;
     static QString unreadable(const QString& preset, const QString& file, const QString& problem);
     static QString linkedFolder(const QString& preset);
-    QString copyFolder(const QString& preset, const QString& destination) const;
     void failExport(const QString& message);
 
     QDir m_root;

@@ -17,11 +17,14 @@
 #include <memory>
 
 #include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
 
 const QString controllerAddress = QStringLiteral("10.77.0.11");
 const qint16 controllerPort = qint16(DEVICE_PORT);
+// The largest image a test sends.
+constexpr qint64 ImageBound = 16 * 1024 * 1024;
 // The settle time for fakes that never break off, and the stall limit for
 // controllers that stop reading for good.
 const int shortSettleMs = 50;
@@ -429,7 +432,7 @@ private slots:
         QTemporaryDir dir;
         const QByteArray image = patternImage(300000);
         QSignalSpy done(handle.get(), &ControllerHandle::uploadDone);
-        handle->uploadDirectly(writeImage(dir, image));
+        handle->uploadDirectly(writeImage(dir, image), ImageBound, BoundedFile::Reach::Picked);
         QVERIFY(done.wait(testsupport::WaitMs));
         const QByteArray header = "write firmware 300000 \n";
         QVERIFY(fake.waitForBytes(header.size() + image.size()));
@@ -476,7 +479,7 @@ private slots:
         });
         QSignalSpy failed(handle.get(), &ControllerHandle::errorWhileUploading);
 
-        handle->uploadDirectly(path);
+        handle->uploadDirectly(path, ImageBound, BoundedFile::Reach::Picked);
         QTRY_COMPARE(values.size(), progress.size());
         QTRY_COMPARE(events.count(QStringLiteral("done")), 1);
 
@@ -502,17 +505,41 @@ private slots:
         QSignalSpy done(handle.get(), &ControllerHandle::uploadDone);
 
         // A missing file is reported and sends nothing.
-        handle->uploadDirectly(QStringLiteral("/nonexistent/fw.db"));
+        handle->uploadDirectly(QStringLiteral("/nonexistent/fw.db"), ImageBound, BoundedFile::Reach::Picked);
         QCOMPARE(failed.count(), 1);
         QCOMPARE(failed.takeFirst().first().toString(), QStringLiteral("Firmware file not found"));
         QVERIFY(!handle->uploadInProgress());
+
+        // A file of the cache reached through a link of either kind, or a
+        // file past the bound, is refused before anything is sent.
+        QTemporaryDir dir;
+        const QString elsewhere = writeImage(dir, patternImage(3000), QStringLiteral("elsewhere"));
+        QVERIFY(QFile::link(elsewhere, dir.filePath(QStringLiteral("linked"))));
+        QCOMPARE(::link(QFile::encodeName(elsewhere).constData(), QFile::encodeName(dir.filePath("hard")).constData()), 0);
+        const struct
+        {
+            QString path;
+            qint64 bound;
+            QString message;
+        } refused[] = {
+            { dir.filePath("linked"), ImageBound, QStringLiteral("Firmware file cannot be read: it is a link.") },
+            { dir.filePath("hard"), ImageBound, QStringLiteral("Firmware file cannot be read: it is a hard link.") },
+            { writeImage(dir, patternImage(3000)), 2999,
+              QStringLiteral("Firmware file cannot be read: it is larger than 2999 bytes.") },
+        };
+        for (const auto& file : refused) {
+            handle->uploadDirectly(file.path, file.bound, BoundedFile::Reach::Own);
+            QCOMPARE(failed.count(), 1);
+            QCOMPARE(failed.takeFirst().first().toString(), file.message);
+            QVERIFY(!handle->uploadInProgress());
+        }
 
         QVERIFY(handle->isConnected());
 
         // A file that cannot be read is a failure, not a completed upload;
         // the controller has had the header, so the connection is reset.
         QSignalSpy closed(handle.get(), &ControllerHandle::disconnected);
-        handle->uploadDirectly(QStringLiteral("/proc/self/mem"));
+        handle->uploadDirectly(QStringLiteral("/proc/self/mem"), ImageBound, BoundedFile::Reach::Picked);
         QTRY_COMPARE(failed.count(), 1);
         QTRY_VERIFY(fake.peerClosed);
         QVERIFY(drainPostedEvents());
@@ -538,7 +565,7 @@ private slots:
         QSignalSpy errors(&handle, &ControllerHandle::error);
         QSignalSpy done(&handle, &ControllerHandle::uploadDone);
         QSignalSpy progress(&handle, &ControllerHandle::uploadInProgressChanged);
-        handle.uploadDirectly(writeImage(dir, patternImage(1 << 20)));
+        handle.uploadDirectly(writeImage(dir, patternImage(1 << 20)), ImageBound, BoundedFile::Reach::Picked);
         QVERIFY(failed.wait(testsupport::WaitMs));
         QTRY_COMPARE(controller.incompleteTransfers(), 1);
         // The session has seen the reset, and what it posted before has run.
@@ -589,7 +616,7 @@ private slots:
             atFailure = controller.imageLink();
             sinceFailure.start();
         });
-        handle.uploadDirectly(writeImage(dir, patternImage(1 << 20)));
+        handle.uploadDirectly(writeImage(dir, patternImage(1 << 20)), ImageBound, BoundedFile::Reach::Picked);
         if (stopAfter < 0) {
             QTRY_VERIFY(controller.imageBytesTaken() >= 16384);
             handle.disconnectFromHost();
@@ -662,7 +689,7 @@ private slots:
         QSignalSpy done(&handle, &ControllerHandle::uploadDone);
         qint64 takenAtDone = -1;
         connect(&handle, &ControllerHandle::uploadDone, this, [&] { takenAtDone = controller.imageBytesTaken(); });
-        handle.uploadDirectly(writeImage(dir, image));
+        handle.uploadDirectly(writeImage(dir, image), ImageBound, BoundedFile::Reach::Picked);
         QTRY_COMPARE(done.count() + failed.count(), 1);
         QVERIFY(!handle.uploadInProgress());
         if (failure.isEmpty()) {

@@ -18,6 +18,8 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 using namespace testsupport;
 
 namespace {
@@ -94,6 +96,9 @@ private slots:
         outside.write(image(10000));
         outside.close();
         QVERIFY(QFile::link(outside.fileName(), dir + "/1.0.13"));
+        // Nor is a hard link to it.
+        QCOMPARE(::link(QFile::encodeName(outside.fileName()).constData(), QFile::encodeName(dir + "/1.0.14").constData()),
+                 0);
     }
 
     void cleanup()
@@ -273,6 +278,7 @@ private slots:
         QTest::newRow("missing image") << "" << "2.0.0" << "Firmware file not found";
         QTest::newRow("version as a path") << "" << "../../x" << "Firmware file not found";
         QTest::newRow("link in the cache") << "" << "1.0.13" << "Firmware file not found";
+        QTest::newRow("hard link in the cache") << "" << "1.0.14" << "Firmware file not found";
         QTest::newRow("closed mid-transfer") << "close" << "1.0.10" << "";
     }
     void failures()

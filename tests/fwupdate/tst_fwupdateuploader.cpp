@@ -19,6 +19,7 @@
 #include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace testsupport;
 
@@ -47,9 +48,13 @@ private slots:
         FirmwareUpdater::instance()->setCacheRoot(cache.path());
         Persistency().setValue(IPADDRESS, DeviceAddress);
         writeFile(FirmwareUpdater::instance()->cacheDirectory() + "/1.2.3", image(300000));
-        // A cached name that is a link to a file elsewhere, and a pipe.
+        // A cached name that is a link to a file elsewhere, one that is a hard
+        // link to it, and a pipe.
         writeFile(cache.filePath("elsewhere"), image(1000));
         QVERIFY(QFile::link(cache.filePath("elsewhere"), FirmwareUpdater::instance()->cacheDirectory() + "/1.2.4"));
+        QCOMPARE(::link(QFile::encodeName(cache.filePath("elsewhere")).constData(),
+                        QFile::encodeName(FirmwareUpdater::instance()->cacheDirectory() + "/1.2.6").constData()),
+                 0);
         QCOMPARE(mkfifo(QFile::encodeName(FirmwareUpdater::instance()->cacheDirectory() + "/1.2.5").constData(), 0600), 0);
     }
 
@@ -82,6 +87,7 @@ private slots:
         QTest::newRow("missing image") << "" << "9.9.9" << "Error in reading content." << false;
         QTest::newRow("version as a path") << "" << "../../etc/passwd" << "Error in reading content." << false;
         QTest::newRow("cached name is a link") << "" << "1.2.4" << "Error in reading content." << false;
+        QTest::newRow("cached name is a hard link") << "" << "1.2.6" << "Error in reading content." << false;
         QTest::newRow("cached name is a pipe") << "" << "1.2.5" << "Error in reading content." << false;
         QTest::newRow("wrong password") << "password" << "1.2.3" << "Login failed: " << false;
         QTest::newRow("dropped transfer") << "drop STOR" << "1.2.3" << "File upload failed: " << true;

@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 using testsupport::readFile;
 using testsupport::writeFile;
 
@@ -730,6 +732,42 @@ private slots:
         QVERIFY(secretIntact());
     }
 
+    // A hard link in a cache folder may be anyone's file: named as the newest
+    // version it is neither taken as its cached image nor offered when the
+    // check fails, and emptying the cache removes the name alone.
+    void cacheHardLinksAreNotImages()
+    {
+        QTemporaryDir outside;
+        const QString secret = outside.filePath(QStringLiteral("secret"));
+        writeFile(secret, "private");
+        QVERIFY(QFile::setPermissions(secret, QFile::ReadOwner));
+        const QFile::Permissions permissions = QFile::permissions(secret);
+        QDir().mkpath(processorCache());
+        QCOMPARE(::link(QFile::encodeName(secret).constData(), QFile::encodeName(processorCache() + "/1.2.20").constData()),
+                 0);
+        FirmwareUpdater* fw = FirmwareUpdater::instance();
+        EventLog log(fw);
+
+        server->serve(kProcessorCatalogue,
+                      catalogue("Tessaline", "Sorellan24", "0x1", {{"1.2.20", server->url("/img"), ""}}));
+        checkProcessor(log);
+        QCOMPARE(log.only("error"), QStringList());
+        QCOMPARE(fw->updateState(), UpdateEngine::DownloadUpdate);
+
+        server->close();
+        log.events.clear();
+        checkProcessor(log);
+        QCOMPARE(log.only("error"), QStringList{"error:" + kConnectFailed});
+        QVERIFY(testsupport::roundTrip(fw));
+        QVERIFY(!log.events.contains("cached:"));
+        QCOMPARE(fw->updateState(), UpdateEngine::CheckForUpdate);
+
+        clearCacheOf(fw);
+        QVERIFY(!QFile::exists(processorCache() + "/1.2.20"));
+        QCOMPARE(readFile(secret), QByteArray("private"));
+        QCOMPARE(QFile::permissions(secret), permissions);
+    }
+
     // A catalogue of 95 000 empty revisions, just under the limit: nothing
     // offered, and one warning for all of them.
     void skippedEntriesWarnOnce()
@@ -1021,6 +1059,21 @@ private slots:
         QCOMPARE(opened.first(), QUrl::fromLocalFile(appCache() + "/1.2.14.dmg"));
         QTest::qWait(50);
         QCOMPARE(quits, 0);
+
+        // The installer swapped for a hard link to a file elsewhere is not opened.
+        QTemporaryDir outside;
+        const QString other = outside.filePath(QStringLiteral("other"));
+        writeFile(other, "other");
+        const QString installer = appCache() + "/1.2.14.dmg";
+        QVERIFY(QFile::rename(installer, installer + ".kept"));
+        QCOMPARE(::link(QFile::encodeName(other).constData(), QFile::encodeName(installer).constData()), 0);
+        log.events.clear();
+        app->installUpdate();
+        QTRY_COMPARE(log.only("error"), QStringList{"error:The installer could not be opened."});
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(QFile::remove(installer));
+        QVERIFY(QFile::rename(installer + ".kept", installer));
+
         openResult = true;
         app->installUpdate();
         QTRY_COMPARE(quits, 1);

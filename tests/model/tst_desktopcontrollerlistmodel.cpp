@@ -600,7 +600,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(3000, 'x')) == 3000);
         file.close();
         QSignalSpy done(model->handleFor(dc11), &ControllerHandle::uploadDone);
-        model->handleFor(dc11)->uploadDirectly(file.fileName());
+        model->handleFor(dc11)->uploadDirectly(file.fileName(), 1 << 20, BoundedFile::Reach::Picked);
         QVERIFY(done.wait(testsupport::WaitMs));
         QTest::qWait(50);
         QCOMPARE(allDone.count(), 0);

@@ -8,7 +8,9 @@
 #include <QTextCodec>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include <unistd.h>
 
@@ -355,6 +357,8 @@ private slots:
         QTest::newRow("link to /dev/zero") << "zero" << "Profile \"Live\" could not be read: file \"7\" is a link.";
         QTest::newRow("link to a file elsewhere")
             << "outside" << "Profile \"Live\" could not be read: file \"7\" is a link.";
+        QTest::newRow("hard link to a private file")
+            << "hard" << "Profile \"Live\" could not be read: file \"7\" is a hard link.";
         QTest::newRow("1 MiB and one byte")
             << "big" << "Profile \"Live\" could not be read: file \"7\" is larger than 1 MiB.";
         QTest::newRow("folder is a link") << "folder" << "Profile \"Live\" could not be read: its folder is a link.";
@@ -380,6 +384,12 @@ private slots:
             QVERIFY(QFile::link("/dev/zero", folder + "/7"));
         if (obstacle == "outside")
             QVERIFY(QFile::link(elsewhere + "/secret", folder + "/7"));
+        if (obstacle == "hard") {
+            QVERIFY(QFile::setPermissions(elsewhere + "/secret", QFileDevice::ReadOwner));
+            QCOMPARE(::link(QFile::encodeName(elsewhere + "/secret").constData(),
+                            QFile::encodeName(folder + "/7").constData()),
+                     0);
+        }
         if (obstacle == "big")
             writeBytes(folder + "/7", QByteArray(1024 * 1024 + 1, 'x'));
         if (obstacle == "folder") {
@@ -404,6 +414,99 @@ private slots:
         QCOMPARE(snapshot(m_dir.path()), before);
         fifo.reset();
         QDir(elsewhere).removeRecursively();
+    }
+
+    // A preset folder swapped for a link to a folder elsewhere while imports
+    // run: an import reads the preset's folder whole or is refused, never the
+    // folder elsewhere.
+    void swappedFolderIsNeverReadThrough()
+    {
+        const QString live = store() + "/3/Live";
+        const QString elsewhere = m_dir.path() + "/elsewhere";
+        for (int i = 0; i <= 30; ++i) {
+            writeBytes(live + "/" + QString::number(i), "inside");
+            writeBytes(elsewhere + "/" + QString::number(i), "OUTSIDE");
+        }
+        PresetInFileSystemModel model;
+        model.setCurrConfig(3);
+        QSignalSpy texts(&model, &PresetInFileSystemModel::presetAndSceneAvailable);
+        QSignalSpy errors(&model, &PresetInFileSystemModel::error);
+
+        const QByteArray liveName = QFile::encodeName(live);
+        const QByteArray asideName = QFile::encodeName(store() + "/3/.aside");
+        const QByteArray target = QFile::encodeName(elsewhere);
+        std::atomic<bool> stop{ false };
+        std::atomic<int> swaps{ 0 };
+        std::atomic<bool> failed{ false };
+        std::thread swapper([&] {
+            while (!stop) {
+                if (::rename(liveName.constData(), asideName.constData()) != 0
+                    || ::symlink(target.constData(), liveName.constData()) != 0) {
+                    failed = true;
+                    return;
+                }
+                std::this_thread::yield();
+                if (::unlink(liveName.constData()) != 0
+                    || ::rename(asideName.constData(), liveName.constData()) != 0) {
+                    failed = true;
+                    return;
+                }
+                ++swaps;
+                std::this_thread::yield();
+            }
+        });
+        while (swaps == 0 && !failed)
+            std::this_thread::yield();
+        for (int run = 0; run < 300; ++run)
+            model.transfer("Live");
+        stop = true;
+        swapper.join();
+        QVERIFY(!failed);
+
+        // Read through the link, or partly from a folder gone meanwhile.
+        int outside = 0;
+        int partial = 0;
+        for (const QList<QVariant>& emitted : texts) {
+            const QStringList list = emitted.first().toStringList();
+            if (list.contains(QStringLiteral("OUTSIDE")))
+                ++outside;
+            else if (list.count(QStringLiteral("inside")) != 31)
+                ++partial;
+        }
+        qInfo() << texts.count() << "imports read," << errors.count() << "refused," << swaps << "swaps";
+        QCOMPARE(outside, 0);
+        QCOMPARE(partial, 0);
+        QCOMPARE(texts.count() + errors.count(), 300);
+        QDir(elsewhere).removeRecursively();
+    }
+
+    // Copy takes only the preset's files "0".."30", each under the rule: a
+    // FIFO, an oversized file or any other file beside them is neither read
+    // nor copied, and nothing is left beside the copy.
+    void copyTakesOnlyThePresetsFiles()
+    {
+        const QString live = store() + "/3/Live";
+        writeBytes(live + "/0", "session");
+        writeBytes(live + "/5", "five");
+        writeBytes(live + "/30", "last");
+        writeBytes(live + "/31", "not a scene");
+        writeBytes(live + "/notes", QByteArray(1024 * 1024, 'n'));
+        writeBytes(live + "/huge", QByteArray(1024 * 1024 + 1, 'h'));
+        testsupport::FifoWriter fifo(live + "/pipe");
+        QVERIFY(fifo.ok());
+        PresetInFileSystemModel model;
+        model.setCurrConfig(3);
+        QSignalSpy errors(&model, &PresetInFileSystemModel::error);
+
+        QVERIFY(model.copy("Live", "Copy"));
+        QCOMPARE(errors.count(), 0);
+        const QDir::Filters everything = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+        QCOMPARE(QDir(store() + "/3/Copy").entryList(everything, QDir::Name), (QStringList{ "0", "30", "5" }));
+        QCOMPARE(readBytes(store() + "/3/Copy/0"), QByteArray("session"));
+        QCOMPARE(readBytes(store() + "/3/Copy/5"), QByteArray("five"));
+        QCOMPARE(readBytes(store() + "/3/Copy/30"), QByteArray("last"));
+        QCOMPARE(QDir(store() + "/3").entryList(everything, QDir::Name), (QStringList{ "Copy", "Live" }));
+        QCOMPARE(model.names(), (QStringList{ "Copy", "Live" }));
     }
 
     // A preset folder that is a link goes as a link; its target stays.
