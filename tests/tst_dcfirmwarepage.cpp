@@ -351,6 +351,7 @@ private slots:
         QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
                  QStringLiteral("Firmware Uploading Failed for %1.\nFirmware Uploaded Successfully to %2. %3")
                      .arg(dc11, dc12, uploadedMessage));
+        saveScreenshot(shell->view.get(), "dc_firmware_queue_summary");
         clickOk();
         QTRY_VERIFY(!item("dcfwDialog")->isVisible());
         QCOMPARE(titles(messages).filter("Fail"), QStringList({ failed, queueFailed }));
@@ -569,6 +570,7 @@ private slots:
         QCOMPARE(notice->property("messageText").toString(),
                  QStringLiteral("Connection to Sorellan was lost!\nFirmware Uploading to %1 was interrupted.").arg(dc11));
         forgetExpectedWarnings();
+        saveScreenshot(shell->view.get(), "dc_firmware_processor_lost");
         QTRY_VERIFY(controllers[0]->imageLink().reset);
         QCOMPARE(controllers[0]->imagesReceived(), 0);
         QCOMPARE(controllers[1]->imagesReceived(), 0);

@@ -268,6 +268,8 @@ void DesktopControllerListModel::onConnectFailed(const QString& host)
     qDebug().noquote() << Q_FUNC_INFO << "no session with" << host;
     delete m_sessions.take(host);
     emitRowChanged(host);
+    if (host == m_currentFWUpdatingController)
+        sessionEndedUnderUpload(host);
 }
 
 void DesktopControllerListModel::onDCConnected(const QString& host)
