@@ -90,6 +90,12 @@ Rectangle {
                                false, false, true)
     }
 
+    // A lost connection's notice, with the controller firmware transfers it interrupted.
+    function lostNotice(text) {
+        var interrupted = desktopController.takeInterruptionNotice()
+        return interrupted === "" ? text : text + "\n" + interrupted
+    }
+
     function showDialogBoxWith(nickname, title, message, showOK, showCancel, showTextField, showLoadingAnimation,
                                showWarningImage) {
         notification.nickname = nickname
@@ -160,11 +166,12 @@ Rectangle {
     Connections {
         target: rootQML
         function onRemoteConnectionLost() {
-            page.showDialogBoxWith("connectionLost", "", "Connection to Sorellan was lost!", true, false, false, false,
-                                   true)
+            page.showDialogBoxWith("connectionLost", "", page.lostNotice("Connection to Sorellan was lost!"), true,
+                                   false, false, false, true)
         }
         function onClientConnectionLost() {
-            page.showDialogBoxWith("connectionLost", "", "No network available. Please check your network settings.",
+            page.showDialogBoxWith("connectionLost", "",
+                                   page.lostNotice("No network available. Please check your network settings."),
                                    true, false, false, false, true)
         }
         function onChangeStateOfdeviceSearching(command) {

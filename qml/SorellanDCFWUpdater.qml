@@ -29,9 +29,8 @@ Item {
     // controller list holds the same selection.
     property var selection: []
     readonly property int countOfCheckedController: selection.length
-    // Controllers of the running local-file transfer not yet finished.
-    property var localQueue: []
-    readonly property bool localTransferRunning: localQueue.length > 0
+    // From the chosen file to the end of the list's queue.
+    property bool localTransferRunning: false
     // The file dialog; tests put a stand-in with open(), fileUrls and accepted().
     property QtObject fileDialog: localFileDialog
 
@@ -168,14 +167,15 @@ Item {
     function localFileChosen(urls) {
         if (!urls || urls.length === 0 || page.selection.length === 0)
             return
-        page.localQueue = page.selection.slice()
+        page.localTransferRunning = true
         rootQML.masterControlVisibility(false)
         page.lockNavigation(true)
-        desktopController.uploadFWFileToController(urls[0].toString())
+        if (!desktopController.uploadFWFileToController(urls[0].toString()))
+            page.endLocalTransfer()
     }
 
     function endLocalTransfer() {
-        page.localQueue = []
+        page.localTransferRunning = false
         page.clearTicks()
         page.closeLoading()
         page.lockNavigation(false)
@@ -203,33 +203,32 @@ Item {
             rootQML.masterControlVisibility(false)
             page.showLoading("dcfwupload", "Firmware Uploading to " + UpdatingControllerIP + ".")
         }
+        // Every controller took the file.
         function onAllUploadDone() {
             if (!page.localTransferRunning)
                 return
             page.endLocalTransfer()
             page.showMessage("controllerUpdate", "Firmware Uploaded Successfully!", page.uploadedMessage)
         }
+        // The queue's last word names every controller that did not take it.
+        function onUploadsFailed(failed, uploaded) {
+            if (!page.localTransferRunning)
+                return
+            page.endLocalTransfer()
+            var text = "Firmware Uploading Failed for " + failed.join(", ") + "."
+            if (uploaded.length > 0)
+                text += "\nFirmware Uploaded Successfully to " + uploaded.join(", ") + ". " + page.uploadedMessage
+            page.showMessage("networkError", "Firmware Uploaded Failed!", text)
+        }
+        // One controller failed; the queue goes on with the next.
         function onError(errorString, currentFWUpdatingController) {
             if (!page.localTransferRunning)
                 return
-            // The queue runs in order: the controllers before this one are done.
-            var at = page.localQueue.indexOf(currentFWUpdatingController)
-            page.localQueue = at >= 0 ? page.localQueue.slice(at + 1) : page.localQueue
-            if (page.localQueue.length === 0)
-                page.endLocalTransfer()
-            else
-                page.closeLoading()
+            page.closeLoading()
             page.showMessage("networkError", "Firmware Uploading Failed for " + currentFWUpdatingController + ".",
                              errorString)
         }
-        function onDcDisconnected(host) {
-            page.forget(host)
-            if (page.localTransferRunning) {
-                page.localQueue = page.localQueue.filter(function(x) { return x !== host })
-                if (page.localQueue.length === 0)
-                    page.endLocalTransfer()
-            }
-        }
+        function onDcDisconnected(host) { page.forget(host) }
     }
 
     // The page's own end of a failed check or download (the strip shows the failure).

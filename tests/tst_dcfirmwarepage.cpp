@@ -30,6 +30,11 @@ const QString dc11 = QStringLiteral("10.77.0.11");
 const QString dc12 = QStringLiteral("10.77.0.12");
 const QString dc13 = QStringLiteral("10.77.0.13");
 const QString uploaded = QStringLiteral("Firmware Uploaded Successfully!");
+// The last word of a queue in which a controller failed.
+const QString queueFailed = QStringLiteral("Firmware Uploaded Failed!");
+const QString uploadedMessage = QStringLiteral(
+    "Please don't reboot the controller. Follow instructions on the controller front panel to complete the firmware "
+    "update process. This process might take several minutes.");
 const int openingSearchMs = 200;
 // The stall limit for controllers that stop reading for good.
 const int shortStallMs = 300;
@@ -264,7 +269,8 @@ private slots:
     // A local file to a controller that stops reading: the transfer ends with
     // its failure, the connection is reset at once although the list still
     // holds the session (the controller gets nothing more on it), the session
-    // ends as after any lost connection, and the page is free again.
+    // ends as after any lost connection and comes back, and the page is free
+    // again once the queue's summary names the controller.
     void localFileToStalledController()
     {
         QVERIFY(openPageWith({ { dc11, "2.0.4" } },
@@ -274,11 +280,13 @@ private slots:
         QVERIFY(dialog);
         DesktopControllerSim::ImageLink atFailure;
         QElapsedTimer sinceFailure;
-        bool heldAtFailure = false;
+        QPointer<ControllerHandle> heldAtFailure;
+        bool held = false;
         QObject scope; // ends the connection with this case
         connect(dcModel, &DesktopControllerListModel::error, &scope, [&] {
             atFailure = controllers[0]->imageLink();
-            heldAtFailure = dcModel->handleFor(dc11) != nullptr;
+            heldAtFailure = dcModel->handleFor(dc11);
+            held = heldAtFailure != nullptr;
             sinceFailure.start();
         });
         click(rowItem("dcfwTick", dc11));
@@ -291,15 +299,21 @@ private slots:
         saveScreenshot(shell->view.get(), "dc_firmware_stalled");
         QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
                  QStringLiteral("The controller stopped taking the firmware."));
-        QVERIFY(heldAtFailure);
+        QVERIFY(held);
         QTRY_VERIFY(controllers[0]->imageLink().reset);
         QVERIFY2(sinceFailure.elapsed() < 1000, qPrintable(QString::number(sinceFailure.elapsed())));
         QCOMPARE(controllers[0]->imageLink().bytesReceived, atFailure.bytesReceived);
-        QTRY_VERIFY(!dcModel->handleFor(dc11));
+        // That session ended; a new one comes up with the row.
+        QTRY_VERIFY(!heldAtFailure);
+        QTRY_VERIFY(dcModel->handleFor(dc11) && rowItem("dcfwTick", dc11));
         QVERIFY(host->property("menuEnabled").toBool());
         QCOMPARE(page->property("countOfCheckedController").toInt(), 0);
         acknowledgeLost(dc11);
         QVERIFY(dialogShows(failed));
+        clickOk();
+        QTRY_VERIFY(dialogShows(queueFailed));
+        QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
+                 QStringLiteral("Firmware Uploading Failed for %1.").arg(dc11));
         clickOk();
         QTRY_VERIFY(!item("dcfwDialog")->isVisible());
         QCOMPARE(controllers[0]->imagesReceived(), 0);
@@ -307,8 +321,8 @@ private slots:
 
     // Two ticked controllers, the first of which answers the header late,
     // lets its kernel take the whole image and breaks off: it is reported
-    // failed by its address, and the second still gets the image and is
-    // reported by its own result.
+    // failed by its address, the second still gets the image and is
+    // reported by its own result, and the queue ends on the failure.
     void tickedControllerBreakingOffAfterTakingAll()
     {
         QVERIFY(openPageWith({ { dc11, "2.0.4" }, { dc12, "2.0.4" } }));
@@ -333,12 +347,15 @@ private slots:
         acknowledgeLost(dc11);
         QVERIFY(dialogShows(failed));
         clickOk();
-        QTRY_VERIFY(dialogShows(uploaded));
+        QTRY_VERIFY(dialogShows(queueFailed));
+        QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
+                 QStringLiteral("Firmware Uploading Failed for %1.\nFirmware Uploaded Successfully to %2. %3")
+                     .arg(dc11, dc12, uploadedMessage));
+        saveScreenshot(shell->view.get(), "dc_firmware_queue_summary");
         clickOk();
         QTRY_VERIFY(!item("dcfwDialog")->isVisible());
-        QCOMPARE(titles(messages).filter("Fail"), QStringList{ failed });
-        QCOMPARE(titles(messages).filter(uploaded).size(), 1);
-        QVERIFY(titles(messages).indexOf(failed) < titles(messages).indexOf(uploaded));
+        QCOMPARE(titles(messages).filter("Fail"), QStringList({ failed, queueFailed }));
+        QCOMPARE(titles(messages).filter(uploaded).size(), 0);
     }
 
     // A controller renamed on the network shows its new name in its row.
@@ -453,20 +470,21 @@ private slots:
 
     // A local file to three ticked controllers, in tick order, with .12
     // breaking off: one failure message, the others still served, the ticks
-    // cleared at the end, and the success message after the failure's OK
-    // when the queue went on after it.
+    // cleared at the end, and after the failure's OK the queue's summary,
+    // never the success message. The failed controller's session comes back
+    // with its row, and once ticked again it takes the file.
     void localFileToTickedControllers_data()
     {
         QTest::addColumn<QStringList>("ticks");
-        QTest::addColumn<bool>("successFollows");
+        QTest::addColumn<QStringList>("served");
         // .12 ticked, taken back and ticked again: it moves to the end.
-        QTest::newRow("failure last") << QStringList{ dc13, dc12, dc11, dc12, dc12 } << false;
-        QTest::newRow("failure in the middle") << QStringList{ dc11, dc12, dc13 } << true;
+        QTest::newRow("failure last") << QStringList{ dc13, dc12, dc11, dc12, dc12 } << QStringList{ dc13, dc11 };
+        QTest::newRow("failure in the middle") << QStringList{ dc11, dc12, dc13 } << QStringList{ dc11, dc13 };
     }
     void localFileToTickedControllers()
     {
         QFETCH(QStringList, ticks);
-        QFETCH(bool, successFollows);
+        QFETCH(QStringList, served);
         QVERIFY(openPageWith({ { dc11, "2.0.4" }, { dc12, "2.0.4" }, { dc13, "2.0.4" } }));
         controllers[1]->setCloseAfterImageBytes(100);
         QSignalSpy messages(page, SIGNAL(messageShown(QString, QString)));
@@ -507,13 +525,93 @@ private slots:
         // The failure stays up until it is acknowledged.
         QVERIFY(dialogShows(failed));
         clickOk();
-        if (successFollows) {
-            QTRY_VERIFY(dialogShows(uploaded));
-            clickOk();
-        }
+        QTRY_VERIFY(dialogShows(queueFailed));
+        QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
+                 QStringLiteral("Firmware Uploading Failed for %1.\nFirmware Uploaded Successfully to %2. %3")
+                     .arg(dc12, served.join(", "), uploadedMessage));
+        clickOk();
         QTRY_VERIFY(!item("dcfwDialog")->isVisible());
-        QCOMPARE(titles(messages).filter("Fail"), QStringList{ failed });
-        QCOMPARE(titles(messages).filter(uploaded).size(), successFollows ? 1 : 0);
+        QCOMPARE(titles(messages).filter("Fail"), QStringList({ failed, queueFailed }));
+        QCOMPARE(titles(messages).filter(uploaded).size(), 0);
+
+        // Tried again, now that it takes the whole image.
+        controllers[1]->setCloseAfterImageBytes(-1);
+        QTRY_VERIFY(rowItem("dcfwTick", dc12));
+        QCOMPARE(dcModel->connectedController()->rowCount(), 3);
+        click(rowItem("dcfwTick", dc12));
+        QTRY_VERIFY(rowItem("dcfwTick", dc12)->property("checked").toBool());
+        QVERIFY(chooseLocalFile(dialog, path));
+        QTRY_VERIFY(dialogShows(uploaded));
+        QCOMPARE(item("dcfwDialog")->property("messageText").toString(), uploadedMessage);
+        QCOMPARE(controllers[1]->imagesReceived(), 1);
+        QCOMPARE(controllers[1]->lastImage(), image(12000, 3));
+        QCOMPARE(rowItem("dcfwResult", dc12)->property("text").toString(), QStringLiteral("Uploaded Successfully!"));
+        QCOMPARE(controllers[0]->imagesReceived(), 1);
+        clickOk();
+        QTRY_VERIFY(!item("dcfwDialog")->isVisible());
+    }
+
+    // The processor lost while a ticked controller takes the file: the
+    // controller's connection is reset, the queue ends there (the next
+    // controller gets nothing), and the person reads that the connection was
+    // lost and that the transfer to that controller was interrupted.
+    void processorLostDuringQueueTransfer()
+    {
+        QVERIFY(openPageWith({ { dc11, "2.0.4" }, { dc12, "2.0.4" } }));
+        controllers[0]->setImageReadPace(2000, 20);
+        QVERIFY(startPacedQueue());
+
+        sim->dropConnections();
+        QTRY_COMPARE(shell->screenId(), 1);
+        QQuickItem* notice = nullptr;
+        QTRY_VERIFY((notice = shell->currentPage(QStringLiteral("page_1"))) != nullptr
+                    && (notice = notice->findChild<QQuickItem*>("notificationDialog")) != nullptr
+                    && notice->isVisible());
+        QCOMPARE(notice->property("messageText").toString(),
+                 QStringLiteral("Connection to Sorellan was lost!\nFirmware Uploading to %1 was interrupted.").arg(dc11));
+        forgetExpectedWarnings();
+        saveScreenshot(shell->view.get(), "dc_firmware_processor_lost");
+        QTRY_VERIFY(controllers[0]->imageLink().reset);
+        QCOMPARE(controllers[0]->imagesReceived(), 0);
+        QCOMPARE(controllers[1]->imagesReceived(), 0);
+        QCOMPARE(controllers[1]->incompleteTransfers(), 0);
+        click(findItem(notice, QStringLiteral("dialogOkButton")));
+        QTRY_VERIFY(!notice->isVisible());
+        // Told once.
+        QCOMPARE(dcModel->takeInterruptionNotice(), QString());
+    }
+
+    // The list drops a session under its transfer (the controller was taken
+    // by another processor): the person reads that its connection was lost
+    // and that the transfer to it was interrupted, and the queue goes on
+    // with the next controller and ends on the failure.
+    void sessionDroppedByTheListDuringQueueTransfer()
+    {
+        QVERIFY(openPageWith({ { dc11, "2.0.4" }, { dc12, "2.0.4" } }));
+        controllers[0]->setImageReadPace(2000, 20);
+        QSignalSpy messages(page, SIGNAL(messageShown(QString, QString)));
+        QVERIFY(startPacedQueue());
+
+        controllers[0]->device().setValue(DC_CONTROLLED_NODE, QStringLiteral("99"));
+        const QString failed = QStringLiteral("Firmware Uploading Failed for %1.").arg(dc11);
+        QTRY_VERIFY(dialogShows(failed));
+        forgetExpectedWarnings();
+        QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
+                 QStringLiteral("Firmware Uploading to %1 was interrupted.").arg(dc11));
+        acknowledgeLost(dc11);
+        QTRY_VERIFY(controllers[0]->imageLink().reset);
+        QTRY_COMPARE(controllers[1]->imagesReceived(), 1);
+        QCOMPARE(controllers[0]->imagesReceived(), 0);
+        QVERIFY(dialogShows(failed));
+        clickOk();
+        QTRY_VERIFY(dialogShows(queueFailed));
+        QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
+                 QStringLiteral("Firmware Uploading Failed for %1.\nFirmware Uploaded Successfully to %2. %3")
+                     .arg(dc11, dc12, uploadedMessage));
+        clickOk();
+        QTRY_VERIFY(!item("dcfwDialog")->isVisible());
+        QVERIFY(host->property("menuEnabled").toBool());
+        QCOMPARE(titles(messages).filter(uploaded).size(), 0);
     }
 
     // Button settings need controller firmware 2.0.0 or later, compared as
@@ -573,6 +671,21 @@ private:
         if (!offered())
             clickItem(shell->view.get(), strip);
         return QTest::qWaitFor(offered, testsupport::WaitMs);
+    }
+
+    // Both controllers ticked and a local file chosen; true once the first
+    // has taken some of it and still takes more.
+    bool startPacedQueue()
+    {
+        QObject* dialog = fileDialogStandIn();
+        if (!dialog)
+            return false;
+        for (const QString& ip : { dc11, dc12 })
+            click(rowItem("dcfwTick", ip));
+        if (!chooseLocalFile(dialog, writeImage("paced.db", image(400000, 9))))
+            return false;
+        return QTest::qWaitFor([this] { return controllers[0]->imageBytesTaken() > 20000; }, testsupport::WaitMs)
+            && controllers[0]->imagesReceived() == 0;
     }
 
     // Controllers at these addresses and versions, connected and bound, and the

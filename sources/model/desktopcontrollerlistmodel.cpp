@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -44,6 +45,11 @@ DesktopControllerListModel::DesktopControllerListModel(QObject* parent)
     connect(m_discovery, &DeviceDiscovery::invalidIP, this, &DesktopControllerListModel::invalidIP);
     TCPClient* session = TCPClient::instance();
     connect(session, &TCPClient::authenticated, this, &DesktopControllerListModel::authenticated);
+    // What the end of a former session interrupted is not told in a new one.
+    connect(session, &TCPClient::authenticated, this, [this](bool status) {
+        if (status)
+            m_interruptions.clear();
+    });
     connect(session, &TCPClient::timeOutError, this, &DesktopControllerListModel::connectionTimeOut);
     connect(session, &TCPClient::connectionLost, this, &DesktopControllerListModel::connectionTimeOut);
     // The controllers are bound to the processor: its session's end ends theirs.
@@ -263,6 +269,8 @@ void DesktopControllerListModel::onConnectFailed(const QString& host)
     qDebug().noquote() << Q_FUNC_INFO << "no session with" << host;
     delete m_sessions.take(host);
     emitRowChanged(host);
+    if (host == m_currentFWUpdatingController)
+        sessionEndedUnderUpload(host);
 }
 
 void DesktopControllerListModel::onDCConnected(const QString& host)
@@ -344,6 +352,11 @@ void DesktopControllerListModel::updateModel(const QString& host)
             DeviceInfo info;
             info.IPAddress = host;
             m_connectedController->deviceRemoved(info);
+            // A transfer on that session ends with it, as on a lost connection.
+            if (host == m_currentFWUpdatingController) {
+                sessionEndedUnderUpload(host);
+                emit dcDisconnected(host);
+            }
         }
     }
     emitRowChanged(host, { Brightness, NodeAddress, Connected, ConnecttedTo, IsConflict });
@@ -352,14 +365,25 @@ void DesktopControllerListModel::updateModel(const QString& host)
 void DesktopControllerListModel::onDCDisconnected(const QString& host)
 {
     qDebug().noquote() << Q_FUNC_INFO << host;
-    if (m_sessions.contains(host)) {
-        delete m_sessions.take(host);
-        emit dcDisconnected(host);
-    }
+    SorellanDCInfo* record = m_sessions.take(host);
+    const bool ended = record != nullptr;
+    const bool reopen = record && record->reopenAfterFailure;
+    delete record;
     emitRowChanged(host);
     DeviceInfo info;
     info.IPAddress = host;
     m_connectedController->deviceRemoved(info);
+    // The transfer's failure is told before the session's end.
+    if (host == m_currentFWUpdatingController)
+        sessionEndedUnderUpload(host);
+    if (ended)
+        emit dcDisconnected(host);
+    // A failed transfer reset the connection: the session comes back, and
+    // with it the controller's row, so it can be tried again.
+    if (reopen) {
+        qDebug().noquote() << "session with" << host << "opened again after its failed transfer";
+        connectToDC(-1, host, m_nodeId);
+    }
 }
 
 void DesktopControllerListModel::disconnectToDC(int index, const QString& hostAddress)
@@ -373,6 +397,8 @@ void DesktopControllerListModel::disconnectToDC(int index, const QString& hostAd
         disconnect(record->handle, &ControllerHandle::messageReceived, this, nullptr);
         record->handle->disconnectFromHost();
     }
+    // Unbound on purpose: a transfer that ends with it brings no session back.
+    record->reopenAfterFailure = false;
     record->connectedTo.clear();
     if (index >= 0 && index < m_rows.size())
         emit dataChanged(this->index(index), this->index(index));
@@ -382,10 +408,30 @@ void DesktopControllerListModel::processorDisconnected()
 {
     qDebug() << Q_FUNC_INFO;
     m_discovery->stopScanning();
+    const QString interrupted = m_currentFWUpdatingController;
+    m_selController.clear();
     qDeleteAll(m_sessions);
     m_sessions.clear();
     DeviceInfoListModel::clear();
     m_connectedController->clear();
+    // The queue ends here: its transfer was reset with its session.
+    if (!interrupted.isEmpty()) {
+        m_interruptions << interruptedText(interrupted);
+        failCurrentUpload(interruptedText(interrupted));
+    }
+    endQueue();
+}
+
+QString DesktopControllerListModel::takeInterruptionNotice()
+{
+    const QString notice = m_interruptions.join(QLatin1Char('\n'));
+    m_interruptions.clear();
+    return notice;
+}
+
+QString DesktopControllerListModel::interruptedText(const QString& host)
+{
+    return QStringLiteral("Firmware Uploading to %1 was interrupted.").arg(host);
 }
 
 bool DesktopControllerListModel::logReport()
@@ -519,29 +565,74 @@ void DesktopControllerListModel::setForFWUpload(const QString& ip, bool isCheck)
     qDebug() << "m_selController :- " << m_selController;
 }
 
-void DesktopControllerListModel::uploadFWFileToController(const QString& filePath)
+bool DesktopControllerListModel::uploadFWFileToController(const QString& filePath)
 {
+    qDebug() << "upload FW File To Controller :- " << filePath << m_selController;
+    if (m_queueRunning) {
+        // The running queue serves what was ticked since, and ends as usual.
+        qDebug() << "a firmware queue runs already";
+        return true;
+    }
+    if (m_selController.isEmpty())
+        return false;
     const QUrl url(filePath);
     m_fwFilePath = url.isLocalFile() ? url.toLocalFile() : filePath;
-    qDebug() << "upload FW File To Controller :- " << m_fwFilePath << m_selController;
+    m_queueRunning = true;
+    m_queueUploaded.clear();
+    m_queueFailed.clear();
+    m_interruptions.clear();
     uploadToNextController();
+    return true;
 }
 
 void DesktopControllerListModel::uploadToNextController()
 {
-    while (!m_selController.isEmpty()) {
-        m_currentFWUpdatingController = m_selController.takeFirst();
-        qDebug() << "controller IP :- " << m_currentFWUpdatingController << m_selController.size() << m_selController;
-        if (ControllerHandle* handle = handleFor(m_currentFWUpdatingController)) {
+    while (m_currentFWUpdatingController.isEmpty() && !m_selController.isEmpty()) {
+        const QString next = m_selController.takeFirst();
+        qDebug() << "controller IP :- " << next << m_selController.size() << m_selController;
+        if (ControllerHandle* handle = handleFor(next)) {
+            m_currentFWUpdatingController = next;
+            // A failure the handle reports at once has moved the queue on already.
             handle->uploadDirectly(m_fwFilePath, UpdateEngine::maxImageBytes(UpdateVariant::Kind::ControllerFirmware),
                                    BoundedFile::Reach::Picked);
             return;
         }
         // Without a session nothing would ever answer for this controller.
-        const QString skipped = m_currentFWUpdatingController;
-        m_currentFWUpdatingController.clear();
-        emit error(QStringLiteral("The controller is not connected"), skipped);
+        m_currentFWUpdatingController = next;
+        failCurrentUpload(QStringLiteral("The controller is not connected"));
     }
+    if (m_currentFWUpdatingController.isEmpty())
+        endQueue();
+}
+
+void DesktopControllerListModel::failCurrentUpload(const QString& reason)
+{
+    const QString failed = m_currentFWUpdatingController;
+    m_currentFWUpdatingController.clear();
+    m_queueFailed << failed;
+    emit error(reason, failed);
+}
+
+void DesktopControllerListModel::sessionEndedUnderUpload(const QString& host)
+{
+    qDebug().noquote() << "the session with" << host << "ended under its firmware transfer";
+    failCurrentUpload(interruptedText(host));
+    uploadToNextController();
+}
+
+void DesktopControllerListModel::endQueue()
+{
+    if (!m_queueRunning)
+        return;
+    m_queueRunning = false;
+    const QStringList failed = std::exchange(m_queueFailed, {});
+    const QStringList uploaded = std::exchange(m_queueUploaded, {});
+    qDebug() << "firmware queue ended; failed:" << failed << "uploaded:" << uploaded;
+    // The queue ends on its worst result.
+    if (failed.isEmpty())
+        emit allUploadDone();
+    else
+        emit uploadsFailed(failed, uploaded);
 }
 
 bool DesktopControllerListModel::fromCurrentUpload(const char* what) const
@@ -568,11 +659,11 @@ void DesktopControllerListModel::onUploadDone()
         return;
     qDebug() << " onUploadDone :- " << m_fwFilePath;
     m_connectedController->isFWUploaded(m_currentFWUpdatingController, uploadedText);
+    if (SorellanDCInfo* record = sessionWithHandle(m_currentFWUpdatingController))
+        record->reopenAfterFailure = false;
+    m_queueUploaded << m_currentFWUpdatingController;
     m_currentFWUpdatingController.clear();
-    if (m_selController.isEmpty())
-        emit allUploadDone();
-    else
-        uploadToNextController();
+    uploadToNextController();
 }
 
 void DesktopControllerListModel::onError(const QString& errorString)
@@ -580,9 +671,10 @@ void DesktopControllerListModel::onError(const QString& errorString)
     if (!fromCurrentUpload("upload error"))
         return;
     qDebug() << Q_FUNC_INFO << errorString;
-    const QString failed = m_currentFWUpdatingController;
-    m_currentFWUpdatingController.clear();
-    emit error(errorString, failed);
+    // A failed transfer resets its connection; the session is opened again.
+    if (SorellanDCInfo* record = sessionWithHandle(m_currentFWUpdatingController))
+        record->reopenAfterFailure = true;
+    failCurrentUpload(errorString);
     uploadToNextController();
 }
 

@@ -61,6 +61,9 @@ public:
         int reportsOwed = 0;
         // The session has come up.
         bool up = false;
+        // A queue transfer to it failed: its session is opened again once
+        // it ends, so the controller can be tried again.
+        bool reopenAfterFailure = false;
     };
 
     explicit DesktopControllerListModel(QObject* parent = nullptr);
@@ -101,10 +104,18 @@ public:
     Q_INVOKABLE void setMuteToDevice(const QString& index, const QString& value);
     Q_INVOKABLE void setCurrentController(const QString& ipAddress);
     Q_INVOKABLE void setForFWUpload(const QString& ip, bool isCheck);
-    // Takes a plain path or a file URL.
-    Q_INVOKABLE void uploadFWFileToController(const QString& filePath);
-    // Ends everything that belongs to the processor connection; harmless to repeat.
+    // Sends the file (a plain path or a file URL) to the selected controllers
+    // one after another. The queue ends with allUploadDone() when every one
+    // took it, otherwise with uploadsFailed(); false when nothing was selected.
+    Q_INVOKABLE bool uploadFWFileToController(const QString& filePath);
+    // Ends everything that belongs to the processor connection; harmless to
+    // repeat. A queue transfer running then fails as interrupted.
     Q_INVOKABLE void processorDisconnected();
+    // What the end of the processor session interrupted ("Firmware Uploading
+    // to <address> was interrupted.", one line each), once; empty when nothing.
+    Q_INVOKABLE QString takeInterruptionNotice();
+    // The failure of a queue transfer whose session ended under it.
+    static QString interruptedText(const QString& host);
 
     // Removes the rows of controllers without a live or pending session.
     void clear();
@@ -133,7 +144,11 @@ signals:
     void controllerMuteChanged(const QString& value);
     void controllerBassMgmtChanged(const QString& value);
     void progressReport(float progress, const QString& UpdatingControllerIP);
+    // The queue ended and every selected controller took the file.
     void allUploadDone();
+    // The queue ended and these controllers did not take it (each was
+    // reported by error()); uploaded took it.
+    void uploadsFailed(const QStringList& failed, const QStringList& uploaded);
     void error(const QString& errorString, const QString& currentFWUpdatingController);
 
 private:
@@ -147,6 +162,11 @@ private:
     void onConnectFailed(const QString& host);
     void nodeIdCoflictResolve();
     void uploadToNextController();
+    // Reports the transfer running now as failed; the queue does not move yet.
+    void failCurrentUpload(const QString& reason);
+    // Tells the queue that host's session ended under its transfer, and goes on.
+    void sessionEndedUnderUpload(const QString& host);
+    void endQueue();
     // Whether an upload signal comes from the controller being updated now.
     bool fromCurrentUpload(const char* what) const;
     // Whether a report may be logged one by one; counts it otherwise.
@@ -167,6 +187,10 @@ private:
     QStringList m_selController;
     QString m_fwFilePath;
     QString m_currentFWUpdatingController;
+    bool m_queueRunning = false;
+    QStringList m_queueUploaded;
+    QStringList m_queueFailed;
+    QStringList m_interruptions;
     QElapsedTimer m_reportLogClock;
     int m_reportLines = 0;
     int m_reportsUnlogged = 0;

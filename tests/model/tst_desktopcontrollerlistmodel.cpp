@@ -544,14 +544,18 @@ private slots:
 
         QSignalSpy errors(model.get(), &Model::error);
         QSignalSpy allDone(model.get(), &Model::allUploadDone);
+        QSignalSpy failedAtEnd(model.get(), &Model::uploadsFailed);
         QSignalSpy progress(model.get(), &Model::progressReport);
         model->setForFWUpload(dc13, true);
         model->setForFWUpload(dc11, true);
         model->setForFWUpload(dc12, true);
         model->setForFWUpload(dc13, true); // moves to the end, once
-        model->uploadFWFileToController(QUrl::fromLocalFile(path).toString());
+        QVERIFY(model->uploadFWFileToController(QUrl::fromLocalFile(path).toString()));
 
-        QVERIFY(allDone.wait(testsupport::WaitMs));
+        // The queue ends on its failure.
+        QVERIFY(failedAtEnd.wait(testsupport::WaitMs));
+        QCOMPARE(failedAtEnd.first(), QList<QVariant>({ QStringList{ dc12 }, QStringList({ dc11, dc13 }) }));
+        QCOMPARE(allDone.count(), 0);
         QCOMPARE(errors.count(), 1);
         QCOMPARE(errors.first().at(1).toString(), dc12);
         QCOMPARE(first->lastImage(), image);
@@ -565,14 +569,19 @@ private slots:
         }
         QCOMPARE(firstProgress.mid(0, 2), QStringList({ "0.22", "82.14" }));
 
+        // The failed controller's session ends with its reset connection and
+        // comes back bound, with its row.
         ConnectedController* connected = model->connectedController();
-        QTRY_COMPARE(column(*connected, ConnectedController::IPAddress), QStringList({ dc11, dc13 }));
+        QTRY_COMPARE(second->device().connectionCount(), 1);
+        QVERIFY(waitBound(*model, dc12));
+        QTRY_COMPARE(column(*connected, ConnectedController::IPAddress), QStringList({ dc11, dc12, dc13 }));
         QCOMPARE(column(*connected, ConnectedController::IsFWUploaded),
-                 QStringList({ "Uploaded Successfully!", "Uploaded Successfully!" }));
+                 QStringList({ "Uploaded Successfully!", "", "Uploaded Successfully!" }));
         // Nothing of the broken session moves the queue later on.
         QTest::qWait(200);
         QCOMPARE(errors.count(), 1);
-        QCOMPARE(allDone.count(), 1);
+        QCOMPARE(failedAtEnd.count(), 1);
+        QCOMPARE(allDone.count(), 0);
         QCOMPARE(third->imagesReceived(), 1);
         QCOMPARE(first->imagesReceived(), 1);
     }
@@ -584,14 +593,20 @@ private slots:
         QVERIFY(model);
         QSignalSpy errors(model.get(), &Model::error);
         QSignalSpy allDone(model.get(), &Model::allUploadDone);
+        QSignalSpy failedAtEnd(model.get(), &Model::uploadsFailed);
+
+        // Nothing selected: no queue.
+        QVERIFY(!model->uploadFWFileToController(QStringLiteral("file:///nonexistent/fw.db")));
 
         // A missing file and a controller without a session are both reported.
         model->setForFWUpload(dc11, true);
         model->setForFWUpload(QStringLiteral("10.77.0.99"), true);
-        model->uploadFWFileToController(QStringLiteral("file:///nonexistent/fw.db"));
+        QVERIFY(model->uploadFWFileToController(QStringLiteral("file:///nonexistent/fw.db")));
         QCOMPARE(errors.count(), 2);
         QCOMPARE(errors.at(0), QList<QVariant>({ QStringLiteral("Firmware file not found"), dc11 }));
         QCOMPARE(errors.at(1).at(1).toString(), QStringLiteral("10.77.0.99"));
+        QCOMPARE(failedAtEnd.count(), 1);
+        QCOMPARE(failedAtEnd.first(), QList<QVariant>({ QStringList({ dc11, "10.77.0.99" }), QStringList() }));
         QCOMPARE(allDone.count(), 0);
 
         // A transfer the queue did not start counts for nobody.
