@@ -8,6 +8,8 @@
 
 using namespace testsupport;
 
+Q_DECLARE_METATYPE(AutoEqEngine::Script)
+
 namespace {
 
 const QString Block = QStringLiteral(R"(\\this\Config\AutoEq\SV\)");
@@ -298,12 +300,19 @@ private slots:
         QVERIFY(!sim->receivedLines().contains(distanceLine(1, QStringLiteral("25ft"))));
     }
 
-    // The step ends with "nan" for Command and the flags: the wizard says the
-    // state is unknown, claims no result and moves on with nothing the
-    // processor reports later; Cancel starts over.
+    // The step ends with "nan", or with text that is no number, for Command
+    // and the flags: the wizard says the state is unknown, claims no result
+    // and moves on with nothing the processor reports later; Cancel starts over.
+    void notANumberIsNoResult_data()
+    {
+        QTest::addColumn<AutoEqEngine::Script>("script");
+        QTest::newRow("nan") << AutoEqEngine::Script::NotANumber;
+        QTest::newRow("junk text") << AutoEqEngine::Script::JunkText;
+    }
     void notANumberIsNoResult()
     {
-        engine->setScript(AutoEqEngine::Script::NotANumber);
+        QFETCH(AutoEqEngine::Script, script);
+        engine->setScript(script);
         openWizard();
         selectRows({0, 1});
         startLevelMatch();
