@@ -8,6 +8,8 @@
 
 using namespace testsupport;
 
+Q_DECLARE_METATYPE(AutoEqEngine::Script)
+
 namespace {
 
 const QString Block = QStringLiteral(R"(\\this\Config\AutoEq\SV\)");
@@ -318,12 +320,19 @@ private slots:
         QCOMPARE(countLines(*sim, distanceLine(1, QStringLiteral("2.5ft"))), 1);
     }
 
-    // The step ends with "nan" for Command and the flags: the wizard says the
-    // state is unknown, claims no result and moves on with nothing the
-    // processor reports later; Cancel starts over.
+    // The step ends with "nan", or with text that is no number, for Command
+    // and the flags: the wizard says the state is unknown, claims no result
+    // and moves on with nothing the processor reports later; Cancel starts over.
+    void notANumberIsNoResult_data()
+    {
+        QTest::addColumn<AutoEqEngine::Script>("script");
+        QTest::newRow("nan") << AutoEqEngine::Script::NotANumber;
+        QTest::newRow("junk text") << AutoEqEngine::Script::JunkText;
+    }
     void notANumberIsNoResult()
     {
-        engine->setScript(AutoEqEngine::Script::NotANumber);
+        QFETCH(AutoEqEngine::Script, script);
+        engine->setScript(script);
         openWizard();
         selectRows({0, 1});
         startLevelMatch();

@@ -127,6 +127,7 @@ void DeviceDiscovery::broadcastDatagram()
     m_waitForPassword = false;
     m_foundDevices.clear();
     m_newcomers.clear();
+    m_returned.clear();
     m_deviceCapLogged = false;
     const QHostAddress stored(Persistency().value(IPADDRESS, QString()).toString());
     m_storedAddress = stored.protocol() == QAbstractSocket::IPv4Protocol ? stored.toString() : QString();
@@ -175,27 +176,27 @@ bool DeviceDiscovery::takeAnswer(const QNetworkDatagram& datagram)
         found->NodeAddress = record.NodeAddress;
         return true;
     }
-    const bool keeps = keepsItsPlace(key);
+    const bool stored = key == m_storedAddress;
+    const bool returned = !stored && m_listed.contains(key);
     if (m_foundDevices.size() >= MaxDevices) {
-        if (!keeps || m_newcomers.isEmpty()) {
+        // The newest newcomer gives up its place; for the stored processor, if
+        // none is left, the newest sender of the last report.
+        QStringList* giver = !m_newcomers.isEmpty() ? &m_newcomers : stored ? &m_returned : nullptr;
+        if (!(stored || returned) || !giver || giver->isEmpty()) {
             if (!m_deviceCapLogged)
                 qWarning().noquote() << "Discovery: more than" << MaxDevices
                                      << "devices answered; the others are ignored until the next scan.";
             m_deviceCapLogged = true;
             return false;
         }
-        // The newest newcomer gives up its place.
-        m_foundDevices.remove(m_newcomers.takeLast());
+        m_foundDevices.remove(giver->takeLast());
     }
     m_foundDevices.insert(key, record);
-    if (!keeps)
+    if (returned)
+        m_returned.append(key);
+    else if (!stored)
         m_newcomers.append(key);
     return true;
-}
-
-bool DeviceDiscovery::keepsItsPlace(const QString& key) const
-{
-    return key == m_storedAddress || m_listed.contains(key);
 }
 
 bool DeviceDiscovery::parseDatagram(const QString& text, DeviceInfo& record) const

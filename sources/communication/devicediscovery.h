@@ -20,10 +20,12 @@ class QUdpSocket;
 // discovery query on UDP from every usable local address, collects the answers
 // until no accepted answer has come for one window (at most MaxWindowsPerCycle
 // windows in all), reports them and starts over. Other datagrams change
-// nothing. A window keeps at most MaxDevices devices: once full, a device of
-// the last report and the one at the stored processor address ("Dev/IPAddress")
-// still take the place of a newcomer; other new senders are dropped. Also
-// probes one address and sends one-shot "set" lines.
+// nothing. A window keeps at most MaxDevices devices. Once it is full, the
+// processor at the stored address ("Dev/IPAddress") always takes a place: a
+// newcomer's, or if none is left, that of another device of the last report;
+// a device of the last report that answers again takes a newcomer's place if
+// one is left; other new senders are dropped. Also probes one address and
+// sends one-shot "set" lines.
 //
 // This class accepts processors; DesktopControllerDiscovery accepts desktop
 // controllers.
@@ -87,8 +89,6 @@ private:
     bool parseDatagram(const QString& text, DeviceInfo& record) const;
     // Stores or updates the sender's record; false when the datagram is no accepted answer.
     bool takeAnswer(const QNetworkDatagram& datagram);
-    // Whether a sender keeps its place in a full window.
-    bool keepsItsPlace(const QString& key) const;
     void endProbe();
 
     const QString m_className;
@@ -96,8 +96,10 @@ private:
 
     QList<QPair<QUdpSocket*, QHostAddress>> m_broadcastSockets;
     DeviceInfoMap m_foundDevices;
-    // This window's senders that keep no place, in arrival order.
+    // This window's senders other than the stored processor, in arrival
+    // order: those not in the last report, and those of it that answered again.
     QStringList m_newcomers;
+    QStringList m_returned;
     // The addresses of the last report, and the stored processor address.
     QSet<QString> m_listed;
     QString m_storedAddress;

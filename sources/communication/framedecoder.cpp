@@ -1,6 +1,7 @@
 #include "communication/framedecoder.h"
 
 #include "base/constants.h"
+#include "base/numbertext.h"
 
 #include <QDebug>
 #include <QMetaMethod>
@@ -555,13 +556,13 @@ void FrameDecoder::handleValueLine(int verb, const char* begin, int length, cons
         double value = 0;
         if (quickDecimal(text.constData() + range.from, range.size, &value))
             return value;
-        return QStringRef(&text, range.from, range.size).toDouble();
+        return processorNumber(QStringRef(&text, range.from, range.size));
     };
     const auto floatNumber = [&text](DecodedBatch::Range range) {
         double value = 0;
         if (quickDecimal(text.constData() + range.from, range.size, &value))
             return float(value); // within float range: at most 15 digits
-        return QStringRef(&text, range.from, range.size).toFloat();
+        return processorFloat(QStringRef(&text, range.from, range.size));
     };
 
     DecodedBatch::Entry entry;
@@ -585,31 +586,37 @@ void FrameDecoder::handleValueLine(int verb, const char* begin, int length, cons
     if (aspects)
         shrink(entry.path, removeAspects(text.data() + entry.path.from, entry.path.size, aspects));
 
+    // The number fields the line holds, empty or not.
+    bool floatGiven = false;
+    bool percentGiven = false;
+    bool realGiven = false;
     if (setr) {
         if (fieldCount >= 3) {
-            if (aspects & PercentBit)
+            if ((percentGiven = aspects & PercentBit))
                 entry.percentValue = percentField(2);
-            else if (aspects & FloatBit)
+            else if ((floatGiven = aspects & FloatBit))
                 entry.floatValue = field(2);
             else if (aspects & StringBit)
                 entry.stringValue = field(2);
-            else if (aspects & RealBit)
+            else if ((realGiven = aspects & RealBit))
                 entry.realValue = field(2);
         }
     } else {
         entry.stringValue = field(2);
-        if (fieldCount >= 4)
+        if ((floatGiven = fieldCount >= 4))
             entry.floatValue = field(3);
-        if (fieldCount >= 5)
+        if ((percentGiven = fieldCount >= 5))
             entry.percentValue = percentField(4);
-        if (fieldCount >= 6)
+        if ((realGiven = fieldCount >= 6))
             entry.realValue = field(5);
     }
-    if (entry.floatValue.size > 0)
+    // A given field is read even when empty: it is then not-a-number, which
+    // the bindings take as a value; an absent one stays 0 and is skipped.
+    if (floatGiven)
         entry.floatNumber = floatNumber(entry.floatValue);
-    if (entry.percentValue.size > 0)
+    if (percentGiven)
         entry.percentNumber = floatNumber(entry.percentValue);
-    if (entry.realValue.size > 0)
+    if (realGiven)
         entry.realNumber = number(entry.realValue);
     finishEntry(entry);
 }

@@ -2,11 +2,14 @@
 
 #include "controller/cleanpath.h"
 #include "base/constants.h"
+#include "base/numbertext.h"
 #include "controller/controllerproxy.h"
 #include "communication/tcpclient.h"
 
 #include <QDebug>
 #include <QPointer>
+
+#include <cmath>
 
 struct BaseController::LifeGuard
 {
@@ -233,20 +236,21 @@ void BaseController::onDataAvailable(const DataFromDevice& data)
         setSvAspectValue(data.stringValue);
     if (!alive)
         return;
-    // The decoder converts the numbers once for all bindings of the path.
+    // The decoder converts the numbers once for all bindings of the path; a
+    // field it found empty is not-a-number (an absent one is skipped).
     const bool parsed = data.numbersParsed;
-    if (!data.floatValue.isEmpty()) {
-        setSvFloatValue(parsed ? data.floatNumber : data.floatValue.toFloat());
+    if (!data.floatValue.isEmpty() || (parsed && std::isnan(data.floatNumber))) {
+        setSvFloatValue(parsed ? data.floatNumber : processorFloat(data.floatValue));
         if (!alive)
             return;
     }
-    if (!data.percentValue.isEmpty()) {
-        setSvPercentValue(parsed ? data.percentNumber : data.percentValue.toFloat());
+    if (!data.percentValue.isEmpty() || (parsed && std::isnan(data.percentNumber))) {
+        setSvPercentValue(parsed ? data.percentNumber : processorFloat(data.percentValue));
         if (!alive)
             return;
     }
-    if (!data.realValue.isEmpty())
-        setSvRealValue(parsed ? data.realNumber : data.realValue.toDouble());
+    if (!data.realValue.isEmpty() || (parsed && std::isnan(data.realNumber)))
+        setSvRealValue(parsed ? data.realNumber : processorNumber(data.realValue));
 }
 
 void BaseController::onEnumsAvailable(const QStringList& enums, const QString& svPath)

@@ -1,5 +1,7 @@
 #include "controller/processornumber.h"
 
+#include "base/numbertext.h"
+
 #include <cmath>
 
 int processorInt(double value, int low, int high, int fallback)
@@ -15,7 +17,5 @@ int processorInt(double value, int low, int high, int fallback)
 
 int processorInt(const QString& text, int low, int high, int fallback)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok ? processorInt(value, low, high, fallback) : fallback;
+    return processorInt(processorNumber(text), low, high, fallback);
 }

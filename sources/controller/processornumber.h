@@ -6,7 +6,8 @@
 
 // The one way a number from the processor becomes an int. A fraction is cut
 // toward zero; a value that is not a number, infinite or outside [low, high]
-// gives fallback, as does text that is not a number.
+// gives fallback, as does text that is not a number as a whole
+// (processorNumber, base/numbertext.h).
 int processorInt(double value, int low, int high, int fallback);
 int processorInt(const QString& text, int low, int high, int fallback);
 

@@ -378,6 +378,76 @@ private slots:
         QVERIFY(!found.contains(dev11));
     }
 
+    // Three hundred spoofed answers every scan, from a roster of four hundred
+    // senders: the processor at the stored address is listed whenever it
+    // answers after them, even once the last report holds only spoofers; a
+    // spoofer of the last report that stays silent holds no place.
+    void storedProcessorAlwaysGetsAPlace()
+    {
+        Persistency().setValue(IPADDRESS, dev10);
+        struct Forget {
+            ~Forget() { Persistency().remove(IPADDRESS); }
+        } forget;
+        FakeDevice device(broadcastAddress, QHostAddress(dev10));
+        QVERIFY(device.ok());
+        std::vector<std::unique_ptr<QUdpSocket>> spoofs;
+        QStringList spoofAddresses;
+        for (int i = 0; i < 400; ++i) {
+            spoofAddresses << QStringLiteral("127.0.%1.%2").arg(1 + i / 200).arg(1 + i % 200);
+            spoofs.push_back(std::make_unique<QUdpSocket>());
+            QVERIFY(spoofs.back()->bind(QHostAddress(spoofAddresses.last()), 0));
+        }
+        const QByteArray stage = answer(TARGET_HARDWARE_CLASS_NAME, QStringLiteral("Stage"), QStringLiteral("1.0.9"),
+                                        QStringLiteral("5"));
+        DeviceDiscovery discovery;
+        discovery.setScanWindow(1500);
+        QSignalSpy lists(&discovery, &DeviceDiscovery::deviceList);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("more than 256 devices answered")));
+        discovery.startScanning();
+
+        // One scan: spoofers first..first+299 answer, then the processor if asked.
+        const auto scan = [&](int first, bool processorAnswers) {
+            const int reports = lists.count();
+            // The scan's query reached the processor: its window is open.
+            if (!QTest::qWaitFor([&] { return device.received.size() > reports; }, testsupport::WaitMs))
+                return DeviceInfoMap{ { QStringLiteral("no query"), DeviceInfo() } };
+            for (int i = first; i < first + 300; ++i) {
+                spoofs.at(size_t(i))->writeDatagram(stage, device.lastSender, device.lastSenderPort);
+                QCoreApplication::processEvents();
+            }
+            if (processorAnswers)
+                device.sendToLastSender(stage);
+            if (!QTest::qWaitFor([&] { return lists.count() > reports; }, testsupport::WaitMs))
+                return DeviceInfoMap{ { QStringLiteral("no report"), DeviceInfo() } };
+            return lists.at(reports).first().value<DeviceInfoMap>();
+        };
+        const auto spoofsIn = [&](const DeviceInfoMap& found, int from, int to) {
+            int count = 0;
+            for (int i = from; i < to; ++i)
+                count += found.contains(spoofAddresses.at(i)) ? 1 : 0;
+            return count;
+        };
+
+        DeviceInfoMap found = scan(0, false);
+        QCOMPARE(found.size(), int(DeviceDiscovery::MaxDevices));
+        QVERIFY(!found.contains(dev10));
+        // The last report is all spoofers, and each of them answers again.
+        found = scan(0, true);
+        QCOMPARE(found.size(), int(DeviceDiscovery::MaxDevices));
+        QVERIFY(found.contains(dev10));
+        QCOMPARE(found.value(dev10).InstanceName, QStringLiteral("Stage"));
+        // The first hundred spoofers and the processor miss an answer: their
+        // places go to new senders.
+        found = scan(100, false);
+        QCOMPARE(found.size(), int(DeviceDiscovery::MaxDevices));
+        QCOMPARE(spoofsIn(found, 0, 100), 0);
+        QVERIFY(!found.contains(dev10));
+        // Back after one missed answer, behind a full last report that answers again.
+        found = scan(100, true);
+        QCOMPARE(found.size(), int(DeviceDiscovery::MaxDevices));
+        QVERIFY(found.contains(dev10));
+    }
+
     // A device that answers without end keeps one window open only so long.
     void answersHoldTheWindowAtMostThreeTimes()
     {

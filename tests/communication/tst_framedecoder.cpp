@@ -1,5 +1,6 @@
 #include "communication/framedecoder.h"
 #include "communication/metatypes.h"
+#include "base/numbertext.h"
 
 #include <QtTest>
 
@@ -89,19 +90,32 @@ public slots:
                 if (e.kind == DecodedBatch::Kind::MinMax)
                     batchEvents << QStringLiteral("minmax ") + fields(d);
                 batchEvents << QStringLiteral("data ") + fields(d);
-                checkNumbers(d);
+                checkNumbers(d, e.kind == DecodedBatch::Kind::Value);
                 break;
             }
         }
     }
 
 private:
-    // The numbers converted in the decoder are what each binding used to convert.
-    void checkNumbers(const DataFromDevice& d)
+    // The numbers converted in the decoder are what the one reading of a
+    // value text gives. An empty text is 0 for a field the line lacks (and on
+    // a Min or Max line) and not-a-number for one it holds empty; a line other
+    // than setr holds them in order.
+    void checkNumbers(const DataFromDevice& d, bool value)
     {
         const auto same = [](double a, double b) { return qIsNaN(a) ? qIsNaN(b) : a == b; };
-        if (!d.numbersParsed || !same(d.floatNumber, d.floatValue.toFloat())
-            || !same(d.percentNumber, d.percentValue.toFloat()) || !same(d.realNumber, d.realValue.toDouble()))
+        const bool inOrder = value && d.command != QLatin1String("setr");
+        const auto matches = [&](double number, const QString& text, int field) {
+            if (!text.isEmpty())
+                return same(number, field == 4 ? processorNumber(text) : double(processorFloat(text)));
+            if (!value)
+                return number == 0;
+            if (!inOrder)
+                return number == 0 || qIsNaN(number);
+            return same(number, d.valueCount >= field ? qQNaN() : 0.0);
+        };
+        if (!d.numbersParsed || !matches(d.floatNumber, d.floatValue, 2) || !matches(d.percentNumber, d.percentValue, 3)
+            || !matches(d.realNumber, d.realValue, 4))
             numberMismatches << fields(d);
     }
 };
@@ -210,7 +224,7 @@ void TestFrameDecoder::decode_data()
                           R"(subr "\\this\X\f" "s" "f" "41%" "r" "extra" "more")" "\n"}
         << QStringList{data(get, R"(\\this\X)", "s"), data(get, R"(\\this\X)", "s", "f"),
                        data("set", R"(\\this\X)", "s", "f", "41"), data(subr, R"(\\this\X)", "s", "f", "41", "r")};
-    // Numbers: converted once, as the bindings convert them (failures give 0)
+    // Numbers: converted once, by the one reading (what is not a number gives NaN)
     QTest::newRow("numbers of every form")
         << QByteArrayList{R"(subr "\\this\N" "x" " -6.5 " "12.5%" "1e-3")" "\n"
                           R"(subr "\\this\N" "x" "abc" "%" "1e400")" "\n"

@@ -320,14 +320,17 @@ private slots:
             QCOMPARE(failed.value(QStringLiteral("code")).toString(), code);
     }
 
-    // A processor number that is no int of its range (not a number, infinite,
-    // past the range) is unknown for Command and the flags: nothing changes
-    // and the value is named until a number comes; elsewhere it counts as 0.
+    // A processor value that is no int of its range (not a number, infinite,
+    // past the range, text that is no number as a whole) is unknown for
+    // Command and the flags: nothing changes and the value is named until a
+    // number comes; elsewhere it counts as 0.
     void numbersThatAreNoIntsAreUnknownOrZero_data()
     {
         QTest::addColumn<QString>("number");
-        for (const char* n : {"nan", "inf", "-inf", "-2147483648", "1e12"})
+        for (const char* n : {"nan", "inf", "-inf", "-2147483648", "1e12", "abc", "0x1", "3,0", "1 2"})
             QTest::newRow(n) << QString::fromLatin1(n);
+        QTest::newRow("blank") << " ";
+        QTest::newRow("empty") << "";
     }
 
     void numbersThatAreNoIntsAreUnknownOrZero()
@@ -369,6 +372,11 @@ private slots:
         QTRY_COMPARE(value(*model, 2, Model::SelectRole).toInt(), 1);
         model->setStatusToString(QStringLiteral("old"));
         QCOMPARE(value(*model, 2, Model::MessageRole).toString(), QStringLiteral("old"));
+        if (number.isEmpty()) {
+            // An empty text read is no answer: the channel reader has nothing to take.
+            sim->setValue(Block + QStringLiteral("Command"), QStringLiteral("0"));
+            return;
+        }
         sim->setValue(Block + QStringLiteral("LevelCurrentChannelMeter"), number);
         model->getCurrentChannel();
         QTRY_COMPARE(int(model->currentChannel()), 0);

@@ -45,6 +45,8 @@ bool AutoEqEngine::setScript(const QString& name)
         m_script = Script::ChannelFailure;
     else if (name == QLatin1String("not-a-number"))
         m_script = Script::NotANumber;
+    else if (name == QLatin1String("junk-text"))
+        m_script = Script::JunkText;
     else
         return false;
     return true;
@@ -170,11 +172,11 @@ void AutoEqEngine::measure(int command, const QList<int>& channels)
     else if (calculationFailed)
         done = QStringLiteral("Calculation Failed");
     queue([this, done] { set(QStringLiteral("Status"), done); });
-    if (m_script == Script::NotANumber) {
+    if (m_script == Script::NotANumber || m_script == Script::JunkText) {
         // Pushed as they are; the table keeps the step.
-        queue([this] {
-            const QStringList fields{ QStringLiteral("nan"), QStringLiteral("nan"), QStringLiteral("0%"),
-                                      QStringLiteral("nan") };
+        const QString text = m_script == Script::NotANumber ? QStringLiteral("nan") : QStringLiteral("abc");
+        queue([this, text] {
+            const QStringList fields{ text, text, QStringLiteral("0%"), text };
             for (const char* name : { "AutoEqEnable", "AutoDelayEnable", "AutoLevelEnable", "Command" })
                 m_simulator->pushRawFields(Block + QLatin1String(name), fields);
         });

@@ -25,14 +25,16 @@ public:
         Success,
         PreLevelError,  // the first PreLevel stops with "LowSignal" on the second selected channel
         ChannelFailure, // the calculation fails on the second selected channel ("NoSignal")
-        NotANumber      // each step ends with "nan" for Command and the three enable flags
+        NotANumber,     // each step ends with "nan" for Command and the three enable flags
+        JunkText        // the same with "abc", text that is no number
     };
 
     explicit AutoEqEngine(DeviceSimulator* simulator, QObject* parent = nullptr);
 
     void setScript(Script script) { m_script = script; }
     Script script() const { return m_script; }
-    // "success", "prelevel-error", "channel-failure", "not-a-number"; false for another name.
+    // "success", "prelevel-error", "channel-failure", "not-a-number", "junk-text";
+    // false for another name.
     bool setScript(const QString& name);
     // Time between two events of a step.
     void setStepDelay(int ms) { m_delayMs = qMax(1, ms); }

@@ -267,8 +267,8 @@ int main(int argc, char* argv[])
         QStringLiteral("With --ftp-root: reset every connection while the first backup is packed."));
     const QCommandLineOption autoEqScript(
         QStringLiteral("autoeq-script"),
-        QStringLiteral("Calibration run: success, prelevel-error, channel-failure or not-a-number "
-                       "(default success)."),
+        QStringLiteral("Calibration run: success, prelevel-error, channel-failure, not-a-number or "
+                       "junk-text (default success)."),
         QStringLiteral("script"), QStringLiteral("success"));
     const QCommandLineOption autoEqStep(QStringLiteral("autoeq-step-ms"),
                                         QStringLiteral("Time between two calibration events (default 1000)."),
