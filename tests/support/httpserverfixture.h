@@ -3,8 +3,9 @@
 // A small HTTP/1.1 server on 127.0.0.1 for the update tests: serves fixed
 // bodies by path and fails on demand (status codes, redirects, stalls,
 // truncated and chunked bodies, endless bodies, bodies without a length,
-// compressed bodies and bombs, hostile catalogues, trickled answers). One
-// request per connection.
+// compressed bodies and bombs, hostile catalogues, trickled answers, endless
+// 401/407 pages and headers without end). One request per connection; it
+// tells how many of its connections are still open.
 
 #include <QByteArray>
 #include <QHash>
@@ -33,6 +34,9 @@ public:
         EndlessNoLength, // no length, the body repeated for ever
         TrickleBody, // Content-Length and the headers, then the body a byte per trickle interval
         TrickleAll,  // the headers (padded long) and the body, a byte per trickle interval
+        Flood,       // a huge Content-Length and an authentication challenge, then the body
+                     // repeated for ever as fast as the client takes it
+        EndlessHeaders, // the status line, then a header line per trickle interval, for ever
     };
     struct Response
     {
@@ -116,6 +120,16 @@ public:
     {
         m_routes.insert(path, Response{status, piece, Mode::Endless, {}, {}});
     }
+    // Answers the path with this status (401 or 407), its challenge, the length
+    // 99999999999 and a body without end, sent as fast as the client takes it.
+    void flood(const QString& path, int status)
+    {
+        m_routes.insert(path, Response{status, QByteArray(256 * 1024, 'x'), Mode::Flood, {}, {}});
+    }
+    // Answers the path with a status line and header lines that never end.
+    void endlessHeaders(const QString& path) { m_routes.insert(path, Response{200, {}, Mode::EndlessHeaders, {}, {}}); }
+    // Connections accepted and not yet closed (by either side).
+    int openConnections() const { return m_open; }
     // The pause between two trickled bytes (50 ms by default).
     void setTrickleInterval(int ms) { m_trickleMs = ms; }
     // Bytes written to clients so far (endless bodies included).
@@ -129,6 +143,21 @@ private:
         while (QTcpSocket* socket = m_server.nextPendingConnection()) {
             m_sockets.append(socket);
             socket->setParent(this);
+            ++m_open;
+            // Counted once when it closes, whoever closed it.
+            auto counted = std::make_shared<bool>(false);
+            auto closed = [this, counted] {
+                if (!*counted) {
+                    *counted = true;
+                    --m_open;
+                }
+            };
+            QObject::connect(socket, &QAbstractSocket::stateChanged, this,
+                             [closed](QAbstractSocket::SocketState state) {
+                                 if (state == QAbstractSocket::UnconnectedState)
+                                     closed();
+                             });
+            QObject::connect(socket, &QObject::destroyed, this, closed);
             auto* buffer = new QByteArray;
             QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
                 buffer->append(socket->readAll());
@@ -154,13 +183,31 @@ private:
             head += "Location: " + r.location + "\r\n";
         if (!r.encoding.isEmpty())
             head += "Content-Encoding: " + r.encoding + "\r\n";
-        if (r.mode == Mode::Endless || r.mode == Mode::EndlessNoLength) {
+        if (r.mode == Mode::EndlessHeaders) {
+            socket->write("HTTP/1.1 " + QByteArray::number(r.status) + " X\r\n");
+            auto* timer = new QTimer(socket);
+            auto line = std::make_shared<int>(0);
+            QObject::connect(timer, &QTimer::timeout, socket, [this, socket, line] {
+                const QByteArray header = "X-Line-" + QByteArray::number((*line)++) + ": more\r\n";
+                socket->write(header);
+                m_sent += header.size();
+            });
+            timer->start(m_trickleMs);
+            return;
+        }
+        if (r.mode == Mode::Endless || r.mode == Mode::EndlessNoLength || r.mode == Mode::Flood) {
             const bool chunked = r.mode == Mode::Endless;
+            if (r.mode == Mode::Flood) {
+                head += r.status == 407 ? "Proxy-Authenticate: Basic realm=\"update\"\r\n"
+                                        : "WWW-Authenticate: Basic realm=\"update\"\r\n";
+                head += "Content-Length: 99999999999\r\n";
+            }
             socket->write(head + (chunked ? "Transfer-Encoding: chunked\r\n\r\n" : "\r\n"));
             const QByteArray piece = chunked ? QByteArray::number(r.body.size(), 16) + "\r\n" + r.body + "\r\n" : r.body;
             // Written as the client reads, so the server holds little.
-            auto more = [this, socket, piece] {
-                while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 256 * 1024) {
+            const qint64 pending = r.mode == Mode::Flood ? 4 * piece.size() : 256 * 1024;
+            auto more = [this, socket, piece, pending] {
+                while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < pending) {
                     socket->write(piece);
                     m_sent += piece.size();
                 }
@@ -250,5 +297,6 @@ private:
     QStringList m_requests;
     QList<QPointer<QTcpSocket>> m_sockets;
     qint64 m_sent = 0;
+    int m_open = 0;
     int m_trickleMs = 50;
 };
