@@ -31,6 +31,8 @@ const QString kConnectFailed = QStringLiteral(
 const QString kLost = QStringLiteral("Internet Connection lost. Please check your internet connection and try again.");
 const QString kDamaged = QStringLiteral("The downloaded update is incomplete or damaged. Please try again.");
 const QString kParseFailed = QStringLiteral("Failed to parse the server xml file.");
+const QString kTemporary = QStringLiteral(
+    "The server is temporarily unable to handle the request at this time. Please try again after sometime.");
 const QString kAuthentication =
     QStringLiteral("Proxy authentication failed. Please disable the firewall or connect to an open network.");
 // A no-progress timeout no wait of a test reaches.
@@ -682,31 +684,36 @@ private slots:
         }
     }
 
-    // Answers that never end where the engine stops reading: a 401 or 407
-    // page sent as fast as the server can behind a huge length, and headers
-    // that never end. The error comes within the deadline, memory stays
-    // bounded, and the server sees its connection closed soon after.
+    // Answers that never end, sent as fast as the server can or trickled:
+    // a 401 or 407 page behind a huge length, and headers. The error comes
+    // within the headers' deadline (at once where the engine stops reading),
+    // memory stays bounded, and the server sees its connection closed soon
+    // after the error.
     void hostileAnswersCloseTheirConnection_data()
     {
         QTest::addColumn<bool>("image");
-        QTest::addColumn<int>("status"); // 0: headers without end
-        QTest::newRow("catalogue, 401 flood") << false << 401;
-        QTest::newRow("catalogue, 407 flood") << false << 407;
-        QTest::newRow("image, 401 flood") << true << 401;
-        QTest::newRow("image, 407 flood") << true << 407;
-        QTest::newRow("catalogue, endless headers") << false << 0;
-        QTest::newRow("image, endless headers") << true << 0;
+        QTest::addColumn<int>("status"); // 0: headers without end, fast; -1: trickled
+        QTest::addColumn<QString>("message");
+        QTest::newRow("catalogue, 401 flood") << false << 401 << kAuthentication;
+        QTest::newRow("catalogue, 407 flood") << false << 407 << kAuthentication;
+        QTest::newRow("image, 401 flood") << true << 401 << kAuthentication;
+        QTest::newRow("image, 407 flood") << true << 407 << kAuthentication;
+        QTest::newRow("catalogue, header flood") << false << 0 << kTemporary;
+        QTest::newRow("image, header flood") << true << 0 << kTemporary;
+        QTest::newRow("catalogue, trickled endless headers") << false << -1 << kLost;
+        QTest::newRow("image, trickled endless headers") << true << -1 << kLost;
     }
     void hostileAnswersCloseTheirConnection()
     {
         QFETCH(bool, image);
         QFETCH(int, status);
+        QFETCH(QString, message);
         const QString path = image ? QStringLiteral("/img") : kProcessorCatalogue;
         if (image)
             server->serve(kProcessorCatalogue,
                           catalogue("Tessaline", "Sorellan24", "0x1", {{"1.2.14", server->url("/img"), ""}}));
-        if (status == 0)
-            server->endlessHeaders(path);
+        if (status <= 0)
+            server->endlessHeaders(path, status == 0);
         else
             server->flood(path, status);
         FirmwareUpdater* fw = FirmwareUpdater::instance();
@@ -728,7 +735,6 @@ private slots:
             fw->checkForUpdate();
         QTRY_VERIFY(!log.only("error").isEmpty());
         const qint64 errorAfter = clock.elapsed();
-        QCOMPARE(log.only("error"), QStringList{"error:" + (status == 0 ? kLost : kAuthentication)});
         QVERIFY2(errorAfter < headersDeadlineMs + testsupport::scaledWaitMs(2000),
                  qPrintable(QStringLiteral("error after %1 ms").arg(errorAfter)));
         QTRY_VERIFY2_WITH_TIMEOUT(server->openConnections() == 0, "the connection is still open",
@@ -736,6 +742,7 @@ private slots:
         cost.report(QString::fromLatin1(QTest::currentDataTag()));
         fw->setNoProgressTimeout(UpdateEngine::NoProgressTimeoutMs);
         QVERIFY2(cost.growthMb() < 200, qPrintable(QStringLiteral("%1 MB").arg(cost.growthMb())));
+        QCOMPARE(log.only("error"), QStringList{"error:" + message});
         QVERIFY(fw->isIdle());
         QCOMPARE(fw->updateState(), UpdateEngine::CheckForUpdate);
         QCOMPARE(QDir(processorCache()).entryList(QDir::Files), QStringList());

@@ -15,7 +15,15 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <atomic>
+#include <cerrno>
 #include <memory>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <zlib.h>
 
@@ -37,6 +45,7 @@ public:
         Flood,       // a huge Content-Length and an authentication challenge, then the body
                      // repeated for ever as fast as the client takes it
         EndlessHeaders, // the status line, then a header line per trickle interval, for ever
+        FloodHeaders,   // the status line, then header lines for ever, as fast as the client takes them
     };
     struct Response
     {
@@ -86,12 +95,23 @@ public:
     }
 
     HttpServerFixture() { QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] { accept(); }); }
-    ~HttpServerFixture() override { close(); }
+    ~HttpServerFixture() override
+    {
+        close();
+        for (auto& f : m_flooders) {
+            f->thread.join();
+            ::close(f->fd);
+        }
+    }
 
     bool listen() { return m_server.listen(QHostAddress::LocalHost); }
     void close()
     {
         m_server.close();
+        for (auto& f : m_flooders) {
+            f->stop = true;
+            ::shutdown(f->fd, SHUT_RDWR);
+        }
         for (const QPointer<QTcpSocket>& s : m_sockets) {
             if (s)
                 s->abort();
@@ -126,8 +146,12 @@ public:
     {
         m_routes.insert(path, Response{status, QByteArray(256 * 1024, 'x'), Mode::Flood, {}, {}});
     }
-    // Answers the path with a status line and header lines that never end.
-    void endlessHeaders(const QString& path) { m_routes.insert(path, Response{200, {}, Mode::EndlessHeaders, {}, {}}); }
+    // Answers the path with a status line and header lines that never end,
+    // one per trickle interval or as fast as the client takes them.
+    void endlessHeaders(const QString& path, bool fast)
+    {
+        m_routes.insert(path, Response{200, {}, fast ? Mode::FloodHeaders : Mode::EndlessHeaders, {}, {}});
+    }
     // Connections accepted and not yet closed (by either side).
     int openConnections() const { return m_open; }
     // The pause between two trickled bytes (50 ms by default).
@@ -195,19 +219,33 @@ private:
             timer->start(m_trickleMs);
             return;
         }
-        if (r.mode == Mode::Endless || r.mode == Mode::EndlessNoLength || r.mode == Mode::Flood) {
+        if (r.mode == Mode::FloodHeaders) {
+            socket->write("HTTP/1.1 " + QByteArray::number(r.status) + " X\r\n");
+            const QByteArray lines = QByteArray("X-More: more\r\n").repeated(4096);
+            auto more = [this, socket, lines] {
+                while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * lines.size()) {
+                    socket->write(lines);
+                    m_sent += lines.size();
+                }
+            };
+            QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+            more();
+            return;
+        }
+        if (r.mode == Mode::Flood) {
+            head += r.status == 407 ? "Proxy-Authenticate: Basic realm=\"update\"\r\n"
+                                    : "WWW-Authenticate: Basic realm=\"update\"\r\n";
+            head += "Content-Length: 99999999999\r\n\r\n";
+            floodFromThread(socket, head, r.body);
+            return;
+        }
+        if (r.mode == Mode::Endless || r.mode == Mode::EndlessNoLength) {
             const bool chunked = r.mode == Mode::Endless;
-            if (r.mode == Mode::Flood) {
-                head += r.status == 407 ? "Proxy-Authenticate: Basic realm=\"update\"\r\n"
-                                        : "WWW-Authenticate: Basic realm=\"update\"\r\n";
-                head += "Content-Length: 99999999999\r\n";
-            }
             socket->write(head + (chunked ? "Transfer-Encoding: chunked\r\n\r\n" : "\r\n"));
             const QByteArray piece = chunked ? QByteArray::number(r.body.size(), 16) + "\r\n" + r.body + "\r\n" : r.body;
             // Written as the client reads, so the server holds little.
-            const qint64 pending = r.mode == Mode::Flood ? 4 * piece.size() : 256 * 1024;
-            auto more = [this, socket, piece, pending] {
-                while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < pending) {
+            auto more = [this, socket, piece] {
+                while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 256 * 1024) {
                     socket->write(piece);
                     m_sent += piece.size();
                 }
@@ -292,11 +330,49 @@ private:
         }
     }
 
+    // A thread of its own writes to the connection as fast as the client
+    // reads, until the client closes it (or the fixture closes).
+    struct Flooder
+    {
+        std::thread thread;
+        int fd = -1;
+        std::atomic<bool> stop{false};
+    };
+    void floodFromThread(QTcpSocket* socket, const QByteArray& head, const QByteArray& piece)
+    {
+        auto f = std::make_unique<Flooder>();
+        f->fd = ::dup(int(socket->socketDescriptor()));
+        Flooder* flooder = f.get();
+        f->thread = std::thread([this, flooder, bytes = head + piece, piece] {
+            qint64 at = 0; // within bytes, then within piece for ever
+            QByteArray current = bytes;
+            while (!flooder->stop) {
+                pollfd p{flooder->fd, POLLOUT, 0};
+                if (::poll(&p, 1, 100) <= 0)
+                    continue;
+                const ssize_t n = ::send(flooder->fd, current.constData() + at, size_t(current.size() - at),
+                                         MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                    break;
+                if (n > 0) {
+                    m_sent += n;
+                    at += n;
+                    if (at == current.size()) {
+                        current = piece;
+                        at = 0;
+                    }
+                }
+            }
+        });
+        m_flooders.push_back(std::move(f));
+    }
+
     QTcpServer m_server;
+    std::vector<std::unique_ptr<Flooder>> m_flooders;
     QHash<QString, Response> m_routes;
     QStringList m_requests;
     QList<QPointer<QTcpSocket>> m_sockets;
-    qint64 m_sent = 0;
+    std::atomic<qint64> m_sent{0};
     int m_open = 0;
     int m_trickleMs = 50;
 };
