@@ -198,7 +198,7 @@ void HttpTransfer::Private::watch(curl_socket_t socket, int what)
     Watch& w = sockets[key];
     const auto want = [this, key](QSocketNotifier*& notifier, QSocketNotifier::Type type, bool on) {
         if (on && !notifier) {
-            notifier = new QSocketNotifier(key, type);
+            notifier = new QSocketNotifier(key, type, q);
             const int mask = type == QSocketNotifier::Read ? CURL_CSELECT_IN : CURL_CSELECT_OUT;
             QObject::connect(notifier, &QSocketNotifier::activated, q,
                              [this, key, mask] { drive(curl_socket_t(key), mask); });

@@ -80,7 +80,7 @@ QString messageFor(QNetworkReply::NetworkError code)
     }
 }
 
-// The error an answer's status stands for (as the network layer of Qt named them).
+// The error an answer's status stands for.
 QNetworkReply::NetworkError errorForStatus(int status)
 {
     switch (status) {
