@@ -341,6 +341,7 @@ bool HttpTransfer::start(const QUrl& url, const QStringList& schemes, const QLis
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(h, CURLOPT_HTTPAUTH, long(CURLAUTH_NONE));
+    curl_easy_setopt(h, CURLOPT_PROXYAUTH, long(CURLAUTH_NONE));
     curl_easy_setopt(h, CURLOPT_NETRC, long(CURL_NETRC_IGNORED));
     // The body as it is sent: no decoding here.
     curl_easy_setopt(h, CURLOPT_HTTP_CONTENT_DECODING, 0L);
