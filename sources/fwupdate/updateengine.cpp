@@ -507,7 +507,7 @@ void UpdateEngine::onHeaders()
         checkHeaders(transfer);
 }
 
-bool UpdateEngine::checkHeaders(const HttpTransfer* transfer)
+void UpdateEngine::checkHeaders(const HttpTransfer* transfer)
 {
     const QByteArray encoding = transfer->header("Content-Encoding");
     const qint64 length = transfer->contentLength();
@@ -515,11 +515,11 @@ bool UpdateEngine::checkHeaders(const HttpTransfer* transfer)
         if (length > MaxCatalogueBytes) {
             qWarning() << "Update catalogue refused: announced" << length << "bytes, more than" << MaxCatalogueBytes;
             failRequest(QNetworkReply::UnknownContentError, kParseFailed);
-            return false;
+            return;
         }
         if (!isIdentity(encoding))
             m_inflater = std::make_unique<Inflater>();
-        return true;
+        return;
     }
     QString problem;
     if (!isIdentity(encoding))
@@ -529,10 +529,9 @@ bool UpdateEngine::checkHeaders(const HttpTransfer* transfer)
     if (!problem.isEmpty()) {
         qWarning() << "Downloaded image refused:" << problem;
         failRequest(QNetworkReply::UnknownContentError, kDamaged);
-        return false;
+        return;
     }
     m_expected = length;
-    return true;
 }
 
 void UpdateEngine::onBody(const QByteArray& bytes)

@@ -234,8 +234,8 @@ private:
     bool takeCatalogueBytes(const QByteArray& bytes);
     // Writes arriving image bytes; false (after failing the request) past the limit.
     bool takeImageBytes(const QByteArray& bytes);
-    // The answer's headers before its body; false (after failing the request) when refused.
-    bool checkHeaders(const HttpTransfer* transfer);
+    // Checks a 200 answer's headers before its body; fails the request when refused.
+    void checkHeaders(const HttpTransfer* transfer);
     qint64 imageLimit() const;
     void announceProgress();
     void chooseLatest(const QList<Entry>& entries);
