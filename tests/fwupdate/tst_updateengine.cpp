@@ -582,8 +582,8 @@ private slots:
 
     // A server that answers a byte at a time, its body or also its headers:
     // a catalogue ends at its deadline, an image once it arrives slower than
-    // the floor, both with the stall's message and no cached image; the next
-    // check runs.
+    // the floor, both with the stall's message, no cached image and the
+    // connection closed; the next check runs.
     void slowServersEnd_data()
     {
         QTest::addColumn<bool>("controller");
@@ -624,6 +624,9 @@ private slots:
             QTRY_VERIFY(QFile::exists(engine->cacheDirectory() + (controller ? "/1.0.10.tmp" : "/1.2.14.tmp")));
         }
         QTRY_COMPARE(log.only("error"), QStringList{"error:" + kLost});
+        // The deadline closed the connection, which the server sees soon after.
+        QTRY_VERIFY2_WITH_TIMEOUT(server->openConnections() == 0, "the connection is still open",
+                                  testsupport::scaledWaitMs(3000));
         QVERIFY(engine->isIdle());
         QCOMPARE(engine->updateState(), UpdateEngine::CheckForUpdate);
         QCOMPARE(QDir(controllerCache()).entryList(QDir::Files), QStringList());
