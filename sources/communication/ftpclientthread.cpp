@@ -1,4 +1,5 @@
 #include "communication/ftpclientthread.h"
+#include "communication/curlglobal.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -9,8 +10,6 @@
 #include <QUrl>
 
 #include <curl/curl.h>
-
-#include <mutex>
 
 namespace {
 
@@ -49,12 +48,6 @@ int passivePort(const QString& reply)
         return port > 0 && port < 65536 ? port : -1;
     }
     return -1;
-}
-
-void initialiseCurl()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 } // namespace

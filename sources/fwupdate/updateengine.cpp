@@ -4,14 +4,12 @@
 #include "base/boundedfile.h"
 #include "base/constants.h"
 #include "base/persistency.h"
+#include "communication/httptransfer.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkProxyFactory>
-#include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
@@ -83,16 +81,60 @@ QString messageFor(QNetworkReply::NetworkError code)
     }
 }
 
-// Update downloads follow the system's proxy settings; nothing else in the
-// process does.
-class SystemProxyFactory : public QNetworkProxyFactory
+// The error an answer's status stands for.
+QNetworkReply::NetworkError errorForStatus(int status)
 {
-public:
-    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override
-    {
-        return systemProxyForQuery(query);
+    switch (status) {
+    case 400:
+    case 418:
+        return QNetworkReply::ProtocolInvalidOperationError;
+    case 401:
+        return QNetworkReply::AuthenticationRequiredError;
+    case 403:
+        return QNetworkReply::ContentAccessDenied;
+    case 404:
+        return QNetworkReply::ContentNotFoundError;
+    case 405:
+        return QNetworkReply::ContentOperationNotPermittedError;
+    case 407:
+        return QNetworkReply::ProxyAuthenticationRequiredError;
+    case 409:
+        return QNetworkReply::ContentConflictError;
+    case 410:
+        return QNetworkReply::ContentGoneError;
+    case 500:
+        return QNetworkReply::InternalServerError;
+    case 501:
+        return QNetworkReply::OperationNotImplementedError;
+    case 503:
+        return QNetworkReply::ServiceUnavailableError;
+    default:
+        return status > 500 ? QNetworkReply::UnknownServerError : QNetworkReply::UnknownContentError;
     }
-};
+}
+
+// The error a failed transfer stands for.
+QNetworkReply::NetworkError errorFor(const HttpTransfer* transfer)
+{
+    switch (transfer->failure()) {
+    case HttpTransfer::Failure::None:
+        return QNetworkReply::NoError;
+    case HttpTransfer::Failure::Connect:
+        return QNetworkReply::ConnectionRefusedError;
+    case HttpTransfer::Failure::Timeout:
+        return QNetworkReply::TimeoutError;
+    case HttpTransfer::Failure::Status:
+        return errorForStatus(transfer->status());
+    case HttpTransfer::Failure::Protocol:
+        return QNetworkReply::ProtocolFailure;
+    case HttpTransfer::Failure::Lost:
+        return QNetworkReply::RemoteHostClosedError;
+    case HttpTransfer::Failure::Aborted:
+        return QNetworkReply::OperationCanceledError;
+    default:
+        return QNetworkReply::UnknownNetworkError;
+    }
+}
 
 // Read as a cached image: an own file (see isCachedImage) within limit.
 QString sha256Of(const QString& path, qint64 limit)
@@ -128,11 +170,6 @@ constexpr struct
     { UpdateVariant::Kind::ControllerFirmware, qint64(16) * 1024 * 1024 },
     { UpdateVariant::Kind::Application, qint64(512) * 1024 * 1024 },
 };
-
-bool isRedirect(const QNetworkReply* reply)
-{
-    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() / 100 == 3;
-}
 
 bool isIdentity(const QByteArray& encoding)
 {
@@ -204,10 +241,6 @@ UpdateEngine::UpdateEngine(UpdateVariant variant, QObject* parent)
     , m_variant(std::move(variant))
     , m_validationMode(m_variant.validationAtStart)
 {
-    m_manager = new QNetworkAccessManager(this);
-    m_manager->setProxyFactory(new SystemProxyFactory);
-    // A redirect answer is a failed request.
-    m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     const auto singleShot = [this](void (UpdateEngine::*slot)()) {
         auto* timer = new QTimer(this);
         timer->setSingleShot(true);
@@ -360,51 +393,54 @@ void UpdateEngine::removeFile(const QString& path) const
     QFile::remove(path);
 }
 
-QNetworkReply* UpdateEngine::currentSender() const
+HttpTransfer* UpdateEngine::currentSender() const
 {
-    auto* reply = qobject_cast<QNetworkReply*>(sender());
-    return reply && reply == m_reply ? reply : nullptr;
+    auto* transfer = qobject_cast<HttpTransfer*>(sender());
+    return transfer && transfer == m_reply ? transfer : nullptr;
 }
 
-void UpdateEngine::watchReply(QNetworkReply* reply, ReplyKind kind)
+bool UpdateEngine::startTransfer(const QUrl& url, const QStringList& schemes, ReplyKind kind)
 {
     dropReply();
-    m_reply = reply;
+    auto* transfer = new HttpTransfer(this);
+    // Asked for as it is: a compressed catalogue is inflated here, within the
+    // limit, and a compressed image refused.
+    if (!transfer->start(url, schemes, { QByteArrayLiteral("Accept-Encoding: identity") })) {
+        qWarning() << "Update request not started:" << transfer->errorString();
+        delete transfer;
+        return false;
+    }
+    m_reply = transfer;
     m_replyKind = kind;
-    m_headersChecked = false;
     m_received = 0;
     m_expected = -1;
     m_inflater.reset();
     m_receivedAtCheck = 0;
-    // Bytes wait in the reply, not in memory without end, until read here.
-    // The network layer may start the request before it hears of this size,
-    // so it is said again when the headers arrive; bytes are taken as they
-    // arrive, whichever signal tells of them first.
-    reply->setReadBufferSize(ReplyBufferBytes);
-    connect(reply, &QNetworkReply::metaDataChanged, this, &UpdateEngine::onMetaDataChanged);
-    connect(reply, &QNetworkReply::readyRead, this, &UpdateEngine::onReadyRead);
-    connect(reply, &QNetworkReply::downloadProgress, this, &UpdateEngine::onDownloadProgress, Qt::QueuedConnection);
-    connect(reply, &QNetworkReply::finished, this, &UpdateEngine::onFinished, Qt::QueuedConnection);
-    connect(reply, &QNetworkReply::errorOccurred, this, &UpdateEngine::onError, Qt::QueuedConnection);
+    connect(transfer, &HttpTransfer::headersReceived, this, &UpdateEngine::onHeaders);
+    connect(transfer, &HttpTransfer::bodyReceived, this, &UpdateEngine::onBody);
+    connect(transfer, &HttpTransfer::finished, this, &UpdateEngine::onFinished);
     m_headersTimer->start(m_headersDeadlineMs);
     if (kind == ReplyKind::Catalogue)
         m_deadlineTimer->start(m_catalogueDeadlineMs);
     else
         m_rateTimer->start(m_imageRatePeriodMs);
+    return true;
 }
 
 void UpdateEngine::dropReply()
 {
     if (!m_reply)
         return;
-    QNetworkReply* reply = m_reply;
+    HttpTransfer* transfer = m_reply;
     m_reply = nullptr;
     m_deadlineTimer->stop();
     m_headersTimer->stop();
     m_rateTimer->stop();
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
+    transfer->disconnect(this);
+    // Closes the connection now, or as soon as libcurl returns if this runs
+    // inside one of its callbacks.
+    transfer->abort();
+    transfer->deleteLater();
 }
 
 void UpdateEngine::onRequestCheckForUpdate()
@@ -432,10 +468,9 @@ void UpdateEngine::onRequestCheckForUpdate()
         failRequest(QNetworkReply::HostNotFoundError, messageFor(QNetworkReply::HostNotFoundError));
         return;
     }
-    QNetworkRequest request(url);
-    // Asked for as it is; a compressed answer is inflated here, within the limit.
-    request.setRawHeader("Accept-Encoding", "identity");
-    watchReply(m_manager->get(request), ReplyKind::Catalogue);
+    // Only plain HTTP, whatever the host setting holds.
+    if (!startTransfer(url, { QStringLiteral("http") }, ReplyKind::Catalogue))
+        failRequest(QNetworkReply::HostNotFoundError, messageFor(QNetworkReply::HostNotFoundError));
 }
 
 void UpdateEngine::onRequestDownloadUpdate()
@@ -465,10 +500,11 @@ void UpdateEngine::onRequestDownloadUpdate()
         failRequest(QNetworkReply::UnknownContentError, kDamaged);
         return;
     }
-    QNetworkRequest request(url);
-    // The image as it is: its length is what the catalogue's server announced.
-    request.setRawHeader("Accept-Encoding", "identity");
-    watchReply(m_manager->get(request), ReplyKind::Image);
+    // The image's address comes from the catalogue: HTTP or HTTPS.
+    if (!startTransfer(url, { QStringLiteral("http"), QStringLiteral("https") }, ReplyKind::Image)) {
+        failRequest(QNetworkReply::ProtocolUnknownError, messageFor(QNetworkReply::ProtocolUnknownError));
+        return;
+    }
     setDownloadInProgress(true);
 }
 
@@ -482,53 +518,60 @@ void UpdateEngine::onRequestCancelDownload()
     failRequest(QNetworkReply::OperationCanceledError, kCanceled);
 }
 
-void UpdateEngine::onReadyRead()
+void UpdateEngine::onHeaders()
 {
-    QNetworkReply* reply = currentSender();
-    if (!reply)
-        return;
-    m_noProgressTimer->start(m_noProgressTimeoutMs);
-    drain(reply);
-}
-
-void UpdateEngine::onMetaDataChanged()
-{
-    QNetworkReply* reply = currentSender();
-    if (!reply)
+    HttpTransfer* transfer = currentSender();
+    if (!transfer)
         return;
     m_headersTimer->stop();
-    reply->setReadBufferSize(ReplyBufferBytes);
-    drain(reply);
+    // Any other status ends the transfer by itself, its body unread.
+    if (transfer->status() == 200)
+        checkHeaders(transfer);
 }
 
-bool UpdateEngine::drain(QNetworkReply* reply)
+void UpdateEngine::checkHeaders(const HttpTransfer* transfer)
 {
-    while (m_reply == reply && reply->bytesAvailable() > 0) {
-        const QByteArray bytes = reply->read(ReplyBufferBytes);
-        if (bytes.isEmpty())
-            break;
-        if (m_replyKind == ReplyKind::Image) {
-            if (!takeImageBytes(reply, bytes))
-                return false;
-        } else if (!takeCatalogueBytes(reply, bytes)) {
-            qWarning() << "Update catalogue refused: larger than" << MaxCatalogueBytes << "bytes or damaged";
+    const QByteArray encoding = transfer->header("Content-Encoding");
+    const qint64 length = transfer->contentLength();
+    if (m_replyKind == ReplyKind::Catalogue) {
+        if (length > MaxCatalogueBytes) {
+            qWarning() << "Update catalogue refused: announced" << length << "bytes, more than" << MaxCatalogueBytes;
             failRequest(QNetworkReply::UnknownContentError, kParseFailed);
-            return false;
+            return;
         }
+        if (!isIdentity(encoding))
+            m_inflater = std::make_unique<Inflater>();
+        return;
     }
-    return m_reply == reply;
+    QString problem;
+    if (!isIdentity(encoding))
+        problem = QStringLiteral("encoded as %1").arg(QString::fromLatin1(encoding.left(40)));
+    else if (length > imageLimit())
+        problem = QStringLiteral("announced %1 bytes, more than %2").arg(length).arg(imageLimit());
+    if (!problem.isEmpty()) {
+        qWarning() << "Downloaded image refused:" << problem;
+        failRequest(QNetworkReply::UnknownContentError, kDamaged);
+        return;
+    }
+    m_expected = length;
 }
 
-bool UpdateEngine::takeCatalogueBytes(QNetworkReply* reply, const QByteArray& bytes)
+void UpdateEngine::onBody(const QByteArray& bytes)
 {
-    if (!m_headersChecked) {
-        m_headersChecked = true;
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > MaxCatalogueBytes)
-            return false;
-        if (!isIdentity(reply->rawHeader("Content-Encoding")))
-            m_inflater = std::make_unique<Inflater>();
+    if (!currentSender())
+        return;
+    if (m_replyKind != ReplyKind::Image || m_progress < 100.0f)
+        m_noProgressTimer->start(m_noProgressTimeoutMs);
+    if (m_replyKind == ReplyKind::Image) {
+        takeImageBytes(bytes);
+    } else if (!takeCatalogueBytes(bytes)) {
+        qWarning() << "Update catalogue refused: larger than" << MaxCatalogueBytes << "bytes or damaged";
+        failRequest(QNetworkReply::UnknownContentError, kParseFailed);
     }
+}
+
+bool UpdateEngine::takeCatalogueBytes(const QByteArray& bytes)
+{
     if (m_inflater)
         return m_inflater->inflate(bytes, &m_catalogue, MaxCatalogueBytes);
     if (m_catalogue.size() + bytes.size() > MaxCatalogueBytes)
@@ -542,24 +585,8 @@ qint64 UpdateEngine::imageLimit() const
     return m_imageLimit > 0 ? m_imageLimit : maxImageBytes(m_variant.kind);
 }
 
-bool UpdateEngine::takeImageBytes(QNetworkReply* reply, const QByteArray& bytes)
+bool UpdateEngine::takeImageBytes(const QByteArray& bytes)
 {
-    if (!m_headersChecked) {
-        m_headersChecked = true;
-        const QByteArray encoding = reply->rawHeader("Content-Encoding");
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        QString problem;
-        if (!isIdentity(encoding))
-            problem = QStringLiteral("encoded as %1").arg(QString::fromLatin1(encoding.left(40)));
-        else if (length.isValid() && length.toLongLong() > imageLimit())
-            problem = QStringLiteral("announced %1 bytes, more than %2").arg(length.toLongLong()).arg(imageLimit());
-        if (!problem.isEmpty()) {
-            qWarning() << "Downloaded image refused:" << problem;
-            failRequest(QNetworkReply::UnknownContentError, kDamaged);
-            return false;
-        }
-        m_expected = length.isValid() ? length.toLongLong() : -1;
-    }
     if (m_received + bytes.size() > imageLimit()) {
         qWarning() << "Downloaded image refused: more than" << imageLimit() << "bytes";
         failRequest(QNetworkReply::UnknownContentError, kDamaged);
@@ -586,6 +613,8 @@ void UpdateEngine::announceProgress()
     if (!m_reply || m_replyKind != ReplyKind::Image || m_expected <= 0)
         return;
     m_progressClock.start();
+    if (m_variant.silentProgressReset)
+        qDebug() << "Controller firmware download" << m_received << "of" << m_expected;
     const float progress = float(double(std::min(m_received, m_expected)) / double(m_expected)) * 100;
     if (progress == 100.0f)
         m_noProgressTimer->stop();
@@ -593,60 +622,40 @@ void UpdateEngine::announceProgress()
         setProgress(progress);
 }
 
-void UpdateEngine::onDownloadProgress(qint64 bytesReceived, qint64 bytesTotal)
-{
-    QNetworkReply* reply = currentSender();
-    if (!reply)
-        return;
-    // The bar follows the bytes taken in onReadyRead; this only proves activity.
-    if (m_replyKind != ReplyKind::Image || m_progress < 100.0f)
-        m_noProgressTimer->start(m_noProgressTimeoutMs);
-    if (!drain(reply))
-        return;
-    if (m_variant.silentProgressReset) {
-        qDebug() << "Controller firmware download" << bytesReceived << "of" << bytesTotal;
-        if (bytesTotal == 0)
-            qCritical() << "Controller firmware download: return because total size is ZERO!!";
-    }
-}
-
-void UpdateEngine::onError(QNetworkReply::NetworkError errorCode)
-{
-    if (!currentSender())
-        return;
-    qCritical() << "Update request failed:" << errorCode << m_reply->errorString();
-    failRequest(errorCode, isRedirect(m_reply) ? kRedirected : messageFor(errorCode));
-}
-
 void UpdateEngine::onFinished()
 {
-    QNetworkReply* reply = currentSender();
-    if (!reply)
+    HttpTransfer* transfer = currentSender();
+    if (!transfer)
         return;
+    const int status = transfer->status();
+    // A redirect or another answer without an error status is an answer;
+    // everything else fails with what it stands for.
+    const bool answered = transfer->failure() == HttpTransfer::Failure::None
+                          || (transfer->failure() == HttpTransfer::Failure::Status && status < 400);
+    if (!answered) {
+        const QNetworkReply::NetworkError code = errorFor(transfer);
+        qCritical() << "Update request failed:" << code << transfer->errorString();
+        failRequest(code, messageFor(code));
+        return;
+    }
     m_noProgressTimer->stop();
     setDownloadInProgress(false);
     if (m_variant.finishAnnouncesIdleState)
         setUpdateState(CheckForUpdate);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (isRedirect(reply)) {
-        qWarning() << "Update server answered" << status << "for" << reply->url().toString()
-                   << "(redirects are not followed)";
+    if (status / 100 == 3) {
+        qWarning() << "Update server answered" << status << "(redirects are not followed)";
         failRequest(QNetworkReply::UnknownServerError, kRedirected);
         return;
     }
-    if (reply->error() != QNetworkReply::NoError) {
-        failRequest(reply->error(), messageFor(reply->error()));
-        return;
-    }
     if (status != 200) {
-        qWarning() << "Update server answered" << status << "for" << reply->url().toString();
+        qWarning() << "Update server answered" << status;
         failRequest(QNetworkReply::UnknownServerError, messageFor(QNetworkReply::UnknownServerError));
         return;
     }
     if (m_replyKind == ReplyKind::Catalogue)
-        finishCatalogue(reply);
+        finishCatalogue();
     else
-        finishImage(reply);
+        finishImage(transfer);
 }
 
 bool UpdateEngine::readCatalogue(const QByteArray& bytes, QList<Entry>* entries) const
@@ -713,11 +722,9 @@ bool UpdateEngine::cachedImageIsIntact() const
     return m_imageSha256.isEmpty() || sha256Of(m_imageFile.fileName(), imageLimit()) == m_imageSha256;
 }
 
-void UpdateEngine::finishCatalogue(QNetworkReply* reply)
+void UpdateEngine::finishCatalogue()
 {
     QList<Entry> entries;
-    if (!drain(reply))
-        return;
     if (!readCatalogue(m_catalogue, &entries)) {
         m_catalogue.clear();
         failRequest(QNetworkReply::UnknownContentError, kParseFailed);
@@ -749,23 +756,21 @@ void UpdateEngine::finishCatalogue(QNetworkReply* reply)
     endRequest();
 }
 
-void UpdateEngine::finishImage(QNetworkReply* reply)
+void UpdateEngine::finishImage(const HttpTransfer* transfer)
 {
-    if (!drain(reply))
-        return;
     if (!m_imageFile.flush())
         m_writeFailed = true;
     m_imageFile.close();
     const QString temporary = m_imageFile.fileName();
-    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    const qint64 announced = transfer->contentLength();
     const qint64 size = QFileInfo(temporary).size();
     QString problem;
     if (m_writeFailed)
         problem = QStringLiteral("write failed");
     else if (size == 0)
         problem = QStringLiteral("no bytes");
-    else if (announced.isValid() && announced.toLongLong() != size)
-        problem = QStringLiteral("%1 bytes of %2").arg(size).arg(announced.toLongLong());
+    else if (announced >= 0 && announced != size)
+        problem = QStringLiteral("%1 bytes of %2").arg(size).arg(announced);
     else if (!cachedImageIsIntact())
         problem = QStringLiteral("digest differs from the catalogue's");
     const QString final = temporary.left(temporary.size() - kTemporarySuffix.size());

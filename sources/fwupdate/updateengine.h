@@ -7,13 +7,14 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
 
 #include "fwupdate/catalogue.h"
 
-class QNetworkAccessManager;
+class HttpTransfer;
 class QTimer;
 class Inflater;
 
@@ -105,14 +106,11 @@ public:
     // period of ImageRatePeriodMs (the first one included).
     static constexpr qint64 MinImageBytesPerSecond = 1024;
     static constexpr int ImageRatePeriodMs = 60000;
-    // An answer's headers arrive within this long. The network layer reads
-    // the body of a 401 or 407 answer in full before it says anything, so
-    // only time bounds what such a body costs.
+    // An answer's headers arrive within this long (their size is capped by
+    // HttpTransfer::MaxHeaderBytes, their time only by this).
     static constexpr int HeadersDeadlineMs = 15000;
     // The catalogue's limit, counted after decompression as bytes arrive.
     static constexpr qint64 MaxCatalogueBytes = 1024 * 1024;
-    // What the network layer buffers for a reply before it stops reading.
-    static constexpr qint64 ReplyBufferBytes = 64 * 1024;
     // Progress is announced at most this often (and at 100 %).
     static constexpr int ProgressIntervalMs = 100;
 
@@ -190,13 +188,11 @@ protected slots:
     void onRequestCheckForUpdate();
     void onRequestDownloadUpdate();
     void onRequestCancelDownload();
-    void onDownloadProgress(qint64 bytesReceived, qint64 bytesTotal);
-    void onReadyRead();
+    void onHeaders();
+    void onBody(const QByteArray& bytes);
     void onFinished();
-    void onError(QNetworkReply::NetworkError errorCode);
     void onCheckForCachedVersion();
     void onNetworkLost();
-    void onMetaDataChanged();
     void onDeadline();
     void onHeadersDeadline();
     void onRateCheck();
@@ -224,25 +220,27 @@ private:
     };
     using Entry = updatecatalogue::Entry;
 
-    // The reply a notification comes from, if it is the one in flight.
-    QNetworkReply* currentSender() const;
-    void watchReply(QNetworkReply* reply, ReplyKind kind);
+    // The transfer a notification comes from, if it is the one in flight.
+    HttpTransfer* currentSender() const;
+    // Starts a GET of url (its scheme one of schemes) and its deadlines.
+    bool startTransfer(const QUrl& url, const QStringList& schemes, ReplyKind kind);
+    // Ends the transfer in flight, closing its connection.
     void dropReply();
-    // Takes what the reply holds, a piece at a time; false once the request failed.
-    bool drain(QNetworkReply* reply);
     // Ends a request that took too long like a stalled one.
     void endSlowRequest(const QString& why);
     // Entries of the catalogue for this variant's product; false when it is not XML.
     bool readCatalogue(const QByteArray& bytes, QList<Entry>* entries) const;
     // Appends arriving catalogue bytes, decompressed; false past the limit.
-    bool takeCatalogueBytes(QNetworkReply* reply, const QByteArray& bytes);
+    bool takeCatalogueBytes(const QByteArray& bytes);
     // Writes arriving image bytes; false (after failing the request) past the limit.
-    bool takeImageBytes(QNetworkReply* reply, const QByteArray& bytes);
+    bool takeImageBytes(const QByteArray& bytes);
+    // Checks a 200 answer's headers before its body; fails the request when refused.
+    void checkHeaders(const HttpTransfer* transfer);
     qint64 imageLimit() const;
     void announceProgress();
     void chooseLatest(const QList<Entry>& entries);
-    void finishCatalogue(QNetworkReply* reply);
-    void finishImage(QNetworkReply* reply);
+    void finishCatalogue();
+    void finishImage(const HttpTransfer* transfer);
     void failRequest(QNetworkReply::NetworkError code, const QString& message, bool offerCached = true);
     void endRequest();
     // The regular files of the cache folder (never links): the cached images.
@@ -268,13 +266,11 @@ private:
     QTimer* m_rateTimer = nullptr;
     // m_received at the last rate check.
     qint64 m_receivedAtCheck = 0;
-    QNetworkAccessManager* m_manager = nullptr;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<HttpTransfer> m_reply;
     ReplyKind m_replyKind = ReplyKind::Catalogue;
     QByteArray m_catalogue;
     // Set while a compressed catalogue arrives.
     std::unique_ptr<Inflater> m_inflater;
-    bool m_headersChecked = false;
     qint64 m_received = 0;
     qint64 m_expected = -1;
     qint64 m_imageLimit = 0;

@@ -33,6 +33,12 @@ const QString kConnectFailed = QStringLiteral(
 const QString kLost = QStringLiteral("Internet Connection lost. Please check your internet connection and try again.");
 const QString kDamaged = QStringLiteral("The downloaded update is incomplete or damaged. Please try again.");
 const QString kParseFailed = QStringLiteral("Failed to parse the server xml file.");
+const QString kTemporary = QStringLiteral(
+    "The server is temporarily unable to handle the request at this time. Please try again after sometime.");
+const QString kAuthentication =
+    QStringLiteral("Proxy authentication failed. Please disable the firewall or connect to an open network.");
+// A no-progress timeout no wait of a test reaches.
+const int FarPastTheBoundMs = 10 * testsupport::WaitMs;
 const QString kRedirected = QStringLiteral("The update server answered with a redirect to another address, which is "
                                            "not followed. Please contact customer care.");
 
@@ -578,8 +584,8 @@ private slots:
 
     // A server that answers a byte at a time, its body or also its headers:
     // a catalogue ends at its deadline, an image once it arrives slower than
-    // the floor, both with the stall's message and no cached image; the next
-    // check runs.
+    // the floor, both with the stall's message, no cached image and the
+    // connection closed; the next check runs.
     void slowServersEnd_data()
     {
         QTest::addColumn<bool>("controller");
@@ -607,6 +613,9 @@ private slots:
         writeFile(processorCache() + "/1.2.20", "cached newer");
         engine->setCatalogueDeadline(1000);
         engine->setImageRateFloor(1000, 1000);
+        // Only the deadline under test may end trickled headers.
+        if (mode == int(HttpServerFixture::Mode::TrickleAll))
+            engine->setNoProgressTimeout(FarPastTheBoundMs);
         EventLog log(engine);
         engine->checkForUpdate();
         if (image) {
@@ -617,12 +626,16 @@ private slots:
             QTRY_VERIFY(QFile::exists(engine->cacheDirectory() + (controller ? "/1.0.10.tmp" : "/1.2.14.tmp")));
         }
         QTRY_COMPARE(log.only("error"), QStringList{"error:" + kLost});
+        // The deadline closed the connection, which the server sees soon after.
+        QTRY_VERIFY2_WITH_TIMEOUT(server->openConnections() == 0, "the connection is still open",
+                                  testsupport::scaledWaitMs(3000));
         QVERIFY(engine->isIdle());
         QCOMPARE(engine->updateState(), UpdateEngine::CheckForUpdate);
         QCOMPARE(QDir(controllerCache()).entryList(QDir::Files), QStringList());
         QCOMPARE(QDir(processorCache()).entryList(QDir::Files), QStringList{"1.2.20"});
 
         // The next check is not ignored.
+        engine->setNoProgressTimeout(UpdateEngine::NoProgressTimeoutMs);
         server->serve(path, good);
         engine->setCatalogueDeadline(UpdateEngine::CatalogueDeadlineMs);
         engine->setImageRateFloor(UpdateEngine::MinImageBytesPerSecond, UpdateEngine::ImageRatePeriodMs);
@@ -635,8 +648,8 @@ private slots:
     }
 
     // An endless chunked controller image ends at the limit, never piled up
-    // in memory. An endless 401 or 407 page, which the network layer reads
-    // whole before it says anything, ends at the headers' deadline.
+    // in memory. An endless 401 or 407 page ends at its headers, with its
+    // status's message, long before the headers' deadline.
     void endlessControllerImages_data()
     {
         QTest::addColumn<int>("status");
@@ -657,20 +670,87 @@ private slots:
         QTRY_VERIFY(log.ended());
         QCOMPARE(dc->updateState(), UpdateEngine::DownloadUpdate);
         log.events.clear();
-        if (status != 200)
+        if (status != 200) {
             dc->setHeadersDeadline(500);
+            dc->setNoProgressTimeout(FarPastTheBoundMs);
+        }
         CostProbe cost;
         dc->downLoadUpdate();
         QTRY_VERIFY(log.ended());
         cost.report(QString::fromLatin1(QTest::currentDataTag()));
         dc->setImageLimit(0);
-        QCOMPARE(log.only("error"), QStringList{"error:" + (status == 200 ? kDamaged : kLost)});
+        dc->setNoProgressTimeout(UpdateEngine::NoProgressTimeoutMs);
+        QCOMPARE(log.only("error"), QStringList{"error:" + (status == 200 ? kDamaged : kAuthentication)});
         QVERIFY(!log.events.contains("downloaded:"));
         QCOMPARE(QDir(controllerCache()).entryList(QDir::Files), QStringList());
         if (status == 200) {
             QVERIFY2(server->bytesSent() < 16 * 1024 * 1024, qPrintable(QString::number(server->bytesSent())));
             QVERIFY2(cost.growthMb() < 64, qPrintable(QStringLiteral("%1 MB").arg(cost.growthMb())));
         }
+    }
+
+    // Answers that never end, sent as fast as the server can or trickled:
+    // a 401 or 407 page behind a huge length, and headers. The error comes
+    // within the headers' deadline (at once where the engine stops reading),
+    // memory stays bounded, and the server sees its connection closed soon
+    // after the error.
+    void hostileAnswersCloseTheirConnection_data()
+    {
+        QTest::addColumn<bool>("image");
+        QTest::addColumn<int>("status"); // 0: headers without end, fast; -1: trickled
+        QTest::addColumn<QString>("message");
+        QTest::newRow("catalogue, 401 flood") << false << 401 << kAuthentication;
+        QTest::newRow("catalogue, 407 flood") << false << 407 << kAuthentication;
+        QTest::newRow("image, 401 flood") << true << 401 << kAuthentication;
+        QTest::newRow("image, 407 flood") << true << 407 << kAuthentication;
+        QTest::newRow("catalogue, header flood") << false << 0 << kTemporary;
+        QTest::newRow("image, header flood") << true << 0 << kTemporary;
+        QTest::newRow("catalogue, trickled endless headers") << false << -1 << kLost;
+        QTest::newRow("image, trickled endless headers") << true << -1 << kLost;
+    }
+    void hostileAnswersCloseTheirConnection()
+    {
+        QFETCH(bool, image);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        const QString path = image ? QStringLiteral("/img") : kProcessorCatalogue;
+        if (image)
+            server->serve(kProcessorCatalogue,
+                          catalogue("Tessaline", "Sorellan24", "0x1", {{"1.2.14", server->url("/img"), ""}}));
+        if (status <= 0)
+            server->endlessHeaders(path, status == 0);
+        else
+            server->flood(path, status);
+        FirmwareUpdater* fw = FirmwareUpdater::instance();
+        const int headersDeadlineMs = 1000;
+        fw->setHeadersDeadline(headersDeadlineMs);
+        fw->setNoProgressTimeout(FarPastTheBoundMs);
+        EventLog log(fw);
+        if (image) {
+            checkProcessor(log);
+            QCOMPARE(fw->updateState(), UpdateEngine::DownloadUpdate);
+            log.events.clear();
+        }
+        CostProbe cost;
+        QElapsedTimer clock;
+        clock.start();
+        if (image)
+            fw->downLoadUpdate();
+        else
+            fw->checkForUpdate();
+        QTRY_VERIFY(!log.only("error").isEmpty());
+        const qint64 errorAfter = clock.elapsed();
+        QVERIFY2(errorAfter < headersDeadlineMs + testsupport::scaledWaitMs(2000),
+                 qPrintable(QStringLiteral("error after %1 ms").arg(errorAfter)));
+        QTRY_VERIFY2_WITH_TIMEOUT(server->openConnections() == 0, "the connection is still open",
+                                  testsupport::scaledWaitMs(3000));
+        cost.report(QString::fromLatin1(QTest::currentDataTag()));
+        fw->setNoProgressTimeout(UpdateEngine::NoProgressTimeoutMs);
+        QVERIFY2(cost.growthMb() < 200, qPrintable(QStringLiteral("%1 MB").arg(cost.growthMb())));
+        QCOMPARE(log.only("error"), QStringList{"error:" + message});
+        QVERIFY(fw->isIdle());
+        QCOMPARE(fw->updateState(), UpdateEngine::CheckForUpdate);
+        QCOMPARE(QDir(processorCache()).entryList(QDir::Files), QStringList());
     }
 
     // Links in a cache folder: never followed, never offered as an image,

@@ -3,8 +3,9 @@
 // A small HTTP/1.1 server on 127.0.0.1 for the update tests: serves fixed
 // bodies by path and fails on demand (status codes, redirects, stalls,
 // truncated and chunked bodies, endless bodies, bodies without a length,
-// compressed bodies and bombs, hostile catalogues, trickled answers). One
-// request per connection.
+// compressed bodies and bombs, hostile catalogues, trickled answers, endless
+// 401/407 pages and headers without end). One request per connection; it
+// tells how many of its connections are still open.
 
 #include <QByteArray>
 #include <QHash>
@@ -14,7 +15,15 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <atomic>
+#include <cerrno>
 #include <memory>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <zlib.h>
 
@@ -33,6 +42,10 @@ public:
         EndlessNoLength, // no length, the body repeated for ever
         TrickleBody, // Content-Length and the headers, then the body a byte per trickle interval
         TrickleAll,  // the headers (padded long) and the body, a byte per trickle interval
+        Flood,       // a huge Content-Length and an authentication challenge, then the body
+                     // repeated for ever as fast as the client takes it
+        EndlessHeaders, // the status line, then a header line per trickle interval, for ever
+        FloodHeaders,   // the status line, then header lines for ever, as fast as the client takes them
     };
     struct Response
     {
@@ -82,12 +95,23 @@ public:
     }
 
     HttpServerFixture() { QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] { accept(); }); }
-    ~HttpServerFixture() override { close(); }
+    ~HttpServerFixture() override
+    {
+        close();
+        for (auto& f : m_flooders) {
+            f->thread.join();
+            ::close(f->fd);
+        }
+    }
 
     bool listen() { return m_server.listen(QHostAddress::LocalHost); }
     void close()
     {
         m_server.close();
+        for (auto& f : m_flooders) {
+            f->stop = true;
+            ::shutdown(f->fd, SHUT_RDWR);
+        }
         for (const QPointer<QTcpSocket>& s : m_sockets) {
             if (s)
                 s->abort();
@@ -116,6 +140,20 @@ public:
     {
         m_routes.insert(path, Response{status, piece, Mode::Endless, {}, {}});
     }
+    // Answers the path with this status (401 or 407), its challenge, the length
+    // 99999999999 and a body without end, sent as fast as the client takes it.
+    void flood(const QString& path, int status)
+    {
+        m_routes.insert(path, Response{status, QByteArray(256 * 1024, 'x'), Mode::Flood, {}, {}});
+    }
+    // Answers the path with a status line and header lines that never end,
+    // one per trickle interval or as fast as the client takes them.
+    void endlessHeaders(const QString& path, bool fast)
+    {
+        m_routes.insert(path, Response{200, {}, fast ? Mode::FloodHeaders : Mode::EndlessHeaders, {}, {}});
+    }
+    // Connections accepted and not yet closed (by either side).
+    int openConnections() const { return m_open; }
     // The pause between two trickled bytes (50 ms by default).
     void setTrickleInterval(int ms) { m_trickleMs = ms; }
     // Bytes written to clients so far (endless bodies included).
@@ -129,6 +167,21 @@ private:
         while (QTcpSocket* socket = m_server.nextPendingConnection()) {
             m_sockets.append(socket);
             socket->setParent(this);
+            ++m_open;
+            // Counted once when it closes, whoever closed it.
+            auto counted = std::make_shared<bool>(false);
+            auto closed = [this, counted] {
+                if (!*counted) {
+                    *counted = true;
+                    --m_open;
+                }
+            };
+            QObject::connect(socket, &QAbstractSocket::stateChanged, this,
+                             [closed](QAbstractSocket::SocketState state) {
+                                 if (state == QAbstractSocket::UnconnectedState)
+                                     closed();
+                             });
+            QObject::connect(socket, &QObject::destroyed, this, closed);
             auto* buffer = new QByteArray;
             QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
                 buffer->append(socket->readAll());
@@ -154,6 +207,38 @@ private:
             head += "Location: " + r.location + "\r\n";
         if (!r.encoding.isEmpty())
             head += "Content-Encoding: " + r.encoding + "\r\n";
+        if (r.mode == Mode::EndlessHeaders) {
+            socket->write("HTTP/1.1 " + QByteArray::number(r.status) + " X\r\n");
+            auto* timer = new QTimer(socket);
+            auto line = std::make_shared<int>(0);
+            QObject::connect(timer, &QTimer::timeout, socket, [this, socket, line] {
+                const QByteArray header = "X-Line-" + QByteArray::number((*line)++) + ": more\r\n";
+                socket->write(header);
+                m_sent += header.size();
+            });
+            timer->start(m_trickleMs);
+            return;
+        }
+        if (r.mode == Mode::FloodHeaders) {
+            socket->write("HTTP/1.1 " + QByteArray::number(r.status) + " X\r\n");
+            const QByteArray lines = QByteArray("X-More: more\r\n").repeated(4096);
+            auto more = [this, socket, lines] {
+                while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * lines.size()) {
+                    socket->write(lines);
+                    m_sent += lines.size();
+                }
+            };
+            QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+            more();
+            return;
+        }
+        if (r.mode == Mode::Flood) {
+            head += r.status == 407 ? "Proxy-Authenticate: Basic realm=\"update\"\r\n"
+                                    : "WWW-Authenticate: Basic realm=\"update\"\r\n";
+            head += "Content-Length: 99999999999\r\n\r\n";
+            floodFromThread(socket, head, r.body);
+            return;
+        }
         if (r.mode == Mode::Endless || r.mode == Mode::EndlessNoLength) {
             const bool chunked = r.mode == Mode::Endless;
             socket->write(head + (chunked ? "Transfer-Encoding: chunked\r\n\r\n" : "\r\n"));
@@ -245,10 +330,49 @@ private:
         }
     }
 
+    // A thread of its own writes to the connection as fast as the client
+    // reads, until the client closes it (or the fixture closes).
+    struct Flooder
+    {
+        std::thread thread;
+        int fd = -1;
+        std::atomic<bool> stop{false};
+    };
+    void floodFromThread(QTcpSocket* socket, const QByteArray& head, const QByteArray& piece)
+    {
+        auto f = std::make_unique<Flooder>();
+        f->fd = ::dup(int(socket->socketDescriptor()));
+        Flooder* flooder = f.get();
+        f->thread = std::thread([this, flooder, bytes = head + piece, piece] {
+            qint64 at = 0; // within bytes, then within piece for ever
+            QByteArray current = bytes;
+            while (!flooder->stop) {
+                pollfd p{flooder->fd, POLLOUT, 0};
+                if (::poll(&p, 1, 100) <= 0)
+                    continue;
+                const ssize_t n = ::send(flooder->fd, current.constData() + at, size_t(current.size() - at),
+                                         MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                    break;
+                if (n > 0) {
+                    m_sent += n;
+                    at += n;
+                    if (at == current.size()) {
+                        current = piece;
+                        at = 0;
+                    }
+                }
+            }
+        });
+        m_flooders.push_back(std::move(f));
+    }
+
     QTcpServer m_server;
+    std::vector<std::unique_ptr<Flooder>> m_flooders;
     QHash<QString, Response> m_routes;
     QStringList m_requests;
     QList<QPointer<QTcpSocket>> m_sockets;
-    qint64 m_sent = 0;
+    std::atomic<qint64> m_sent{0};
+    int m_open = 0;
     int m_trickleMs = 50;
 };
