@@ -558,8 +558,17 @@ void ControllerHandle::transferDelivered()
 {
     m_imageFile.close();
     m_deliveryTimer->stop();
+    const qint64 now = m_transferClock.elapsed();
+    const qint64 settled = now - m_settleFrom;
+    const qint64 answered = m_lastReceivedAt >= 0 ? m_lastReceivedAt - m_settleFrom : -1;
+    const bool afterClose = m_peerClosed;
     onUploadDone();
-    qInfo() << "File transfer completed";
+    qInfo().noquote() << QStringLiteral("File transfer completed in %1 ms: the connection stood %2 ms%3, the controller "
+                                        "last answered at %4 ms")
+                             .arg(now)
+                             .arg(settled)
+                             .arg(afterClose ? QStringLiteral(" after its close") : QString())
+                             .arg(answered);
     sendHeld();
 }
 
