@@ -182,11 +182,14 @@ private slots:
         QTest::addColumn<bool>("resetLost"); // the reset of its break-off never arrives
 
         QTest::newRow("takes it all") << qint64(-1) << qint64(-1) << 0 << 0 << -1 << true << -1 << qint64(-1) << false;
-        QTest::newRow("breaks off after 4096 bytes") << qint64(4096) << qint64(-1) << 0 << 0 << -1 << false << -1 << qint64(-1) << false;
+        QTest::newRow("breaks off after 4096 bytes")
+            << qint64(4096) << qint64(-1) << 0 << 0 << -1 << false << -1 << qint64(-1) << false;
         QTest::newRow("reads slowly, breaks off after 20000 bytes")
             << qint64(20000) << qint64(-1) << 2048 << 0 << -1 << false << -1 << qint64(-1) << false;
-        QTest::newRow("reads slowly") << qint64(-1) << qint64(-1) << 4096 << 0 << -1 << true << -1 << qint64(-1) << false;
-        QTest::newRow("stops reading after 4096 bytes") << qint64(-1) << qint64(4096) << 0 << 0 << -1 << false << -1 << qint64(-1) << false;
+        QTest::newRow("reads slowly")
+            << qint64(-1) << qint64(-1) << 4096 << 0 << -1 << true << -1 << qint64(-1) << false;
+        QTest::newRow("stops reading after 4096 bytes")
+            << qint64(-1) << qint64(4096) << 0 << 0 << -1 << false << -1 << qint64(-1) << false;
         // Its kernel takes every byte and its answer to the header comes
         // after the last one left: the answer proves nothing.
         QTest::newRow("answers the header 50 ms late, takes 4096 bytes, breaks off 300 ms later")
