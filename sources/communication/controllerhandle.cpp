@@ -233,6 +233,21 @@ void ControllerHandle::onDisconnected()
     qDebug().noquote() << QStringLiteral("Disconnected from %1: %2").arg(m_hostAddress).arg(quint16(m_port));
     if (m_inProgress)
         checkDelivery(QStringLiteral("The controller closed the connection."));
+    // After the controller's close the transfer still watches the connection.
+    if (m_inProgress) {
+        m_disconnectPending = true;
+        return;
+    }
+    emit disconnected(m_hostAddress);
+}
+
+void ControllerHandle::endPendingDisconnect()
+{
+    if (!std::exchange(m_disconnectPending, false))
+        return;
+    if (!m_held.isEmpty())
+        qDebug().noquote() << m_held.size() << "held requests to" << m_hostAddress << "dropped with the connection";
+    m_held.clear();
     emit disconnected(m_hostAddress);
 }
 
@@ -569,7 +584,10 @@ void ControllerHandle::transferDelivered()
                              .arg(settled)
                              .arg(afterClose ? QStringLiteral(" after its close") : QString())
                              .arg(answered);
-    sendHeld();
+    if (m_disconnectPending)
+        endPendingDisconnect();
+    else
+        sendHeld();
 }
 
 void ControllerHandle::onWrite(const QByteArray& data)
@@ -633,4 +651,5 @@ void ControllerHandle::failTransfer(const QString& reason, bool resetLink)
         closeWatchDescriptor(watch);
     emit uploadInProgressChanged(false);
     emit errorWhileUploading(reason);
+    endPendingDisconnect();
 }

@@ -155,6 +155,7 @@ private:
     void startSettle(const ConnectionView& view, qint64 now);
     bool settled(const ConnectionView& view, qint64 now) const;
     void holdRequest(const DataFromDevice& request);
+    void endPendingDisconnect();
     void sendHeld();
 
     QTcpSocket* m_socket = nullptr;
@@ -195,6 +196,9 @@ private:
     qint64 m_lastLookAt = 0;
     qint64 m_segmentsReceived = -1;
     bool m_peerClosed = false;
+    // The socket closed while the transfer still watched the connection: the
+    // session ends once the transfer has.
+    bool m_disconnectPending = false;
     bool m_viewFailureLogged = false;
     // The keep-alive times before the transfer set its own.
     KeepAliveTimes m_savedKeepAlive;

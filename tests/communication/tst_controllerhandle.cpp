@@ -729,8 +729,15 @@ private slots:
         const QByteArray image = patternImage(size);
         QSignalSpy failed(&handle, &ControllerHandle::errorWhileUploading);
         QSignalSpy done(&handle, &ControllerHandle::uploadDone);
+        QSignalSpy closed(&handle, &ControllerHandle::disconnected);
         qint64 takenAtDone = -1;
-        connect(&handle, &ControllerHandle::uploadDone, this, [&] { takenAtDone = controller.imageBytesTaken(); });
+        int closedAtEnd = -1;
+        const auto end = [&] {
+            takenAtDone = controller.imageBytesTaken();
+            closedAtEnd = closed.count();
+        };
+        connect(&handle, &ControllerHandle::uploadDone, this, end);
+        connect(&handle, &ControllerHandle::errorWhileUploading, this, end);
         handle.uploadDirectly(writeImage(dir, image));
         QTRY_COMPARE(done.count() + failed.count(), 1);
         QVERIFY(!handle.uploadInProgress());
@@ -749,6 +756,11 @@ private slots:
         }
         if (resetLost)
             QCOMPARE(controller.lostResets(), 1);
+        // After the controller's close the session ends with the transfer.
+        if (halfCloseMs >= 0) {
+            QCOMPARE(closedAtEnd, 0);
+            QTRY_COMPARE(closed.count(), 1);
+        }
     }
 };
 
