@@ -493,7 +493,8 @@ void ControllerHandle::checkDelivery(const QString& endReason)
         failTransfer(lost);
         return;
     case ConnectionView::PeerClosed:
-        if (!allAcknowledged) {
+        // A close counts only where the count shows every byte acknowledged.
+        if (!allHandedOver || view.unacknowledged != 0) {
             failTransfer(QStringLiteral("The controller closed the connection."));
             return;
         }
