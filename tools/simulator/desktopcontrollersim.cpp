@@ -151,7 +151,8 @@ void DesktopControllerSim::takeImageBytes(SimConnection* connection, const QByte
     m_bytesTaken = transfer.bytes.size();
     if (transfer.sinceHalfClose >= 0) {
         transfer.sinceHalfClose += bytes.size();
-        if (m_halfCloseRead >= 0 && transfer.sinceHalfClose >= m_halfCloseRead) {
+        if (m_halfCloseRead >= 0 && transfer.sinceHalfClose >= m_halfCloseRead
+            && transfer.bytes.size() < transfer.announced) {
             // The rest stays unread: the close resets the connection.
             transfer.breaking = true;
             connection->closeNow();
