@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <utility>
 
 using namespace testsupport;
 
@@ -356,6 +357,46 @@ private slots:
         QTRY_VERIFY(!item("dcfwDialog")->isVisible());
         QCOMPARE(titles(messages).filter("Fail"), QStringList({ failed, queueFailed }));
         QCOMPARE(titles(messages).filter(uploaded).size(), 0);
+    }
+
+    // A lock changed while a local file goes to the controller on its
+    // session (the loading cover keeps a person from the page, so the change
+    // comes as the lock button's own calls): the image arrives byte for byte,
+    // the change after it, and the page then shows the controller's value.
+    void lockChangedDuringLocalFile()
+    {
+        QVERIFY(openPageWith({ { dc11, "2.0.4" } },
+                             [](DesktopControllerSim& sim) { sim.setImageReadPace(4096, 20); }));
+        QObject* dialog = fileDialogStandIn();
+        QVERIFY(dialog);
+        click(rowItem("dcfwTick", dc11));
+        const QByteArray sent = image(200000, 6);
+        // Once the header is out, and again while the controller reads.
+        QObject scope;
+        bool changed = false;
+        connect(dcModel, &DesktopControllerListModel::progressReport, &scope, [&] {
+            if (!std::exchange(changed, true))
+                dcModel->setMuteToDevice(dc11, QStringLiteral("1"));
+        });
+        QVERIFY(chooseLocalFile(dialog, writeImage("paced.db", sent)));
+        QTRY_VERIFY(changed);
+        QTRY_VERIFY(controllers[0]->imageBytesTaken() > 0);
+        dcModel->setCurrentController(dc11);
+        dcModel->setMuteToDevice(dc11, QStringLiteral("1"));
+        QVERIFY(controllers[0]->imageBytesTaken() < sent.size());
+
+        QTRY_VERIFY(dialogShows(uploaded));
+        QCOMPARE(controllers[0]->imagesReceived(), 1);
+        QCOMPARE(controllers[0]->lastImage(), sent);
+        QVERIFY(waitForLine(controllers[0]->device(), lockLine(DC_DISABLE_SPKR_MUTE, "1")));
+        clickOk();
+        QTRY_VERIFY(!item("dcfwDialog")->isVisible());
+        click(item("dcfwConfigure_0"));
+        QQuickItem* popup = item("buttonSettingPopup");
+        QTRY_VERIFY(popup->property("opened").toBool());
+        QTRY_COMPARE(text("muteLockButton", "buttonText"), QStringLiteral("Disabled"));
+        click(item("buttonSettingPopupClose"));
+        QTRY_VERIFY(!popup->property("opened").toBool());
     }
 
     // A controller renamed on the network shows its new name in its row.

@@ -13,6 +13,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 const QString buttonBrightnessName = QStringLiteral("Button Brightness");
@@ -147,6 +149,7 @@ void ControllerHandle::disconnectFromHost()
         failTransfer(QStringLiteral("The connection to the controller was closed."));
         return;
     }
+    m_held.clear();
     dropPendingInput(*m_socket, MaxPendingBytes);
     m_socket->disconnectFromHost();
 }
@@ -161,6 +164,11 @@ void ControllerHandle::send(const DataFromDevice& dataFormat)
     const auto state = m_socket->state();
     if (state == QAbstractSocket::UnconnectedState || state == QAbstractSocket::ClosingState)
         return;
+    // On this connection a line now would become image bytes.
+    if (m_inProgress) {
+        holdRequest(dataFormat);
+        return;
+    }
 
     const QByteArray bytes = FrameDecoder::encodeMessage(dataFormat);
     if (!writeWhole(*m_socket, bytes)) {
@@ -168,6 +176,31 @@ void ControllerHandle::send(const DataFromDevice& dataFormat)
         return;
     }
     emit messageSent(bytes);
+}
+
+void ControllerHandle::holdRequest(const DataFromDevice& request)
+{
+    for (int i = 0; i < m_held.size(); ++i) {
+        if (m_held.at(i).command == request.command && m_held.at(i).path == request.path) {
+            m_held.removeAt(i);
+            break;
+        }
+    }
+    if (m_held.size() >= MaxHeldRequests) {
+        qWarning().noquote() << "Request to" << m_hostAddress << "refused while the firmware goes out:"
+                             << request.command << request.path;
+        return;
+    }
+    qDebug().noquote() << "Request to" << m_hostAddress << "held until the firmware is in:" << request.command
+                       << request.path;
+    m_held.append(request);
+}
+
+void ControllerHandle::sendHeld()
+{
+    const QList<DataFromDevice> held = std::exchange(m_held, {});
+    for (const DataFromDevice& request : held)
+        send(request);
 }
 
 void ControllerHandle::onConnected()
@@ -199,6 +232,21 @@ void ControllerHandle::onDisconnected()
     qDebug().noquote() << QStringLiteral("Disconnected from %1: %2").arg(m_hostAddress).arg(quint16(m_port));
     if (m_inProgress)
         checkDelivery(QStringLiteral("The controller closed the connection."));
+    // After the controller's close the transfer still watches the connection.
+    if (m_inProgress) {
+        m_disconnectPending = true;
+        return;
+    }
+    emit disconnected(m_hostAddress);
+}
+
+void ControllerHandle::endPendingDisconnect()
+{
+    if (!std::exchange(m_disconnectPending, false))
+        return;
+    if (!m_held.isEmpty())
+        qDebug().noquote() << m_held.size() << "held requests to" << m_hostAddress << "dropped with the connection";
+    m_held.clear();
     emit disconnected(m_hostAddress);
 }
 
@@ -326,7 +374,17 @@ void ControllerHandle::resetTransfer()
     m_lastPieceHandedOver = false;
     m_headerSent = false;
     m_settling = false;
+    m_settleFrom = 0;
+    m_lastReceivedAt = -1;
+    m_lastLookAt = 0;
+    m_segmentsReceived = -1;
+    m_peerClosed = false;
+    m_viewFailureLogged = false;
     m_deliveryTimer->stop();
+    // The session goes on with the probes it had before.
+    if (m_keepAliveSet && m_watch >= 0 && !setKeepAliveTimes(m_watch, m_savedKeepAlive))
+        qDebug() << Q_FUNC_INFO << "keep-alive times not restored";
+    m_keepAliveSet = false;
     closeWatchDescriptor(m_watch);
     m_watch = -1;
 }
@@ -352,6 +410,14 @@ void ControllerHandle::uploadDirectly(const QString& path, qint64 maxBytes, Boun
     const QByteArray header = "write firmware " + QByteArray::number(m_imageSize) + " \n";
     qDebug() << "Command: " << header;
     m_watch = watchDescriptor(*m_socket);
+    m_transferClock.start();
+    // A controller that has gone answers a probe with a fresh reset.
+    if (!keepAliveTimes(m_watch, &m_savedKeepAlive))
+        m_savedKeepAlive = { 7200 * 1000, 1000, 10 }; // the system's defaults
+    m_keepAliveSet = setKeepAliveTimes(m_watch, { ProbeIdleMs, ProbeIntervalMs, ProbeCount });
+    if (!m_keepAliveSet)
+        qWarning().noquote() << "No keep-alive probes on the connection to" << m_hostAddress
+                             << "; the transfer cannot be shown done";
     m_headerSent = true;
     if (m_socket->write(header) != header.size()) {
         failTransfer(QStringLiteral("The controller did not take the firmware header: ") + m_socket->errorString());
@@ -403,44 +469,62 @@ void ControllerHandle::checkDelivery(const QString& endReason)
     if (!m_inProgress)
         return;
     const ConnectionView view = viewConnection(m_watch, m_sentOnConnection);
+    if (!view.failure.isEmpty() && !m_viewFailureLogged) {
+        // Treated as a system that shows nothing.
+        m_viewFailureLogged = true;
+        qWarning().noquote() << "The connection to" << m_hostAddress << "cannot be seen (" + view.failure
+                + "); only what was handed over counts";
+    }
+    const qint64 now = m_transferClock.elapsed();
+    noteReceived(view, now);
     const bool socketUp = m_socket->state() == QAbstractSocket::ConnectedState;
     const bool allHandedOver = m_lastPieceHandedOver && m_socket->bytesToWrite() == 0;
+    // Where the system does not count unacknowledged bytes, handed over is
+    // all that can be seen.
+    const qint64 unacknowledged = qMax<qint64>(0, view.unacknowledged);
+    const bool allAcknowledged = allHandedOver && unacknowledged == 0;
     const QString lost = endReason.isEmpty() ? QStringLiteral("The connection to the controller was lost.") : endReason;
     switch (view.state) {
     case ConnectionView::Gone:
         failTransfer(lost);
         return;
     case ConnectionView::PeerClosed:
-        // A controller closes in order only once it has read everything.
-        if (allHandedOver && view.unacknowledged == 0)
-            transferDelivered();
-        else
+        // A close counts only where the count shows every byte acknowledged.
+        if (!allHandedOver || view.unacknowledged != 0) {
             failTransfer(QStringLiteral("The controller closed the connection."));
-        return;
+            return;
+        }
+        // A close may be half of one: the controller can still reset the
+        // connection with input unread. The settle starts again from it.
+        if (!m_peerClosed) {
+            m_peerClosed = true;
+            m_settling = false;
+        }
+        break;
     case ConnectionView::Open:
     case ConnectionView::Unknown:
+        // Without a view of its own, an end the socket reports is a failure:
+        // an orderly close cannot be told from a reset.
+        if (!socketUp) {
+            failTransfer(lost);
+            return;
+        }
         break;
     }
-    // Without a view of its own, an end the socket reports is a failure:
-    // an orderly close cannot be told from a reset.
-    if (!socketUp) {
-        failTransfer(lost);
-        return;
-    }
-    // Where the system does not count unacknowledged bytes, handed over is
-    // all that can be seen.
-    const qint64 unacknowledged = qMax<qint64>(0, view.unacknowledged);
-    if (allHandedOver && unacknowledged == 0) {
+    if (allAcknowledged) {
         // A controller that breaks off resets the connection even after its
-        // kernel took every byte: the connection must stand a moment longer.
-        if (!m_settling) {
-            m_settling = true;
-            m_settleClock.start();
-        }
-        if (m_settleClock.elapsed() >= settleMs)
+        // kernel took every byte: the connection must stand a moment longer,
+        // and the controller answer a probe after that.
+        if (!m_settling)
+            startSettle(view, now);
+        if (settled(view, now))
             transferDelivered();
+        else if (now - m_settleFrom >= settleMs + ProbeIdleMs + (ProbeCount + 1) * ProbeIntervalMs)
+            failTransfer(QStringLiteral("The controller did not answer."));
         return;
     }
+    // The count rose again (an estimate on some systems): the settle starts over.
+    m_settling = false;
     const qint64 acknowledged = m_handedOver - m_socket->bytesToWrite() - unacknowledged;
     if (acknowledged > m_acknowledged) {
         m_acknowledged = acknowledged;
@@ -450,12 +534,57 @@ void ControllerHandle::checkDelivery(const QString& endReason)
     }
 }
 
+void ControllerHandle::noteReceived(const ConnectionView& view, qint64 now)
+{
+    if (view.sinceLastReceivedMs >= 0) {
+        m_lastReceivedAt = now - view.sinceLastReceivedMs;
+    } else if (view.segmentsReceived >= 0) {
+        // Counted only: it arrived after the look before.
+        if (m_segmentsReceived >= 0 && view.segmentsReceived > m_segmentsReceived)
+            m_lastReceivedAt = m_lastLookAt;
+        m_segmentsReceived = view.segmentsReceived;
+    }
+    m_lastLookAt = now;
+}
+
+void ControllerHandle::startSettle(const ConnectionView& view, qint64 now)
+{
+    m_settling = true;
+    // From the acknowledgement of the last byte (or the close) where the
+    // system shows when it came.
+    m_settleFrom = view.sinceLastReceivedMs >= 0 ? qMin(now, m_lastReceivedAt) : now;
+}
+
+bool ControllerHandle::settled(const ConnectionView& view, qint64 now) const
+{
+    if (now - m_settleFrom < settleMs)
+        return false;
+    if (view.sinceLastReceivedMs >= 0 || view.segmentsReceived >= 0)
+        return m_lastReceivedAt >= m_settleFrom + settleMs - ProofToleranceMs;
+    // Where no arrival can be seen, long enough for a probe to have gone out
+    // and its reset to have come back.
+    return now - m_settleFrom >= qMax(settleMs, ProbeIdleMs + ProbeIntervalMs);
+}
+
 void ControllerHandle::transferDelivered()
 {
     m_image.close();
     m_deliveryTimer->stop();
+    const qint64 now = m_transferClock.elapsed();
+    const qint64 settled = now - m_settleFrom;
+    const qint64 answered = m_lastReceivedAt >= 0 ? m_lastReceivedAt - m_settleFrom : -1;
+    const bool afterClose = m_peerClosed;
     onUploadDone();
-    qInfo() << "File transfer completed";
+    qInfo().noquote() << QStringLiteral("File transfer completed in %1 ms: the connection stood %2 ms%3, the controller "
+                                        "last answered at %4 ms")
+                             .arg(now)
+                             .arg(settled)
+                             .arg(afterClose ? QStringLiteral(" after its close") : QString())
+                             .arg(answered);
+    if (m_disconnectPending)
+        endPendingDisconnect();
+    else
+        sendHeld();
 }
 
 void ControllerHandle::onWrite(const QByteArray& data)
@@ -508,6 +637,9 @@ void ControllerHandle::failTransfer(const QString& reason, bool resetLink)
     const qintptr watch = m_watch;
     m_watch = -1;
     resetTransfer();
+    if (!m_held.isEmpty())
+        qDebug().noquote() << m_held.size() << "held requests to" << m_hostAddress << "dropped with the connection";
+    m_held.clear();
     // The controller must not take what is still queued as the rest of the
     // image; the session comes back as after any lost connection.
     if (reset)
@@ -516,4 +648,5 @@ void ControllerHandle::failTransfer(const QString& reason, bool resetLink)
         closeWatchDescriptor(watch);
     emit uploadInProgressChanged(false);
     emit errorWhileUploading(reason);
+    endPendingDisconnect();
 }

@@ -2,10 +2,12 @@
 
 #include "base/boundedfile.h"
 #include "communication/datafromdevice.h"
+#include "communication/socketqueue.h"
 
 #include <QAbstractSocket>
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -15,9 +17,11 @@ class QTimer;
 // One TCP session with one desktop controller: subscribes to its settings,
 // keeps their last replies, polls its name and carries the firmware transfer
 // ("write firmware <size> \n" followed by the raw image) on the same socket.
-// A transfer is done when the controller has acknowledged every byte and the
-// connection then stood for the settle time, or the controller closed it in
-// order; a failed one resets the connection.
+// A transfer is done when the controller has acknowledged every byte, the
+// connection then stood for the settle time (counted again from the
+// controller's close, if it closes) and the controller answered a keep-alive
+// probe after it; a failed one resets the connection. Requests sent while an
+// image is on its way are held until it has arrived.
 class ControllerHandle : public QObject
 {
     Q_OBJECT
@@ -34,6 +38,16 @@ public:
     // (a reset then is a failure). No line of the controller shortens it:
     // its "writer OK" answers the header.
     static constexpr int SettleMs = 1000;
+    // Keep-alive probes while a transfer runs: a controller that has gone
+    // answers one with a fresh reset, one still there with an acknowledgement
+    // (the settle ends only on one that arrived the settle time after it began,
+    // less ProofToleranceMs). Systems that count in seconds round up.
+    static constexpr int ProbeIdleMs = 1000;
+    static constexpr int ProbeIntervalMs = 1000;
+    static constexpr int ProbeCount = 5;
+    static constexpr int ProofToleranceMs = 50;
+    // Requests held while an image is on its way (the latest per verb and path).
+    static constexpr int MaxHeldRequests = 64;
     // How often a running transfer looks at the acknowledged count.
     static constexpr int DeliveryCheckMs = 20;
     // More status pushes than this in one interval are logged once, as a flood.
@@ -77,8 +91,13 @@ public slots:
     // would reset the connection and take from the controller what it has
     // not read yet. A running transfer fails, and its connection is reset.
     void disconnectFromHost();
-    // Refused (with a debug line) when a sent field holds CR, LF or a double quote.
+    // Refused (with a debug line) when a sent field holds CR, LF or a double
+    // quote. While an image is on its way the request is held (the latest per
+    // verb and path) and sent once it has arrived; a failed transfer drops
+    // what is held with its connection.
     void send(const DataFromDevice& dataFormat);
+    // Requests held until the running transfer ends.
+    int heldRequests() const { return m_held.size(); }
 
     void onConnected();
     void onDisconnected();
@@ -132,6 +151,14 @@ private:
     // socket reports its end (endReason: what it said).
     void checkDelivery(const QString& endReason = QString());
     void transferDelivered();
+    // Settle bookkeeping: when the controller's last segment arrived, when
+    // the settle began, whether it is over.
+    void noteReceived(const ConnectionView& view, qint64 now);
+    void startSettle(const ConnectionView& view, qint64 now);
+    bool settled(const ConnectionView& view, qint64 now) const;
+    void holdRequest(const DataFromDevice& request);
+    void endPendingDisconnect();
+    void sendHeld();
 
     QTcpSocket* m_socket = nullptr;
     QString m_hostAddress;
@@ -163,7 +190,22 @@ private:
     bool m_lastPieceHandedOver = false;
     bool m_headerSent = false;
     bool m_settling = false;
-    QElapsedTimer m_settleClock;
+    // On m_transferClock: the settle's start, the controller's last segment
+    // (its earliest possible arrival; -1: not seen), the previous look.
+    QElapsedTimer m_transferClock;
+    qint64 m_settleFrom = 0;
+    qint64 m_lastReceivedAt = -1;
+    qint64 m_lastLookAt = 0;
+    qint64 m_segmentsReceived = -1;
+    bool m_peerClosed = false;
+    // The socket closed while the transfer still watched the connection: the
+    // session ends once the transfer has.
+    bool m_disconnectPending = false;
+    bool m_viewFailureLogged = false;
+    // The keep-alive times before the transfer set its own.
+    KeepAliveTimes m_savedKeepAlive;
+    bool m_keepAliveSet = false;
+    QList<DataFromDevice> m_held;
     // Bytes handed to the system on this connection, all requests included.
     qint64 m_sentOnConnection = 0;
     // Outlives the socket's close, to tell an orderly close from a reset.

@@ -3,10 +3,15 @@
 #include <QAbstractSocket>
 
 #if defined(Q_OS_WIN)
+// The connection view needs SIO_TCP_INFO (Windows 10 1703): the build sets
+// that target (NTDDI_VERSION); without it a transfer could end without proof.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <mstcpip.h>
 #include <windows.h>
+#if !defined(SIO_TCP_INFO)
+#error "SIO_TCP_INFO is not declared: build for Windows 10 1703 or later (NTDDI_VERSION 0x0A000003)"
+#endif
 #elif defined(Q_OS_UNIX)
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -18,6 +23,9 @@
 #if defined(Q_OS_LINUX)
 #include <linux/sockios.h>
 #endif
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -64,34 +72,54 @@ bool setZeroLinger(qintptr descriptor)
     return ConnectionView::Gone;
 }
 
+QString systemError(const char* what)
+{
+#if defined(Q_OS_WIN)
+    return QStringLiteral("%1: error %2").arg(QLatin1String(what)).arg(::WSAGetLastError());
+#else
+    return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno)));
+#endif
+}
+
 } // namespace
 
 ConnectionView viewConnection(qintptr descriptor, qint64 handedOver)
 {
     ConnectionView view;
-    if (descriptor < 0)
+    if (descriptor < 0) {
+        view.failure = QStringLiteral("no descriptor of the connection");
         return view;
+    }
 #if defined(Q_OS_LINUX)
     Q_UNUSED(handedOver)
     // The send queue holds every byte until the peer acknowledges it.
     struct tcp_info info = {};
     socklen_t length = sizeof info;
-    if (::getsockopt(Descriptor(descriptor), IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
+    if (::getsockopt(Descriptor(descriptor), IPPROTO_TCP, TCP_INFO, &info, &length) != 0) {
+        view.failure = systemError("TCP_INFO");
         return view;
+    }
     view.state = stateOf(long(info.tcpi_state), long(TCP_ESTABLISHED), long(TCP_CLOSE_WAIT));
+    // Every segment of the peer's carries an acknowledgement; data counts too.
+    view.sinceLastReceivedMs = qint64(qMin(info.tcpi_last_ack_recv, info.tcpi_last_data_recv));
     int queued = 0;
     if (::ioctl(Descriptor(descriptor), SIOCOUTQ, &queued) == 0)
         view.unacknowledged = queued;
+    else
+        view.failure = systemError("SIOCOUTQ");
 #elif defined(Q_OS_MACOS)
     Q_UNUSED(handedOver)
     // The send buffer holds every byte until the peer acknowledges it.
     struct tcp_connection_info info = {};
     socklen_t length = sizeof info;
-    if (::getsockopt(Descriptor(descriptor), IPPROTO_TCP, TCP_CONNECTION_INFO, &info, &length) != 0)
+    if (::getsockopt(Descriptor(descriptor), IPPROTO_TCP, TCP_CONNECTION_INFO, &info, &length) != 0) {
+        view.failure = systemError("TCP_CONNECTION_INFO");
         return view;
+    }
     view.state = stateOf(long(info.tcpi_state), long(bsdEstablished), long(bsdCloseWait));
     view.unacknowledged = qint64(info.tcpi_snd_sbbytes);
-#elif defined(Q_OS_WIN) && defined(SIO_TCP_INFO)
+    view.segmentsReceived = qint64(info.tcpi_rxpackets);
+#elif defined(Q_OS_WIN)
     // Counts what was sent and what of it is in flight; the rest of what
     // was handed over still waits in the system.
     DWORD version = 0;
@@ -99,8 +127,10 @@ ConnectionView viewConnection(qintptr descriptor, qint64 handedOver)
     DWORD returned = 0;
     if (::WSAIoctl(Descriptor(descriptor), SIO_TCP_INFO, &version, sizeof version, &info, sizeof info, &returned,
                    nullptr, nullptr)
-        != 0)
+        != 0) {
+        view.failure = systemError("SIO_TCP_INFO");
         return view;
+    }
     view.state = stateOf(long(info.State), long(TCPSTATE_ESTABLISHED), long(TCPSTATE_CLOSE_WAIT));
     const qint64 sent = qint64(info.BytesOut) - qint64(info.BytesRetrans);
     view.unacknowledged = qMax<qint64>(0, handedOver - sent) + qint64(info.BytesInFlight);
@@ -108,6 +138,71 @@ ConnectionView viewConnection(qintptr descriptor, qint64 handedOver)
     Q_UNUSED(handedOver)
 #endif
     return view;
+}
+
+bool setKeepAliveTimes(qintptr descriptor, const KeepAliveTimes& times)
+{
+    if (descriptor < 0)
+        return false;
+#if defined(Q_OS_WIN)
+    // Milliseconds; the count is the system's own (10).
+    struct tcp_keepalive values = {};
+    values.onoff = 1;
+    values.keepalivetime = ULONG(qMax(1, times.idleMs));
+    values.keepaliveinterval = ULONG(qMax(1, times.intervalMs));
+    DWORD returned = 0;
+    return ::WSAIoctl(Descriptor(descriptor), SIO_KEEPALIVE_VALS, &values, sizeof values, nullptr, 0, &returned,
+                      nullptr, nullptr)
+        == 0;
+#elif defined(Q_OS_UNIX)
+    const auto seconds = [](int ms) { return qMax(1, (ms + 999) / 1000); };
+    const int on = 1;
+    const int idle = seconds(times.idleMs);
+    const int interval = seconds(times.intervalMs);
+    const int count = qMax(1, times.count);
+    const Descriptor d = Descriptor(descriptor);
+#if defined(Q_OS_MACOS)
+    const int idleOption = TCP_KEEPALIVE;
+#else
+    const int idleOption = TCP_KEEPIDLE;
+#endif
+    return ::setsockopt(d, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) == 0
+        && ::setsockopt(d, IPPROTO_TCP, idleOption, &idle, sizeof idle) == 0
+        && ::setsockopt(d, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval) == 0
+        && ::setsockopt(d, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count) == 0;
+#else
+    Q_UNUSED(times)
+    return false;
+#endif
+}
+
+bool keepAliveTimes(qintptr descriptor, KeepAliveTimes* times)
+{
+    if (descriptor < 0)
+        return false;
+#if defined(Q_OS_UNIX)
+#if defined(Q_OS_MACOS)
+    const int idleOption = TCP_KEEPALIVE;
+#else
+    const int idleOption = TCP_KEEPIDLE;
+#endif
+    int idle = 0;
+    int interval = 0;
+    int count = 0;
+    socklen_t length = sizeof idle;
+    const Descriptor d = Descriptor(descriptor);
+    if (::getsockopt(d, IPPROTO_TCP, idleOption, &idle, &length) != 0
+        || ::getsockopt(d, IPPROTO_TCP, TCP_KEEPINTVL, &interval, &length) != 0
+        || ::getsockopt(d, IPPROTO_TCP, TCP_KEEPCNT, &count, &length) != 0)
+        return false;
+    times->idleMs = idle * 1000;
+    times->intervalMs = interval * 1000;
+    times->count = count;
+    return true;
+#else
+    Q_UNUSED(times)
+    return false;
+#endif
 }
 
 qintptr watchDescriptor(const QAbstractSocket& socket)

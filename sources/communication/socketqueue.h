@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 class QAbstractSocket;
@@ -18,12 +19,32 @@ struct ConnectionView
     // Bytes handed to the system that the peer has not acknowledged yet; -1
     // where the system does not show it.
     qint64 unacknowledged = -1;
+    // How long ago the peer's last segment arrived, in ms (-1: not shown).
+    qint64 sinceLastReceivedMs = -1;
+    // Segments received on the connection so far (-1: not shown).
+    qint64 segmentsReceived = -1;
+    // Why the system showed nothing, when it failed to (empty: it did not fail).
+    QString failure;
 };
 
 // The view through one descriptor of the connection. handedOver counts every
 // byte handed to the system on the connection (a system that counts only
 // what it sent still holds the rest).
 ConnectionView viewConnection(qintptr descriptor, qint64 handedOver);
+
+// Keep-alive probes on the connection: the first after idleMs without a
+// segment from the peer, then every intervalMs, and the connection is given
+// up after count unanswered ones. Systems that count in seconds round up.
+// False when the system refused (the caller logs it).
+struct KeepAliveTimes
+{
+    int idleMs = 0;
+    int intervalMs = 0;
+    int count = 0;
+};
+bool setKeepAliveTimes(qintptr descriptor, const KeepAliveTimes& times);
+// What is set now; false where the system does not tell (Windows).
+bool keepAliveTimes(qintptr descriptor, KeepAliveTimes* times);
 
 // Another descriptor of the socket's connection, which outlives the socket's
 // own close (-1 on failure); closeWatchDescriptor() closes it. While it is

@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include "loopprobe.h"
 
 #include <QtTest>
@@ -442,6 +443,53 @@ private slots:
         QTRY_VERIFY(fake.received.mid(at + header.size() + image.size()).count(poll) >= 1);
     }
 
+    // A request sent while the image goes out waits for its end (the latest
+    // per path): the image arrives byte for byte, the request after it.
+    void requestsWaitForTheImage()
+    {
+        DesktopControllerSim controller(QHostAddress(controllerAddress), QStringLiteral("Desk"), QStringLiteral("3"));
+        controller.setImageReadPace(8192, 20);
+        QVERIFY(controller.start());
+        ControllerHandle handle;
+        QSignalSpy connected(&handle, &ControllerHandle::connected);
+        handle.connect(controllerAddress, controllerPort);
+        QVERIFY(connected.wait(testsupport::WaitMs));
+
+        QTemporaryDir dir;
+        const QByteArray image = patternImage(200000);
+        QSignalSpy done(&handle, &ControllerHandle::uploadDone);
+        QSignalSpy failed(&handle, &ControllerHandle::errorWhileUploading);
+        // Right behind the header, and while the controller reads.
+        handle.uploadDirectly(writeImage(dir, image), ImageBound, BoundedFile::Reach::Picked);
+        handle.send(request(SET, DC_BUTTON_BRIGHTNESS, QStringLiteral("7")));
+        QTRY_VERIFY(controller.imageBytesTaken() > 0);
+        handle.send(request(SET, DC_BUTTON_BRIGHTNESS, QStringLiteral("8")));
+        QVERIFY(controller.imageBytesTaken() < image.size());
+        QTRY_COMPARE(done.count() + failed.count(), 1);
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(controller.lastImage(), image);
+        QTRY_COMPARE(controller.device().value(DC_BUTTON_BRIGHTNESS), QStringLiteral("8"));
+        const QStringList lines = controller.device().receivedLines();
+        const int header = lines.indexOf(QStringLiteral("write firmware 200000 "));
+        QVERIFY(header >= 0);
+        QCOMPARE(lines.mid(header + 1).filter(QStringLiteral("Button Brightness")),
+                 QStringList{ QStringLiteral("set \"%1\" \"8\"").arg(DC_BUTTON_BRIGHTNESS) });
+    }
+
+    // A view the system refuses is no view: unknown, with the reason.
+    void failedViewIsUnknown()
+    {
+        const ConnectionView none = viewConnection(-1, 0);
+        QCOMPARE(none.state, ConnectionView::Unknown);
+        QVERIFY(!none.failure.isEmpty());
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        const ConnectionView notSocket = viewConnection(file.handle(), 0);
+        QCOMPARE(notSocket.state, ConnectionView::Unknown);
+        QCOMPARE(notSocket.unacknowledged, -1);
+        QVERIFY2(notSocket.failure.startsWith(QStringLiteral("TCP_INFO")), qPrintable(notSocket.failure));
+    }
+
     void transfer_data()
     {
         QTest::addColumn<int>("size");
@@ -643,22 +691,38 @@ private slots:
         QTest::addColumn<int>("answerMs"); // "writer OK" this long after the header, -1: after the image
         QTest::addColumn<int>("size");
         QTest::addColumn<QString>("failure"); // empty: delivered; "*": any error text
+        QTest::addColumn<int>("halfCloseMs"); // half-closes this long after "writer OK", -1: never
+        QTest::addColumn<qint64>("halfCloseRead"); // then reads this much and closes, -1: all of it
+        QTest::addColumn<bool>("resetLost"); // the reset of its break-off never arrives
 
-        QTest::newRow("takes it all") << qint64(-1) << qint64(-1) << 0 << 0 << -1 << 60000 << "";
-        QTest::newRow("breaks off after 4096 bytes") << qint64(4096) << qint64(-1) << 0 << 0 << -1 << 60000 << "*";
+        QTest::newRow("takes it all")
+            << qint64(-1) << qint64(-1) << 0 << 0 << -1 << 60000 << "" << -1 << qint64(-1) << false;
+        QTest::newRow("breaks off after 4096 bytes")
+            << qint64(4096) << qint64(-1) << 0 << 0 << -1 << 60000 << "*" << -1 << qint64(-1) << false;
         QTest::newRow("reads slowly, breaks off after 20000 bytes")
-            << qint64(20000) << qint64(-1) << 2048 << 0 << -1 << 60000 << "*";
-        QTest::newRow("reads slowly") << qint64(-1) << qint64(-1) << 8192 << 0 << -1 << 200000 << "";
+            << qint64(20000) << qint64(-1) << 2048 << 0 << -1 << 60000 << "*" << -1 << qint64(-1) << false;
+        QTest::newRow("reads slowly")
+            << qint64(-1) << qint64(-1) << 8192 << 0 << -1 << 200000 << "" << -1 << qint64(-1) << false;
         QTest::newRow("stops reading after 4096 bytes")
-            << qint64(-1) << qint64(4096) << 0 << 0 << -1 << 60000 << "The controller stopped taking the firmware.";
+            << qint64(-1) << qint64(4096) << 0 << 0 << -1 << 60000 << "The controller stopped taking the firmware."
+            << -1 << qint64(-1) << false;
         // Its kernel takes every byte and its answer to the header comes
         // after the last one left: the answer proves nothing.
         QTest::newRow("answers the header 50 ms late, takes 4096 bytes, breaks off 300 ms later")
-            << qint64(4096) << qint64(-1) << 0 << 300 << 50 << 60000 << "*";
+            << qint64(4096) << qint64(-1) << 0 << 300 << 50 << 60000 << "*" << -1 << qint64(-1) << false;
         QTest::newRow("answers the header 500 ms late, reads slowly, breaks off near the end")
-            << qint64(27000) << qint64(-1) << 1000 << 300 << 500 << 30000 << "*";
+            << qint64(27000) << qint64(-1) << 1000 << 300 << 500 << 30000 << "*" << -1 << qint64(-1) << false;
         QTest::newRow("answers the header 50 ms late, takes it all") << qint64(-1) << qint64(-1) << 0 << 0 << 50
-                                                                    << 60000 << "";
+                                                                    << 60000 << "" << -1 << qint64(-1) << false;
+        // A half-close is no end: the controller can still reset the
+        // connection with the image unread.
+        QTest::newRow("answers the header 50 ms late, half-closes 300 ms later, reads 4096 bytes, closes")
+            << qint64(-1) << qint64(-1) << 0 << 0 << 50 << 60000 << "*" << 300 << qint64(4096) << false;
+        QTest::newRow("answers the header 50 ms late, half-closes 300 ms later, reads it all")
+            << qint64(-1) << qint64(-1) << 0 << 0 << 50 << 60000 << "" << 300 << qint64(-1) << false;
+        // Its kernel took every byte; only a probe draws a fresh reset.
+        QTest::newRow("takes it all in its kernel, breaks off 300 ms later, the reset lost")
+            << qint64(4096) << qint64(-1) << 0 << 300 << 50 << 60000 << "*" << -1 << qint64(-1) << true;
     }
 
     void transferEndsHonestly()
@@ -670,10 +734,15 @@ private slots:
         QFETCH(int, answerMs);
         QFETCH(int, size);
         QFETCH(QString, failure);
+        QFETCH(int, halfCloseMs);
+        QFETCH(qint64, halfCloseRead);
+        QFETCH(bool, resetLost);
         DesktopControllerSim controller(QHostAddress(controllerAddress), QStringLiteral("Desk"), QStringLiteral("3"));
         controller.setImageTaking(breakAfter, stopAfter, pacePerTick);
         controller.setBreakDelay(breakDelayMs);
         controller.setHeaderAnswerDelay(answerMs);
+        controller.setHalfClose(halfCloseMs, halfCloseRead);
+        controller.setResetLost(resetLost);
         QVERIFY(controller.start());
         // One that never reads again fails as well at a shorter limit.
         if (stopAfter >= 0)
@@ -687,8 +756,15 @@ private slots:
         const QByteArray image = patternImage(size);
         QSignalSpy failed(&handle, &ControllerHandle::errorWhileUploading);
         QSignalSpy done(&handle, &ControllerHandle::uploadDone);
+        QSignalSpy closed(&handle, &ControllerHandle::disconnected);
         qint64 takenAtDone = -1;
-        connect(&handle, &ControllerHandle::uploadDone, this, [&] { takenAtDone = controller.imageBytesTaken(); });
+        int closedAtEnd = -1;
+        const auto end = [&] {
+            takenAtDone = controller.imageBytesTaken();
+            closedAtEnd = closed.count();
+        };
+        connect(&handle, &ControllerHandle::uploadDone, this, end);
+        connect(&handle, &ControllerHandle::errorWhileUploading, this, end);
         handle.uploadDirectly(writeImage(dir, image), ImageBound, BoundedFile::Reach::Picked);
         QTRY_COMPARE(done.count() + failed.count(), 1);
         QVERIFY(!handle.uploadInProgress());
@@ -704,6 +780,13 @@ private slots:
             if (failure != QLatin1String("*"))
                 QCOMPARE(failed.first().first().toString(), failure);
             QCOMPARE(controller.imagesReceived(), 0);
+        }
+        if (resetLost)
+            QCOMPARE(controller.lostResets(), 1);
+        // After the controller's close the session ends with the transfer.
+        if (halfCloseMs >= 0) {
+            QCOMPARE(closedAtEnd, 0);
+            QTRY_COMPARE(closed.count(), 1);
         }
     }
 };

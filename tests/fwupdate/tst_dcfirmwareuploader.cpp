@@ -182,21 +182,36 @@ private slots:
         QTest::addColumn<int>("breakDelayMs"); // stops reading at breakAfter, resets this much later
         QTest::addColumn<int>("answerMs"); // "writer OK" this long after the header, -1: after the image
         QTest::addColumn<bool>("delivered");
+        QTest::addColumn<int>("halfCloseMs"); // half-closes this long after "writer OK", -1: never
+        QTest::addColumn<qint64>("halfCloseRead"); // then reads this much and closes, -1: all of it
+        QTest::addColumn<bool>("resetLost"); // the reset of its break-off never arrives
 
-        QTest::newRow("takes it all") << qint64(-1) << qint64(-1) << 0 << 0 << -1 << true;
-        QTest::newRow("breaks off after 4096 bytes") << qint64(4096) << qint64(-1) << 0 << 0 << -1 << false;
+        QTest::newRow("takes it all") << qint64(-1) << qint64(-1) << 0 << 0 << -1 << true << -1 << qint64(-1) << false;
+        QTest::newRow("breaks off after 4096 bytes")
+            << qint64(4096) << qint64(-1) << 0 << 0 << -1 << false << -1 << qint64(-1) << false;
         QTest::newRow("reads slowly, breaks off after 20000 bytes")
-            << qint64(20000) << qint64(-1) << 2048 << 0 << -1 << false;
-        QTest::newRow("reads slowly") << qint64(-1) << qint64(-1) << 4096 << 0 << -1 << true;
-        QTest::newRow("stops reading after 4096 bytes") << qint64(-1) << qint64(4096) << 0 << 0 << -1 << false;
+            << qint64(20000) << qint64(-1) << 2048 << 0 << -1 << false << -1 << qint64(-1) << false;
+        QTest::newRow("reads slowly")
+            << qint64(-1) << qint64(-1) << 4096 << 0 << -1 << true << -1 << qint64(-1) << false;
+        QTest::newRow("stops reading after 4096 bytes")
+            << qint64(-1) << qint64(4096) << 0 << 0 << -1 << false << -1 << qint64(-1) << false;
         // Its kernel takes every byte and its answer to the header comes
         // after the last one left: the answer proves nothing.
         QTest::newRow("answers the header 50 ms late, takes 4096 bytes, breaks off 300 ms later")
-            << qint64(4096) << qint64(-1) << 0 << 300 << 50 << false;
+            << qint64(4096) << qint64(-1) << 0 << 300 << 50 << false << -1 << qint64(-1) << false;
         QTest::newRow("answers the header 500 ms late, reads slowly, breaks off near the end")
-            << qint64(57000) << qint64(-1) << 2000 << 300 << 500 << false;
+            << qint64(57000) << qint64(-1) << 2000 << 300 << 500 << false << -1 << qint64(-1) << false;
         QTest::newRow("answers the header 50 ms late, takes it all") << qint64(-1) << qint64(-1) << 0 << 0 << 50
-                                                                    << true;
+                                                                    << true << -1 << qint64(-1) << false;
+        // A half-close is no end: the controller can still reset the
+        // connection with the image unread.
+        QTest::newRow("answers the header 50 ms late, half-closes 300 ms later, reads 4096 bytes, closes")
+            << qint64(-1) << qint64(-1) << 0 << 0 << 50 << false << 300 << qint64(4096) << false;
+        QTest::newRow("answers the header 50 ms late, half-closes 300 ms later, reads it all")
+            << qint64(-1) << qint64(-1) << 0 << 0 << 50 << true << 300 << qint64(-1) << false;
+        // Its kernel took every byte; only a probe draws a fresh reset.
+        QTest::newRow("takes it all in its kernel, breaks off 300 ms later, the reset lost")
+            << qint64(4096) << qint64(-1) << 0 << 300 << 50 << false << -1 << qint64(-1) << true;
     }
 
     void controllerBehaviours()
@@ -207,10 +222,15 @@ private slots:
         QFETCH(int, breakDelayMs);
         QFETCH(int, answerMs);
         QFETCH(bool, delivered);
+        QFETCH(int, halfCloseMs);
+        QFETCH(qint64, halfCloseRead);
+        QFETCH(bool, resetLost);
         DesktopControllerSim controller(QHostAddress(DeviceAddress), QStringLiteral("Desk"), QStringLiteral("3"));
         controller.setImageTaking(breakAfter, stopAfter, pacePerTick);
         controller.setBreakDelay(breakDelayMs);
         controller.setHeaderAnswerDelay(answerMs);
+        controller.setHalfClose(halfCloseMs, halfCloseRead);
+        controller.setResetLost(resetLost);
         QVERIFY(controller.start());
         // One that never reads again fails as well at a shorter limit.
         if (stopAfter >= 0)
@@ -239,6 +259,8 @@ private slots:
         }
         QCOMPARE(done.count(), 0);
         QCOMPARE(controller.imagesReceived(), 0);
+        if (resetLost)
+            QCOMPARE(controller.lostResets(), 1);
         if (stopAfter >= 0)
             QCOMPARE(errors.first().first().toString(), QStringLiteral("The controller stopped taking the firmware."));
     }

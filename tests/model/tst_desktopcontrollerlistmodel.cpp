@@ -524,12 +524,35 @@ private slots:
         QCOMPARE(removed.count(), 1);
     }
 
+    // The second controller of three fails its transfer: reported by its
+    // address, the others still served.
+    void firmwareQueue_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("breaks off after 100 bytes") << "break";
+        // Its kernel takes the whole image first: only the settle shows these.
+        QTest::newRow("half-closes after the header's answer, reads 4096 bytes, closes") << "half-close";
+        QTest::newRow("breaks off after its kernel took it all, the reset lost") << "lost reset";
+    }
+
     void firmwareQueue()
     {
+        QFETCH(QString, fault);
         auto first = startController(dc11, QStringLiteral("A"), QStringLiteral("3"));
         auto second = startController(dc12, QStringLiteral("B"), QStringLiteral("4"));
         auto third = startController(dc13, QStringLiteral("C"), QStringLiteral("5"));
-        second->setCloseAfterImageBytes(100);
+        if (fault == QLatin1String("break")) {
+            second->setCloseAfterImageBytes(100);
+        } else {
+            second->setHeaderAnswerDelay(50);
+            if (fault == QLatin1String("half-close")) {
+                second->setHalfClose(300, 4096);
+            } else {
+                second->setImageTaking(100, -1, 0);
+                second->setBreakDelay(300);
+                second->setResetLost(true);
+            }
+        }
         auto model = modelWith({ first.get(), second.get(), third.get() });
         QVERIFY(model);
 
@@ -560,8 +583,12 @@ private slots:
         QCOMPARE(errors.first().at(1).toString(), dc12);
         QCOMPARE(first->lastImage(), image);
         QCOMPARE(third->lastImage(), image);
-        QCOMPARE(second->incompleteTransfers(), 1);
         QCOMPARE(second->imagesReceived(), 0);
+        // One that went silently may have had every byte in its hands.
+        if (fault == QLatin1String("lost reset"))
+            QCOMPARE(second->lostResets(), 1);
+        else
+            QCOMPARE(second->incompleteTransfers(), 1);
         QStringList firstProgress;
         for (const auto& args : qAsConst(progress)) {
             if (args.at(1).toString() == dc11)

@@ -123,12 +123,18 @@ void DesktopControllerSim::beginTransfer(SimConnection* connection, qint64 size)
         m_imageConnection = connection;
         m_imageWatch = ::dup(int(connection->descriptor()));
     }
+    transfer.sinceHalfClose = -1;
     if (m_headerAnswerMs >= 0) {
-        QTimer::singleShot(m_headerAnswerMs, connection,
-                           [this, connection] { m_device->reply(connection, QStringLiteral("writer OK")); });
+        QTimer::singleShot(m_headerAnswerMs, connection, [this, connection] {
+            m_device->reply(connection, QStringLiteral("writer OK"));
+            if (m_halfCloseMs >= 0)
+                QTimer::singleShot(m_halfCloseMs, connection, [this, connection] { halfClose(connection); });
+        });
     }
     connection->receiveRaw(size);
-    if (m_stopReadingAfter >= 0)
+    if (m_halfCloseMs >= 0 && m_headerAnswerMs >= 0)
+        connection->setReadPace(0, 0);
+    else if (m_stopReadingAfter >= 0)
         connection->setReadPace(m_stopReadingAfter, 0);
     else if (m_paceBytes > 0)
         connection->setReadPace(m_paceBytes, m_paceIntervalMs);
@@ -143,19 +149,59 @@ void DesktopControllerSim::takeImageBytes(SimConnection* connection, const QByte
         return;
     transfer.bytes.append(bytes);
     m_bytesTaken = transfer.bytes.size();
+    if (transfer.sinceHalfClose >= 0) {
+        transfer.sinceHalfClose += bytes.size();
+        if (m_halfCloseRead >= 0 && transfer.sinceHalfClose >= m_halfCloseRead
+            && transfer.bytes.size() < transfer.announced) {
+            // The rest stays unread: the close resets the connection.
+            transfer.breaking = true;
+            connection->closeNow();
+            return;
+        }
+    }
     if (m_closeAfter >= 0 && transfer.bytes.size() >= m_closeAfter) {
         if (m_breakDelayMs <= 0) {
-            connection->abortNow();
+            breakOff(connection);
             return;
         }
         // Its kernel goes on taking what fits; the reset drops it.
         transfer.breaking = true;
         connection->setReadPace(0, 0);
-        QTimer::singleShot(m_breakDelayMs, connection, [connection] { connection->abortNow(); });
+        QTimer::singleShot(m_breakDelayMs, connection, [this, connection] { breakOff(connection); });
         return;
     }
-    if (transfer.bytes.size() >= transfer.announced)
+    if (transfer.bytes.size() >= transfer.announced) {
         finishTransfer(connection);
+        // Half-closed, it goes once it has it all, as after a restart.
+        if (transfer.sinceHalfClose >= 0)
+            connection->closeNow();
+    }
+}
+
+void DesktopControllerSim::breakOff(SimConnection* connection)
+{
+    if (!m_resetLost) {
+        connection->abortNow();
+        return;
+    }
+    if (connection->vanish())
+        ++m_lostResets;
+    else
+        qWarning("the controller's reset could not be lost: it went out");
+}
+
+void DesktopControllerSim::halfClose(SimConnection* connection)
+{
+    const auto it = m_transfers.find(connection);
+    if (it == m_transfers.end() || it->breaking)
+        return;
+    if (!connection->shutdownWriting())
+        qWarning("the controller could not half-close its connection");
+    it->sinceHalfClose = 0;
+    if (m_halfCloseRead >= 0)
+        connection->setReadPace(m_halfCloseRead, 0);
+    else
+        connection->stopPacing();
 }
 
 DesktopControllerSim::ImageLink DesktopControllerSim::imageLink() const

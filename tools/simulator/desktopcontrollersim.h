@@ -45,6 +45,21 @@ public:
     // Answers the header with "writer OK" ms after it, as a controller busy
     // with its flash does, instead of after the image (-1).
     void setHeaderAnswerDelay(int ms) { m_headerAnswerMs = ms; }
+    // With a header answer delay: takes no image bytes at first, half-closes
+    // the connection (shuts its writing) ms after "writer OK", then reads
+    // readBytes of the image and closes with the rest unread, which resets
+    // the connection (-1: reads all of it and then closes in order).
+    void setHalfClose(int ms, qint64 readBytes)
+    {
+        m_halfCloseMs = ms;
+        m_halfCloseRead = readBytes;
+    }
+    // With setCloseAfterImageBytes: the controller's reset is lost on the
+    // way; the connection is gone at its end without a word, and only the
+    // next segment the sender sends draws a reset.
+    void setResetLost(bool lost) { m_resetLost = lost; }
+    // Connections that went away so.
+    int lostResets() const { return m_lostResets; }
     // Takes the image at most bytes every intervalMs. Like the two switches
     // below it gives connections accepted from now on a small kernel receive
     // buffer, so the sender is held up by the reader and not by the kernel.
@@ -107,6 +122,8 @@ private:
         QByteArray bytes;
         // Stopped reading, about to break off.
         bool breaking = false;
+        // Image bytes taken since the half-close (-1: not half-closed).
+        qint64 sinceHalfClose = -1;
     };
 
     void letGoOfImageConnection();
@@ -116,6 +133,8 @@ private:
     void takeImageBytes(SimConnection* connection, const QByteArray& bytes);
     void finishTransfer(SimConnection* connection);
     void floodOnce();
+    void breakOff(SimConnection* connection);
+    void halfClose(SimConnection* connection);
 
     std::unique_ptr<DeviceSimulator> m_owned;
     DeviceSimulator* m_device;
@@ -125,6 +144,10 @@ private:
     qint64 m_closeAfter = -1;
     int m_breakDelayMs = 0;
     int m_headerAnswerMs = -1;
+    int m_halfCloseMs = -1;
+    qint64 m_halfCloseRead = -1;
+    bool m_resetLost = false;
+    int m_lostResets = 0;
     SimConnection* m_imageConnection = nullptr;
     // A second descriptor of that connection, kept until this side lets go.
     int m_imageWatch = -1;

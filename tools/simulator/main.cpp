@@ -256,6 +256,20 @@ int main(int argc, char* argv[])
         QStringLiteral("dc-stop-reading-after"),
         QStringLiteral("Controller: stop reading after this many image bytes, connection kept open."),
         QStringLiteral("bytes"));
+    const QCommandLineOption halfCloseMs(
+        QStringLiteral("dc-half-close-ms"),
+        QStringLiteral("Controller: with --dc-header-answer-ms, take no image bytes at first and shut the "
+                       "writing side this long after \"writer OK\"; then read the image and close."),
+        QStringLiteral("ms"));
+    const QCommandLineOption halfCloseRead(
+        QStringLiteral("dc-half-close-read"),
+        QStringLiteral("Controller: with --dc-half-close-ms, read only this many image bytes after the "
+                       "half-close and close with the rest unread (a reset)."),
+        QStringLiteral("bytes"));
+    const QCommandLineOption loseReset(
+        QStringLiteral("dc-lose-reset"),
+        QStringLiteral("Controller: with --dc-break-after, its reset is lost on the way; only the next "
+                       "segment of the sender's draws one."));
     const QCommandLineOption floodPushes(
         QStringLiteral("flood-pushes"),
         QStringLiteral("As a desktop controller, push status lines to subscribers without pause."));
@@ -275,7 +289,8 @@ int main(int argc, char* argv[])
                                         QStringLiteral("ms"), QStringLiteral("1000"));
     parser.addOptions({ address, port, broadcast, svs, className, name, nodeAddress, version, password, silent,
                         udpSilent, refuseLogin, delay, plain, log, controller, floodPushes, ftpRoot, dropWhilePacking, autoEqScript,
-                        autoEqStep, replySpacing, breakAfter, breakDelay, headerAnswer, readPace, stopReading });
+                        autoEqStep, replySpacing, breakAfter, breakDelay, headerAnswer, readPace, stopReading, halfCloseMs,
+                        halfCloseRead, loseReset });
     parser.process(app);
 
     if (qEnvironmentVariableIsEmpty("SORELLAN_NETNS"))
@@ -331,7 +346,8 @@ int main(int argc, char* argv[])
         return fail(QStringLiteral("--reply-spacing needs milliseconds"));
     simulator.setReplySpacing(spacingMs);
     const bool controllerFault = parser.isSet(breakAfter) || parser.isSet(breakDelay) || parser.isSet(headerAnswer)
-        || parser.isSet(readPace) || parser.isSet(stopReading);
+        || parser.isSet(readPace) || parser.isSet(stopReading) || parser.isSet(halfCloseMs)
+        || parser.isSet(halfCloseRead) || parser.isSet(loseReset);
     if (controllerFault && !desktopController)
         return fail(QStringLiteral("the --dc-* switches need --desktop-controller"));
     if (parser.isSet(breakAfter)) {
@@ -366,6 +382,25 @@ int main(int argc, char* argv[])
         if (!ok || bytes < 0)
             return fail(QStringLiteral("--dc-stop-reading-after needs a byte count"));
         desktopController->setStopReadingAfterImageBytes(bytes);
+    }
+    if (parser.isSet(halfCloseMs)) {
+        int ms = 0;
+        if (!parser.isSet(headerAnswer) || !readMs(parser.value(halfCloseMs), &ms))
+            return fail(QStringLiteral("--dc-half-close-ms needs milliseconds and --dc-header-answer-ms"));
+        qint64 bytes = -1;
+        if (parser.isSet(halfCloseRead)) {
+            bytes = parser.value(halfCloseRead).toLongLong(&ok);
+            if (!ok || bytes < 0)
+                return fail(QStringLiteral("--dc-half-close-read needs a byte count"));
+        }
+        desktopController->setHalfClose(ms, bytes);
+    } else if (parser.isSet(halfCloseRead)) {
+        return fail(QStringLiteral("--dc-half-close-read needs --dc-half-close-ms"));
+    }
+    if (parser.isSet(loseReset)) {
+        if (!parser.isSet(breakAfter))
+            return fail(QStringLiteral("--dc-lose-reset needs --dc-break-after"));
+        desktopController->setResetLost(true);
     }
     if (parser.isSet(log) && !simulator.setLogFile(parser.value(log), &error))
         return fail(error);

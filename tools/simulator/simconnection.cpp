@@ -2,6 +2,8 @@
 
 #include <QTcpSocket>
 
+#include <linux/tcp.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 namespace {
@@ -54,6 +56,42 @@ void SimConnection::setReadPace(qint64 bytes, int intervalMs)
         });
         m_paceTimer.start(intervalMs);
     }
+}
+
+void SimConnection::stopPacing()
+{
+    m_paceTimer.stop();
+    m_allowance = -1;
+    m_socket->setReadBufferSize(0);
+    QTimer::singleShot(0, this, &SimConnection::onReadyRead);
+}
+
+bool SimConnection::shutdownWriting()
+{
+    m_socket->flush();
+    const qintptr fd = m_socket->socketDescriptor();
+    return fd >= 0 && ::shutdown(int(fd), SHUT_WR) == 0;
+}
+
+bool SimConnection::vanish()
+{
+    if (m_finished)
+        return false;
+    const qintptr fd = m_socket->socketDescriptor();
+    const int on = 1;
+    // In repair mode the kernel lets the connection go without telling the peer.
+    if (fd < 0 || ::setsockopt(int(fd), IPPROTO_TCP, TCP_REPAIR, &on, sizeof on) != 0) {
+        resetConnection();
+        return false;
+    }
+    m_timer.stop();
+    m_queue.clear();
+    m_socket->abort();
+    if (!m_finished) {
+        m_finished = true;
+        emit finished();
+    }
+    return true;
 }
 
 void SimConnection::takeInput()

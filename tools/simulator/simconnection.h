@@ -35,6 +35,15 @@ public:
     // From now on takes at most bytes from the socket every intervalMs; with
     // intervalMs 0 it takes bytes in all and then stops reading.
     void setReadPace(qint64 bytes, int intervalMs);
+    // Reads as fast as bytes come again.
+    void stopPacing();
+    // Shuts this side's writing (an orderly half-close); reading goes on.
+    bool shutdownWriting();
+    // Closes without a word: nothing, not even a reset, reaches the peer, as
+    // if its reset were lost on the way; its next segment draws a fresh one
+    // from the kernel. False where the system refused (the connection is
+    // then reset as usual).
+    bool vanish();
     // Hands the next count received bytes over as raw data, not as lines.
     void receiveRaw(qint64 count) { m_rawRemaining = count; }
     qint64 rawRemaining() const { return m_rawRemaining; }
