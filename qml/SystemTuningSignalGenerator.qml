@@ -154,16 +154,22 @@ Item {
                     height: parent.height
                     color: outputRow.rowData.OutputGroup > 0 ? PR.output_group_color[outputRow.rowData.OutputGroup] : "transparent"
                 }
+                // A long name ends in "…" before the button, inside the list.
                 Text {
+                    objectName: "generatorName_" + outputRow.row
                     anchors.left: parent.left
                     anchors.leftMargin: rootQML.dpX(9)
+                    anchors.right: muteButton.visible ? muteButton.left : parent.right
+                    anchors.rightMargin: rootQML.dpX(4)
                     anchors.verticalCenter: parent.verticalCenter
                     text: outputRow.rowData.ChannelName
                     textFormat: Text.PlainText
+                    elide: Text.ElideRight
                     color: PR.const_OFFWHITE
                     font.pixelSize: rootQML.dpY(11)
                 }
                 EqButton {
+                    id: muteButton
                     objectName: "generatorMute_" + outputRow.row
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter

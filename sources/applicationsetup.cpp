@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -163,12 +164,125 @@ void setApplicationNames()
     QCoreApplication::setApplicationName(QStringLiteral(" Velmor Sorellan"));
 }
 
+QSize designSize()
+{
+    return QSize(1024, 768);
+}
+
+qreal contentScale(const QSizeF& window)
+{
+    const QSize design = designSize();
+    if (window.width() <= 0 || window.height() <= 0)
+        return 1.0;
+    return qMin<qreal>(1.0, qMin(window.width() / design.width(), window.height() / design.height()));
+}
+
+QSize minimumWindowSize(const QSize& available)
+{
+    const QSize design = designSize();
+    if (available.width() <= 0 || available.height() <= 0)
+        return design;
+    const qreal scale = contentScale(available);
+    return QSize(qMin(available.width(), qRound(design.width() * scale)),
+                 qMin(available.height(), qRound(design.height() * scale)));
+}
+
+QSize openingWindowSize(const QSize& available)
+{
+    if (available.width() <= 0 || available.height() <= 0)
+        return designSize();
+    return designSize().boundedTo(available);
+}
+
+void fitContentToWindow(QQuickView& view)
+{
+    QQuickItem* content = view.contentItem();
+    // The window's content holds the page (the root object) and the pop-up
+    // layer that the dialogs and lists float in; Qt sizes both to the window,
+    // this gives them the design size at least and scales them to the window.
+    auto fit = [&view, content] {
+        const QSizeF window = view.size();
+        if (window.isEmpty())
+            return;
+        const qreal scale = contentScale(window);
+        const QSizeF logical(window.width() / scale, window.height() / scale);
+        const auto layers = content->childItems();
+        for (QQuickItem* layer : layers) {
+            if (layer != view.rootObject() && !layer->inherits("QQuickOverlay"))
+                continue;
+            // The window's own content item draws no scale of its own: each
+            // layer is scaled.
+            layer->setTransformOrigin(QQuickItem::TopLeft);
+            layer->setScale(scale);
+            if (layer->size() != logical)
+                layer->setSize(logical);
+        }
+    };
+    auto follow = [content, fit](QQuickItem* item) {
+        QObject::connect(item, &QQuickItem::widthChanged, content, fit);
+        QObject::connect(item, &QQuickItem::heightChanged, content, fit);
+    };
+    follow(content);
+    // A layer made later (the pop-up layer is made on first use) is followed too.
+    auto followLayers = [content, follow, fit] {
+        const auto layers = content->childItems();
+        for (QQuickItem* layer : layers) {
+            if (!layer->property("windowFitFollowed").toBool()) {
+                layer->setProperty("windowFitFollowed", true);
+                follow(layer);
+            }
+        }
+        fit();
+    };
+    QObject::connect(content, &QQuickItem::childrenChanged, content, followLayers);
+    followLayers();
+}
+
+namespace {
+// The smallest and the opening window on the view's screen.
+void boundByScreen(QQuickView& view, bool opening)
+{
+    const QScreen* screen = view.screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    // The frame, where the system tells it before the window shows.
+    const QMargins frame = view.frameMargins();
+    const QSize room = available.size() - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    view.setMinimumSize(minimumWindowSize(room));
+    if (!opening)
+        return;
+    const QSize size = openingWindowSize(room);
+    view.resize(size);
+    // Centred in the area, frame included.
+    const QSize outer = size + QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    view.setFramePosition(available.topLeft()
+                          + QPoint(qMax(0, (available.width() - outer.width()) / 2),
+                                   qMax(0, (available.height() - outer.height()) / 2)));
+}
+} // namespace
+
 void loadMainWindow(QQuickView& view)
 {
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.setSource(QUrl(QStringLiteral("qrc:/qml/main.qml")));
     setApplicationNames();
-    view.setMinimumSize(QSize(1024, 768));
+    fitContentToWindow(view);
+    // Made before it shows, so that the frame is known where the system tells it.
+    view.create();
+    boundByScreen(view, true);
+    // A window moved to another screen, or a screen whose area changes, keeps
+    // its smallest size inside the area.
+    auto follow = [&view](QScreen* screen) {
+        if (screen)
+            QObject::connect(screen, &QScreen::availableGeometryChanged, &view,
+                             [&view] { boundByScreen(view, false); });
+    };
+    QObject::connect(&view, &QWindow::screenChanged, &view, [&view, follow](QScreen* screen) {
+        follow(screen);
+        boundByScreen(view, false);
+    });
+    follow(view.screen());
 }
 
 } // namespace ApplicationSetup

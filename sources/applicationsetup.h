@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 class DesktopControllerListModel;
@@ -42,8 +43,27 @@ DesktopControllerListModel* setupEngine(QQuickView& view, Persistency& settings)
 // Names of the application (after the main page is loaded).
 void setApplicationNames();
 
-// Loads the main window into the view, names the application and sets the
-// smallest window size.
+// The smallest layout of the pages, in device-independent pixels.
+QSize designSize();
+
+// What shows the design in a window of that size: 1 where it fits, smaller
+// where the window is smaller than the design in either direction.
+qreal contentScale(const QSizeF& window);
+
+// The smallest window on a screen whose available area is that size: the
+// design, scaled down to fit the area where it does not.
+QSize minimumWindowSize(const QSize& available);
+
+// The opening window: the design, bounded by the available area.
+QSize openingWindowSize(const QSize& available);
+
+// Keeps the view's content (the page and the pop-up layer) at least the design
+// size, scaled down to the window, so that every control stays on screen.
+void fitContentToWindow(QQuickView& view);
+
+// Loads the main window into the view, names the application, bounds the
+// window by the screen's available area (the smallest size and the opening
+// one) and scales the content down where the design does not fit.
 void loadMainWindow(QQuickView& view);
 
 } // namespace ApplicationSetup

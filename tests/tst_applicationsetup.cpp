@@ -37,7 +37,16 @@ private slots:
 
     void windowAndContext()
     {
-        QCOMPARE(shell->view->minimumSize(), QSize(1024, 768));
+        // The test screen (800 x 600) is smaller than the design: the smallest
+        // window is the design scaled down to fit it with its frame
+        // (tst_windowfit covers more).
+        QCOMPARE(shell->view->screen()->availableGeometry().size(), QSize(800, 600));
+        const QSize minimum = shell->view->minimumSize();
+        const QMargins frame = shell->view->frameMargins();
+        QVERIFY2(minimum.width() + frame.left() + frame.right() <= 800
+                     && minimum.height() + frame.top() + frame.bottom() <= 600 && minimum.height() >= 590,
+                 qPrintable(QStringLiteral("%1x%2").arg(minimum.width()).arg(minimum.height())));
+        QVERIFY(qAbs(minimum.width() * 3 - minimum.height() * 4) <= 4);
         QCOMPARE(shell->view->resizeMode(), QQuickView::SizeRootObjectToView);
         QCOMPARE(QCoreApplication::organizationName(), QStringLiteral("Ostrel"));
         QCOMPARE(QCoreApplication::applicationName(), QStringLiteral(" Velmor Sorellan"));

@@ -238,6 +238,27 @@ private slots:
                  qPrintable(describe(textRect(label))));
         QVERIFY2(textRect(label).bottom() <= sceneRect(combo).top(), qPrintable(describe(textRect(label))));
         QCOMPARE(sceneRect(combo).y(), comboY);
+
+        // A 60-character output name ends in "…" before its button, inside the
+        // list and clear of the SPL panel beside it.
+        const QString namePath = QStringLiteral(R"(\\this\Config\IOManager\SV\Channel_1_Name)");
+        const QString oldName = sim->value(namePath);
+        const QString longName = QStringLiteral("Main Hall Left Array Upper Cabinet Long Throw 0123456789ABCD");
+        QCOMPARE(longName.size(), 60);
+        sim->setValue(namePath, longName);
+        QQuickItem* name = nullptr;
+        QTRY_VERIFY((name = findItem(generator, "generatorName_0"))
+                    && name->property("text").toString() == longName);
+        QQuickItem* mute = findItem(generator, "generatorMute_0");
+        QTRY_VERIFY(mute->isVisible());
+        QTRY_VERIFY(name->property("truncated").toBool());
+        saveScreenshot(shell->view.get(), "generator_long_name");
+        const QRectF list = sceneRect(findItem(generator, "generatorOutputs"));
+        QVERIFY2(textRect(name).right() <= sceneRect(mute).left(), qPrintable(describe(textRect(name))));
+        QVERIFY2(textRect(name).right() <= list.right(), qPrintable(describe(textRect(name))));
+        QVERIFY2(textRect(name).right() <= sceneRect(findItem(generator, "splInstructions")).left(),
+                 qPrintable(describe(textRect(name))));
+        sim->setValue(namePath, oldName);
         sim->setValue(R"(\\this\Config\SignalGenerator\SV\SignalGeneratorEnable)", "0");
     }
 

@@ -447,6 +447,15 @@ private slots:
         }
         QTRY_VERIFY(confirm->isVisible());
         QVERIFY(!shown("passwordMismatch"));
+        // It names the menus the password closes to the engineer, as the
+        // Settings help does.
+        QStringList lines = findItem(confirm, "dialogMessage")->property("text").toString().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 10);
+        lines = lines.mid(1, 8);
+        for (QString& line : lines)
+            line = line.trimmed();
+        QCOMPARE(lines, (QStringList{ "Store / Recall", "Edit Settings", "Scene Builder", "Speaker Layout",
+                                      "System Calibration", "FERRO Link Output", "Desktop Controller", "Settings" }));
         saveScreenshot(shell->view.get(), "settings_password");
         clickDialog(confirm, "dialogOkButton");
         const QString line = setLine(MasterPasswordSv + QStringLiteral("\\$"), sent);

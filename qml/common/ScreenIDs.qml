@@ -61,6 +61,18 @@ QtObject {
         return p !== undefined && (!isEngineer || p.engineer)
     }
 
+    // The menu names of the pages only the administrator may open, in menu
+    // order: what the master password guards. tools/images/make-images.py
+    // reads the same entries for the Settings help picture.
+    function adminOnlyMenuNames() {
+        var names = []
+        for (var i = 0; i < pages.length; ++i) {
+            if (pages[i].menu && !pages[i].engineer)
+                names.push(pages[i].menu.name)
+        }
+        return names
+    }
+
     // The menu entries ({ section, name, icon, page }) for the administrator, or
     // the engineer pages' entries for every other role.
     function menuEntries(isAdmin) {

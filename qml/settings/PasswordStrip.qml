@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import SVController 1.0
+import Sorellan24.sceeenid 1.0
 import "../components"
 import "../theme"
 import "../../other/CorvaneConst.js" as PR
@@ -144,9 +145,9 @@ Rectangle {
         messageTextAlign: Text.AlignLeft
         messageLineLimit: 12
         boxWidth: width * 0.6
-        messageText: "  Applying Master Password prevents access to the following menus:\n    Store/Recall\n"
-                     + "    Edit Settings\n    Scene Builder\n    Speaker Layout\n    System Calibration\n"
-                     + "    FERRO Link\n    Settings\n  Please save a copy of your Master Password in a safe place!"
+        messageText: "  Applying Master Password prevents access to the following menus:\n    "
+                     + ScreenIds.adminOnlyMenuNames().join("\n    ")
+                     + "\n  Please save a copy of your Master Password in a safe place!"
         onOkButtonPressed: passwordStrip.save()
         onCancelButtonPressed: passwordStrip.cancel()
     }

@@ -402,7 +402,7 @@ private slots:
         QTcpSocket client;
         client.setReadBufferSize(4096);
         client.connectToHost(controllerAddress, DEVICE_PORT);
-        QVERIFY(client.waitForConnected(3000));
+        QVERIFY(client.waitForConnected(testsupport::WaitMs));
         QVERIFY(fake.waitForPeer());
         fake.peer()->write(QByteArray(1 << 20, 'x'));
         const auto pending = [&client] {
@@ -653,7 +653,7 @@ private slots:
         handle.setPollInterval(20);
         QSignalSpy connected(&handle, &ControllerHandle::connected);
         handle.connect(controllerAddress, controllerPort);
-        QVERIFY(connected.wait(3000));
+        QVERIFY(connected.wait(testsupport::WaitMs));
 
         QTemporaryDir dir;
         QSignalSpy closed(&handle, &ControllerHandle::disconnected);

@@ -38,6 +38,11 @@ private slots:
         settleAndClear(*sim);
     }
 
+    void cleanup()
+    {
+        sim->setReplySpacing(0);
+    }
+
     void startsWithNoMarksAndSubscribesEveryInput()
     {
         InputLFEModel model;
@@ -50,7 +55,7 @@ private slots:
 
         QTRY_COMPARE(sim->receivedLines().filter(QRegularExpression(R"(^sub .*\\Input_\d+_IsLFE\\\*)")).size(), 24);
         QTRY_COMPARE(sim->receivedLines().filter(QRegularExpression(R"(^sub .*\\InputGroup_\d+\\\*)")).size(), 24);
-        QTest::qWait(100);
+        QVERIFY(sessionRoundTrip());
         QVERIFY(!model.isLFEEnabled());
         QVERIFY(!model.isChannelLFE(0));
     }
@@ -82,7 +87,8 @@ private slots:
         // The same answer again: the values are told again, the state is not.
         BaseController writer;
         writer.setSvPath(INPUT_LFE_SV_PATH_FORMAT.arg(5));
-        QTest::qWait(150);
+        // The writer's subscription is answered before the marker.
+        QVERIFY(sessionRoundTrip());
         state.clear();
         values.clear();
         changed.clear();
@@ -114,25 +120,44 @@ private slots:
     {
         // The group arrives through the real field of its reply.
         QVERIFY(sim->loadSvsFromJson(groupJson(3, "{\"value\": 0}")));
+        // The first answers trickle in, as on a busy machine: input 3's comes
+        // before those of inputs 4 to 24.
+        sim->setReplySpacing(10);
         InputLFEModel model;
         QSignalSpy groups(&model, &InputLFEModel::inputGroupChanged);
-        QTRY_VERIFY(groups.contains(QVariantList{ 2, 0 }));
+        // Every input's first answer is told, each once: only then does a
+        // signal tell a change of input 3.
+        const auto toldInputs = [&groups] {
+            QSet<int> inputs;
+            for (const QList<QVariant>& g : qAsConst(groups))
+                inputs.insert(g.at(0).toInt());
+            return inputs.size();
+        };
+        QTRY_COMPARE(toldInputs(), int(InputLFEModel::Inputs));
+        QVERIFY(sessionRoundTrip());
+        QCOMPARE(groups.count(), int(InputLFEModel::Inputs));
+        QVERIFY(groups.contains(QVariantList{ 2, 0 }));
+        sim->setReplySpacing(0);
 
         struct Case { const char* value; int shown; };
         const Case cases[] = { { "12", 12 }, { "13", 0 }, { "7", 7 }, { "-1", 0 }, { "40", 0 } };
         for (const Case& c : cases) {
             groups.clear();
             QVERIFY(sim->setValue(sv(INPUT_GROUP_SV_PATH_FORMAT, 3), c.value));
-            QTRY_COMPARE(groups.count(), 1);
+            QTRY_VERIFY(!groups.isEmpty());
+            // Whatever the processor sent with it has arrived.
+            QVERIFY(sessionRoundTrip());
+            QCOMPARE(groups.count(), 1);
             QCOMPARE(groups.first(), (QVariantList{ 2, c.shown }));
         }
 
-        // An unchanged group is told once.
+        // An unchanged group is not told again.
         groups.clear();
         BaseController writer;
         writer.setSvPath(INPUT_GROUP_SV_PATH_FORMAT.arg(3));
         writer.executeCommand(SET, QStringLiteral("40"));
-        QTest::qWait(150);
+        // The write and the processor's answer to it are in before the marker's.
+        QVERIFY(sessionRoundTrip());
         QCOMPARE(groups.count(), 0);
         QVERIFY(!model.isLFEEnabled());
 

@@ -124,7 +124,7 @@ public:
 
     // Waits for a line of the server's own beginning with prefix and returns
     // it (empty when none came).
-    QString waitForOutput(const QString& prefix, int timeoutMs = 5000)
+    QString waitForOutput(const QString& prefix, int timeoutMs = WaitMs)
     {
         QElapsedTimer clock;
         clock.start();

@@ -46,6 +46,21 @@ public:
     QString text() const { return messages.join(QLatin1Char('\n')); }
 };
 
+// What the window shows now.
+inline QImage windowPicture(QQuickWindow* window)
+{
+    QImage picture = window->grabWindow();
+    if (picture.isNull()) {
+        // The software scene graph grabs only through the item layer.
+        auto result = window->contentItem()->grabToImage();
+        if (result)
+            (void)QTest::qWaitFor([&] { return !result->image().isNull(); }, WaitMs);
+        if (result)
+            picture = result->image();
+    }
+    return picture;
+}
+
 // Saves a picture of the window when SORELLAN_SCREENSHOTS names a folder.
 inline void saveScreenshot(QQuickWindow* window, const QString& name)
 {
@@ -56,15 +71,7 @@ inline void saveScreenshot(QQuickWindow* window, const QString& name)
     (void)QTest::qWaitForWindowExposed(window);
     window->update();
     QTest::qWait(50);
-    QImage picture = window->grabWindow();
-    if (picture.isNull()) {
-        // The software scene graph grabs only through the item layer.
-        auto result = window->contentItem()->grabToImage();
-        if (result)
-            (void)QTest::qWaitFor([&] { return !result->image().isNull(); }, WaitMs);
-        if (result)
-            picture = result->image();
-    }
+    const QImage picture = windowPicture(window);
     const QString file = folder + QLatin1Char('/') + name + QStringLiteral(".png");
     if (picture.isNull() || !picture.save(file))
         qWarning("screenshot %s could not be saved (%dx%d, exposed %d)", qPrintable(file), picture.width(),
@@ -288,7 +295,8 @@ inline bool cancelFileDialog(QFileDialog* dialog)
     return true;
 }
 
-// What the offscreen platform says when a widget dialog shows.
+// What the offscreen platform says when a widget dialog shows, or a made
+// window gets its smallest size.
 inline const QString OffscreenDialogWarning = QStringLiteral("This plugin does not support propagateSizeHints()");
 
 // The folder the file dialog that a click just opened lists, once it lists
@@ -311,10 +319,11 @@ inline QString folderOfOpenedFileDialog(const QString& expected, const QString& 
     return listed;
 }
 
-// The main window as main() builds it, in a view of the design size.
+// The main window as main() builds it, in a view of the design size (or, with
+// designWindow false, of the size it opens at on the screen).
 struct Shell
 {
-    Shell()
+    explicit Shell(bool designWindow = true)
     {
         ApplicationSetup::initResources();
         ApplicationSetup::prepareUserPath();
@@ -322,6 +331,8 @@ struct Shell
         warnings = std::make_unique<QmlWarnings>(view->engine());
         ApplicationSetup::setupEngine(*view, settings);
         ApplicationSetup::loadMainWindow(*view);
+        // The smallest size, given to the window made before it shows.
+        QtWarnings::forget(OffscreenDialogWarning);
         setWaitMinimum(TestWaitMinimumMs);
         // The simulated processor answers from this thread, so not while a
         // page is being built (seconds on a busy machine): the keep-alive
@@ -332,7 +343,8 @@ struct Shell
         const QStringList wh = qEnvironmentVariable("SORELLAN_WINDOW_SIZE").split(QLatin1Char('x'));
         if (wh.size() == 2 && wh[0].toInt() >= 1024 && wh[1].toInt() >= 768)
             size = QSize(wh[0].toInt(), wh[1].toInt());
-        view->resize(size);
+        if (designWindow)
+            view->resize(size);
         view->show();
     }
     // "Please wait..." stays up at least this long in tests; the application's

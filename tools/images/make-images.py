@@ -8,6 +8,7 @@ deterministic, so re-running it only changes files whose drawing changed.
 
 import math
 import os
+import re
 
 from PIL import Image, ImageDraw, ImageFont
 
@@ -375,6 +376,17 @@ def make_processor_picture():
 
 # ---------------------------------------------------------------- help pictures
 
+def admin_only_menus():
+    """The menu names of the pages only the administrator may open, read from the
+    page registry, as the master password's confirmation lists them."""
+    with open(os.path.join(ROOT, "qml", "common", "ScreenIDs.qml"), encoding="utf-8") as f:
+        registry = f.read()
+    names = re.findall(r'engineer:\s*false,\s*menu:\s*\{[^}]*?name:\s*"([^"]+)"', registry)
+    if not names:
+        raise SystemExit("no administrator pages found in the page registry")
+    return names
+
+
 HELP = {
     "device_discovery_help": ("Device Discovery", [
         "Processors found on the network are listed here",
@@ -455,13 +467,13 @@ HELP = {
     "settings_new_help": ("Settings", [
         "Check for application and firmware updates",
         "Load a firmware file from this computer",
-        "The master password guards the Admin role: every page but Device Discovery and Controls",
+        "The master password closes these pages to the engineer: " + ", ".join(admin_only_menus()),
         "Back up and restore the processor"]),
 }
 
 
 def wrap(d, text, f, width):
-    """The note in lines no wider than width (at most two)."""
+    """The note in lines no wider than width (at most four)."""
     lines, line = [], ""
     for word in text.split():
         trial = (line + " " + word).strip()
@@ -471,7 +483,7 @@ def wrap(d, text, f, width):
             lines.append(line)
             line = word
     lines.append(line)
-    if len(lines) > 2 or any(d.textlength(l, font=f) > width for l in lines):
+    if len(lines) > 4 or any(d.textlength(l, font=f) > width for l in lines):
         raise SystemExit("help note does not fit its card: " + text)
     return lines
 
@@ -490,7 +502,7 @@ def make_help():
         for i, note in enumerate(notes):
             x0 = (w - box_w) / 2
             lines = wrap(d, note, f, box_w - text_x - 20)
-            box_h = 70 if len(lines) == 1 else 96
+            box_h = 44 + 26 * len(lines)
             d.rounded_rectangle([x0, y, x0 + box_w, y + box_h], radius=10, fill=BOX + (255,),
                                 outline=(0x5F, 0x5F, 0x61, 255), width=2)
             d.ellipse([x0 + 18, y + box_h / 2 - 18, x0 + 54, y + box_h / 2 + 18], fill=GREEN + (255,))
