@@ -258,6 +258,8 @@ private slots:
         typeInto("avDelayField", ".");
         clickItem(window, item("bmCrossoverField"));
         QTRY_COMPARE(text("avDelayField"), QStringLiteral("0.0"));
+        // Out of the crossover field again: a field being edited keeps its text.
+        QTest::keyClick(window, Qt::Key_Escape);
 
         // The fader at 75 % asks for 5 kHz with three significant digits.
         QQuickItem* law = findItem(item("bmCrossoverFader"), "sliderControlLaw");
