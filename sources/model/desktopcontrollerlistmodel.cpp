@@ -161,6 +161,7 @@ void DesktopControllerListModel::ignoreDeviceDetailsResponse()
 void DesktopControllerListModel::clear()
 {
     qDebug() << Q_FUNC_INFO;
+    m_missedOnce.clear();
     const QStringList addresses = m_rows.keys();
     for (const QString& ip : addresses) {
         if (!hasLiveSession(ip))
@@ -171,11 +172,19 @@ void DesktopControllerListModel::clear()
 void DesktopControllerListModel::onDeviceList(const QMap<QString, DeviceInfo>& devices)
 {
     qDebug() << "onDeviceList" << devices.keys() << " - " << m_rows.keys();
+    // A controller leaves the list when two reports in a row miss it: one
+    // lost answer does not take its row (and an edit in it) away.
+    QSet<QString> missed;
     const QStringList addresses = m_rows.keys();
     for (const QString& ip : addresses) {
-        if (!devices.contains(ip) && !hasLiveSession(ip))
+        if (devices.contains(ip) || hasLiveSession(ip))
+            continue;
+        if (m_missedOnce.contains(ip))
             removeRecord(ip);
+        else
+            missed.insert(ip);
     }
+    m_missedOnce = missed;
 
     m_nodeAddressMap.clear();
     for (auto it = devices.cbegin(); it != devices.cend(); ++it) {

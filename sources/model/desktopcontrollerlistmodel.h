@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QMultiMap>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 class ConnectedController;
@@ -178,6 +179,8 @@ private:
     QString m_processorNode;
     QMap<QString, SorellanDCInfo*> m_sessions;
     QMultiMap<QString, QString> m_nodeAddressMap;
+    // Rows the last report missed.
+    QSet<QString> m_missedOnce;
     QString m_nodeId;
     QString m_controllerSolo;
     QString m_controllerMute;

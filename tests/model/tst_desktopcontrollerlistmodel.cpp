@@ -238,16 +238,23 @@ private slots:
         renamed.InstanceName = QStringLiteral("Nine bis");
         renamed.SoftwareVersion = QStringLiteral("9.9");
         model.onDeviceList(scan({ renamed }));
-        // 10.0.0.10 had no session and went; the live session keeps its row.
-        QCOMPARE(removed.count(), 1);
-        QCOMPARE(column(model, Model::IPAddress), QStringList({ "10.0.0.9", dc11 }));
-        QCOMPARE(column(model, Model::InstanceName), QStringList({ "Nine bis", "Live" }));
-        QCOMPARE(column(model, Model::SoftwareVersion), QStringList({ "2.0.4", "2.0.4" }));
         const auto renameSignal = std::find_if(changed.cbegin(), changed.cend(), [](const QList<QVariant>& args) {
             return args.at(2).value<QVector<int>>().contains(Model::InstanceName);
         });
         QVERIFY(renameSignal != changed.cend());
-        QCOMPARE(renameSignal->at(0).toModelIndex().row(), 0);
+        QCOMPARE(renameSignal->at(0).toModelIndex().row(), 1);
+        // One report without 10.0.0.10 (an answer lost) keeps its row; the
+        // second in a row takes it, while the live session keeps its row.
+        QCOMPARE(removed.count(), 0);
+        QCOMPARE(column(model, Model::IPAddress), QStringList({ "10.0.0.10", "10.0.0.9", dc11 }));
+        model.onDeviceList(scan({ renamed, b }));
+        model.onDeviceList(scan({ renamed }));
+        QCOMPARE(removed.count(), 0);
+        model.onDeviceList(scan({ renamed }));
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(column(model, Model::IPAddress), QStringList({ "10.0.0.9", dc11 }));
+        QCOMPARE(column(model, Model::InstanceName), QStringList({ "Nine bis", "Live" }));
+        QCOMPARE(column(model, Model::SoftwareVersion), QStringList({ "2.0.4", "2.0.4" }));
 
         // clear() keeps the rows of live sessions only.
         model.clear();
