@@ -36,6 +36,12 @@ const QString queueFailed = QStringLiteral("Firmware Uploaded Failed!");
 const QString uploadedMessage = QStringLiteral(
     "Please don't reboot the controller. Follow instructions on the controller front panel to complete the firmware "
     "update process. This process might take several minutes.");
+// The queue's last word when the controllers at failed did not take the file.
+QString queueSummary(const QString& failed, const QString& took)
+{
+    return QStringLiteral("Firmware Uploading Failed for %1.\nFirmware Uploaded Successfully to %2. %3")
+        .arg(failed, took, uploadedMessage);
+}
 const int openingSearchMs = 200;
 // The stall limit for controllers that stop reading for good.
 const int shortStallMs = 300;
@@ -350,8 +356,7 @@ private slots:
         clickOk();
         QTRY_VERIFY(dialogShows(queueFailed));
         QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
-                 QStringLiteral("Firmware Uploading Failed for %1.\nFirmware Uploaded Successfully to %2. %3")
-                     .arg(dc11, dc12, uploadedMessage));
+                 queueSummary(dc11, dc12));
         saveScreenshot(shell->view.get(), "dc_firmware_queue_summary");
         clickOk();
         QTRY_VERIFY(!item("dcfwDialog")->isVisible());
@@ -568,8 +573,7 @@ private slots:
         clickOk();
         QTRY_VERIFY(dialogShows(queueFailed));
         QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
-                 QStringLiteral("Firmware Uploading Failed for %1.\nFirmware Uploaded Successfully to %2. %3")
-                     .arg(dc12, served.join(", "), uploadedMessage));
+                 queueSummary(dc12, served.join(", ")));
         clickOk();
         QTRY_VERIFY(!item("dcfwDialog")->isVisible());
         QCOMPARE(titles(messages).filter("Fail"), QStringList({ failed, queueFailed }));
@@ -647,8 +651,7 @@ private slots:
         clickOk();
         QTRY_VERIFY(dialogShows(queueFailed));
         QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
-                 QStringLiteral("Firmware Uploading Failed for %1.\nFirmware Uploaded Successfully to %2. %3")
-                     .arg(dc11, dc12, uploadedMessage));
+                 queueSummary(dc11, dc12));
         clickOk();
         QTRY_VERIFY(!item("dcfwDialog")->isVisible());
         QVERIFY(host->property("menuEnabled").toBool());
