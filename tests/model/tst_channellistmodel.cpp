@@ -100,6 +100,8 @@ private slots:
         };
         QCOMPARE(nameSubs(1), 1);
         QCOMPARE(nameSubs(2), 0);
+        // Every first answer is in (row 1's group 0 reads as 0 before it too).
+        QVERIFY(sessionRoundTrip());
 
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         model.storedCalls.clear();
