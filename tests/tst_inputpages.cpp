@@ -63,7 +63,7 @@ private slots:
         QTRY_COMPARE(text("trimField3"), QStringLiteral("-2.5"));
         QTRY_COMPARE(item("groupStrip1")->property("color").value<QColor>(), QColor("#9a4f38"));
         QTRY_VERIFY(item("groupCombo1"));
-        QCOMPARE(item("groupCombo1")->property("index").toInt(), 5);
+        QTRY_COMPARE(item("groupCombo1")->property("index").toInt(), 5);
         QTRY_VERIFY(item("lfeBox4")->property("checked").toBool());
         QVERIFY(!item("lfeBox3")->property("checked").toBool());
 
