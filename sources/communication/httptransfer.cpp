@@ -1,11 +1,15 @@
 #include "communication/httptransfer.h"
 #include "communication/curlglobal.h"
 
-#include <QHash>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPointer>
-#include <QSocketNotifier>
-#include <QTimer>
 
+#include <atomic>
+#include <deque>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -60,280 +64,253 @@ HttpTransfer::Failure failureOf(CURLcode code)
     }
 }
 
+// libcurl's code for a header line past its own limit, before any cap of ours sees it.
+bool isHeaderLineTooLong(CURLcode code)
+{
+#if LIBCURL_VERSION_NUM >= 0x080600
+    if (code == CURLE_TOO_LARGE)
+        return true;
+#endif
+    return code == CURLE_OUT_OF_MEMORY;
+}
+
 } // namespace
 
-struct HttpTransfer::Private
+// One start() of a transfer: what its thread and the owner share, and what
+// only the thread touches.
+struct HttpTransfer::Run : std::enable_shared_from_this<Run>
 {
-    // The notifiers of one socket libcurl watches.
-    struct Watch
+    // What the thread hands to the owner, in order.
+    struct Event
     {
-        QSocketNotifier* read = nullptr;
-        QSocketNotifier* write = nullptr;
+        enum Kind
+        {
+            Headers,
+            Body,
+            End
+        } kind = End;
+        QByteArray bytes;
+        HttpHead head;
+        int status = 0;
+        Failure failure = Failure::None;
+        QString error;
     };
 
-    HttpTransfer* q = nullptr;
-    CURLM* multi = nullptr;
-    CURL* easy = nullptr;
-    curl_slist* requestHeaders = nullptr;
+    // Shared, under mutex.
+    QMutex mutex;
+    HttpTransfer* owner = nullptr; // null once the owner no longer listens
+    std::deque<Event> events;
+    bool notifyPosted = false;
+    qint64 pendingBytes = 0;  // body bytes posted and not yet taken
+    bool headersTaken = false; // the owner took a 200 answer's headers: the body may flow
+    bool paused = false;       // the thread paused the transfer for the owner
+    CURLM* wakeable = nullptr; // the multi handle while it can be woken
+    std::atomic<bool> stop { false };
+    std::atomic<bool> resume { false };
+
+    // Set before the thread starts.
     QByteArray address;
     QByteArray protocols;
     QByteArray noProxy;
+    QList<QByteArray> requestLines;
+    int headersMs = 0;
+    int totalMs = 0;
+
+    // The thread's own.
+    QElapsedTimer clock;
+    CURLM* multi = nullptr;
+    CURL* easy = nullptr;
+    curl_slist* requestHeaders = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    QTimer timer;
-    QHash<qintptr, Watch> sockets;
-    // Set while libcurl runs: it cannot be cleaned up from its own callbacks.
-    bool inCurl = false;
+    HttpHead head;
+    Failure failure = Failure::None;
+    QString error;
+    int refusedStatus = 0; // the proxy's answer to the tunnel request
+
+    void work();
+    bool setUp();
+    void end(CURLcode code);
+    void release();
+    // A time limit passed: failure set.
+    bool overdue();
+    // How long the thread may wait for its sockets.
+    int waitMs() const;
+    // The proxy refused the tunnel: failure set.
+    bool tunnelRefused();
+    bool fail(Failure kind, const QString& text);
+
+    // Under mutex: hands an event to the owner.
+    void post(Event event);
+    // Under mutex: ends a wait of the thread.
+    void wake();
+
+    static size_t onHeader(char* data, size_t size, size_t count, void* user);
+    static size_t onBody(char* data, size_t size, size_t count, void* user);
+    static int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+};
+
+struct HttpTransfer::Private
+{
+    HttpTransfer* q = nullptr;
+    std::shared_ptr<Run> run;
+    std::thread thread;
+    int headersMs = 0;
+    int totalMs = 0;
+    bool running = false;
     bool aborted = false;
-    int headerBytes = 0;
+    // Set while a signal of this transfer is being emitted.
+    int emitting = 0;
+    HttpHead head;
     int status = 0;
-    bool headersDone = false;
-    QList<std::pair<QByteArray, QByteArray>> headers;
     Failure failure = Failure::None;
     QString errorString;
 
-    static int onSocket(CURL* easy, curl_socket_t socket, int what, void* user, void* socketUser);
-    static int onTimer(CURLM* multi, long timeoutMs, void* user);
-    static size_t onHeader(char* data, size_t size, size_t count, void* user);
-    static size_t onBody(char* data, size_t size, size_t count, void* user);
-
-    void watch(curl_socket_t socket, int what);
-    void drive(curl_socket_t socket, int mask);
-    void end(CURLcode code);
-    // Removes the handles, which closes the connection, and every notifier.
-    void release();
+    // Takes what the thread posted; on the owner's thread.
+    void deliver(Run* from);
+    // The run stops: nothing more reaches the owner, the thread ends at once.
+    void stopRun();
+    void joinRun();
 };
 
-int HttpTransfer::Private::onSocket(CURL*, curl_socket_t socket, int what, void* user, void*)
+bool HttpTransfer::Run::fail(Failure kind, const QString& text)
 {
-    static_cast<Private*>(user)->watch(socket, what);
-    return 0;
+    if (failure == Failure::None) {
+        failure = kind;
+        error = text;
+    }
+    return true;
 }
 
-int HttpTransfer::Private::onTimer(CURLM*, long timeoutMs, void* user)
+bool HttpTransfer::Run::overdue()
 {
-    auto* d = static_cast<Private*>(user);
-    if (timeoutMs < 0)
-        d->timer.stop();
-    else
-        d->timer.start(int(qMin<long>(timeoutMs, 24L * 3600 * 1000)));
-    return 0;
+    const qint64 elapsed = clock.elapsed();
+    if (headersMs > 0 && !head.isComplete() && elapsed >= headersMs)
+        return fail(Failure::Deadline, QStringLiteral("no headers within %1 ms").arg(headersMs));
+    if (totalMs > 0 && elapsed >= totalMs)
+        return fail(Failure::Deadline, QStringLiteral("not done within %1 ms").arg(totalMs));
+    return false;
 }
 
-size_t HttpTransfer::Private::onHeader(char* data, size_t size, size_t count, void* user)
+int HttpTransfer::Run::waitMs() const
 {
-    auto* d = static_cast<Private*>(user);
-    const size_t length = size * count;
-    if (d->aborted)
-        return 0;
-    d->headerBytes += int(qMin<size_t>(length, MaxHeaderBytes + 1));
-    if (d->headerBytes > MaxHeaderBytes) {
-        d->failure = Failure::Protocol;
-        d->errorString = QStringLiteral("the header block is longer than %1 bytes").arg(MaxHeaderBytes);
-        return 0;
-    }
-    if (d->headersDone)
-        return length; // trailers of a chunked body
-    const QByteArray line = QByteArray(data, int(length)).trimmed();
-    if (line.startsWith("HTTP/")) {
-        // A new answer: an interim one's headers are forgotten.
-        d->headers.clear();
-        d->status = line.split(' ').value(1).toInt();
-        return length;
-    }
-    if (!line.isEmpty()) {
-        const int colon = line.indexOf(':');
-        if (colon > 0)
-            d->headers.append({ line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed() });
-        return length;
-    }
-    // The end of a header block; an interim answer's is followed by another.
-    if (d->status >= 100 && d->status < 200)
-        return length;
-    d->headersDone = true;
-    QPointer<HttpTransfer> alive(d->q);
-    emit d->q->headersReceived();
-    if (!alive || d->aborted)
-        return 0;
-    if (d->status != 200) {
-        d->failure = Failure::Status;
-        d->errorString = QStringLiteral("the server answered %1").arg(d->status);
-        return 0;
-    }
-    return length;
+    qint64 wait = 1000;
+    const qint64 elapsed = clock.elapsed();
+    if (headersMs > 0 && !head.isComplete())
+        wait = qMin<qint64>(wait, headersMs - elapsed);
+    if (totalMs > 0)
+        wait = qMin<qint64>(wait, totalMs - elapsed);
+    return int(qMax<qint64>(wait, 0));
 }
 
-size_t HttpTransfer::Private::onBody(char* data, size_t size, size_t count, void* user)
+bool HttpTransfer::Run::tunnelRefused()
 {
-    auto* d = static_cast<Private*>(user);
-    const size_t length = size * count;
-    if (d->aborted || !d->headersDone || d->status != 200)
-        return 0;
-    QPointer<HttpTransfer> alive(d->q);
-    emit d->q->bodyReceived(QByteArray(data, int(length)));
-    if (!alive || d->aborted)
-        return 0;
-    return length;
-}
-
-void HttpTransfer::Private::watch(curl_socket_t socket, int what)
-{
-    const qintptr key = qintptr(socket);
-    const auto drop = [](QSocketNotifier*& notifier) {
-        if (!notifier)
-            return;
-        // Never deleted here: this may run inside the notifier's own signal.
-        notifier->setEnabled(false);
-        notifier->deleteLater();
-        notifier = nullptr;
-    };
-    if (what == CURL_POLL_REMOVE) {
-        auto it = sockets.find(key);
-        if (it != sockets.end()) {
-            drop(it->read);
-            drop(it->write);
-            sockets.erase(it);
-        }
-        return;
-    }
-    Watch& w = sockets[key];
-    const auto want = [this, key](QSocketNotifier*& notifier, QSocketNotifier::Type type, bool on) {
-        if (on && !notifier) {
-            notifier = new QSocketNotifier(key, type, q);
-            const int mask = type == QSocketNotifier::Read ? CURL_CSELECT_IN : CURL_CSELECT_OUT;
-            QObject::connect(notifier, &QSocketNotifier::activated, q,
-                             [this, key, mask] { drive(curl_socket_t(key), mask); });
-        }
-        if (notifier)
-            notifier->setEnabled(on);
-    };
-    want(w.read, QSocketNotifier::Read, what & CURL_POLL_IN);
-    want(w.write, QSocketNotifier::Write, what & CURL_POLL_OUT);
-}
-
-void HttpTransfer::Private::drive(curl_socket_t socket, int mask)
-{
-    if (!multi)
-        return;
-    QPointer<HttpTransfer> alive(q);
-    int running = 0;
-    inCurl = true;
-    curl_multi_socket_action(multi, socket, mask, &running);
-    if (!alive)
-        return;
-    inCurl = false;
-    if (aborted) {
-        release();
-        return;
-    }
-    int left = 0;
-    while (CURLMsg* message = multi ? curl_multi_info_read(multi, &left) : nullptr) {
-        if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
-            end(message->data.result);
-            return;
-        }
-    }
-}
-
-void HttpTransfer::Private::end(CURLcode code)
-{
-    if (code != CURLE_OK && failure == Failure::None)
-        failure = failureOf(code);
-    if (code != CURLE_OK && errorString.isEmpty())
-        errorString = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
-    // A body cut short of its length fails above; one without a status is no answer.
-    if (code == CURLE_OK && status != 200) {
-        failure = Failure::Protocol;
-        errorString = QStringLiteral("no status 200 answer");
-    }
-    release();
-    emit q->finished();
-}
-
-void HttpTransfer::Private::release()
-{
-    if (easy) {
-        curl_multi_remove_handle(multi, easy);
-        curl_easy_cleanup(easy);
-        easy = nullptr;
-    }
-    if (multi) {
-        curl_multi_cleanup(multi);
-        multi = nullptr;
-    }
-    curl_slist_free_all(requestHeaders);
-    requestHeaders = nullptr;
-    timer.stop();
-    for (auto it = sockets.begin(); it != sockets.end(); ++it) {
-        for (QSocketNotifier* notifier : { it->read, it->write }) {
-            if (notifier) {
-                notifier->setEnabled(false);
-                notifier->deleteLater();
-            }
-        }
-    }
-    sockets.clear();
-}
-
-HttpTransfer::HttpTransfer(QObject* parent)
-    : QObject(parent)
-    , d(std::make_unique<Private>())
-{
-    d->q = this;
-    d->timer.setSingleShot(true);
-    connect(&d->timer, &QTimer::timeout, this, [this] { d->drive(CURL_SOCKET_TIMEOUT, 0); });
-}
-
-HttpTransfer::~HttpTransfer()
-{
-    d->release();
-}
-
-bool HttpTransfer::start(const QUrl& url, const QStringList& schemes, const QList<QByteArray>& requestHeaders)
-{
-    abort();
-    d->aborted = false;
-    d->failure = Failure::None;
-    d->errorString.clear();
-    d->errorBuffer[0] = 0;
-    d->headerBytes = 0;
-    d->status = 0;
-    d->headersDone = false;
-    d->headers.clear();
-    if (!url.isValid() || url.host().isEmpty() || !schemes.contains(url.scheme())) {
-        d->failure = Failure::Protocol;
-        d->errorString = QStringLiteral("not an address to fetch");
+    long code = 0;
+    if (failure != Failure::None || !easy)
         return false;
+    if (curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &code) != CURLE_OK || code == 0 || code / 100 == 2)
+        return false;
+    refusedStatus = int(code);
+    return fail(Failure::Status, QStringLiteral("the proxy answered %1 to the tunnel request").arg(code));
+}
+
+void HttpTransfer::Run::post(Event event)
+{
+    if (!owner)
+        return;
+    events.push_back(std::move(event));
+    if (notifyPosted)
+        return;
+    notifyPosted = true;
+    HttpTransfer* to = owner;
+    QMetaObject::invokeMethod(
+        to, [to, self = shared_from_this()] { to->d->deliver(self.get()); }, Qt::QueuedConnection);
+}
+
+void HttpTransfer::Run::wake()
+{
+    // Thread-safe in libcurl: it only writes to the handle's wake-up socket.
+    if (wakeable)
+        curl_multi_wakeup(wakeable);
+}
+
+size_t HttpTransfer::Run::onHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* run = static_cast<Run*>(user);
+    const size_t length = size * count;
+    if (run->stop || run->overdue())
+        return 0;
+    switch (run->head.take(data, length)) {
+    case HttpHead::Step::TooLong:
+        run->fail(Failure::Protocol, QStringLiteral("the header block is longer than %1 bytes").arg(MaxHeaderBytes));
+        return 0;
+    case HttpHead::Step::More:
+        return length;
+    case HttpHead::Step::Complete:
+        break;
     }
+    {
+        QMutexLocker lock(&run->mutex);
+        Event event;
+        event.kind = Event::Headers;
+        event.head = run->head;
+        run->post(std::move(event));
+    }
+    if (run->head.status() != 200) {
+        run->fail(Failure::Status, QStringLiteral("the server answered %1").arg(run->head.status()));
+        return 0;
+    }
+    return length;
+}
+
+size_t HttpTransfer::Run::onBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* run = static_cast<Run*>(user);
+    const size_t length = size * count;
+    if (run->stop || run->overdue() || !run->head.isComplete() || run->head.status() != 200)
+        return 0;
+    QMutexLocker lock(&run->mutex);
+    if (!run->owner)
+        return 0;
+    // libcurl keeps this piece and hands it over again once resumed.
+    if (!run->headersTaken || run->pendingBytes >= PendingBodyBytes) {
+        run->paused = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    run->pendingBytes += qint64(length);
+    Event event;
+    event.kind = Event::Body;
+    event.bytes = QByteArray(data, int(length));
+    run->post(std::move(event));
+    return length;
+}
+
+int HttpTransfer::Run::onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    // Called inside libcurl's loops too (a proxy's answer read a byte at a
+    // time): ending here ends the call.
+    auto* run = static_cast<Run*>(user);
+    return run->stop || run->tunnelRefused() || run->overdue() ? 1 : 0;
+}
+
+bool HttpTransfer::Run::setUp()
+{
     initialiseCurl();
-    d->multi = curl_multi_init();
-    d->easy = curl_easy_init();
-    if (!d->multi || !d->easy) {
-        d->release();
-        d->failure = Failure::Other;
-        d->errorString = QStringLiteral("the HTTP client could not be created");
+    multi = curl_multi_init();
+    easy = curl_easy_init();
+    if (!multi || !easy) {
+        fail(Failure::Other, QStringLiteral("the HTTP client could not be created"));
         return false;
     }
-    // No user name or password ever reaches the request.
-    d->address = url.toEncoded(QUrl::RemoveUserInfo | QUrl::RemoveFragment);
-    // libcurl speaks only the scheme asked for, whatever the address says.
-    d->protocols = url.scheme().toLatin1();
-    d->noProxy = noProxyList();
-    for (const QByteArray& line : requestHeaders)
-        d->requestHeaders = curl_slist_append(d->requestHeaders, line.constData());
+    for (const QByteArray& line : requestLines)
+        requestHeaders = curl_slist_append(requestHeaders, line.constData());
 
-    CURLM* m = d->multi;
-    curl_multi_setopt(m, CURLMOPT_SOCKETFUNCTION, Private::onSocket);
-    curl_multi_setopt(m, CURLMOPT_SOCKETDATA, d.get());
-    curl_multi_setopt(m, CURLMOPT_TIMERFUNCTION, Private::onTimer);
-    curl_multi_setopt(m, CURLMOPT_TIMERDATA, d.get());
-
-    CURL* h = d->easy;
-    curl_easy_setopt(h, CURLOPT_URL, d->address.constData());
+    CURL* h = easy;
+    curl_easy_setopt(h, CURLOPT_URL, address.constData());
 #if LIBCURL_VERSION_NUM >= 0x075500
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, d->protocols.constData());
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, d->protocols.constData());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, protocols.constData());
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, protocols.constData());
 #else
-    const long protocol = d->protocols == "https" ? CURLPROTO_HTTPS : CURLPROTO_HTTP;
+    const long protocol = protocols == "https" ? CURLPROTO_HTTPS : CURLPROTO_HTTP;
     curl_easy_setopt(h, CURLOPT_PROTOCOLS, protocol);
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS, protocol);
 #endif
@@ -345,77 +322,268 @@ bool HttpTransfer::start(const QUrl& url, const QStringList& schemes, const QLis
     curl_easy_setopt(h, CURLOPT_NETRC, long(CURL_NETRC_IGNORED));
     // The body as it is sent: no decoding here.
     curl_easy_setopt(h, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, d->requestHeaders);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, requestHeaders);
     curl_easy_setopt(h, CURLOPT_USERAGENT, "Mozilla/5.0");
     // One connection per transfer, closed when it ends.
     curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
     curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
     // Proxies as the environment names them (http_proxy, https_proxy), never for this machine.
-    curl_easy_setopt(h, CURLOPT_NOPROXY, d->noProxy.constData());
+    curl_easy_setopt(h, CURLOPT_NOPROXY, noProxy.constData());
     // A proxy's answer to CONNECT is not the server's.
     curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
 #if LIBCURL_VERSION_NUM >= 0x075700
-    // An abort while a name is being looked up does not wait for the lookup.
+    // An end while a name is being looked up does not wait for the lookup.
     curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
 #endif
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, d->errorBuffer);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, Private::onHeader);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, d.get());
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Private::onBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, d.get());
-    if (curl_multi_add_handle(m, h) != CURLM_OK) {
-        d->release();
-        d->failure = Failure::Other;
-        d->errorString = QStringLiteral("the HTTP request could not be started");
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
+    if (curl_multi_add_handle(multi, h) != CURLM_OK) {
+        fail(Failure::Other, QStringLiteral("the HTTP request could not be started"));
         return false;
     }
+    QMutexLocker lock(&mutex);
+    wakeable = multi;
+    return true;
+}
+
+void HttpTransfer::Run::work()
+{
+    clock.start();
+    CURLcode code = CURLE_FAILED_INIT;
+    if (setUp()) {
+        while (!stop) {
+            if (resume.exchange(false))
+                curl_easy_pause(easy, CURLPAUSE_CONT);
+            int running = 0;
+            curl_multi_perform(multi, &running);
+            int left = 0;
+            CURLMsg* message = curl_multi_info_read(multi, &left);
+            if (message && message->msg == CURLMSG_DONE) {
+                code = message->data.result;
+                break;
+            }
+            // Also while paused for the owner.
+            if (overdue())
+                break;
+            curl_multi_poll(multi, nullptr, 0, waitMs(), nullptr);
+        }
+        // A proxy that refused the tunnel, whatever libcurl made of it.
+        tunnelRefused();
+    }
+    // Closes the connection before the owner hears of the end.
+    release();
+    if (!stop)
+        end(code);
+}
+
+void HttpTransfer::Run::end(CURLcode code)
+{
+    if (code != CURLE_OK && failure == Failure::None) {
+        if (isHeaderLineTooLong(code) && !head.isComplete())
+            fail(Failure::Protocol, QStringLiteral("a header line is longer than the HTTP client takes"));
+        else
+            fail(failureOf(code), QString());
+    }
+    if (failure != Failure::None && error.isEmpty())
+        error = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
+    // A body cut short of its length fails above; one without a status is no answer.
+    if (failure == Failure::None && head.status() != 200)
+        fail(Failure::Protocol, QStringLiteral("no status 200 answer"));
+    QMutexLocker lock(&mutex);
+    Event event;
+    event.kind = Event::End;
+    event.failure = failure;
+    event.error = error;
+    event.status = refusedStatus ? refusedStatus : head.isComplete() ? head.status() : 0;
+    post(std::move(event));
+}
+
+void HttpTransfer::Run::release()
+{
+    {
+        QMutexLocker lock(&mutex);
+        wakeable = nullptr;
+    }
+    if (easy) {
+        if (multi)
+            curl_multi_remove_handle(multi, easy);
+        curl_easy_cleanup(easy);
+        easy = nullptr;
+    }
+    if (multi) {
+        curl_multi_cleanup(multi);
+        multi = nullptr;
+    }
+    curl_slist_free_all(requestHeaders);
+    requestHeaders = nullptr;
+}
+
+void HttpTransfer::Private::deliver(Run* from)
+{
+    if (from != run.get() || aborted)
+        return;
+    std::deque<Run::Event> batch;
+    {
+        QMutexLocker lock(&run->mutex);
+        batch.swap(run->events);
+        run->notifyPosted = false;
+    }
+    QPointer<HttpTransfer> alive(q);
+    // False once the owner deleted or ended the transfer in its slot.
+    const auto carryOn = [&] {
+        if (!alive)
+            return false;
+        --emitting;
+        return !aborted;
+    };
+    for (Run::Event& event : batch) {
+        ++emitting;
+        switch (event.kind) {
+        case Run::Event::Headers:
+            head = event.head;
+            status = head.status();
+            emit q->headersReceived();
+            if (!carryOn())
+                return;
+            if (status == 200) {
+                QMutexLocker lock(&run->mutex);
+                run->headersTaken = true;
+            }
+            break;
+        case Run::Event::Body: {
+            {
+                QMutexLocker lock(&run->mutex);
+                run->pendingBytes -= event.bytes.size();
+            }
+            emit q->bodyReceived(event.bytes);
+            if (!carryOn())
+                return;
+            break;
+        }
+        case Run::Event::End:
+            running = false;
+            failure = event.failure;
+            errorString = event.error;
+            status = event.status;
+            emit q->finished();
+            carryOn();
+            return;
+        }
+    }
+    QMutexLocker lock(&run->mutex);
+    if (run->paused && run->headersTaken && run->pendingBytes <= PendingBodyBytes / 2) {
+        run->paused = false;
+        run->resume = true;
+        run->wake();
+    }
+}
+
+void HttpTransfer::Private::stopRun()
+{
+    if (!run)
+        return;
+    QMutexLocker lock(&run->mutex);
+    run->owner = nullptr;
+    run->events.clear();
+    run->stop = true;
+    run->wake();
+}
+
+void HttpTransfer::Private::joinRun()
+{
+    if (thread.joinable())
+        thread.join();
+    run.reset();
+}
+
+HttpTransfer::HttpTransfer(QObject* parent)
+    : QObject(parent)
+    , d(std::make_unique<Private>())
+{
+    d->q = this;
+}
+
+HttpTransfer::~HttpTransfer()
+{
+    d->stopRun();
+    d->joinRun();
+}
+
+void HttpTransfer::setTimeLimits(int headersMs, int totalMs)
+{
+    d->headersMs = qMax(0, headersMs);
+    d->totalMs = qMax(0, totalMs);
+}
+
+bool HttpTransfer::start(const QUrl& url, const QStringList& schemes, const QList<QByteArray>& requestHeaders)
+{
+    if (d->emitting > 0) {
+        qWarning() << "HttpTransfer::start() refused inside the transfer's own signal";
+        return false;
+    }
+    abort();
+    d->joinRun();
+    d->aborted = false;
+    d->failure = Failure::None;
+    d->errorString.clear();
+    d->head.clear();
+    d->status = 0;
+    if (!url.isValid() || url.host().isEmpty() || !schemes.contains(url.scheme())) {
+        d->failure = Failure::Protocol;
+        d->errorString = QStringLiteral("not an address to fetch");
+        return false;
+    }
+    auto run = std::make_shared<Run>();
+    // No user name or password ever reaches the request.
+    run->address = url.toEncoded(QUrl::RemoveUserInfo | QUrl::RemoveFragment);
+    // libcurl speaks only the scheme asked for, whatever the address says.
+    run->protocols = url.scheme().toLatin1();
+    run->noProxy = noProxyList();
+    run->requestLines = requestHeaders;
+    run->headersMs = d->headersMs;
+    run->totalMs = d->totalMs;
+    run->owner = this;
+    d->run = run;
+    d->thread = std::thread([run] { run->work(); });
+    d->running = true;
     return true;
 }
 
 void HttpTransfer::abort()
 {
-    if (!d->easy)
+    if (!d->running)
         return;
+    d->running = false;
     d->aborted = true;
     d->failure = Failure::Aborted;
-    // Inside a callback libcurl is told to stop, and released once it returns.
-    if (!d->inCurl)
-        d->release();
+    d->stopRun();
 }
 
 bool HttpTransfer::isRunning() const
 {
-    return d->easy != nullptr;
+    return d->running;
 }
 
 int HttpTransfer::status() const
 {
-    return d->headersDone ? d->status : 0;
+    return d->status;
 }
 
 QByteArray HttpTransfer::header(const QByteArray& name) const
 {
-    const QByteArray key = name.toLower();
-    for (auto it = d->headers.crbegin(); it != d->headers.crend(); ++it) {
-        if (it->first == key)
-            return it->second;
-    }
-    return QByteArray();
+    return d->head.header(name);
 }
 
 qint64 HttpTransfer::contentLength() const
 {
-    const QByteArray value = header("Content-Length");
-    if (value.isEmpty())
-        return -1;
-    for (const char c : value) {
-        if (c < '0' || c > '9')
-            return -1;
-    }
-    bool ok = false;
-    const qint64 length = value.toLongLong(&ok);
-    return ok ? length : -1;
+    return d->head.contentLength();
 }
 
 HttpTransfer::Failure HttpTransfer::failure() const

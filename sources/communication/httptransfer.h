@@ -1,5 +1,7 @@
 #pragma once
 
+#include "communication/httphead.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -9,13 +11,15 @@
 
 #include <memory>
 
-// One HTTP GET over libcurl, driven by the event loop of the thread that owns
-// it. Nothing is read that was not asked for: no redirect is followed, nothing
-// is authenticated, the header block is capped (MaxHeaderBytes), an answer
-// other than 200 ends the transfer before its body is read, and abort() closes
-// the connection at once. The body arrives a piece at a time (bodyReceived);
-// the owner may end the transfer from any of its slots with abort(), and may
-// delete it there only with deleteLater().
+// One HTTP GET over libcurl, run on a thread of its own: the owner's thread
+// never waits on libcurl, and reads the answer from signals. Nothing is read
+// that was not asked for: no redirect is followed, nothing is authenticated,
+// the header block is capped (MaxHeaderBytes), an answer other than 200 ends
+// the transfer before its body is read, and a 200 answer's body waits for the
+// owner to take its headers. Body pieces the owner has not taken yet are held
+// up to PendingBodyBytes; past that the transfer pauses until the owner
+// catches up. The owner may end the transfer from any of its slots with
+// abort(), and may delete it there only with deleteLater().
 class HttpTransfer : public QObject
 {
     Q_OBJECT
@@ -25,29 +29,39 @@ public:
         None,
         Connect,  // no connection (refused, unreachable, name not found, TLS)
         Timeout,  // libcurl's own connect timeout
-        Status,   // the answer's status was not 200 (status() says which)
+        Status,   // the answer's status (or the proxy's to the tunnel request) was not 200: status() says which
         Protocol, // not an HTTP answer, a header block past the cap, a bad length
         Lost,     // the connection broke or closed before the body was whole
         Aborted,  // by abort()
+        Deadline, // a time limit of setTimeLimits() passed
         Other
     };
     Q_ENUM(Failure)
 
-    // The longest header block, every answer's lines together (interim ones included).
-    static constexpr int MaxHeaderBytes = 8 * 1024;
+    static constexpr int MaxHeaderBytes = HttpHead::MaxBytes;
+    // Body bytes sent to the owner and not yet taken, past which the transfer pauses.
+    static constexpr int PendingBodyBytes = 1024 * 1024;
 
     explicit HttpTransfer(QObject* parent = nullptr);
+    // Ends a running transfer; its thread stops at once.
     ~HttpTransfer() override;
+
+    // Time limits from start(), held by the transfer's own thread even while
+    // libcurl is inside one call: the final headers within headersMs, the
+    // whole transfer within totalMs (0: none). Used by the next start().
+    void setTimeLimits(int headersMs, int totalMs);
 
     // Starts a GET of url, whose scheme must be one of schemes ("http", "https");
     // requestHeaders are "Name: value" lines. Announces nothing before it returns;
-    // false (and nothing started) for an address it will not fetch.
+    // false (and nothing started) for an address it will not fetch, and when
+    // called from one of this transfer's own signals (use a new transfer there).
     bool start(const QUrl& url, const QStringList& schemes, const QList<QByteArray>& requestHeaders = {});
-    // Ends the transfer and closes its connection; announces nothing.
+    // Ends the transfer and closes its connection; announces nothing, and
+    // nothing more arrives, also when called from one of its signals.
     void abort();
     bool isRunning() const;
 
-    // The final answer's status; 0 before its headers.
+    // The final answer's status (or the proxy's refusal of the tunnel); 0 before it.
     int status() const;
     // The last value of a header of the final answer (the name in any case); empty when none.
     QByteArray header(const QByteArray& name) const;
@@ -68,5 +82,6 @@ signals:
 
 private:
     struct Private;
+    struct Run;
     std::unique_ptr<Private> d;
 };

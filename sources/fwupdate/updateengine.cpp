@@ -171,11 +171,6 @@ constexpr struct
     { UpdateVariant::Kind::Application, qint64(512) * 1024 * 1024 },
 };
 
-bool isIdentity(const QByteArray& encoding)
-{
-    const QByteArray e = encoding.trimmed().toLower();
-    return e.isEmpty() || e == "identity";
-}
 } // namespace
 
 // Inflates a gzip or zlib body piece by piece, never more than the room left.
@@ -249,8 +244,6 @@ UpdateEngine::UpdateEngine(UpdateVariant variant, QObject* parent)
     };
     m_progressTimer = singleShot(&UpdateEngine::announceProgress);
     m_noProgressTimer = singleShot(&UpdateEngine::onNetworkLost);
-    m_deadlineTimer = singleShot(&UpdateEngine::onDeadline);
-    m_headersTimer = singleShot(&UpdateEngine::onHeadersDeadline);
     m_rateTimer = new QTimer(this);
     connect(m_rateTimer, &QTimer::timeout, this, &UpdateEngine::onRateCheck);
     connect(this, &UpdateEngine::requestCheckForUpdate, this, &UpdateEngine::onRequestCheckForUpdate,
@@ -396,13 +389,15 @@ void UpdateEngine::removeFile(const QString& path) const
 HttpTransfer* UpdateEngine::currentSender() const
 {
     auto* transfer = qobject_cast<HttpTransfer*>(sender());
-    return transfer && transfer == m_reply ? transfer : nullptr;
+    return transfer && transfer == m_transfer ? transfer : nullptr;
 }
 
-bool UpdateEngine::startTransfer(const QUrl& url, const QStringList& schemes, ReplyKind kind)
+bool UpdateEngine::startTransfer(const QUrl& url, const QStringList& schemes, TransferKind kind)
 {
-    dropReply();
+    dropTransfer();
     auto* transfer = new HttpTransfer(this);
+    // Held by the transfer's own thread, whatever this thread is doing.
+    transfer->setTimeLimits(m_headersDeadlineMs, kind == TransferKind::Catalogue ? m_catalogueDeadlineMs : 0);
     // Asked for as it is: a compressed catalogue is inflated here, within the
     // limit, and a compressed image refused.
     if (!transfer->start(url, schemes, { QByteArrayLiteral("Accept-Encoding: identity") })) {
@@ -410,8 +405,8 @@ bool UpdateEngine::startTransfer(const QUrl& url, const QStringList& schemes, Re
         delete transfer;
         return false;
     }
-    m_reply = transfer;
-    m_replyKind = kind;
+    m_transfer = transfer;
+    m_transferKind = kind;
     m_received = 0;
     m_expected = -1;
     m_inflater.reset();
@@ -419,26 +414,20 @@ bool UpdateEngine::startTransfer(const QUrl& url, const QStringList& schemes, Re
     connect(transfer, &HttpTransfer::headersReceived, this, &UpdateEngine::onHeaders);
     connect(transfer, &HttpTransfer::bodyReceived, this, &UpdateEngine::onBody);
     connect(transfer, &HttpTransfer::finished, this, &UpdateEngine::onFinished);
-    m_headersTimer->start(m_headersDeadlineMs);
-    if (kind == ReplyKind::Catalogue)
-        m_deadlineTimer->start(m_catalogueDeadlineMs);
-    else
+    if (kind == TransferKind::Image)
         m_rateTimer->start(m_imageRatePeriodMs);
     return true;
 }
 
-void UpdateEngine::dropReply()
+void UpdateEngine::dropTransfer()
 {
-    if (!m_reply)
+    if (!m_transfer)
         return;
-    HttpTransfer* transfer = m_reply;
-    m_reply = nullptr;
-    m_deadlineTimer->stop();
-    m_headersTimer->stop();
+    HttpTransfer* transfer = m_transfer;
+    m_transfer = nullptr;
     m_rateTimer->stop();
     transfer->disconnect(this);
-    // Closes the connection now, or as soon as libcurl returns if this runs
-    // inside one of its callbacks.
+    // Nothing more arrives; the transfer's thread closes the connection at once.
     transfer->abort();
     transfer->deleteLater();
 }
@@ -465,12 +454,12 @@ void UpdateEngine::onRequestCheckForUpdate()
     const QUrl url(catalogueUrl(), QUrl::StrictMode);
     if (!hostPattern.match(host).hasMatch() || !url.isValid()) {
         qWarning() << "Update host setting is not a host name:" << catalogueUrl();
-        failRequest(QNetworkReply::HostNotFoundError, messageFor(QNetworkReply::HostNotFoundError));
+        failRequest(messageFor(QNetworkReply::HostNotFoundError));
         return;
     }
     // Only plain HTTP, whatever the host setting holds.
-    if (!startTransfer(url, { QStringLiteral("http") }, ReplyKind::Catalogue))
-        failRequest(QNetworkReply::HostNotFoundError, messageFor(QNetworkReply::HostNotFoundError));
+    if (!startTransfer(url, { QStringLiteral("http") }, TransferKind::Catalogue))
+        failRequest(messageFor(QNetworkReply::HostNotFoundError));
 }
 
 void UpdateEngine::onRequestDownloadUpdate()
@@ -483,7 +472,7 @@ void UpdateEngine::onRequestDownloadUpdate()
     if (!isPlainVersion(m_latestVersion) || !url.isValid()
         || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
         qWarning() << "No image to download for version" << m_latestVersion;
-        failRequest(QNetworkReply::ProtocolUnknownError, messageFor(QNetworkReply::ProtocolUnknownError));
+        failRequest(messageFor(QNetworkReply::ProtocolUnknownError));
         return;
     }
     m_noProgressTimer->start(m_noProgressTimeoutMs);
@@ -497,12 +486,12 @@ void UpdateEngine::onRequestDownloadUpdate()
     if (m_writeFailed) {
         qWarning() << "Cannot write" << m_imageFile.fileName() << m_imageFile.errorString();
         m_imageFile.setFileName(QString());
-        failRequest(QNetworkReply::UnknownContentError, kDamaged);
+        failRequest(kDamaged);
         return;
     }
     // The image's address comes from the catalogue: HTTP or HTTPS.
-    if (!startTransfer(url, { QStringLiteral("http"), QStringLiteral("https") }, ReplyKind::Image)) {
-        failRequest(QNetworkReply::ProtocolUnknownError, messageFor(QNetworkReply::ProtocolUnknownError));
+    if (!startTransfer(url, { QStringLiteral("http"), QStringLiteral("https") }, TransferKind::Image)) {
+        failRequest(messageFor(QNetworkReply::ProtocolUnknownError));
         return;
     }
     setDownloadInProgress(true);
@@ -511,11 +500,11 @@ void UpdateEngine::onRequestDownloadUpdate()
 void UpdateEngine::onRequestCancelDownload()
 {
     m_noProgressTimer->stop();
-    if (!m_reply)
+    if (!m_transfer)
         return;
     setDownloadInProgress(false);
     setUpdateState(CheckForUpdate);
-    failRequest(QNetworkReply::OperationCanceledError, kCanceled);
+    failRequest(kCanceled, Ending::Canceled);
 }
 
 void UpdateEngine::onHeaders()
@@ -523,7 +512,6 @@ void UpdateEngine::onHeaders()
     HttpTransfer* transfer = currentSender();
     if (!transfer)
         return;
-    m_headersTimer->stop();
     // Any other status ends the transfer by itself, its body unread.
     if (transfer->status() == 200)
         checkHeaders(transfer);
@@ -532,25 +520,35 @@ void UpdateEngine::onHeaders()
 void UpdateEngine::checkHeaders(const HttpTransfer* transfer)
 {
     const QByteArray encoding = transfer->header("Content-Encoding");
+    // libcurl removes chunking only: any other transfer coding stays in the body.
+    const QByteArray codings = transfer->header("Transfer-Encoding");
+    const bool codedInTransfer = !HttpHead::isChunkedOnly(codings);
     const qint64 length = transfer->contentLength();
-    if (m_replyKind == ReplyKind::Catalogue) {
-        if (length > MaxCatalogueBytes) {
-            qWarning() << "Update catalogue refused: announced" << length << "bytes, more than" << MaxCatalogueBytes;
-            failRequest(QNetworkReply::UnknownContentError, kParseFailed);
+    if (m_transferKind == TransferKind::Catalogue) {
+        QString problem;
+        if (length > MaxCatalogueBytes)
+            problem = QStringLiteral("announced %1 bytes, more than %2").arg(length).arg(MaxCatalogueBytes);
+        else if (codedInTransfer)
+            problem = QStringLiteral("sent in the transfer coding %1").arg(QString::fromLatin1(codings.left(40)));
+        if (!problem.isEmpty()) {
+            qWarning().noquote() << "Update catalogue refused:" << problem;
+            failRequest(kParseFailed);
             return;
         }
-        if (!isIdentity(encoding))
+        if (!HttpHead::isIdentity(encoding))
             m_inflater = std::make_unique<Inflater>();
         return;
     }
     QString problem;
-    if (!isIdentity(encoding))
+    if (!HttpHead::isIdentity(encoding))
         problem = QStringLiteral("encoded as %1").arg(QString::fromLatin1(encoding.left(40)));
+    else if (codedInTransfer)
+        problem = QStringLiteral("sent in the transfer coding %1").arg(QString::fromLatin1(codings.left(40)));
     else if (length > imageLimit())
         problem = QStringLiteral("announced %1 bytes, more than %2").arg(length).arg(imageLimit());
     if (!problem.isEmpty()) {
         qWarning() << "Downloaded image refused:" << problem;
-        failRequest(QNetworkReply::UnknownContentError, kDamaged);
+        failRequest(kDamaged);
         return;
     }
     m_expected = length;
@@ -560,13 +558,13 @@ void UpdateEngine::onBody(const QByteArray& bytes)
 {
     if (!currentSender())
         return;
-    if (m_replyKind != ReplyKind::Image || m_progress < 100.0f)
+    if (m_transferKind != TransferKind::Image || m_progress < 100.0f)
         m_noProgressTimer->start(m_noProgressTimeoutMs);
-    if (m_replyKind == ReplyKind::Image) {
+    if (m_transferKind == TransferKind::Image) {
         takeImageBytes(bytes);
     } else if (!takeCatalogueBytes(bytes)) {
         qWarning() << "Update catalogue refused: larger than" << MaxCatalogueBytes << "bytes or damaged";
-        failRequest(QNetworkReply::UnknownContentError, kParseFailed);
+        failRequest(kParseFailed);
     }
 }
 
@@ -589,7 +587,7 @@ bool UpdateEngine::takeImageBytes(const QByteArray& bytes)
 {
     if (m_received + bytes.size() > imageLimit()) {
         qWarning() << "Downloaded image refused: more than" << imageLimit() << "bytes";
-        failRequest(QNetworkReply::UnknownContentError, kDamaged);
+        failRequest(kDamaged);
         return false;
     }
     m_received += bytes.size();
@@ -610,7 +608,7 @@ bool UpdateEngine::takeImageBytes(const QByteArray& bytes)
 void UpdateEngine::announceProgress()
 {
     m_progressTimer->stop();
-    if (!m_reply || m_replyKind != ReplyKind::Image || m_expected <= 0)
+    if (!m_transfer || m_transferKind != TransferKind::Image || m_expected <= 0)
         return;
     m_progressClock.start();
     if (m_variant.silentProgressReset)
@@ -627,6 +625,10 @@ void UpdateEngine::onFinished()
     HttpTransfer* transfer = currentSender();
     if (!transfer)
         return;
+    if (transfer->failure() == HttpTransfer::Failure::Deadline) {
+        endSlowRequest(transfer->errorString());
+        return;
+    }
     const int status = transfer->status();
     // A redirect or another answer without an error status is an answer;
     // everything else fails with what it stands for.
@@ -635,7 +637,7 @@ void UpdateEngine::onFinished()
     if (!answered) {
         const QNetworkReply::NetworkError code = errorFor(transfer);
         qCritical() << "Update request failed:" << code << transfer->errorString();
-        failRequest(code, messageFor(code));
+        failRequest(messageFor(code));
         return;
     }
     m_noProgressTimer->stop();
@@ -644,15 +646,15 @@ void UpdateEngine::onFinished()
         setUpdateState(CheckForUpdate);
     if (status / 100 == 3) {
         qWarning() << "Update server answered" << status << "(redirects are not followed)";
-        failRequest(QNetworkReply::UnknownServerError, kRedirected);
+        failRequest(kRedirected);
         return;
     }
     if (status != 200) {
         qWarning() << "Update server answered" << status;
-        failRequest(QNetworkReply::UnknownServerError, messageFor(QNetworkReply::UnknownServerError));
+        failRequest(messageFor(QNetworkReply::UnknownServerError));
         return;
     }
-    if (m_replyKind == ReplyKind::Catalogue)
+    if (m_transferKind == TransferKind::Catalogue)
         finishCatalogue();
     else
         finishImage(transfer);
@@ -727,7 +729,7 @@ void UpdateEngine::finishCatalogue()
     QList<Entry> entries;
     if (!readCatalogue(m_catalogue, &entries)) {
         m_catalogue.clear();
-        failRequest(QNetworkReply::UnknownContentError, kParseFailed);
+        failRequest(kParseFailed);
         return;
     }
     m_catalogue.clear();
@@ -781,7 +783,7 @@ void UpdateEngine::finishImage(const HttpTransfer* transfer)
     }
     if (!problem.isEmpty()) {
         qWarning() << "Downloaded image refused:" << temporary << problem;
-        failRequest(QNetworkReply::UnknownContentError, kDamaged);
+        failRequest(kDamaged);
         return;
     }
     m_imageFile.setFileName(final);
@@ -801,10 +803,10 @@ void UpdateEngine::finishImage(const HttpTransfer* transfer)
     endRequest();
 }
 
-void UpdateEngine::failRequest(QNetworkReply::NetworkError code, const QString& message, bool offerCached)
+void UpdateEngine::failRequest(const QString& message, Ending ending)
 {
-    const bool imageRequest = m_reply && m_replyKind == ReplyKind::Image;
-    dropReply();
+    const bool imageRequest = m_transfer && m_transferKind == TransferKind::Image;
+    dropTransfer();
     m_catalogue.clear();
     m_inflater.reset();
     m_progressTimer->stop();
@@ -824,18 +826,18 @@ void UpdateEngine::failRequest(QNetworkReply::NetworkError code, const QString& 
     setDownloadInProgress(false);
     setProgress(0);
     setUpdateState(CheckForUpdate);
-    if (code != QNetworkReply::OperationCanceledError || m_variant.reportCancel)
+    if (ending != Ending::Canceled || m_variant.reportCancel)
         emit error(message);
     m_latestVersion.clear();
     m_imageUrl.clear();
-    if (offerCached && code != QNetworkReply::OperationCanceledError && m_variant.cachedImageFallback)
+    if (ending == Ending::OfferCached && m_variant.cachedImageFallback)
         emit checkCachedVersion();
     endRequest();
 }
 
 void UpdateEngine::endRequest()
 {
-    dropReply();
+    dropTransfer();
     setIsIdle(true);
     m_busy = false;
 }
@@ -872,23 +874,9 @@ void UpdateEngine::onNetworkLost()
     endSlowRequest(QStringLiteral("nothing arrived for %1 ms").arg(m_noProgressTimeoutMs));
 }
 
-void UpdateEngine::onDeadline()
-{
-    if (!m_reply)
-        return;
-    endSlowRequest(QStringLiteral("the catalogue took longer than %1 ms").arg(m_catalogueDeadlineMs));
-}
-
-void UpdateEngine::onHeadersDeadline()
-{
-    if (!m_reply)
-        return;
-    endSlowRequest(QStringLiteral("no headers within %1 ms").arg(m_headersDeadlineMs));
-}
-
 void UpdateEngine::onRateCheck()
 {
-    if (!m_reply || m_replyKind != ReplyKind::Image)
+    if (!m_transfer || m_transferKind != TransferKind::Image)
         return;
     const qint64 arrived = m_received - m_receivedAtCheck;
     m_receivedAtCheck = m_received;
@@ -905,7 +893,7 @@ void UpdateEngine::endSlowRequest(const QString& why)
     // Ends the request like any failure, so the user who waits for it is
     // told; a stalled or crawling server offers no cached image.
     qWarning().noquote() << "Update request ended:" << why;
-    failRequest(QNetworkReply::TimeoutError, kConnectionLost, false);
+    failRequest(kConnectionLost, Ending::NoFallback);
     m_installerInfo.clear();
     m_releaseDate.clear();
     m_imageSha256.clear();
@@ -915,12 +903,12 @@ void UpdateEngine::resetEngine()
 {
     const bool announce = !m_variant.silentReset;
     m_noProgressTimer->stop();
-    const bool imageRequest = m_reply && m_replyKind == ReplyKind::Image;
+    const bool imageRequest = m_transfer && m_transferKind == TransferKind::Image;
     if (announce)
         setIsIdle(true);
     else
         m_isIdle = true;
-    dropReply();
+    dropTransfer();
     m_catalogue.clear();
     m_inflater.reset();
     m_progressTimer->stop();
@@ -950,7 +938,7 @@ void UpdateEngine::clearCache()
     m_noProgressTimer->stop();
     for (const QString& name : cacheEntries())
         removeFile(cacheDirectory() + QLatin1Char('/') + name);
-    if (!m_reply)
+    if (!m_transfer)
         m_imageFile.setFileName(QString());
     m_latestVersion.clear();
     m_installerInfo.clear();

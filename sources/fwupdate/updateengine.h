@@ -193,8 +193,6 @@ protected slots:
     void onFinished();
     void onCheckForCachedVersion();
     void onNetworkLost();
-    void onDeadline();
-    void onHeadersDeadline();
     void onRateCheck();
 
 protected:
@@ -213,7 +211,7 @@ protected:
     QString m_releaseDate;
 
 private:
-    enum class ReplyKind
+    enum class TransferKind
     {
         Catalogue,
         Image
@@ -223,9 +221,9 @@ private:
     // The transfer a notification comes from, if it is the one in flight.
     HttpTransfer* currentSender() const;
     // Starts a GET of url (its scheme one of schemes) and its deadlines.
-    bool startTransfer(const QUrl& url, const QStringList& schemes, ReplyKind kind);
+    bool startTransfer(const QUrl& url, const QStringList& schemes, TransferKind kind);
     // Ends the transfer in flight, closing its connection.
-    void dropReply();
+    void dropTransfer();
     // Ends a request that took too long like a stalled one.
     void endSlowRequest(const QString& why);
     // Entries of the catalogue for this variant's product; false when it is not XML.
@@ -241,7 +239,14 @@ private:
     void chooseLatest(const QList<Entry>& entries);
     void finishCatalogue();
     void finishImage(const HttpTransfer* transfer);
-    void failRequest(QNetworkReply::NetworkError code, const QString& message, bool offerCached = true);
+    // How a failed request ends besides its message.
+    enum class Ending
+    {
+        OfferCached, // a newer cached image is offered, where the variant does
+        NoFallback,  // nothing is offered
+        Canceled     // the user's cancel: told only where the variant reports it
+    };
+    void failRequest(const QString& message, Ending ending = Ending::OfferCached);
     void endRequest();
     // The regular files of the cache folder (never links): the cached images.
     QStringList cachedFiles() const;
@@ -258,16 +263,14 @@ private:
     int m_noProgressTimeoutMs = NoProgressTimeoutMs;
     QTimer* m_noProgressTimer = nullptr;
     int m_catalogueDeadlineMs = CatalogueDeadlineMs;
-    QTimer* m_deadlineTimer = nullptr;
     int m_headersDeadlineMs = HeadersDeadlineMs;
-    QTimer* m_headersTimer = nullptr;
     qint64 m_minImageRate = MinImageBytesPerSecond;
     int m_imageRatePeriodMs = ImageRatePeriodMs;
     QTimer* m_rateTimer = nullptr;
     // m_received at the last rate check.
     qint64 m_receivedAtCheck = 0;
-    QPointer<HttpTransfer> m_reply;
-    ReplyKind m_replyKind = ReplyKind::Catalogue;
+    QPointer<HttpTransfer> m_transfer;
+    TransferKind m_transferKind = TransferKind::Catalogue;
     QByteArray m_catalogue;
     // Set while a compressed catalogue arrives.
     std::unique_ptr<Inflater> m_inflater;

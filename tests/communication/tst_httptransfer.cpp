@@ -1,11 +1,15 @@
 // The HTTP transfer against a local server: only the schemes asked for, no
 // body read behind a status other than 200, no redirect followed, the header
-// block capped, and an abort from a slot closes the connection at once.
+// block capped, a proxy's refused tunnel reported as its status, an abort
+// from a slot closes the connection at once, and a slow owner holds little.
 
 #include "communication/httptransfer.h"
 #include "httpserverfixture.h"
+#include "loopprobe.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
 
 #include "waits.h"
@@ -52,6 +56,9 @@ private slots:
         QTest::newRow("404 page") << "404" << 404 << int(HttpTransfer::Failure::Status);
         QTest::newRow("redirect") << "302" << 302 << int(HttpTransfer::Failure::Status);
         QTest::newRow("header flood") << "headers" << 0 << int(HttpTransfer::Failure::Protocol);
+        QTest::newRow("endless header line") << "line" << 0 << int(HttpTransfer::Failure::Protocol);
+        QTest::newRow("header block at the cap") << "cap" << 200 << int(HttpTransfer::Failure::None);
+        QTest::newRow("header block past the cap") << "past cap" << 0 << int(HttpTransfer::Failure::Protocol);
         QTest::newRow("truncated") << "truncated" << 200 << int(HttpTransfer::Failure::Lost);
     }
     void answers()
@@ -72,6 +79,10 @@ private slots:
             server.redirect("/x", server.url("/elsewhere"));
         else if (kind == "headers")
             server.endlessHeaders("/x", true);
+        else if (kind == "line")
+            server.endlessHeaderLine("/x");
+        else if (kind == "cap" || kind == "past cap")
+            server.headerBlock("/x", HttpTransfer::MaxHeaderBytes + (kind == "cap" ? 0 : 1), body);
         else
             server.serve("/x", body, HttpServerFixture::Mode::Truncated);
         server.serve("/elsewhere", body);
@@ -88,7 +99,7 @@ private slots:
         QCOMPARE(transfer.status(), status);
         QCOMPARE(headers, status == 0 ? 0 : 1);
         QVERIFY(!transfer.isRunning());
-        if (kind == "ok") {
+        if (kind == "ok" || kind == "cap") {
             QCOMPARE(received, body);
             QCOMPARE(transfer.contentLength(), qint64(body.size()));
         } else if (kind == "truncated") {
@@ -121,6 +132,94 @@ private slots:
         QCOMPARE(transfer.failure(), HttpTransfer::Failure::Aborted);
         QCOMPARE(pieces, 1);
         QCOMPARE(finished.count(), 0);
+    }
+
+    // An https address behind a proxy that answers the tunnel request with
+    // 407 and a body without end (behind a huge length, or chunked), flooded
+    // from a thread of its own: the transfer ends at once with the proxy's
+    // status, the proxy sees its connection closed, and this thread's event
+    // loop is never held meanwhile.
+    void refusedTunnel_data()
+    {
+        QTest::addColumn<bool>("chunked");
+        QTest::newRow("length") << false;
+        QTest::newRow("chunked") << true;
+    }
+    void refusedTunnel()
+    {
+        QFETCH(bool, chunked);
+        HttpServerFixture proxy;
+        QVERIFY(proxy.listen());
+        // Not a loopback name: the proxy is asked for it.
+        proxy.refuseTunnel("127.0.0.2:9", chunked);
+        const QByteArray saved = qgetenv("https_proxy");
+        qputenv("https_proxy", "http://" + proxy.hostAndPort().toLatin1());
+        const auto restore = qScopeGuard([&] {
+            if (saved.isNull())
+                qunsetenv("https_proxy");
+            else
+                qputenv("https_proxy", saved);
+        });
+        testsupport::LoopProbe loop(50);
+        HttpTransfer transfer;
+        QSignalSpy finished(&transfer, &HttpTransfer::finished);
+        QVERIFY(transfer.start(QUrl("https://127.0.0.2:9/x"), {"https"}));
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(transfer.failure(), HttpTransfer::Failure::Status);
+        QCOMPARE(transfer.status(), 407);
+        QCOMPARE(proxy.requests(), QStringList{"127.0.0.2:9"});
+        QTRY_COMPARE(proxy.openConnections(), 0);
+        QVERIFY2(loop.longestMs() < 1000, qPrintable(QStringLiteral("loop held %1 ms").arg(loop.longestMs())));
+    }
+
+    // Started again from one of its own signals: refused, and the running
+    // transfer goes on to its end untouched.
+    void startInsideItsSignalIsRefused()
+    {
+        HttpServerFixture server;
+        QVERIFY(server.listen());
+        const QByteArray body = QByteArray("abc").repeated(10000);
+        server.serve("/x", body);
+        HttpTransfer transfer;
+        bool restarted = true;
+        QByteArray received;
+        connect(&transfer, &HttpTransfer::headersReceived, this,
+                [&] { restarted = transfer.start(QUrl(server.url("/x")), {"http"}); });
+        connect(&transfer, &HttpTransfer::bodyReceived, this, [&](const QByteArray& b) { received += b; });
+        QSignalSpy finished(&transfer, &HttpTransfer::finished);
+        QVERIFY(transfer.start(QUrl(server.url("/x")), {"http"}));
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(!restarted);
+        QCOMPARE(transfer.failure(), HttpTransfer::Failure::None);
+        QCOMPARE(received, body);
+        QCOMPARE(server.requests(), QStringList{"/x"});
+    }
+
+    // An owner slower than the network: the transfer pauses while the
+    // pieces it was handed wait, so the server gets only as far as that and
+    // the socket buffers allow; once the owner takes them, the body flows on.
+    void slowOwnerPausesTheTransfer()
+    {
+        HttpServerFixture server;
+        QVERIFY(server.listen());
+        // Written from a thread of its own, so it goes on while this one is busy.
+        server.flood("/x", 200);
+        HttpTransfer transfer;
+        qint64 received = 0;
+        qint64 sentWhileHeld = -1;
+        connect(&transfer, &HttpTransfer::bodyReceived, this, [&](const QByteArray& b) {
+            if (received == 0) {
+                // The owner's thread is busy for a second.
+                QThread::msleep(1000);
+                sentWhileHeld = server.bytesSent();
+            }
+            received += b.size();
+        });
+        QVERIFY(transfer.start(QUrl(server.url("/x")), {"http"}));
+        QTRY_VERIFY(received > 16 * 1024 * 1024);
+        transfer.abort();
+        QVERIFY2(sentWhileHeld < 24 * 1024 * 1024, qPrintable(QString::number(sentWhileHeld)));
+        QTRY_COMPARE(server.openConnections(), 0);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "fwupdate/firmwareupdater.h"
 #include "ftpserverfixture.h"
 #include "httpserverfixture.h"
+#include "loopprobe.h"
 
 #include <algorithm>
 
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -488,6 +490,8 @@ private slots:
                                       << QByteArray("gzip");
         QTest::newRow("gzip encoded, small") << HttpServerFixture::gzip(1000) << int(HttpServerFixture::Mode::Normal)
                                              << QByteArray("gzip");
+        QTest::newRow("gzip transfer coding") << HttpServerFixture::gzip(1000)
+                                              << int(HttpServerFixture::Mode::GzipChunked) << QByteArray();
     }
     void hostileImages()
     {
@@ -697,7 +701,7 @@ private slots:
     void hostileAnswersCloseTheirConnection_data()
     {
         QTest::addColumn<bool>("image");
-        QTest::addColumn<int>("status"); // 0: headers without end, fast; -1: trickled
+        QTest::addColumn<int>("status"); // 0: headers without end, fast; -1: trickled; -2: one endless line
         QTest::addColumn<QString>("message");
         QTest::newRow("catalogue, 401 flood") << false << 401 << kAuthentication;
         QTest::newRow("catalogue, 407 flood") << false << 407 << kAuthentication;
@@ -707,6 +711,8 @@ private slots:
         QTest::newRow("image, header flood") << true << 0 << kTemporary;
         QTest::newRow("catalogue, trickled endless headers") << false << -1 << kLost;
         QTest::newRow("image, trickled endless headers") << true << -1 << kLost;
+        QTest::newRow("catalogue, endless header line") << false << -2 << kTemporary;
+        QTest::newRow("image, endless header line") << true << -2 << kTemporary;
     }
     void hostileAnswersCloseTheirConnection()
     {
@@ -717,7 +723,9 @@ private slots:
         if (image)
             server->serve(kProcessorCatalogue,
                           catalogue("Tessaline", "Sorellan24", "0x1", {{"1.2.14", server->url("/img"), ""}}));
-        if (status <= 0)
+        if (status == -2)
+            server->endlessHeaderLine(path);
+        else if (status <= 0)
             server->endlessHeaders(path, status == 0);
         else
             server->flood(path, status);
@@ -750,6 +758,60 @@ private slots:
         QCOMPARE(log.only("error"), QStringList{"error:" + message});
         QVERIFY(fw->isIdle());
         QCOMPARE(fw->updateState(), UpdateEngine::CheckForUpdate);
+        QCOMPARE(QDir(processorCache()).entryList(QDir::Files), QStringList());
+    }
+
+    // Behind a proxy that refuses the image's tunnel with 407 and a body
+    // without end (behind a huge length, or chunked), flooded from a thread of
+    // its own: the authentication message comes at once, the event loop is
+    // never held for a second, the proxy sees its connection closed and
+    // memory stays flat.
+    void proxyRefusingTheTunnel_data()
+    {
+        QTest::addColumn<bool>("chunked");
+        QTest::newRow("length") << false;
+        QTest::newRow("chunked") << true;
+    }
+    void proxyRefusingTheTunnel()
+    {
+        QFETCH(bool, chunked);
+        // Not a loopback name: the proxy is asked for it.
+        server->serve(kProcessorCatalogue,
+                      catalogue("Tessaline", "Sorellan24", "0x1", {{"1.2.14", "https://127.0.0.2:9/img", ""}}));
+        server->refuseTunnel("127.0.0.2:9", chunked);
+        const QByteArray saved = qgetenv("https_proxy");
+        qputenv("https_proxy", "http://" + server->hostAndPort().toLatin1());
+        const auto restore = qScopeGuard([&] {
+            if (saved.isNull())
+                qunsetenv("https_proxy");
+            else
+                qputenv("https_proxy", saved);
+        });
+        FirmwareUpdater* fw = FirmwareUpdater::instance();
+        const int headersDeadlineMs = 1000;
+        fw->setHeadersDeadline(headersDeadlineMs);
+        fw->setNoProgressTimeout(FarPastTheBoundMs);
+        EventLog log(fw);
+        checkProcessor(log);
+        QCOMPARE(fw->updateState(), UpdateEngine::DownloadUpdate);
+        log.events.clear();
+        CostProbe cost;
+        testsupport::LoopProbe loop(50);
+        QElapsedTimer clock;
+        clock.start();
+        fw->downLoadUpdate();
+        QTRY_VERIFY(!log.only("error").isEmpty());
+        const qint64 errorAfter = clock.elapsed();
+        QVERIFY2(errorAfter < headersDeadlineMs, qPrintable(QStringLiteral("error after %1 ms").arg(errorAfter)));
+        QTRY_VERIFY2_WITH_TIMEOUT(server->openConnections() == 0, "the connection is still open",
+                                  testsupport::scaledWaitMs(3000));
+        cost.report(QString::fromLatin1(QTest::currentDataTag()));
+        fw->setNoProgressTimeout(UpdateEngine::NoProgressTimeoutMs);
+        QVERIFY2(loop.longestMs() < 1000, qPrintable(QStringLiteral("loop held %1 ms").arg(loop.longestMs())));
+        QVERIFY2(cost.growthMb() < 64, qPrintable(QStringLiteral("%1 MB").arg(cost.growthMb())));
+        QCOMPARE(log.only("error"), QStringList{"error:" + kAuthentication});
+        QVERIFY(server->requests().contains("127.0.0.2:9"));
+        QVERIFY(fw->isIdle());
         QCOMPARE(QDir(processorCache()).entryList(QDir::Files), QStringList());
     }
 

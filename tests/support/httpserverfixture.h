@@ -4,8 +4,10 @@
 // bodies by path and fails on demand (status codes, redirects, stalls,
 // truncated and chunked bodies, endless bodies, bodies without a length,
 // compressed bodies and bombs, hostile catalogues, trickled answers, endless
-// 401/407 pages and headers without end). One request per connection; it
-// tells how many of its connections are still open.
+// 401/407 pages, headers without end and header blocks of a given size). One
+// request per connection; it tells how many of its connections are still open.
+// As a proxy it answers the tunnel request for a "host:port" route
+// (refuseTunnel).
 
 #include <QByteArray>
 #include <QHash>
@@ -46,6 +48,10 @@ public:
                      // repeated for ever as fast as the client takes it
         EndlessHeaders, // the status line, then a header line per trickle interval, for ever
         FloodHeaders,   // the status line, then header lines for ever, as fast as the client takes them
+        EndlessHeaderLine, // the status line, then one header line that never ends, as fast as the client takes it
+        FloodChunked,   // like Flood, the body chunked instead of the length
+        GzipChunked,    // the body (given gzipped) sent with "Transfer-Encoding: gzip, chunked"
+        HeaderBlock,    // a 200 whose header block is exactly headerBytes long, then the body
     };
     struct Response
     {
@@ -54,6 +60,7 @@ public:
         Mode mode = Mode::Normal;
         QByteArray location; // for redirects
         QByteArray encoding; // Content-Encoding, the body given encoded
+        int headerBytes = 0; // HeaderBlock: the header block's length, its last empty line included
     };
 
     // A catalogue of nested elements, the given number of levels deep.
@@ -152,6 +159,25 @@ public:
     {
         m_routes.insert(path, Response{200, {}, fast ? Mode::FloodHeaders : Mode::EndlessHeaders, {}, {}});
     }
+    // Answers the tunnel request for "host:port" as a proxy that wants a
+    // password: 407, its challenge and a body without end behind a huge
+    // length (or chunked), flooded from a thread of its own.
+    void refuseTunnel(const QString& hostAndPort, bool chunked)
+    {
+        m_routes.insert(hostAndPort, Response{407, QByteArray(256 * 1024, 'x'), chunked ? Mode::FloodChunked : Mode::Flood, {}, {}});
+    }
+    // Answers the path with one header line that never ends.
+    void endlessHeaderLine(const QString& path)
+    {
+        m_routes.insert(path, Response{200, {}, Mode::EndlessHeaderLine, {}, {}});
+    }
+    // Answers the path with a 200 whose header block is exactly `bytes` long.
+    void headerBlock(const QString& path, int bytes, const QByteArray& body)
+    {
+        Response r{200, body, Mode::HeaderBlock, {}, {}};
+        r.headerBytes = bytes;
+        m_routes.insert(path, r);
+    }
     // Connections accepted and not yet closed (by either side).
     int openConnections() const { return m_open; }
     // The pause between two trickled bytes (50 ms by default).
@@ -232,11 +258,40 @@ private:
             more();
             return;
         }
-        if (r.mode == Mode::Flood) {
+        if (r.mode == Mode::EndlessHeaderLine) {
+            socket->write("HTTP/1.1 200 X\r\nX-Long: ");
+            const QByteArray more = QByteArray(64 * 1024, 'x');
+            auto write = [this, socket, more] {
+                while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * more.size()) {
+                    socket->write(more);
+                    m_sent += more.size();
+                }
+            };
+            QObject::connect(socket, &QTcpSocket::bytesWritten, socket, write);
+            write();
+            return;
+        }
+        if (r.mode == Mode::Flood || r.mode == Mode::FloodChunked) {
             head += r.status == 407 ? "Proxy-Authenticate: Basic realm=\"update\"\r\n"
                                     : "WWW-Authenticate: Basic realm=\"update\"\r\n";
-            head += "Content-Length: 99999999999\r\n\r\n";
-            floodFromThread(socket, head, r.body);
+            QByteArray piece = r.body;
+            if (r.mode == Mode::Flood) {
+                head += "Content-Length: 99999999999\r\n\r\n";
+            } else {
+                head += "Transfer-Encoding: chunked\r\n\r\n";
+                piece = QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+            }
+            floodFromThread(socket, head, piece);
+            return;
+        }
+        if (r.mode == Mode::HeaderBlock) {
+            head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+            const QByteArray padding = "X-Padding: ";
+            const int fill = r.headerBytes - head.size() - padding.size() - 4;
+            head += padding + QByteArray(qMax(0, fill), 'p') + "\r\n\r\n";
+            socket->write(head + r.body);
+            m_sent += r.body.size();
+            socket->disconnectFromHost();
             return;
         }
         if (r.mode == Mode::Endless || r.mode == Mode::EndlessNoLength) {
@@ -287,8 +342,9 @@ private:
             socket->disconnectFromHost();
             return;
         }
-        if (r.mode == Mode::Chunked) {
-            socket->write(head + "Transfer-Encoding: chunked\r\n\r\n");
+        if (r.mode == Mode::Chunked || r.mode == Mode::GzipChunked) {
+            socket->write(head + (r.mode == Mode::Chunked ? "Transfer-Encoding: chunked\r\n\r\n"
+                                                          : "Transfer-Encoding: gzip, chunked\r\n\r\n"));
             for (int at = 0; at < r.body.size(); at += 65536) {
                 const QByteArray piece = r.body.mid(at, 65536);
                 socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");

@@ -1,0 +1,74 @@
+#include "communication/httphead.h"
+
+HttpHead::Step HttpHead::take(const char* data, size_t length)
+{
+    m_bytes += int(qMin<size_t>(length, MaxBytes + 1));
+    if (m_bytes > MaxBytes)
+        return Step::TooLong;
+    if (m_complete)
+        return Step::More; // a trailer of a chunked body
+    const QByteArray line = QByteArray(data, int(length)).trimmed();
+    if (line.startsWith("HTTP/")) {
+        // A new answer: an interim one's headers are forgotten.
+        m_headers.clear();
+        const QByteArray code = line.split(' ').value(1);
+        m_status = code.size() == 3 ? code.toInt() : 0;
+        return Step::More;
+    }
+    if (!line.isEmpty()) {
+        const int colon = line.indexOf(':');
+        if (colon > 0)
+            m_headers.append({ line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed() });
+        return Step::More;
+    }
+    // The end of a header block; an interim answer's is followed by another.
+    if (m_status >= 100 && m_status < 200)
+        return Step::More;
+    m_complete = true;
+    return Step::Complete;
+}
+
+void HttpHead::clear()
+{
+    *this = HttpHead();
+}
+
+QByteArray HttpHead::header(const QByteArray& name) const
+{
+    const QByteArray key = name.toLower();
+    for (auto it = m_headers.crbegin(); it != m_headers.crend(); ++it) {
+        if (it->first == key)
+            return it->second;
+    }
+    return QByteArray();
+}
+
+qint64 HttpHead::contentLength() const
+{
+    const QByteArray value = header("Content-Length");
+    if (value.isEmpty() || value.size() > 18)
+        return -1;
+    for (const char c : value) {
+        if (c < '0' || c > '9')
+            return -1;
+    }
+    bool ok = false;
+    const qint64 length = value.toLongLong(&ok);
+    return ok ? length : -1;
+}
+
+bool HttpHead::isIdentity(const QByteArray& contentEncoding)
+{
+    const QByteArray e = contentEncoding.trimmed().toLower();
+    return e.isEmpty() || e == "identity";
+}
+
+bool HttpHead::isChunkedOnly(const QByteArray& transferEncoding)
+{
+    for (const QByteArray& coding : transferEncoding.split(',')) {
+        const QByteArray c = coding.trimmed().toLower();
+        if (!c.isEmpty() && c != "chunked")
+            return false;
+    }
+    return true;
+}
