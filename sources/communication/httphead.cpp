@@ -11,8 +11,10 @@ HttpHead::Step HttpHead::take(const char* data, size_t length)
     if (line.startsWith("HTTP/")) {
         // A new answer: an interim one's headers are forgotten.
         m_headers.clear();
+        // Three digits, 100 to 999; anything else is no status.
         const QByteArray code = line.split(' ').value(1);
-        m_status = code.size() == 3 ? code.toInt() : 0;
+        const int status = code.size() == 3 ? code.toInt() : 0;
+        m_status = status >= 100 ? status : 0;
         return Step::More;
     }
     if (!line.isEmpty()) {

@@ -1,0 +1,52 @@
+// Feeds an answer's header block, a line at a time as the HTTP client hands
+// it over, to HttpHead: it never holds more than its cap, the status is a
+// three-digit code or 0, a length is a number or -1, and the coding checks
+// read any header value.
+
+#include "communication/httphead.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 64 * 1024)
+        return 0;
+    const char* bytes = reinterpret_cast<const char*>(data);
+    HttpHead head;
+    size_t at = 0;
+    while (at < size) {
+        const void* end = std::memchr(bytes + at, '\n', size - at);
+        const size_t length = end ? size_t(static_cast<const char*>(end) - (bytes + at)) + 1 : size - at;
+        const HttpHead::Step step = head.take(bytes + at, length);
+        at += length;
+        if (step == HttpHead::Step::TooLong) {
+            if (head.bytes() <= HttpHead::MaxBytes)
+                std::abort();
+            return 0;
+        }
+        if (head.bytes() > HttpHead::MaxBytes)
+            std::abort();
+        if (step == HttpHead::Step::Complete && !head.isComplete())
+            std::abort();
+    }
+    if (head.status() != 0 && (head.status() < 100 || head.status() > 999))
+        std::abort();
+    if (head.contentLength() < -1)
+        std::abort();
+    for (const auto& header : head.headers()) {
+        if (header.first.isEmpty() || header.first != header.first.toLower())
+            std::abort();
+        HttpHead::isIdentity(header.second);
+        HttpHead::isChunkedOnly(header.second);
+    }
+    const bool identity = HttpHead::isIdentity(head.header("Content-Encoding"));
+    const bool chunkedOnly = HttpHead::isChunkedOnly(head.header("Transfer-Encoding"));
+    if (head.header("Content-Encoding").isEmpty() && !identity)
+        std::abort();
+    if (head.header("Transfer-Encoding").isEmpty() && !chunkedOnly)
+        std::abort();
+    return 0;
+}
