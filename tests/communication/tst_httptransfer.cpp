@@ -14,6 +14,9 @@
 
 #include "waits.h"
 
+// The header block's cap, as the README promises it.
+constexpr int HeaderCap = 8 * 1024;
+
 class TestHttpTransfer : public QObject
 {
     Q_OBJECT
@@ -82,7 +85,7 @@ private slots:
         else if (kind == "line")
             server.endlessHeaderLine("/x");
         else if (kind == "cap" || kind == "past cap")
-            server.headerBlock("/x", HttpTransfer::MaxHeaderBytes + (kind == "cap" ? 0 : 1), body);
+            server.headerBlock("/x", HeaderCap + (kind == "cap" ? 0 : 1), body);
         else
             server.serve("/x", body, HttpServerFixture::Mode::Truncated);
         server.serve("/elsewhere", body);
