@@ -198,6 +198,26 @@ private slots:
         QCOMPARE(server.requests(), QStringList{"/x"});
     }
 
+    // Deleted while its thread takes a body sent as fast as it is read: the
+    // destructor returns at once and the server sees the connection closed.
+    void deletedWhileRunning()
+    {
+        HttpServerFixture server;
+        QVERIFY(server.listen());
+        server.flood("/x", 200);
+        auto* transfer = new HttpTransfer;
+        qint64 received = 0;
+        connect(transfer, &HttpTransfer::bodyReceived, this, [&](const QByteArray& b) { received += b.size(); });
+        QVERIFY(transfer->start(QUrl(server.url("/x")), {"http"}));
+        QTRY_VERIFY(received > 4 * 1024 * 1024);
+        QElapsedTimer clock;
+        clock.start();
+        delete transfer;
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+        QTRY_VERIFY2_WITH_TIMEOUT(server.openConnections() == 0, "the connection is still open",
+                                  testsupport::scaledWaitMs(3000));
+    }
+
     // An owner slower than the network: the transfer pauses while the
     // pieces it was handed wait, so the server gets only as far as that and
     // the socket buffers allow; once the owner takes them, the body flows on.

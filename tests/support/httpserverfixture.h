@@ -147,8 +147,9 @@ public:
     {
         m_routes.insert(path, Response{status, piece, Mode::Endless, {}, {}});
     }
-    // Answers the path with this status (401 or 407), its challenge, the length
-    // 99999999999 and a body without end, sent as fast as the client takes it.
+    // Answers the path with this status (401 or 407; 200 for a body without
+    // end), a challenge, the length 99999999999 and a body without end, sent
+    // from a thread of its own as fast as the client takes it.
     void flood(const QString& path, int status)
     {
         m_routes.insert(path, Response{status, QByteArray(256 * 1024, 'x'), Mode::Flood, {}, {}});
