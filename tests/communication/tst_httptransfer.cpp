@@ -7,7 +7,6 @@
 #include "httpserverfixture.h"
 #include "loopprobe.h"
 
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
@@ -155,14 +154,7 @@ private slots:
         QVERIFY(proxy.listen());
         // Not a loopback name: the proxy is asked for it.
         proxy.refuseTunnel("127.0.0.2:9", chunked);
-        const QByteArray saved = qgetenv("https_proxy");
-        qputenv("https_proxy", "http://" + proxy.hostAndPort().toLatin1());
-        const auto restore = qScopeGuard([&] {
-            if (saved.isNull())
-                qunsetenv("https_proxy");
-            else
-                qputenv("https_proxy", saved);
-        });
+        const HttpsProxySetting viaProxy(proxy.hostAndPort());
         testsupport::LoopProbe loop(50);
         HttpTransfer transfer;
         QSignalSpy finished(&transfer, &HttpTransfer::finished);

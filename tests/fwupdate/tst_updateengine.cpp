@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -779,14 +778,7 @@ private slots:
         server->serve(kProcessorCatalogue,
                       catalogue("Tessaline", "Sorellan24", "0x1", {{"1.2.14", "https://127.0.0.2:9/img", ""}}));
         server->refuseTunnel("127.0.0.2:9", chunked);
-        const QByteArray saved = qgetenv("https_proxy");
-        qputenv("https_proxy", "http://" + server->hostAndPort().toLatin1());
-        const auto restore = qScopeGuard([&] {
-            if (saved.isNull())
-                qunsetenv("https_proxy");
-            else
-                qputenv("https_proxy", saved);
-        });
+        const HttpsProxySetting viaProxy(server->hostAndPort());
         FirmwareUpdater* fw = FirmwareUpdater::instance();
         const int headersDeadlineMs = 1000;
         fw->setHeadersDeadline(headersDeadlineMs);

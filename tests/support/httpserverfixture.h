@@ -29,6 +29,29 @@
 
 #include <zlib.h>
 
+// Points https_proxy at a server (host:port) while it lives, then restores it.
+class HttpsProxySetting
+{
+public:
+    explicit HttpsProxySetting(const QString& hostAndPort)
+        : m_saved(qgetenv("https_proxy"))
+    {
+        qputenv("https_proxy", "http://" + hostAndPort.toLatin1());
+    }
+    ~HttpsProxySetting()
+    {
+        if (m_saved.isNull())
+            qunsetenv("https_proxy");
+        else
+            qputenv("https_proxy", m_saved);
+    }
+    HttpsProxySetting(const HttpsProxySetting&) = delete;
+    HttpsProxySetting& operator=(const HttpsProxySetting&) = delete;
+
+private:
+    const QByteArray m_saved;
+};
+
 class HttpServerFixture : public QObject
 {
 public:
@@ -247,29 +270,13 @@ private:
             return;
         }
         if (r.mode == Mode::FloodHeaders) {
-            socket->write("HTTP/1.1 " + QByteArray::number(r.status) + " X\r\n");
             const QByteArray lines = QByteArray("X-More: more\r\n").repeated(4096);
-            auto more = [this, socket, lines] {
-                while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * lines.size()) {
-                    socket->write(lines);
-                    m_sent += lines.size();
-                }
-            };
-            QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
-            more();
+            writeWithoutEnd(socket, "HTTP/1.1 " + QByteArray::number(r.status) + " X\r\n", lines, 4 * lines.size());
             return;
         }
         if (r.mode == Mode::EndlessHeaderLine) {
-            socket->write("HTTP/1.1 200 X\r\nX-Long: ");
-            const QByteArray more = QByteArray(64 * 1024, 'x');
-            auto write = [this, socket, more] {
-                while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * more.size()) {
-                    socket->write(more);
-                    m_sent += more.size();
-                }
-            };
-            QObject::connect(socket, &QTcpSocket::bytesWritten, socket, write);
-            write();
+            const QByteArray more(64 * 1024, 'x');
+            writeWithoutEnd(socket, "HTTP/1.1 200 X\r\nX-Long: ", more, 4 * more.size());
             return;
         }
         if (r.mode == Mode::Flood || r.mode == Mode::FloodChunked) {
@@ -297,17 +304,8 @@ private:
         }
         if (r.mode == Mode::Endless || r.mode == Mode::EndlessNoLength) {
             const bool chunked = r.mode == Mode::Endless;
-            socket->write(head + (chunked ? "Transfer-Encoding: chunked\r\n\r\n" : "\r\n"));
             const QByteArray piece = chunked ? QByteArray::number(r.body.size(), 16) + "\r\n" + r.body + "\r\n" : r.body;
-            // Written as the client reads, so the server holds little.
-            auto more = [this, socket, piece] {
-                while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 256 * 1024) {
-                    socket->write(piece);
-                    m_sent += piece.size();
-                }
-            };
-            QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
-            more();
+            writeWithoutEnd(socket, head + (chunked ? "Transfer-Encoding: chunked\r\n\r\n" : "\r\n"), piece, 256 * 1024);
             return;
         }
         if (r.mode == Mode::TrickleBody || r.mode == Mode::TrickleAll) {
@@ -385,6 +383,21 @@ private:
             socket->disconnectFromHost();
             break;
         }
+    }
+
+    // Writes head, then piece again and again as the client reads, so the
+    // server holds little.
+    void writeWithoutEnd(QTcpSocket* socket, const QByteArray& head, const QByteArray& piece, qint64 queued)
+    {
+        socket->write(head);
+        auto more = [this, socket, piece, queued] {
+            while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < queued) {
+                socket->write(piece);
+                m_sent += piece.size();
+            }
+        };
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        more();
     }
 
     // A thread of its own writes to the connection as fast as the client
