@@ -190,6 +190,36 @@ private slots:
         QCOMPARE(server.requests(), QStringList{"/x"});
     }
 
+    // The time limits are held by the transfer's own thread: they end the
+    // transfer while the owner's thread is busy, and the owner then hears of
+    // the end, its connection closed.
+    void timeLimitsHoldWhileTheOwnerIsBusy_data()
+    {
+        QTest::addColumn<bool>("headers");
+        QTest::newRow("headers trickled") << true;
+        QTest::newRow("body without end") << false;
+    }
+    void timeLimitsHoldWhileTheOwnerIsBusy()
+    {
+        QFETCH(bool, headers);
+        HttpServerFixture server;
+        QVERIFY(server.listen());
+        if (headers)
+            server.endlessHeaders("/x", false);
+        else
+            server.flood("/x", 200);
+        HttpTransfer transfer;
+        transfer.setTimeLimits(headers ? 300 : 0, headers ? 0 : 300);
+        QSignalSpy finished(&transfer, &HttpTransfer::finished);
+        QVERIFY(transfer.start(QUrl(server.url("/x")), {"http"}));
+        QThread::msleep(1000);
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(transfer.failure(), HttpTransfer::Failure::Deadline);
+        QVERIFY2(transfer.errorString().contains("300 ms"), qPrintable(transfer.errorString()));
+        QTRY_VERIFY2_WITH_TIMEOUT(server.openConnections() == 0, "the connection is still open",
+                                  testsupport::scaledWaitMs(3000));
+    }
+
     // Deleted while its thread takes a body sent as fast as it is read: the
     // destructor returns at once and the server sees the connection closed.
     void deletedWhileRunning()
