@@ -137,6 +137,7 @@ struct HttpTransfer::Run : std::enable_shared_from_this<Run>
     int waitMs() const;
     // The proxy refused the tunnel: failure set.
     bool tunnelRefused();
+    // Keeps the first failure only; true.
     bool fail(Failure kind, const QString& text);
 
     // Under mutex: hands an event to the owner.
