@@ -35,7 +35,8 @@ ConnectionView viewConnection(qintptr descriptor, qint64 handedOver);
 // Keep-alive probes on the connection: the first after idleMs without a
 // segment from the peer, then every intervalMs, and the connection is given
 // up after count unanswered ones. Systems that count in seconds round up.
-// False when the system refused (the caller logs it).
+// False when the system refused (the caller logs it); what was set before
+// is then set again.
 struct KeepAliveTimes
 {
     int idleMs = 0;

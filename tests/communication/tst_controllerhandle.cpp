@@ -18,6 +18,7 @@
 #include <memory>
 
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -488,6 +489,49 @@ private slots:
         QCOMPARE(notSocket.state, ConnectionView::Unknown);
         QCOMPARE(notSocket.unacknowledged, -1);
         QVERIFY2(notSocket.failure.startsWith(QStringLiteral("TCP_INFO")), qPrintable(notSocket.failure));
+    }
+
+    // Keep-alive times the system refuses in part leave the connection with
+    // the times it had: the options set before the refused one are undone.
+    void refusedKeepAliveTimesChangeNothing_data()
+    {
+        QTest::addColumn<int>("idleMs");
+        QTest::addColumn<int>("intervalMs");
+        QTest::addColumn<int>("count");
+        // The system's limits: 32767 s idle and apart, 127 probes.
+        QTest::newRow("idle refused, after switching probes on") << 40000 * 1000 << 1000 << 5;
+        QTest::newRow("interval refused, after the idle time") << 1000 << 40000 * 1000 << 5;
+        QTest::newRow("count refused, after idle and interval") << 1000 << 1000 << 1000;
+    }
+
+    void refusedKeepAliveTimesChangeNothing()
+    {
+        QFETCH(int, idleMs);
+        QFETCH(int, intervalMs);
+        QFETCH(int, count);
+        FakeController fake;
+        QVERIFY(fake.ok());
+        QTcpSocket client;
+        client.connectToHost(controllerAddress, DEVICE_PORT);
+        QVERIFY(client.waitForConnected(testsupport::WaitMs));
+        const int descriptor = int(client.socketDescriptor());
+        const auto probesOn = [descriptor] {
+            int on = -1;
+            socklen_t length = sizeof on;
+            return ::getsockopt(descriptor, SOL_SOCKET, SO_KEEPALIVE, &on, &length) == 0 ? on : -1;
+        };
+        // Times of its own, probes off.
+        QVERIFY(setKeepAliveTimes(descriptor, { 7000, 3000, 4 }));
+        const int off = 0;
+        QCOMPARE(::setsockopt(descriptor, SOL_SOCKET, SO_KEEPALIVE, &off, sizeof off), 0);
+
+        QVERIFY(!setKeepAliveTimes(descriptor, { idleMs, intervalMs, count }));
+        KeepAliveTimes now;
+        QVERIFY(keepAliveTimes(descriptor, &now));
+        QCOMPARE(now.idleMs, 7000);
+        QCOMPARE(now.intervalMs, 3000);
+        QCOMPARE(now.count, 4);
+        QCOMPARE(probesOn(), 0);
     }
 
     void transfer_data()
