@@ -73,6 +73,15 @@ bool setZeroLinger(qintptr descriptor)
 }
 
 #if defined(Q_OS_UNIX)
+// The connection ended because the peer did not answer. The system tells
+// its error once: a read of the socket's after this finds none.
+[[maybe_unused]] bool gaveUp(Descriptor descriptor)
+{
+    int error = 0;
+    socklen_t length = sizeof error;
+    return ::getsockopt(descriptor, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == ETIMEDOUT;
+}
+
 #if defined(Q_OS_MACOS)
 constexpr int idleOption = TCP_KEEPALIVE;
 #else
@@ -153,6 +162,7 @@ ConnectionView viewConnection(qintptr descriptor, qint64 handedOver)
         return view;
     }
     view.state = stateOf(long(info.tcpi_state), long(TCP_ESTABLISHED), long(TCP_CLOSE_WAIT));
+    view.timedOut = view.state == ConnectionView::Gone && gaveUp(Descriptor(descriptor));
     // Every segment of the peer's carries an acknowledgement; data counts too.
     view.sinceLastReceivedMs = qint64(qMin(info.tcpi_last_ack_recv, info.tcpi_last_data_recv));
     int queued = 0;
@@ -170,6 +180,7 @@ ConnectionView viewConnection(qintptr descriptor, qint64 handedOver)
         return view;
     }
     view.state = stateOf(long(info.tcpi_state), long(bsdEstablished), long(bsdCloseWait));
+    view.timedOut = view.state == ConnectionView::Gone && gaveUp(Descriptor(descriptor));
     view.unacknowledged = qint64(info.tcpi_snd_sbbytes);
     view.segmentsReceived = qint64(info.tcpi_rxpackets);
 #elif defined(Q_OS_WIN)
@@ -233,6 +244,15 @@ bool keepAliveTimes(qintptr descriptor, KeepAliveTimes* times)
 #else
     Q_UNUSED(times)
     return false;
+#endif
+}
+
+QString timedOutText()
+{
+#if defined(Q_OS_WIN)
+    return qt_error_string(WSAETIMEDOUT);
+#else
+    return qt_error_string(ETIMEDOUT);
 #endif
 }
 

@@ -17,8 +17,12 @@
 
 #include <memory>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -114,6 +118,31 @@ bool drainPostedEvents()
         QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
     return QTest::qWaitFor([&reached] { return reached; }, testsupport::WaitMs);
 }
+
+// While it lives, the process can open one more descriptor and no other.
+class OneDescriptorLeft
+{
+public:
+    OneDescriptorLeft()
+    {
+        m_ok = ::getrlimit(RLIMIT_NOFILE, &m_saved) == 0;
+        // The lowest free number is the one left below the new limit.
+        const int lowest = ::fcntl(0, F_DUPFD, 0);
+        m_ok = m_ok && lowest >= 0;
+        if (!m_ok)
+            return;
+        ::close(lowest);
+        struct rlimit lowered = m_saved;
+        lowered.rlim_cur = rlim_t(lowest) + 1;
+        m_ok = ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+    }
+    ~OneDescriptorLeft() { ::setrlimit(RLIMIT_NOFILE, &m_saved); }
+    bool ok() const { return m_ok; }
+
+private:
+    struct rlimit m_saved = {};
+    bool m_ok = false;
+};
 
 DataFromDevice request(const QString& verb, const QString& path, const QString& value = QString())
 {
@@ -738,35 +767,41 @@ private slots:
         QTest::addColumn<int>("halfCloseMs"); // half-closes this long after "writer OK", -1: never
         QTest::addColumn<qint64>("halfCloseRead"); // then reads this much and closes, -1: all of it
         QTest::addColumn<bool>("resetLost"); // the reset of its break-off never arrives
+        QTest::addColumn<bool>("fallsSilent"); // answers nothing once the image is in
 
         QTest::newRow("takes it all")
-            << qint64(-1) << qint64(-1) << 0 << 0 << -1 << 60000 << "" << -1 << qint64(-1) << false;
+            << qint64(-1) << qint64(-1) << 0 << 0 << -1 << 60000 << "" << -1 << qint64(-1) << false << false;
         QTest::newRow("breaks off after 4096 bytes")
-            << qint64(4096) << qint64(-1) << 0 << 0 << -1 << 60000 << "*" << -1 << qint64(-1) << false;
+            << qint64(4096) << qint64(-1) << 0 << 0 << -1 << 60000 << "*" << -1 << qint64(-1) << false << false;
         QTest::newRow("reads slowly, breaks off after 20000 bytes")
-            << qint64(20000) << qint64(-1) << 2048 << 0 << -1 << 60000 << "*" << -1 << qint64(-1) << false;
+            << qint64(20000) << qint64(-1) << 2048 << 0 << -1 << 60000 << "*" << -1 << qint64(-1) << false << false;
         QTest::newRow("reads slowly")
-            << qint64(-1) << qint64(-1) << 8192 << 0 << -1 << 200000 << "" << -1 << qint64(-1) << false;
+            << qint64(-1) << qint64(-1) << 8192 << 0 << -1 << 200000 << "" << -1 << qint64(-1) << false << false;
         QTest::newRow("stops reading after 4096 bytes")
             << qint64(-1) << qint64(4096) << 0 << 0 << -1 << 60000 << "The controller stopped taking the firmware."
-            << -1 << qint64(-1) << false;
+            << -1 << qint64(-1) << false << false;
         // Its kernel takes every byte and its answer to the header comes
         // after the last one left: the answer proves nothing.
         QTest::newRow("answers the header 50 ms late, takes 4096 bytes, breaks off 300 ms later")
-            << qint64(4096) << qint64(-1) << 0 << 300 << 50 << 60000 << "*" << -1 << qint64(-1) << false;
+            << qint64(4096) << qint64(-1) << 0 << 300 << 50 << 60000 << "*" << -1 << qint64(-1) << false << false;
         QTest::newRow("answers the header 500 ms late, reads slowly, breaks off near the end")
-            << qint64(27000) << qint64(-1) << 1000 << 300 << 500 << 30000 << "*" << -1 << qint64(-1) << false;
+            << qint64(27000) << qint64(-1) << 1000 << 300 << 500 << 30000 << "*" << -1 << qint64(-1) << false << false;
         QTest::newRow("answers the header 50 ms late, takes it all") << qint64(-1) << qint64(-1) << 0 << 0 << 50
-                                                                    << 60000 << "" << -1 << qint64(-1) << false;
+                                                                    << 60000 << "" << -1 << qint64(-1) << false << false;
         // A half-close is no end: the controller can still reset the
         // connection with the image unread.
         QTest::newRow("answers the header 50 ms late, half-closes 300 ms later, reads 4096 bytes, closes")
-            << qint64(-1) << qint64(-1) << 0 << 0 << 50 << 60000 << "*" << 300 << qint64(4096) << false;
+            << qint64(-1) << qint64(-1) << 0 << 0 << 50 << 60000 << "*" << 300 << qint64(4096) << false << false;
         QTest::newRow("answers the header 50 ms late, half-closes 300 ms later, reads it all")
-            << qint64(-1) << qint64(-1) << 0 << 0 << 50 << 60000 << "" << 300 << qint64(-1) << false;
+            << qint64(-1) << qint64(-1) << 0 << 0 << 50 << 60000 << "" << 300 << qint64(-1) << false << false;
         // Its kernel took every byte; only a probe draws a fresh reset.
         QTest::newRow("takes it all in its kernel, breaks off 300 ms later, the reset lost")
-            << qint64(4096) << qint64(-1) << 0 << 300 << 50 << 60000 << "*" << -1 << qint64(-1) << true;
+            << qint64(4096) << qint64(-1) << 0 << 300 << 50 << 60000 << "*" << -1 << qint64(-1) << true << false;
+        // Its kernel acknowledged every byte, then nothing more comes: no
+        // reset, no answer to the probes.
+        QTest::newRow("takes it all, then falls silent")
+            << qint64(-1) << qint64(-1) << 0 << 0 << -1 << 60000 << "The controller did not answer." << -1 << qint64(-1)
+            << false << true;
     }
 
     void transferEndsHonestly()
@@ -781,12 +816,14 @@ private slots:
         QFETCH(int, halfCloseMs);
         QFETCH(qint64, halfCloseRead);
         QFETCH(bool, resetLost);
+        QFETCH(bool, fallsSilent);
         DesktopControllerSim controller(QHostAddress(controllerAddress), QStringLiteral("Desk"), QStringLiteral("3"));
         controller.setImageTaking(breakAfter, stopAfter, pacePerTick);
         controller.setBreakDelay(breakDelayMs);
         controller.setHeaderAnswerDelay(answerMs);
         controller.setHalfClose(halfCloseMs, halfCloseRead);
         controller.setResetLost(resetLost);
+        controller.setFallSilent(fallsSilent);
         QVERIFY(controller.start());
         // One that never reads again fails as well at a shorter limit.
         if (stopAfter >= 0)
@@ -823,7 +860,8 @@ private slots:
             QCOMPARE(done.count(), 0);
             if (failure != QLatin1String("*"))
                 QCOMPARE(failed.first().first().toString(), failure);
-            QCOMPARE(controller.imagesReceived(), 0);
+            // One that fell silent had it all: it cannot be shown.
+            QCOMPARE(controller.imagesReceived(), fallsSilent ? 1 : 0);
         }
         if (resetLost)
             QCOMPARE(controller.lostResets(), 1);
@@ -831,6 +869,124 @@ private slots:
         if (halfCloseMs >= 0) {
             QCOMPARE(closedAtEnd, 0);
             QTRY_COMPARE(closed.count(), 1);
+        }
+    }
+
+    // With no descriptor to spare, the transfer reads the connection through
+    // the socket's own: a controller that kept part of the image is no
+    // success. Once the controller closes, nothing is left to watch the rest
+    // through: a failure.
+    void noDescriptorToSpare_data()
+    {
+        QTest::addColumn<qint64>("stopAfter");
+        QTest::addColumn<int>("halfCloseMs"); // half-closes this long after "writer OK", then reads it all
+        QTest::addColumn<QString>("failure"); // "*": any error text
+        QTest::newRow("stops reading after 4096 bytes")
+            << qint64(4096) << -1 << "The controller stopped taking the firmware.";
+        QTest::newRow("answers the header 50 ms late, half-closes 300 ms later, reads it all")
+            << qint64(-1) << 300 << "*";
+    }
+
+    void noDescriptorToSpare()
+    {
+        QFETCH(qint64, stopAfter);
+        QFETCH(int, halfCloseMs);
+        QFETCH(QString, failure);
+        DesktopControllerSim controller(QHostAddress(controllerAddress), QStringLiteral("Desk"), QStringLiteral("3"));
+        controller.setImageTaking(-1, stopAfter, 0);
+        if (halfCloseMs >= 0) {
+            controller.setHeaderAnswerDelay(50);
+            controller.setHalfClose(halfCloseMs, -1);
+        }
+        QVERIFY(controller.start());
+        ControllerHandle::setStallLimit(shortStallMs);
+        ControllerHandle handle;
+        QSignalSpy connected(&handle, &ControllerHandle::connected);
+        handle.connect(controllerAddress, controllerPort);
+        QVERIFY(connected.wait(testsupport::WaitMs));
+
+        QTemporaryDir dir;
+        const QString path = writeImage(dir, patternImage(60000));
+        QSignalSpy failed(&handle, &ControllerHandle::errorWhileUploading);
+        QSignalSpy done(&handle, &ControllerHandle::uploadDone);
+        {
+            // The image takes the last one.
+            OneDescriptorLeft exhausted;
+            QVERIFY(exhausted.ok());
+            handle.uploadDirectly(path, ImageBound, BoundedFile::Reach::Picked);
+        }
+        QVERIFY(handle.uploadInProgress());
+        QTRY_COMPARE(done.count() + failed.count(), 1);
+        QCOMPARE(done.count(), 0);
+        if (failure != QLatin1String("*"))
+            QCOMPARE(failed.first().first().toString(), failure);
+        QTRY_VERIFY(!handle.isConnected());
+    }
+
+    // Where the system shows every connection, a view that fails ends the
+    // transfer as a failure and resets the connection.
+    void failedViewFailsTheTransfer()
+    {
+        FakeController fake;
+        QVERIFY(fake.ok());
+        auto handle = connectedHandle(fake);
+        QVERIFY(handle);
+        handle->setViewFilter([](const ConnectionView&) {
+            ConnectionView none;
+            none.failure = QStringLiteral("TCP_INFO: Bad file descriptor");
+            return none;
+        });
+        QTemporaryDir dir;
+        QSignalSpy failed(handle.get(), &ControllerHandle::errorWhileUploading);
+        QSignalSpy done(handle.get(), &ControllerHandle::uploadDone);
+        handle->uploadDirectly(writeImage(dir, patternImage(60000)), ImageBound, BoundedFile::Reach::Picked);
+        QTRY_COMPARE(done.count() + failed.count(), 1);
+        QCOMPARE(done.count(), 0);
+        QCOMPARE(failed.first().first().toString(),
+                 QStringLiteral("The controller's receipt of the firmware cannot be checked."));
+        QTRY_VERIFY(fake.peerClosed);
+    }
+
+    // Where the system shows when the controller's last segment came, it
+    // answers the probe only at the settle's end or later. The view places
+    // that arrival just before or just after the end, and none after it.
+    void probeAnswerCountsFromTheSettleEnd_data()
+    {
+        QTest::addColumn<int>("arrivalMs"); // from the settle's end
+        QTest::addColumn<QString>("failure"); // empty: done
+        QTest::newRow("10 ms before the end") << -10 << "The controller did not answer.";
+        QTest::newRow("10 ms after the end") << 10 << "";
+    }
+
+    void probeAnswerCountsFromTheSettleEnd()
+    {
+        QFETCH(int, arrivalMs);
+        QFETCH(QString, failure);
+        FakeController fake;
+        QVERIFY(fake.ok());
+        auto handle = connectedHandle(fake);
+        QVERIFY(handle);
+        // The last segment before the answer came at the first look: the
+        // settle, which begins once every byte is acknowledged, counts from it.
+        QElapsedTimer sinceFirstLook;
+        handle->setViewFilter([&](ConnectionView view) {
+            if (!sinceFirstLook.isValid())
+                sinceFirstLook.start();
+            const qint64 now = sinceFirstLook.elapsed();
+            const qint64 answer = ControllerHandle::settleTime() + arrivalMs;
+            view.sinceLastReceivedMs = now >= answer ? now - answer : now;
+            return view;
+        });
+        QTemporaryDir dir;
+        QSignalSpy failed(handle.get(), &ControllerHandle::errorWhileUploading);
+        QSignalSpy done(handle.get(), &ControllerHandle::uploadDone);
+        handle->uploadDirectly(writeImage(dir, patternImage(10000)), ImageBound, BoundedFile::Reach::Picked);
+        QTRY_COMPARE(done.count() + failed.count(), 1);
+        if (failure.isEmpty()) {
+            QCOMPARE(done.count(), 1);
+        } else {
+            QCOMPARE(done.count(), 0);
+            QCOMPARE(failed.first().first().toString(), failure);
         }
     }
 };
