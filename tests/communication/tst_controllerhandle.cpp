@@ -110,6 +110,14 @@ bool sessionHasRead(const FakeController& fake, const ControllerHandle& handle)
     }, testsupport::WaitMs);
 }
 
+// Connects the session to the controller's address.
+bool connectTo(ControllerHandle& handle)
+{
+    QSignalSpy connected(&handle, &ControllerHandle::connected);
+    handle.connect(controllerAddress, controllerPort);
+    return connected.wait(testsupport::WaitMs);
+}
+
 // True once the events posted before the call have been delivered.
 bool drainPostedEvents()
 {
@@ -290,9 +298,7 @@ private slots:
         DesktopControllerSim controller(QHostAddress(controllerAddress), QStringLiteral("Desk"), QStringLiteral("1"));
         QVERIFY(controller.start());
         ControllerHandle handle;
-        QSignalSpy connected(&handle, &ControllerHandle::connected);
-        handle.connect(controllerAddress, controllerPort);
-        QVERIFY(connected.wait(testsupport::WaitMs));
+        QVERIFY(connectTo(handle));
         QTRY_VERIFY(controller.device().subscriptions().size() >= 6);
         QSignalSpy messages(&handle, &ControllerHandle::messageReceived);
         QSignalSpy locks(&handle, &ControllerHandle::disableButtonInfo);
@@ -481,9 +487,7 @@ private slots:
         controller.setImageReadPace(8192, 20);
         QVERIFY(controller.start());
         ControllerHandle handle;
-        QSignalSpy connected(&handle, &ControllerHandle::connected);
-        handle.connect(controllerAddress, controllerPort);
-        QVERIFY(connected.wait(testsupport::WaitMs));
+        QVERIFY(connectTo(handle));
 
         QTemporaryDir dir;
         const QByteArray image = patternImage(200000);
@@ -677,9 +681,7 @@ private slots:
         QVERIFY(controller.start());
         controller.setCloseAfterImageBytes(4000);
         ControllerHandle handle;
-        QSignalSpy connected(&handle, &ControllerHandle::connected);
-        handle.connect(controllerAddress, controllerPort);
-        QVERIFY(connected.wait(testsupport::WaitMs));
+        QVERIFY(connectTo(handle));
 
         QTemporaryDir dir;
         QSignalSpy failed(&handle, &ControllerHandle::errorWhileUploading);
@@ -724,9 +726,7 @@ private slots:
         ControllerHandle::setStallLimit(shortStallMs);
         ControllerHandle handle;
         handle.setPollInterval(20);
-        QSignalSpy connected(&handle, &ControllerHandle::connected);
-        handle.connect(controllerAddress, controllerPort);
-        QVERIFY(connected.wait(testsupport::WaitMs));
+        QVERIFY(connectTo(handle));
 
         QTemporaryDir dir;
         QSignalSpy closed(&handle, &ControllerHandle::disconnected);
@@ -829,9 +829,7 @@ private slots:
         if (stopAfter >= 0)
             ControllerHandle::setStallLimit(shortStallMs);
         ControllerHandle handle;
-        QSignalSpy connected(&handle, &ControllerHandle::connected);
-        handle.connect(controllerAddress, controllerPort);
-        QVERIFY(connected.wait(testsupport::WaitMs));
+        QVERIFY(connectTo(handle));
 
         QTemporaryDir dir;
         const QByteArray image = patternImage(size);
@@ -901,9 +899,7 @@ private slots:
         QVERIFY(controller.start());
         ControllerHandle::setStallLimit(shortStallMs);
         ControllerHandle handle;
-        QSignalSpy connected(&handle, &ControllerHandle::connected);
-        handle.connect(controllerAddress, controllerPort);
-        QVERIFY(connected.wait(testsupport::WaitMs));
+        QVERIFY(connectTo(handle));
 
         QTemporaryDir dir;
         const QString path = writeImage(dir, patternImage(60000));
@@ -923,53 +919,41 @@ private slots:
         QTRY_VERIFY(!handle.isConnected());
     }
 
-    // Where the system shows every connection, a view that fails ends the
-    // transfer as a failure and resets the connection.
-    void failedViewFailsTheTransfer()
+    // What the system shows decides, through a view the test shapes. Where it
+    // shows every connection, a view that fails is a failure. Where it shows
+    // when the controller's last segment came, only one at the settle's end
+    // or later answers the probe: the view places that arrival just before or
+    // just after the end, and none after it. A failure resets the connection.
+    void shapedViews_data()
     {
-        FakeController fake;
-        QVERIFY(fake.ok());
-        auto handle = connectedHandle(fake);
-        QVERIFY(handle);
-        handle->setViewFilter([](const ConnectionView&) {
-            ConnectionView none;
-            none.failure = QStringLiteral("TCP_INFO: Bad file descriptor");
-            return none;
-        });
-        QTemporaryDir dir;
-        QSignalSpy failed(handle.get(), &ControllerHandle::errorWhileUploading);
-        QSignalSpy done(handle.get(), &ControllerHandle::uploadDone);
-        handle->uploadDirectly(writeImage(dir, patternImage(60000)), ImageBound, BoundedFile::Reach::Picked);
-        QTRY_COMPARE(done.count() + failed.count(), 1);
-        QCOMPARE(done.count(), 0);
-        QCOMPARE(failed.first().first().toString(),
-                 QStringLiteral("The controller's receipt of the firmware cannot be checked."));
-        QTRY_VERIFY(fake.peerClosed);
-    }
-
-    // Where the system shows when the controller's last segment came, it
-    // answers the probe only at the settle's end or later. The view places
-    // that arrival just before or just after the end, and none after it.
-    void probeAnswerCountsFromTheSettleEnd_data()
-    {
+        QTest::addColumn<bool>("viewFails");
         QTest::addColumn<int>("arrivalMs"); // from the settle's end
         QTest::addColumn<QString>("failure"); // empty: done
-        QTest::newRow("10 ms before the end") << -10 << "The controller did not answer.";
-        QTest::newRow("10 ms after the end") << 10 << "";
+        QTest::newRow("the view fails")
+            << true << 0 << "The controller's receipt of the firmware cannot be checked.";
+        QTest::newRow("the last segment came 10 ms before the settle's end")
+            << false << -10 << "The controller did not answer.";
+        QTest::newRow("the last segment came 10 ms after the settle's end") << false << 10 << "";
     }
 
-    void probeAnswerCountsFromTheSettleEnd()
+    void shapedViews()
     {
+        QFETCH(bool, viewFails);
         QFETCH(int, arrivalMs);
         QFETCH(QString, failure);
         FakeController fake;
         QVERIFY(fake.ok());
         auto handle = connectedHandle(fake);
         QVERIFY(handle);
-        // The last segment before the answer came at the first look: the
+        // Before the answer, the last segment came at the first look: the
         // settle, which begins once every byte is acknowledged, counts from it.
         QElapsedTimer sinceFirstLook;
         handle->setViewFilter([&](ConnectionView view) {
+            if (viewFails) {
+                ConnectionView none;
+                none.failure = QStringLiteral("TCP_INFO: Bad file descriptor");
+                return none;
+            }
             if (!sinceFirstLook.isValid())
                 sinceFirstLook.start();
             const qint64 now = sinceFirstLook.elapsed();
@@ -984,10 +968,11 @@ private slots:
         QTRY_COMPARE(done.count() + failed.count(), 1);
         if (failure.isEmpty()) {
             QCOMPARE(done.count(), 1);
-        } else {
-            QCOMPARE(done.count(), 0);
-            QCOMPARE(failed.first().first().toString(), failure);
+            return;
         }
+        QCOMPARE(done.count(), 0);
+        QCOMPARE(failed.first().first().toString(), failure);
+        QTRY_VERIFY(fake.peerClosed);
     }
 };
 
