@@ -589,9 +589,7 @@ bool ControllerHandle::settled(const ConnectionView& view, qint64 now) const
 
 qintptr ControllerHandle::connectionDescriptor() const
 {
-    // While the socket reports its end, it still names the descriptor it
-    // has just closed.
-    const qintptr own = m_socket->isValid() ? m_socket->socketDescriptor() : -1;
+    const qintptr own = openDescriptor(*m_socket);
     return own >= 0 ? own : m_watch;
 }
 

@@ -256,9 +256,14 @@ QString timedOutText()
 #endif
 }
 
+qintptr openDescriptor(const QAbstractSocket& socket)
+{
+    return socket.isValid() ? socket.socketDescriptor() : -1;
+}
+
 qintptr watchDescriptor(const QAbstractSocket& socket)
 {
-    const qintptr descriptor = socket.socketDescriptor();
+    const qintptr descriptor = openDescriptor(socket);
     if (descriptor < 0)
         return -1;
 #if defined(Q_OS_WIN)
@@ -290,7 +295,7 @@ void resetConnection(QAbstractSocket& socket, qintptr watch)
 {
     // The option belongs to the connection, whichever descriptor sets it;
     // the reset goes out when its last descriptor closes.
-    if (!setZeroLinger(socket.socketDescriptor()))
+    if (!setZeroLinger(openDescriptor(socket)))
         setZeroLinger(watch);
     closeWatchDescriptor(watch);
     socket.abort();
@@ -299,7 +304,7 @@ void resetConnection(QAbstractSocket& socket, qintptr watch)
 void dropPendingInput(QAbstractSocket& socket, qint64 limit)
 {
     qint64 left = limit - socket.read(qMin(limit, socket.bytesAvailable())).size();
-    const qintptr descriptor = socket.socketDescriptor();
+    const qintptr descriptor = openDescriptor(socket);
     if (descriptor < 0)
         return;
     char scratch[ScratchBytes];

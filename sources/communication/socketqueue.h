@@ -62,6 +62,10 @@ bool setKeepAliveTimes(qintptr descriptor, const KeepAliveTimes& times);
 // What is set now; false where the system does not tell (Windows).
 bool keepAliveTimes(qintptr descriptor, KeepAliveTimes* times);
 
+// The socket's descriptor while it is open; -1 once it is closed, also while
+// the socket reports its end and still names the descriptor it has closed.
+qintptr openDescriptor(const QAbstractSocket& socket);
+
 // Another descriptor of the socket's connection, which outlives the socket's
 // own close (after the peer's) (-1 on failure, as when no descriptor is
 // left); closeWatchDescriptor() closes it. While it is open the connection
