@@ -473,9 +473,11 @@ void ControllerHandle::checkDelivery(const QString& endReason)
 {
     if (!m_inProgress)
         return;
+    // Taken before the view: an arrival is never placed later than it came.
+    const qint64 now = m_transferClock.elapsed();
     ConnectionView view = viewConnection(connectionDescriptor(), m_sentOnConnection);
     if (m_viewFilter)
-        view = m_viewFilter(view);
+        view = m_viewFilter(view, now);
     QString lost = endReason.isEmpty() ? QStringLiteral("The connection to the controller was lost.") : endReason;
     // The system gave it up: the probes went unanswered.
     if (view.timedOut || endReason == timedOutText())
@@ -493,7 +495,6 @@ void ControllerHandle::checkDelivery(const QString& endReason)
         if (!std::exchange(m_viewFailureLogged, true))
             qWarning().noquote() << unseen + QStringLiteral("; only what was handed over counts");
     }
-    const qint64 now = m_transferClock.elapsed();
     noteReceived(view, now);
     const bool socketUp = m_socket->state() == QAbstractSocket::ConnectedState;
     const bool allHandedOver = m_lastPieceHandedOver && m_socket->bytesToWrite() == 0;

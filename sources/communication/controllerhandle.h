@@ -90,8 +90,8 @@ public:
     int controlledNodeReports() const { return m_controlledNodeReports; }
     // Tests change what the system shows of the connection (a view that
     // fails, an arrival placed in time): the filter sees every look of a
-    // transfer's.
-    using ViewFilter = std::function<ConnectionView(const ConnectionView&)>;
+    // transfer's, with its time in ms since the transfer began.
+    using ViewFilter = std::function<ConnectionView(const ConnectionView&, qint64 atMs)>;
     void setViewFilter(ViewFilter filter) { m_viewFilter = std::move(filter); }
 
 public slots:

@@ -947,18 +947,17 @@ private slots:
         QVERIFY(handle);
         // Before the answer, the last segment came at the first look: the
         // settle, which begins once every byte is acknowledged, counts from it.
-        QElapsedTimer sinceFirstLook;
-        handle->setViewFilter([&](ConnectionView view) {
+        qint64 firstLook = -1;
+        handle->setViewFilter([&](ConnectionView view, qint64 now) {
             if (viewFails) {
                 ConnectionView none;
                 none.failure = QStringLiteral("TCP_INFO: Bad file descriptor");
                 return none;
             }
-            if (!sinceFirstLook.isValid())
-                sinceFirstLook.start();
-            const qint64 now = sinceFirstLook.elapsed();
-            const qint64 answer = ControllerHandle::settleTime() + arrivalMs;
-            view.sinceLastReceivedMs = now >= answer ? now - answer : now;
+            if (firstLook < 0)
+                firstLook = now;
+            const qint64 answer = firstLook + ControllerHandle::settleTime() + arrivalMs;
+            view.sinceLastReceivedMs = now - (now >= answer ? answer : firstLook);
             return view;
         });
         QTemporaryDir dir;
