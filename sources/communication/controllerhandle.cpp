@@ -382,7 +382,8 @@ void ControllerHandle::resetTransfer()
     m_viewFailureLogged = false;
     m_deliveryTimer->stop();
     // The session goes on with the probes it had before.
-    if (m_keepAliveSet && m_watch >= 0 && !setKeepAliveTimes(m_watch, m_savedKeepAlive))
+    const qintptr descriptor = connectionDescriptor();
+    if (m_keepAliveSet && descriptor >= 0 && !setKeepAliveTimes(descriptor, m_savedKeepAlive))
         qDebug() << Q_FUNC_INFO << "keep-alive times not restored";
     m_keepAliveSet = false;
     closeWatchDescriptor(m_watch);
@@ -410,11 +411,15 @@ void ControllerHandle::uploadDirectly(const QString& path, qint64 maxBytes, Boun
     const QByteArray header = "write firmware " + QByteArray::number(m_imageSize) + " \n";
     qDebug() << "Command: " << header;
     m_watch = watchDescriptor(*m_socket);
+    if (m_watch < 0)
+        qWarning().noquote() << "No second descriptor of the connection to" << m_hostAddress << "(" + qt_error_string()
+                + "); if the controller closes it, the transfer fails";
     m_transferClock.start();
     // A controller that has gone answers a probe with a fresh reset.
-    if (!keepAliveTimes(m_watch, &m_savedKeepAlive))
+    const qintptr descriptor = connectionDescriptor();
+    if (!keepAliveTimes(descriptor, &m_savedKeepAlive))
         m_savedKeepAlive = { 7200 * 1000, 1000, 10 }; // the system's defaults
-    m_keepAliveSet = setKeepAliveTimes(m_watch, { ProbeIdleMs, ProbeIntervalMs, ProbeCount });
+    m_keepAliveSet = setKeepAliveTimes(descriptor, { ProbeIdleMs, ProbeIntervalMs, ProbeCount });
     if (!m_keepAliveSet)
         qWarning().noquote() << "No keep-alive probes on the connection to" << m_hostAddress
                              << "; the transfer cannot be shown done";
@@ -468,14 +473,28 @@ void ControllerHandle::checkDelivery(const QString& endReason)
 {
     if (!m_inProgress)
         return;
-    const ConnectionView view = viewConnection(m_watch, m_sentOnConnection);
-    if (!view.failure.isEmpty() && !m_viewFailureLogged) {
-        // Treated as a system that shows nothing.
-        m_viewFailureLogged = true;
-        qWarning().noquote() << "The connection to" << m_hostAddress << "cannot be seen (" + view.failure
-                + "); only what was handed over counts";
-    }
+    // Taken before the view: an arrival is never placed later than it came.
     const qint64 now = m_transferClock.elapsed();
+    ConnectionView view = viewConnection(connectionDescriptor(), m_sentOnConnection);
+    if (m_viewFilter)
+        view = m_viewFilter(view, now);
+    QString lost = endReason.isEmpty() ? QStringLiteral("The connection to the controller was lost.") : endReason;
+    // The system gave it up: the probes went unanswered.
+    if (view.timedOut || endReason == timedOutText())
+        lost = QStringLiteral("The controller did not answer.");
+    if (!view.failure.isEmpty()) {
+        const QString unseen = QStringLiteral("The connection to %1 cannot be seen (%2)").arg(m_hostAddress, view.failure);
+        // Where the system shows every connection, nothing is shown without it.
+        if (ConnectionViewRequired) {
+            qWarning().noquote() << unseen;
+            failTransfer(endReason.isEmpty() ? QStringLiteral("The controller's receipt of the firmware cannot be checked.")
+                                             : lost);
+            return;
+        }
+        // Elsewhere it is treated as a system that shows nothing.
+        if (!std::exchange(m_viewFailureLogged, true))
+            qWarning().noquote() << unseen + QStringLiteral("; only what was handed over counts");
+    }
     noteReceived(view, now);
     const bool socketUp = m_socket->state() == QAbstractSocket::ConnectedState;
     const bool allHandedOver = m_lastPieceHandedOver && m_socket->bytesToWrite() == 0;
@@ -483,7 +502,6 @@ void ControllerHandle::checkDelivery(const QString& endReason)
     // all that can be seen.
     const qint64 unacknowledged = qMax<qint64>(0, view.unacknowledged);
     const bool allAcknowledged = allHandedOver && unacknowledged == 0;
-    const QString lost = endReason.isEmpty() ? QStringLiteral("The connection to the controller was lost.") : endReason;
     switch (view.state) {
     case ConnectionView::Gone:
         failTransfer(lost);
@@ -559,11 +577,21 @@ bool ControllerHandle::settled(const ConnectionView& view, qint64 now) const
 {
     if (now - m_settleFrom < settleMs)
         return false;
-    if (view.sinceLastReceivedMs >= 0 || view.segmentsReceived >= 0)
+    // Where the system shows when it came, at the settle's end or later.
+    if (view.sinceLastReceivedMs >= 0)
+        return m_lastReceivedAt >= m_settleFrom + settleMs;
+    // Where it only counts arrivals, each is placed at the look before it.
+    if (view.segmentsReceived >= 0)
         return m_lastReceivedAt >= m_settleFrom + settleMs - ProofToleranceMs;
     // Where no arrival can be seen, long enough for a probe to have gone out
     // and its reset to have come back.
     return now - m_settleFrom >= qMax(settleMs, ProbeIdleMs + ProbeIntervalMs);
+}
+
+qintptr ControllerHandle::connectionDescriptor() const
+{
+    const qintptr own = openDescriptor(*m_socket);
+    return own >= 0 ? own : m_watch;
 }
 
 void ControllerHandle::transferDelivered()

@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QTcpSocket;
 class QTimer;
 
@@ -40,8 +42,10 @@ public:
     static constexpr int SettleMs = 1000;
     // Keep-alive probes while a transfer runs: a controller that has gone
     // answers one with a fresh reset, one still there with an acknowledgement
-    // (the settle ends only on one that arrived the settle time after it began,
-    // less ProofToleranceMs). Systems that count in seconds round up.
+    // (the settle ends only on one that arrived the settle time after it
+    // began; where the system only counts arrivals, each is placed at the look
+    // before it, and one up to ProofToleranceMs earlier counts). Systems that
+    // count in seconds round up.
     static constexpr int ProbeIdleMs = 1000;
     static constexpr int ProbeIntervalMs = 1000;
     static constexpr int ProbeCount = 5;
@@ -84,6 +88,11 @@ public:
     static int settleTime();
     // "Controlled Node" reports received on this connection.
     int controlledNodeReports() const { return m_controlledNodeReports; }
+    // Tests change what the system shows of the connection (a view that
+    // fails, an arrival placed in time): the filter sees every look of a
+    // transfer's, with its time in ms since the transfer began.
+    using ViewFilter = std::function<ConnectionView(const ConnectionView&, qint64 atMs)>;
+    void setViewFilter(ViewFilter filter) { m_viewFilter = std::move(filter); }
 
 public slots:
     void connect(const QString& hostAddress, qint16 messagePort);
@@ -151,6 +160,8 @@ private:
     // socket reports its end (endReason: what it said).
     void checkDelivery(const QString& endReason = QString());
     void transferDelivered();
+    // The socket's own descriptor while it has one, then the watch.
+    qintptr connectionDescriptor() const;
     // Settle bookkeeping: when the controller's last segment arrived, when
     // the settle began, whether it is over.
     void noteReceived(const ConnectionView& view, qint64 now);
@@ -208,8 +219,10 @@ private:
     QList<DataFromDevice> m_held;
     // Bytes handed to the system on this connection, all requests included.
     qint64 m_sentOnConnection = 0;
-    // Outlives the socket's close, to tell an orderly close from a reset.
+    // Outlives the socket's close (after the controller's), to tell an
+    // orderly close from a reset; -1 when no descriptor was left for it.
     qintptr m_watch = -1;
+    ViewFilter m_viewFilter;
     QTimer* m_deliveryTimer = nullptr;
     QElapsedTimer m_sinceProgress;
     bool m_sessionRequests = true;

@@ -72,6 +72,68 @@ bool setZeroLinger(qintptr descriptor)
     return ConnectionView::Gone;
 }
 
+#if defined(Q_OS_UNIX)
+// The connection ended because the peer did not answer. The system tells
+// its error once: a read of the socket's after this finds none.
+[[maybe_unused]] bool gaveUp(Descriptor descriptor)
+{
+    int error = 0;
+    socklen_t length = sizeof error;
+    return ::getsockopt(descriptor, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == ETIMEDOUT;
+}
+
+#if defined(Q_OS_MACOS)
+constexpr int idleOption = TCP_KEEPALIVE;
+#else
+constexpr int idleOption = TCP_KEEPIDLE;
+#endif
+
+// The options behind keep-alive times, in the order they are set: on, idle,
+// interval, count.
+struct SocketOption
+{
+    int level;
+    int name;
+};
+constexpr SocketOption keepAliveOptions[] = {
+    { SOL_SOCKET, SO_KEEPALIVE },
+    { IPPROTO_TCP, idleOption },
+    { IPPROTO_TCP, TCP_KEEPINTVL },
+    { IPPROTO_TCP, TCP_KEEPCNT },
+};
+constexpr int keepAliveOptionCount = int(sizeof keepAliveOptions / sizeof keepAliveOptions[0]);
+
+bool readKeepAliveOptions(Descriptor descriptor, int (&values)[keepAliveOptionCount])
+{
+    for (int i = 0; i < keepAliveOptionCount; ++i) {
+        socklen_t length = sizeof values[i];
+        if (::getsockopt(descriptor, keepAliveOptions[i].level, keepAliveOptions[i].name, &values[i], &length) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Sets the values in order; when the system refuses one, those attempted
+// get their old values again.
+bool writeKeepAliveOptions(Descriptor descriptor, const int (&values)[keepAliveOptionCount])
+{
+    int old[keepAliveOptionCount] = {};
+    if (!readKeepAliveOptions(descriptor, old))
+        return false;
+    for (int i = 0; i < keepAliveOptionCount; ++i) {
+        const SocketOption& option = keepAliveOptions[i];
+        if (::setsockopt(descriptor, option.level, option.name, &values[i], sizeof values[i]) == 0)
+            continue;
+        const int error = errno;
+        for (int j = i; j >= 0; --j)
+            ::setsockopt(descriptor, keepAliveOptions[j].level, keepAliveOptions[j].name, &old[j], sizeof old[j]);
+        errno = error;
+        return false;
+    }
+    return true;
+}
+#endif
+
 QString systemError(const char* what)
 {
 #if defined(Q_OS_WIN)
@@ -100,6 +162,7 @@ ConnectionView viewConnection(qintptr descriptor, qint64 handedOver)
         return view;
     }
     view.state = stateOf(long(info.tcpi_state), long(TCP_ESTABLISHED), long(TCP_CLOSE_WAIT));
+    view.timedOut = view.state == ConnectionView::Gone && gaveUp(Descriptor(descriptor));
     // Every segment of the peer's carries an acknowledgement; data counts too.
     view.sinceLastReceivedMs = qint64(qMin(info.tcpi_last_ack_recv, info.tcpi_last_data_recv));
     int queued = 0;
@@ -117,6 +180,7 @@ ConnectionView viewConnection(qintptr descriptor, qint64 handedOver)
         return view;
     }
     view.state = stateOf(long(info.tcpi_state), long(bsdEstablished), long(bsdCloseWait));
+    view.timedOut = view.state == ConnectionView::Gone && gaveUp(Descriptor(descriptor));
     view.unacknowledged = qint64(info.tcpi_snd_sbbytes);
     view.segmentsReceived = qint64(info.tcpi_rxpackets);
 #elif defined(Q_OS_WIN)
@@ -156,20 +220,9 @@ bool setKeepAliveTimes(qintptr descriptor, const KeepAliveTimes& times)
         == 0;
 #elif defined(Q_OS_UNIX)
     const auto seconds = [](int ms) { return qMax(1, (ms + 999) / 1000); };
-    const int on = 1;
-    const int idle = seconds(times.idleMs);
-    const int interval = seconds(times.intervalMs);
-    const int count = qMax(1, times.count);
-    const Descriptor d = Descriptor(descriptor);
-#if defined(Q_OS_MACOS)
-    const int idleOption = TCP_KEEPALIVE;
-#else
-    const int idleOption = TCP_KEEPIDLE;
-#endif
-    return ::setsockopt(d, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on) == 0
-        && ::setsockopt(d, IPPROTO_TCP, idleOption, &idle, sizeof idle) == 0
-        && ::setsockopt(d, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval) == 0
-        && ::setsockopt(d, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count) == 0;
+    const int values[keepAliveOptionCount] = { 1, seconds(times.idleMs), seconds(times.intervalMs),
+                                               qMax(1, times.count) };
+    return writeKeepAliveOptions(Descriptor(descriptor), values);
 #else
     Q_UNUSED(times)
     return false;
@@ -181,23 +234,12 @@ bool keepAliveTimes(qintptr descriptor, KeepAliveTimes* times)
     if (descriptor < 0)
         return false;
 #if defined(Q_OS_UNIX)
-#if defined(Q_OS_MACOS)
-    const int idleOption = TCP_KEEPALIVE;
-#else
-    const int idleOption = TCP_KEEPIDLE;
-#endif
-    int idle = 0;
-    int interval = 0;
-    int count = 0;
-    socklen_t length = sizeof idle;
-    const Descriptor d = Descriptor(descriptor);
-    if (::getsockopt(d, IPPROTO_TCP, idleOption, &idle, &length) != 0
-        || ::getsockopt(d, IPPROTO_TCP, TCP_KEEPINTVL, &interval, &length) != 0
-        || ::getsockopt(d, IPPROTO_TCP, TCP_KEEPCNT, &count, &length) != 0)
+    int values[keepAliveOptionCount] = {};
+    if (!readKeepAliveOptions(Descriptor(descriptor), values))
         return false;
-    times->idleMs = idle * 1000;
-    times->intervalMs = interval * 1000;
-    times->count = count;
+    times->idleMs = values[1] * 1000;
+    times->intervalMs = values[2] * 1000;
+    times->count = values[3];
     return true;
 #else
     Q_UNUSED(times)
@@ -205,9 +247,23 @@ bool keepAliveTimes(qintptr descriptor, KeepAliveTimes* times)
 #endif
 }
 
+QString timedOutText()
+{
+#if defined(Q_OS_WIN)
+    return qt_error_string(WSAETIMEDOUT);
+#else
+    return qt_error_string(ETIMEDOUT);
+#endif
+}
+
+qintptr openDescriptor(const QAbstractSocket& socket)
+{
+    return socket.isValid() ? socket.socketDescriptor() : -1;
+}
+
 qintptr watchDescriptor(const QAbstractSocket& socket)
 {
-    const qintptr descriptor = socket.socketDescriptor();
+    const qintptr descriptor = openDescriptor(socket);
     if (descriptor < 0)
         return -1;
 #if defined(Q_OS_WIN)
@@ -239,7 +295,7 @@ void resetConnection(QAbstractSocket& socket, qintptr watch)
 {
     // The option belongs to the connection, whichever descriptor sets it;
     // the reset goes out when its last descriptor closes.
-    if (!setZeroLinger(socket.socketDescriptor()))
+    if (!setZeroLinger(openDescriptor(socket)))
         setZeroLinger(watch);
     closeWatchDescriptor(watch);
     socket.abort();
@@ -248,7 +304,7 @@ void resetConnection(QAbstractSocket& socket, qintptr watch)
 void dropPendingInput(QAbstractSocket& socket, qint64 limit)
 {
     qint64 left = limit - socket.read(qMin(limit, socket.bytesAvailable())).size();
-    const qintptr descriptor = socket.socketDescriptor();
+    const qintptr descriptor = openDescriptor(socket);
     if (descriptor < 0)
         return;
     char scratch[ScratchBytes];

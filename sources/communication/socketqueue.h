@@ -23,9 +23,24 @@ struct ConnectionView
     qint64 sinceLastReceivedMs = -1;
     // Segments received on the connection so far (-1: not shown).
     qint64 segmentsReceived = -1;
+    // Gone because the system gave the connection up: the peer answered
+    // neither its keep-alive probes nor its retransmissions.
+    bool timedOut = false;
     // Why the system showed nothing, when it failed to (empty: it did not fail).
     QString failure;
 };
+
+// Where the system shows every connection (Linux, macOS), a view that fails
+// is a fault; elsewhere a view may show nothing.
+#if defined(Q_OS_LINUX) || defined(Q_OS_MACOS)
+constexpr bool ConnectionViewRequired = true;
+#else
+constexpr bool ConnectionViewRequired = false;
+#endif
+
+// The error text a socket reports for a connection the system gave up
+// (timedOut above).
+QString timedOutText();
 
 // The view through one descriptor of the connection. handedOver counts every
 // byte handed to the system on the connection (a system that counts only
@@ -35,7 +50,8 @@ ConnectionView viewConnection(qintptr descriptor, qint64 handedOver);
 // Keep-alive probes on the connection: the first after idleMs without a
 // segment from the peer, then every intervalMs, and the connection is given
 // up after count unanswered ones. Systems that count in seconds round up.
-// False when the system refused (the caller logs it).
+// False when the system refused (the caller logs it); what was set before
+// is then set again.
 struct KeepAliveTimes
 {
     int idleMs = 0;
@@ -46,9 +62,14 @@ bool setKeepAliveTimes(qintptr descriptor, const KeepAliveTimes& times);
 // What is set now; false where the system does not tell (Windows).
 bool keepAliveTimes(qintptr descriptor, KeepAliveTimes* times);
 
+// The socket's descriptor while it is open; -1 once it is closed, also while
+// the socket reports its end and still names the descriptor it has closed.
+qintptr openDescriptor(const QAbstractSocket& socket);
+
 // Another descriptor of the socket's connection, which outlives the socket's
-// own close (-1 on failure); closeWatchDescriptor() closes it. While it is
-// open the connection itself stays open.
+// own close (after the peer's) (-1 on failure, as when no descriptor is
+// left); closeWatchDescriptor() closes it. While it is open the connection
+// itself stays open.
 qintptr watchDescriptor(const QAbstractSocket& socket);
 void closeWatchDescriptor(qintptr watch);
 

@@ -17,7 +17,12 @@
 
 #include <memory>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -105,6 +110,14 @@ bool sessionHasRead(const FakeController& fake, const ControllerHandle& handle)
     }, testsupport::WaitMs);
 }
 
+// Connects the session to the controller's address.
+bool connectTo(ControllerHandle& handle)
+{
+    QSignalSpy connected(&handle, &ControllerHandle::connected);
+    handle.connect(controllerAddress, controllerPort);
+    return connected.wait(testsupport::WaitMs);
+}
+
 // True once the events posted before the call have been delivered.
 bool drainPostedEvents()
 {
@@ -113,6 +126,31 @@ bool drainPostedEvents()
         QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
     return QTest::qWaitFor([&reached] { return reached; }, testsupport::WaitMs);
 }
+
+// While it lives, the process can open one more descriptor and no other.
+class OneDescriptorLeft
+{
+public:
+    OneDescriptorLeft()
+    {
+        m_ok = ::getrlimit(RLIMIT_NOFILE, &m_saved) == 0;
+        // The lowest free number is the one left below the new limit.
+        const int lowest = ::fcntl(0, F_DUPFD, 0);
+        m_ok = m_ok && lowest >= 0;
+        if (!m_ok)
+            return;
+        ::close(lowest);
+        struct rlimit lowered = m_saved;
+        lowered.rlim_cur = rlim_t(lowest) + 1;
+        m_ok = ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+    }
+    ~OneDescriptorLeft() { ::setrlimit(RLIMIT_NOFILE, &m_saved); }
+    bool ok() const { return m_ok; }
+
+private:
+    struct rlimit m_saved = {};
+    bool m_ok = false;
+};
 
 DataFromDevice request(const QString& verb, const QString& path, const QString& value = QString())
 {
@@ -260,9 +298,7 @@ private slots:
         DesktopControllerSim controller(QHostAddress(controllerAddress), QStringLiteral("Desk"), QStringLiteral("1"));
         QVERIFY(controller.start());
         ControllerHandle handle;
-        QSignalSpy connected(&handle, &ControllerHandle::connected);
-        handle.connect(controllerAddress, controllerPort);
-        QVERIFY(connected.wait(testsupport::WaitMs));
+        QVERIFY(connectTo(handle));
         QTRY_VERIFY(controller.device().subscriptions().size() >= 6);
         QSignalSpy messages(&handle, &ControllerHandle::messageReceived);
         QSignalSpy locks(&handle, &ControllerHandle::disableButtonInfo);
@@ -451,9 +487,7 @@ private slots:
         controller.setImageReadPace(8192, 20);
         QVERIFY(controller.start());
         ControllerHandle handle;
-        QSignalSpy connected(&handle, &ControllerHandle::connected);
-        handle.connect(controllerAddress, controllerPort);
-        QVERIFY(connected.wait(testsupport::WaitMs));
+        QVERIFY(connectTo(handle));
 
         QTemporaryDir dir;
         const QByteArray image = patternImage(200000);
@@ -488,6 +522,49 @@ private slots:
         QCOMPARE(notSocket.state, ConnectionView::Unknown);
         QCOMPARE(notSocket.unacknowledged, -1);
         QVERIFY2(notSocket.failure.startsWith(QStringLiteral("TCP_INFO")), qPrintable(notSocket.failure));
+    }
+
+    // Keep-alive times the system refuses in part leave the connection with
+    // the times it had: the options set before the refused one are undone.
+    void refusedKeepAliveTimesChangeNothing_data()
+    {
+        QTest::addColumn<int>("idleMs");
+        QTest::addColumn<int>("intervalMs");
+        QTest::addColumn<int>("count");
+        // The system's limits: 32767 s idle and apart, 127 probes.
+        QTest::newRow("idle refused, after switching probes on") << 40000 * 1000 << 1000 << 5;
+        QTest::newRow("interval refused, after the idle time") << 1000 << 40000 * 1000 << 5;
+        QTest::newRow("count refused, after idle and interval") << 1000 << 1000 << 1000;
+    }
+
+    void refusedKeepAliveTimesChangeNothing()
+    {
+        QFETCH(int, idleMs);
+        QFETCH(int, intervalMs);
+        QFETCH(int, count);
+        FakeController fake;
+        QVERIFY(fake.ok());
+        QTcpSocket client;
+        client.connectToHost(controllerAddress, DEVICE_PORT);
+        QVERIFY(client.waitForConnected(testsupport::WaitMs));
+        const int descriptor = int(client.socketDescriptor());
+        const auto probesOn = [descriptor] {
+            int on = -1;
+            socklen_t length = sizeof on;
+            return ::getsockopt(descriptor, SOL_SOCKET, SO_KEEPALIVE, &on, &length) == 0 ? on : -1;
+        };
+        // Times of its own, probes off.
+        QVERIFY(setKeepAliveTimes(descriptor, { 7000, 3000, 4 }));
+        const int off = 0;
+        QCOMPARE(::setsockopt(descriptor, SOL_SOCKET, SO_KEEPALIVE, &off, sizeof off), 0);
+
+        QVERIFY(!setKeepAliveTimes(descriptor, { idleMs, intervalMs, count }));
+        KeepAliveTimes now;
+        QVERIFY(keepAliveTimes(descriptor, &now));
+        QCOMPARE(now.idleMs, 7000);
+        QCOMPARE(now.intervalMs, 3000);
+        QCOMPARE(now.count, 4);
+        QCOMPARE(probesOn(), 0);
     }
 
     void transfer_data()
@@ -604,9 +681,7 @@ private slots:
         QVERIFY(controller.start());
         controller.setCloseAfterImageBytes(4000);
         ControllerHandle handle;
-        QSignalSpy connected(&handle, &ControllerHandle::connected);
-        handle.connect(controllerAddress, controllerPort);
-        QVERIFY(connected.wait(testsupport::WaitMs));
+        QVERIFY(connectTo(handle));
 
         QTemporaryDir dir;
         QSignalSpy failed(&handle, &ControllerHandle::errorWhileUploading);
@@ -651,9 +726,7 @@ private slots:
         ControllerHandle::setStallLimit(shortStallMs);
         ControllerHandle handle;
         handle.setPollInterval(20);
-        QSignalSpy connected(&handle, &ControllerHandle::connected);
-        handle.connect(controllerAddress, controllerPort);
-        QVERIFY(connected.wait(testsupport::WaitMs));
+        QVERIFY(connectTo(handle));
 
         QTemporaryDir dir;
         QSignalSpy closed(&handle, &ControllerHandle::disconnected);
@@ -694,35 +767,41 @@ private slots:
         QTest::addColumn<int>("halfCloseMs"); // half-closes this long after "writer OK", -1: never
         QTest::addColumn<qint64>("halfCloseRead"); // then reads this much and closes, -1: all of it
         QTest::addColumn<bool>("resetLost"); // the reset of its break-off never arrives
+        QTest::addColumn<bool>("fallsSilent"); // answers nothing once the image is in
 
         QTest::newRow("takes it all")
-            << qint64(-1) << qint64(-1) << 0 << 0 << -1 << 60000 << "" << -1 << qint64(-1) << false;
+            << qint64(-1) << qint64(-1) << 0 << 0 << -1 << 60000 << "" << -1 << qint64(-1) << false << false;
         QTest::newRow("breaks off after 4096 bytes")
-            << qint64(4096) << qint64(-1) << 0 << 0 << -1 << 60000 << "*" << -1 << qint64(-1) << false;
+            << qint64(4096) << qint64(-1) << 0 << 0 << -1 << 60000 << "*" << -1 << qint64(-1) << false << false;
         QTest::newRow("reads slowly, breaks off after 20000 bytes")
-            << qint64(20000) << qint64(-1) << 2048 << 0 << -1 << 60000 << "*" << -1 << qint64(-1) << false;
+            << qint64(20000) << qint64(-1) << 2048 << 0 << -1 << 60000 << "*" << -1 << qint64(-1) << false << false;
         QTest::newRow("reads slowly")
-            << qint64(-1) << qint64(-1) << 8192 << 0 << -1 << 200000 << "" << -1 << qint64(-1) << false;
+            << qint64(-1) << qint64(-1) << 8192 << 0 << -1 << 200000 << "" << -1 << qint64(-1) << false << false;
         QTest::newRow("stops reading after 4096 bytes")
             << qint64(-1) << qint64(4096) << 0 << 0 << -1 << 60000 << "The controller stopped taking the firmware."
-            << -1 << qint64(-1) << false;
+            << -1 << qint64(-1) << false << false;
         // Its kernel takes every byte and its answer to the header comes
         // after the last one left: the answer proves nothing.
         QTest::newRow("answers the header 50 ms late, takes 4096 bytes, breaks off 300 ms later")
-            << qint64(4096) << qint64(-1) << 0 << 300 << 50 << 60000 << "*" << -1 << qint64(-1) << false;
+            << qint64(4096) << qint64(-1) << 0 << 300 << 50 << 60000 << "*" << -1 << qint64(-1) << false << false;
         QTest::newRow("answers the header 500 ms late, reads slowly, breaks off near the end")
-            << qint64(27000) << qint64(-1) << 1000 << 300 << 500 << 30000 << "*" << -1 << qint64(-1) << false;
+            << qint64(27000) << qint64(-1) << 1000 << 300 << 500 << 30000 << "*" << -1 << qint64(-1) << false << false;
         QTest::newRow("answers the header 50 ms late, takes it all") << qint64(-1) << qint64(-1) << 0 << 0 << 50
-                                                                    << 60000 << "" << -1 << qint64(-1) << false;
+                                                                    << 60000 << "" << -1 << qint64(-1) << false << false;
         // A half-close is no end: the controller can still reset the
         // connection with the image unread.
         QTest::newRow("answers the header 50 ms late, half-closes 300 ms later, reads 4096 bytes, closes")
-            << qint64(-1) << qint64(-1) << 0 << 0 << 50 << 60000 << "*" << 300 << qint64(4096) << false;
+            << qint64(-1) << qint64(-1) << 0 << 0 << 50 << 60000 << "*" << 300 << qint64(4096) << false << false;
         QTest::newRow("answers the header 50 ms late, half-closes 300 ms later, reads it all")
-            << qint64(-1) << qint64(-1) << 0 << 0 << 50 << 60000 << "" << 300 << qint64(-1) << false;
+            << qint64(-1) << qint64(-1) << 0 << 0 << 50 << 60000 << "" << 300 << qint64(-1) << false << false;
         // Its kernel took every byte; only a probe draws a fresh reset.
         QTest::newRow("takes it all in its kernel, breaks off 300 ms later, the reset lost")
-            << qint64(4096) << qint64(-1) << 0 << 300 << 50 << 60000 << "*" << -1 << qint64(-1) << true;
+            << qint64(4096) << qint64(-1) << 0 << 300 << 50 << 60000 << "*" << -1 << qint64(-1) << true << false;
+        // Its kernel acknowledged every byte, then nothing more comes: no
+        // reset, no answer to the probes.
+        QTest::newRow("takes it all, then falls silent")
+            << qint64(-1) << qint64(-1) << 0 << 0 << -1 << 60000 << "The controller did not answer." << -1 << qint64(-1)
+            << false << true;
     }
 
     void transferEndsHonestly()
@@ -737,20 +816,20 @@ private slots:
         QFETCH(int, halfCloseMs);
         QFETCH(qint64, halfCloseRead);
         QFETCH(bool, resetLost);
+        QFETCH(bool, fallsSilent);
         DesktopControllerSim controller(QHostAddress(controllerAddress), QStringLiteral("Desk"), QStringLiteral("3"));
         controller.setImageTaking(breakAfter, stopAfter, pacePerTick);
         controller.setBreakDelay(breakDelayMs);
         controller.setHeaderAnswerDelay(answerMs);
         controller.setHalfClose(halfCloseMs, halfCloseRead);
         controller.setResetLost(resetLost);
+        controller.setFallSilent(fallsSilent);
         QVERIFY(controller.start());
         // One that never reads again fails as well at a shorter limit.
         if (stopAfter >= 0)
             ControllerHandle::setStallLimit(shortStallMs);
         ControllerHandle handle;
-        QSignalSpy connected(&handle, &ControllerHandle::connected);
-        handle.connect(controllerAddress, controllerPort);
-        QVERIFY(connected.wait(testsupport::WaitMs));
+        QVERIFY(connectTo(handle));
 
         QTemporaryDir dir;
         const QByteArray image = patternImage(size);
@@ -779,7 +858,8 @@ private slots:
             QCOMPARE(done.count(), 0);
             if (failure != QLatin1String("*"))
                 QCOMPARE(failed.first().first().toString(), failure);
-            QCOMPARE(controller.imagesReceived(), 0);
+            // One that fell silent had it all: it cannot be shown.
+            QCOMPARE(controller.imagesReceived(), fallsSilent ? 1 : 0);
         }
         if (resetLost)
             QCOMPARE(controller.lostResets(), 1);
@@ -788,6 +868,110 @@ private slots:
             QCOMPARE(closedAtEnd, 0);
             QTRY_COMPARE(closed.count(), 1);
         }
+    }
+
+    // With no descriptor to spare, the transfer reads the connection through
+    // the socket's own: a controller that kept part of the image is no
+    // success. Once the controller closes, nothing is left to watch the rest
+    // through: a failure.
+    void noDescriptorToSpare_data()
+    {
+        QTest::addColumn<qint64>("stopAfter");
+        QTest::addColumn<int>("halfCloseMs"); // half-closes this long after "writer OK", then reads it all
+        QTest::addColumn<QString>("failure"); // "*": any error text
+        QTest::newRow("stops reading after 4096 bytes")
+            << qint64(4096) << -1 << "The controller stopped taking the firmware.";
+        QTest::newRow("answers the header 50 ms late, half-closes 300 ms later, reads it all")
+            << qint64(-1) << 300 << "*";
+    }
+
+    void noDescriptorToSpare()
+    {
+        QFETCH(qint64, stopAfter);
+        QFETCH(int, halfCloseMs);
+        QFETCH(QString, failure);
+        DesktopControllerSim controller(QHostAddress(controllerAddress), QStringLiteral("Desk"), QStringLiteral("3"));
+        controller.setImageTaking(-1, stopAfter, 0);
+        if (halfCloseMs >= 0) {
+            controller.setHeaderAnswerDelay(50);
+            controller.setHalfClose(halfCloseMs, -1);
+        }
+        QVERIFY(controller.start());
+        ControllerHandle::setStallLimit(shortStallMs);
+        ControllerHandle handle;
+        QVERIFY(connectTo(handle));
+
+        QTemporaryDir dir;
+        const QString path = writeImage(dir, patternImage(60000));
+        QSignalSpy failed(&handle, &ControllerHandle::errorWhileUploading);
+        QSignalSpy done(&handle, &ControllerHandle::uploadDone);
+        {
+            // The image takes the last one.
+            OneDescriptorLeft exhausted;
+            QVERIFY(exhausted.ok());
+            handle.uploadDirectly(path, ImageBound, BoundedFile::Reach::Picked);
+        }
+        QVERIFY(handle.uploadInProgress());
+        QTRY_COMPARE(done.count() + failed.count(), 1);
+        QCOMPARE(done.count(), 0);
+        if (failure != QLatin1String("*"))
+            QCOMPARE(failed.first().first().toString(), failure);
+        QTRY_VERIFY(!handle.isConnected());
+    }
+
+    // What the system shows decides, through a view the test shapes. Where it
+    // shows every connection, a view that fails is a failure. Where it shows
+    // when the controller's last segment came, only one at the settle's end
+    // or later answers the probe: the view places that arrival just before or
+    // just after the end, and none after it. A failure resets the connection.
+    void shapedViews_data()
+    {
+        QTest::addColumn<bool>("viewFails");
+        QTest::addColumn<int>("arrivalMs"); // from the settle's end
+        QTest::addColumn<QString>("failure"); // empty: done
+        QTest::newRow("the view fails")
+            << true << 0 << "The controller's receipt of the firmware cannot be checked.";
+        QTest::newRow("the last segment came 10 ms before the settle's end")
+            << false << -10 << "The controller did not answer.";
+        QTest::newRow("the last segment came 10 ms after the settle's end") << false << 10 << "";
+    }
+
+    void shapedViews()
+    {
+        QFETCH(bool, viewFails);
+        QFETCH(int, arrivalMs);
+        QFETCH(QString, failure);
+        FakeController fake;
+        QVERIFY(fake.ok());
+        auto handle = connectedHandle(fake);
+        QVERIFY(handle);
+        // Before the answer, the last segment came at the first look: the
+        // settle, which begins once every byte is acknowledged, counts from it.
+        qint64 firstLook = -1;
+        handle->setViewFilter([&](ConnectionView view, qint64 now) {
+            if (viewFails) {
+                ConnectionView none;
+                none.failure = QStringLiteral("TCP_INFO: Bad file descriptor");
+                return none;
+            }
+            if (firstLook < 0)
+                firstLook = now;
+            const qint64 answer = firstLook + ControllerHandle::settleTime() + arrivalMs;
+            view.sinceLastReceivedMs = now - (now >= answer ? answer : firstLook);
+            return view;
+        });
+        QTemporaryDir dir;
+        QSignalSpy failed(handle.get(), &ControllerHandle::errorWhileUploading);
+        QSignalSpy done(handle.get(), &ControllerHandle::uploadDone);
+        handle->uploadDirectly(writeImage(dir, patternImage(10000)), ImageBound, BoundedFile::Reach::Picked);
+        QTRY_COMPARE(done.count() + failed.count(), 1);
+        if (failure.isEmpty()) {
+            QCOMPARE(done.count(), 1);
+            return;
+        }
+        QCOMPARE(done.count(), 0);
+        QCOMPARE(failed.first().first().toString(), failure);
+        QTRY_VERIFY(fake.peerClosed);
     }
 };
 

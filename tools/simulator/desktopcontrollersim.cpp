@@ -275,7 +275,11 @@ void DesktopControllerSim::finishTransfer(SimConnection* connection)
     transfer.announced = 0;
     transfer.bytes.clear();
     ++m_imagesReceived;
-    if (m_headerAnswerMs < 0)
+    if (m_fallSilent) {
+        if (!connection->fallSilent())
+            qWarning("the controller could not fall silent");
+    } else if (m_headerAnswerMs < 0) {
         m_device->reply(connection, QStringLiteral("writer OK"));
+    }
     emit firmwareReceived(m_lastImage);
 }

@@ -60,6 +60,10 @@ public:
     void setResetLost(bool lost) { m_resetLost = lost; }
     // Connections that went away so.
     int lostResets() const { return m_lostResets; }
+    // Once the whole image is in (and acknowledged by its kernel), the
+    // controller answers nothing more, not even "writer OK", and sends no
+    // reset: as one whose power went.
+    void setFallSilent(bool silent) { m_fallSilent = silent; }
     // Takes the image at most bytes every intervalMs. Like the two switches
     // below it gives connections accepted from now on a small kernel receive
     // buffer, so the sender is held up by the reader and not by the kernel.
@@ -147,6 +151,7 @@ private:
     int m_halfCloseMs = -1;
     qint64 m_halfCloseRead = -1;
     bool m_resetLost = false;
+    bool m_fallSilent = false;
     int m_lostResets = 0;
     SimConnection* m_imageConnection = nullptr;
     // A second descriptor of that connection, kept until this side lets go.

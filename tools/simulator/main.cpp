@@ -270,6 +270,10 @@ int main(int argc, char* argv[])
         QStringLiteral("dc-lose-reset"),
         QStringLiteral("Controller: with --dc-break-after, its reset is lost on the way; only the next "
                        "segment of the sender's draws one."));
+    const QCommandLineOption fallSilent(
+        QStringLiteral("dc-fall-silent"),
+        QStringLiteral("Controller: once the whole image is in, answer nothing more (no \"writer OK\", no "
+                       "acknowledgement, no reset)."));
     const QCommandLineOption floodPushes(
         QStringLiteral("flood-pushes"),
         QStringLiteral("As a desktop controller, push status lines to subscribers without pause."));
@@ -290,7 +294,7 @@ int main(int argc, char* argv[])
     parser.addOptions({ address, port, broadcast, svs, className, name, nodeAddress, version, password, silent,
                         udpSilent, refuseLogin, delay, plain, log, controller, floodPushes, ftpRoot, dropWhilePacking, autoEqScript,
                         autoEqStep, replySpacing, breakAfter, breakDelay, headerAnswer, readPace, stopReading, halfCloseMs,
-                        halfCloseRead, loseReset });
+                        halfCloseRead, loseReset, fallSilent });
     parser.process(app);
 
     if (qEnvironmentVariableIsEmpty("SORELLAN_NETNS"))
@@ -347,7 +351,7 @@ int main(int argc, char* argv[])
     simulator.setReplySpacing(spacingMs);
     const bool controllerFault = parser.isSet(breakAfter) || parser.isSet(breakDelay) || parser.isSet(headerAnswer)
         || parser.isSet(readPace) || parser.isSet(stopReading) || parser.isSet(halfCloseMs)
-        || parser.isSet(halfCloseRead) || parser.isSet(loseReset);
+        || parser.isSet(halfCloseRead) || parser.isSet(loseReset) || parser.isSet(fallSilent);
     if (controllerFault && !desktopController)
         return fail(QStringLiteral("the --dc-* switches need --desktop-controller"));
     if (parser.isSet(breakAfter)) {
@@ -402,6 +406,8 @@ int main(int argc, char* argv[])
             return fail(QStringLiteral("--dc-lose-reset needs --dc-break-after"));
         desktopController->setResetLost(true);
     }
+    if (parser.isSet(fallSilent))
+        desktopController->setFallSilent(true);
     if (parser.isSet(log) && !simulator.setLogFile(parser.value(log), &error))
         return fail(error);
 

@@ -2,6 +2,7 @@
 
 #include <QTcpSocket>
 
+#include <linux/filter.h>
 #include <linux/tcp.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -91,6 +92,23 @@ bool SimConnection::vanish()
         m_finished = true;
         emit finished();
     }
+    return true;
+}
+
+bool SimConnection::fallSilent()
+{
+    const qintptr fd = m_socket->socketDescriptor();
+    // A socket filter that keeps nothing: the kernel drops each segment
+    // before the connection sees it.
+    struct sock_filter dropAll[] = { BPF_STMT(BPF_RET | BPF_K, 0) };
+    struct sock_fprog program = {};
+    program.len = 1;
+    program.filter = dropAll;
+    if (fd < 0 || ::setsockopt(int(fd), SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) != 0)
+        return false;
+    m_timer.stop();
+    m_queue.clear();
+    setReadPace(0, 0);
     return true;
 }
 

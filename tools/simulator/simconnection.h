@@ -44,6 +44,10 @@ public:
     // from the kernel. False where the system refused (the connection is
     // then reset as usual).
     bool vanish();
+    // Answers nothing more and stays: every segment the peer sends is dropped
+    // unseen (no acknowledgement, no reset), nothing is read or sent. False
+    // where the system refused.
+    bool fallSilent();
     // Hands the next count received bytes over as raw data, not as lines.
     void receiveRaw(qint64 count) { m_rawRemaining = count; }
     qint64 rawRemaining() const { return m_rawRemaining; }
