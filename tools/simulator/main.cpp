@@ -270,6 +270,11 @@ int main(int argc, char* argv[])
         QStringLiteral("dc-lose-reset"),
         QStringLiteral("Controller: with --dc-break-after, its reset is lost on the way; only the next "
                        "segment of the sender's draws one."));
+    const QCommandLineOption goSilent(
+        QStringLiteral("dc-go-silent-after-ms"),
+        QStringLiteral("Controller: this long after a session connection came up, stop reading and answering "
+                       "(discovery included) without closing anything, as one switched off."),
+        QStringLiteral("ms"));
     const QCommandLineOption floodPushes(
         QStringLiteral("flood-pushes"),
         QStringLiteral("As a desktop controller, push status lines to subscribers without pause."));
@@ -290,7 +295,7 @@ int main(int argc, char* argv[])
     parser.addOptions({ address, port, broadcast, svs, className, name, nodeAddress, version, password, silent,
                         udpSilent, refuseLogin, delay, plain, log, controller, floodPushes, ftpRoot, dropWhilePacking, autoEqScript,
                         autoEqStep, replySpacing, breakAfter, breakDelay, headerAnswer, readPace, stopReading, halfCloseMs,
-                        halfCloseRead, loseReset });
+                        halfCloseRead, loseReset, goSilent });
     parser.process(app);
 
     if (qEnvironmentVariableIsEmpty("SORELLAN_NETNS"))
@@ -347,7 +352,7 @@ int main(int argc, char* argv[])
     simulator.setReplySpacing(spacingMs);
     const bool controllerFault = parser.isSet(breakAfter) || parser.isSet(breakDelay) || parser.isSet(headerAnswer)
         || parser.isSet(readPace) || parser.isSet(stopReading) || parser.isSet(halfCloseMs)
-        || parser.isSet(halfCloseRead) || parser.isSet(loseReset);
+        || parser.isSet(halfCloseRead) || parser.isSet(loseReset) || parser.isSet(goSilent);
     if (controllerFault && !desktopController)
         return fail(QStringLiteral("the --dc-* switches need --desktop-controller"));
     if (parser.isSet(breakAfter)) {
@@ -401,6 +406,12 @@ int main(int argc, char* argv[])
         if (!parser.isSet(breakAfter))
             return fail(QStringLiteral("--dc-lose-reset needs --dc-break-after"));
         desktopController->setResetLost(true);
+    }
+    if (parser.isSet(goSilent)) {
+        int ms = 0;
+        if (!readMs(parser.value(goSilent), &ms))
+            return fail(QStringLiteral("--dc-go-silent-after-ms needs milliseconds"));
+        desktopController->setGoSilentAfter(ms);
     }
     if (parser.isSet(log) && !simulator.setLogFile(parser.value(log), &error))
         return fail(error);
