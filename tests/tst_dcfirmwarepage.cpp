@@ -603,15 +603,34 @@ private slots:
         QTRY_VERIFY(!item("dcfwDialog")->isVisible());
     }
 
-    // The processor lost while a ticked controller takes the file: the
-    // controller's connection is reset, the queue ends there (the next
-    // controller gets nothing), and the person reads that the connection was
-    // lost and that the transfer to that controller was interrupted.
-    void processorLostDuringQueueTransfer()
+    // The processor lost while a ticked controller takes the file, or while a
+    // row loads the server's image onto it: the controller's connection is
+    // reset, a queue ends there (the next controller gets nothing), and the
+    // person reads that the connection was lost and that the transfer to that
+    // controller was interrupted.
+    void processorLostDuringTransfer_data()
     {
-        QVERIFY(openPageWith({ { dc11, "2.0.4" }, { dc12, "2.0.4" } }));
+        QTest::addColumn<bool>("rowLoad");
+        QTest::newRow("a ticked controller takes a local file") << false;
+        QTest::newRow("a row loads the server's image") << true;
+    }
+    void processorLostDuringTransfer()
+    {
+        QFETCH(bool, rowLoad);
+        if (rowLoad) {
+            server.serve(controllerCatalogue, catalogue({ "1.0.13" }, server));
+            server.serve("/dc/1.0.13", image(400000, 13));
+        }
+        QVERIFY(openPageWith({ { dc11, rowLoad ? "1.0.9" : "2.0.4" }, { dc12, "2.0.4" } }));
         controllers[0]->setImageReadPace(2000, 20);
-        QVERIFY(startPacedQueue());
+        if (rowLoad) {
+            QVERIFY(offerServerImage());
+            click(item("dcfwLoad_0"));
+            QTRY_VERIFY(controllers[0]->imageBytesTaken() > 20000);
+            QCOMPARE(controllers[0]->imagesReceived(), 0);
+        } else {
+            QVERIFY(startPacedQueue());
+        }
 
         sim->dropConnections();
         QTRY_COMPARE(shell->screenId(), 1);
@@ -622,7 +641,7 @@ private slots:
         QCOMPARE(notice->property("messageText").toString(),
                  QStringLiteral("Connection to Sorellan was lost!\nFirmware Uploading to %1 was interrupted.").arg(dc11));
         forgetExpectedWarnings();
-        saveScreenshot(shell->view.get(), "dc_firmware_processor_lost");
+        saveScreenshot(shell->view.get(), rowLoad ? "dc_firmware_row_load_processor_lost" : "dc_firmware_processor_lost");
         QTRY_VERIFY(controllers[0]->imageLink().reset);
         QCOMPARE(controllers[0]->imagesReceived(), 0);
         QCOMPARE(controllers[1]->imagesReceived(), 0);
@@ -630,38 +649,6 @@ private slots:
         click(findItem(notice, QStringLiteral("dialogOkButton")));
         QTRY_VERIFY(!notice->isVisible());
         // Told once.
-        QCOMPARE(dcModel->takeInterruptionNotice(), QString());
-    }
-
-    // The processor lost while a row loads the server's image onto its
-    // controller: the load ends (its connection reset), and the person reads
-    // that the connection was lost and that the transfer to that controller
-    // was interrupted, as for the queue.
-    void processorLostDuringRowLoad()
-    {
-        const int size = 400000;
-        server.serve(controllerCatalogue, catalogue({ "1.0.13" }, server));
-        server.serve("/dc/1.0.13", image(size, 13));
-        QVERIFY(openPageWith({ { dc11, "1.0.9" } }, [](DesktopControllerSim& sim) { sim.setImageReadPace(2000, 20); }));
-        QVERIFY(offerServerImage());
-        click(item("dcfwLoad_0"));
-        QTRY_VERIFY(controllers[0]->imageBytesTaken() > 20000);
-        QCOMPARE(controllers[0]->imagesReceived(), 0);
-
-        sim->dropConnections();
-        QTRY_COMPARE(shell->screenId(), 1);
-        QQuickItem* notice = nullptr;
-        QTRY_VERIFY((notice = shell->currentPage(QStringLiteral("page_1"))) != nullptr
-                    && (notice = notice->findChild<QQuickItem*>("notificationDialog")) != nullptr
-                    && notice->isVisible());
-        QCOMPARE(notice->property("messageText").toString(),
-                 QStringLiteral("Connection to Sorellan was lost!\nFirmware Uploading to %1 was interrupted.").arg(dc11));
-        forgetExpectedWarnings();
-        saveScreenshot(shell->view.get(), "dc_firmware_row_load_processor_lost");
-        QTRY_VERIFY(controllers[0]->imageLink().reset);
-        QCOMPARE(controllers[0]->imagesReceived(), 0);
-        click(findItem(notice, QStringLiteral("dialogOkButton")));
-        QTRY_VERIFY(!notice->isVisible());
         QCOMPARE(dcModel->takeInterruptionNotice(), QString());
     }
 
