@@ -409,6 +409,8 @@ Item {
 
                 DCFwUpdateUploader {
                     id: loader
+                    // The processor's loss ends the load and is told in its notice.
+                    controllers: desktopController
                     onUploadInProgressChanged: {
                         if (!row.transferring)
                             return

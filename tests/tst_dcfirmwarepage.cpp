@@ -276,13 +276,16 @@ private slots:
     // A local file to a controller that stops reading: the transfer ends with
     // its failure, the connection is reset at once although the list still
     // holds the session (the controller gets nothing more on it), the session
-    // ends as after any lost connection and comes back, and the page is free
-    // again once the queue's summary names the controller.
+    // ends as after any lost connection and comes back (so the controller
+    // was not lost, and is not said to be), and the page is free again once
+    // the queue's summary names the controller: the failure is told once.
     void localFileToStalledController()
     {
         QVERIFY(openPageWith({ { dc11, "2.0.4" } },
                              [](DesktopControllerSim& sim) { sim.setStopReadingAfterImageBytes(4096); }));
         ControllerHandle::setStallLimit(shortStallMs);
+        QSignalSpy messages(page, SIGNAL(messageShown(QString, QString)));
+        QSignalSpy lostShown(findItem(host, QStringLiteral("dcLostDialog")), SIGNAL(visibleChanged()));
         QObject* dialog = fileDialogStandIn();
         QVERIFY(dialog);
         DesktopControllerSim::ImageLink atFailure;
@@ -315,15 +318,17 @@ private slots:
         QTRY_VERIFY(dcModel->handleFor(dc11) && rowItem("dcfwTick", dc11));
         QVERIFY(host->property("menuEnabled").toBool());
         QCOMPARE(page->property("countOfCheckedController").toInt(), 0);
-        acknowledgeLost(dc11);
         QVERIFY(dialogShows(failed));
         clickOk();
         QTRY_VERIFY(dialogShows(queueFailed));
         QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
                  QStringLiteral("Firmware Uploading Failed for %1.").arg(dc11));
+        saveScreenshot(shell->view.get(), "dc_firmware_stalled_summary");
         clickOk();
         QTRY_VERIFY(!item("dcfwDialog")->isVisible());
         QCOMPARE(controllers[0]->imagesReceived(), 0);
+        QCOMPARE(titles(messages).filter("Fail"), QStringList({ failed, queueFailed }));
+        QCOMPARE(lostShown.count(), 0);
     }
 
     // Two ticked controllers, the first of which answers the header late,
@@ -337,6 +342,7 @@ private slots:
         controllers[0]->setCloseAfterImageBytes(4096);
         controllers[0]->setBreakDelay(300);
         QSignalSpy messages(page, SIGNAL(messageShown(QString, QString)));
+        QSignalSpy lostShown(findItem(host, QStringLiteral("dcLostDialog")), SIGNAL(visibleChanged()));
         QObject* dialog = fileDialogStandIn();
         QVERIFY(dialog);
         click(rowItem("dcfwTick", dc11));
@@ -351,7 +357,6 @@ private slots:
         QCOMPARE(controllers[0]->imagesReceived(), 0);
         QTRY_COMPARE(rowItem("dcfwResult", dc12)->property("text").toString(), QStringLiteral("Uploaded Successfully!"));
         QTRY_VERIFY(host->property("menuEnabled").toBool());
-        acknowledgeLost(dc11);
         QVERIFY(dialogShows(failed));
         clickOk();
         QTRY_VERIFY(dialogShows(queueFailed));
@@ -362,6 +367,7 @@ private slots:
         QTRY_VERIFY(!item("dcfwDialog")->isVisible());
         QCOMPARE(titles(messages).filter("Fail"), QStringList({ failed, queueFailed }));
         QCOMPARE(titles(messages).filter(uploaded).size(), 0);
+        QCOMPARE(lostShown.count(), 0);
     }
 
     // A lock changed while a local file goes to the controller on its
@@ -534,6 +540,7 @@ private slots:
         QVERIFY(openPageWith({ { dc11, "2.0.4" }, { dc12, "2.0.4" }, { dc13, "2.0.4" } }));
         controllers[1]->setCloseAfterImageBytes(100);
         QSignalSpy messages(page, SIGNAL(messageShown(QString, QString)));
+        QSignalSpy lostShown(findItem(host, QStringLiteral("dcLostDialog")), SIGNAL(visibleChanged()));
         QObject* dialog = fileDialogStandIn();
         QVERIFY(dialog);
 
@@ -566,9 +573,8 @@ private slots:
             QVERIFY(!rowItem("dcfwTick", ip)->property("checked").toBool());
             QTRY_COMPARE(rowItem("dcfwResult", ip)->property("text").toString(), QStringLiteral("Uploaded Successfully!"));
         }
-        // The controller that broke off is also reported lost, over the failure.
-        acknowledgeLost(dc12);
-        // The failure stays up until it is acknowledged.
+        // The controller that broke off comes back at once: it was not lost.
+        QTRY_VERIFY(rowItem("dcfwTick", dc12));
         QVERIFY(dialogShows(failed));
         clickOk();
         QTRY_VERIFY(dialogShows(queueFailed));
@@ -578,6 +584,7 @@ private slots:
         QTRY_VERIFY(!item("dcfwDialog")->isVisible());
         QCOMPARE(titles(messages).filter("Fail"), QStringList({ failed, queueFailed }));
         QCOMPARE(titles(messages).filter(uploaded).size(), 0);
+        QCOMPARE(lostShown.count(), 0);
 
         // Tried again, now that it takes the whole image.
         controllers[1]->setCloseAfterImageBytes(-1);
@@ -596,15 +603,34 @@ private slots:
         QTRY_VERIFY(!item("dcfwDialog")->isVisible());
     }
 
-    // The processor lost while a ticked controller takes the file: the
-    // controller's connection is reset, the queue ends there (the next
-    // controller gets nothing), and the person reads that the connection was
-    // lost and that the transfer to that controller was interrupted.
-    void processorLostDuringQueueTransfer()
+    // The processor lost while a ticked controller takes the file, or while a
+    // row loads the server's image onto it: the controller's connection is
+    // reset, a queue ends there (the next controller gets nothing), and the
+    // person reads that the connection was lost and that the transfer to that
+    // controller was interrupted.
+    void processorLostDuringTransfer_data()
     {
-        QVERIFY(openPageWith({ { dc11, "2.0.4" }, { dc12, "2.0.4" } }));
+        QTest::addColumn<bool>("rowLoad");
+        QTest::newRow("a ticked controller takes a local file") << false;
+        QTest::newRow("a row loads the server's image") << true;
+    }
+    void processorLostDuringTransfer()
+    {
+        QFETCH(bool, rowLoad);
+        if (rowLoad) {
+            server.serve(controllerCatalogue, catalogue({ "1.0.13" }, server));
+            server.serve("/dc/1.0.13", image(400000, 13));
+        }
+        QVERIFY(openPageWith({ { dc11, rowLoad ? "1.0.9" : "2.0.4" }, { dc12, "2.0.4" } }));
         controllers[0]->setImageReadPace(2000, 20);
-        QVERIFY(startPacedQueue());
+        if (rowLoad) {
+            QVERIFY(offerServerImage());
+            click(item("dcfwLoad_0"));
+            QTRY_VERIFY(controllers[0]->imageBytesTaken() > 20000);
+            QCOMPARE(controllers[0]->imagesReceived(), 0);
+        } else {
+            QVERIFY(startPacedQueue());
+        }
 
         sim->dropConnections();
         QTRY_COMPARE(shell->screenId(), 1);
@@ -615,7 +641,7 @@ private slots:
         QCOMPARE(notice->property("messageText").toString(),
                  QStringLiteral("Connection to Sorellan was lost!\nFirmware Uploading to %1 was interrupted.").arg(dc11));
         forgetExpectedWarnings();
-        saveScreenshot(shell->view.get(), "dc_firmware_processor_lost");
+        saveScreenshot(shell->view.get(), rowLoad ? "dc_firmware_row_load_processor_lost" : "dc_firmware_processor_lost");
         QTRY_VERIFY(controllers[0]->imageLink().reset);
         QCOMPARE(controllers[0]->imagesReceived(), 0);
         QCOMPARE(controllers[1]->imagesReceived(), 0);

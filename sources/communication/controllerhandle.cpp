@@ -25,8 +25,19 @@ const QString muteLockName = QStringLiteral("DisabelSpeakerMuteButton");
 
 int stallLimitMs = ControllerHandle::DefaultStallLimitMs;
 int settleMs = ControllerHandle::SettleMs;
+int pollIntervalMs = ControllerHandle::PollIntervalMs;
 
 } // namespace
+
+void ControllerHandle::setPollInterval(int ms)
+{
+    pollIntervalMs = ms;
+}
+
+int ControllerHandle::pollInterval()
+{
+    return pollIntervalMs;
+}
 
 void ControllerHandle::setStallLimit(int ms)
 {
@@ -85,7 +96,6 @@ ControllerHandle::ControllerHandle(QObject* parent)
 
     m_pollTimer = new QTimer(this);
     m_pollPath = QStringLiteral(R"(\\this\Node\AT\Instance_Name)");
-    m_pollTimer->setInterval(PollIntervalMs);
     QObject::connect(m_pollTimer, &QTimer::timeout, this, &ControllerHandle::onRepollTimeout);
 }
 
@@ -105,11 +115,6 @@ ControllerHandle::~ControllerHandle()
 bool ControllerHandle::isConnected() const
 {
     return m_socket && m_socket->state() != QAbstractSocket::UnconnectedState;
-}
-
-void ControllerHandle::setPollInterval(int ms)
-{
-    m_pollTimer->setInterval(ms);
 }
 
 void ControllerHandle::connect(const QString& hostAddress, qint16 messagePort)
@@ -222,7 +227,8 @@ void ControllerHandle::onConnected()
         send(request);
     }
     emit connected(m_hostAddress);
-    m_pollTimer->start();
+    m_polls.reset();
+    m_pollTimer->start(pollIntervalMs);
 }
 
 void ControllerHandle::onDisconnected()
@@ -269,8 +275,24 @@ void ControllerHandle::onTimedOut()
 
 void ControllerHandle::onRepollTimeout()
 {
-    if (m_inProgress)
+    // A transfer proves the connection its own way; the count starts afresh after it.
+    if (m_inProgress) {
+        m_polls.reset();
         return;
+    }
+    switch (m_polls.tick(m_pollTimer->interval())) {
+    case PollWatch::Tick::Wait:
+        return;
+    case PollWatch::Tick::Lost:
+        // Switched off, or gone from the network: nothing more will come.
+        qWarning().noquote() << "Controller" << m_hostAddress << "answered none of" << MissedPollLimit
+                             << "polls; the session ends";
+        m_pollTimer->stop();
+        resetConnection(*m_socket, -1);
+        return;
+    case PollWatch::Tick::Poll:
+        break;
+    }
     DataFromDevice request;
     request.command = GET;
     request.path = m_pollPath;
@@ -281,6 +303,8 @@ void ControllerHandle::onMessageReceived()
 {
     m_connectTimer->stop();
     QByteArray bytes = m_socket->readAll();
+    if (!bytes.isEmpty())
+        m_polls.answered();
     bytes.replace("\r\n", "\n");
     bytes.replace('\r', '\n');
     m_receiveBuffer.append(bytes);

@@ -2,6 +2,7 @@
 
 #include "base/boundedfile.h"
 #include "communication/datafromdevice.h"
+#include "communication/pollwatch.h"
 #include "communication/socketqueue.h"
 
 #include <QAbstractSocket>
@@ -23,13 +24,16 @@ class QTimer;
 // connection then stood for the settle time (counted again from the
 // controller's close, if it closes) and the controller answered a keep-alive
 // probe after it; a failed one resets the connection. Requests sent while an
-// image is on its way are held until it has arrived.
+// image is on its way are held until it has arrived. A controller that answers
+// none of MissedPollLimit name polls in a row has gone: the session ends (not
+// while a transfer runs, which has its own proof).
 class ControllerHandle : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int ConnectTimeoutMs = 5000;
     static constexpr int PollIntervalMs = 5000;
+    static constexpr int MissedPollLimit = PollWatch::MissedLimit;
     static constexpr int CloseWaitMs = 30000;
     static constexpr qint64 PieceSize = 8192;
     // Bytes kept while waiting for a line feed; a longer line is dropped.
@@ -74,8 +78,10 @@ public:
     // the cache).
     void uploadDirectly(const QString& path, qint64 maxBytes, BoundedFile::Reach reach);
 
-    // The poll interval (tests shorten it).
-    void setPollInterval(int ms);
+    // The name poll's interval in sessions that come up from now on
+    // (PollIntervalMs by default; tests shorten it).
+    static void setPollInterval(int ms);
+    static int pollInterval();
     // Without session requests the connection carries only firmware
     // transfers: no subscriptions and no name poll.
     void setSessionRequests(bool on) { m_sessionRequests = on; }
@@ -187,6 +193,7 @@ private:
     int m_pushCount = 0;
     QTimer* m_pollTimer = nullptr;
     QString m_pollPath;
+    PollWatch m_polls;
 
     BoundedFile m_image;
     bool m_inProgress = false;

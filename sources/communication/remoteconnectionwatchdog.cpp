@@ -8,9 +8,6 @@
 #include <QDebug>
 #include <QTimer>
 
-namespace {
-}
-
 RemoteConnectionWatchDog* RemoteConnectionWatchDog::instance()
 {
     return Singleton<RemoteConnectionWatchDog>::instance();
@@ -53,19 +50,18 @@ void RemoteConnectionWatchDog::sendDataRequest()
         stopPolling();
         return;
     }
-    const bool stalled = m_sinceTick.isValid() && m_sinceTick.elapsed() > m_repollTimer->interval() * 3 / 2;
-    m_sinceTick.start();
-    // The poll still awaited gets another interval.
-    if (m_awaitingAnswer && stalled)
+    switch (m_polls.tick(m_repollTimer->interval())) {
+    case PollWatch::Tick::Wait:
         return;
-    if (m_awaitingAnswer && ++m_missedPolls >= MissedPollLimit) {
-        qDebug() << Q_FUNC_INFO << "no answer to" << m_missedPolls << "polls";
+    case PollWatch::Tick::Lost:
+        qDebug() << Q_FUNC_INFO << "no answer to" << PollWatch::MissedLimit << "polls";
         stopPolling();
         onConnectionLost();
         return;
+    case PollWatch::Tick::Poll:
+        break;
     }
     // Any record proves the processor alive; listen only until the first one.
-    m_awaitingAnswer = true;
     connect(session, &TCPClient::dataAvailable, this, &RemoteConnectionWatchDog::onPollAnswered,
             Qt::UniqueConnection);
     DataFromDevice request;
@@ -81,21 +77,20 @@ void RemoteConnectionWatchDog::onDevConnected(bool status)
         return;
     m_connectionAvailable = true;
     stopPolling();
-    m_sinceTick.start();
+    m_polls.reset();
     m_repollTimer->start();
 }
 
 void RemoteConnectionWatchDog::onPollAnswered()
 {
-    m_awaitingAnswer = false;
-    m_missedPolls = 0;
+    m_polls.answered();
     disconnect(TCPClient::instance(), &TCPClient::dataAvailable, this, &RemoteConnectionWatchDog::onPollAnswered);
 }
 
 void RemoteConnectionWatchDog::stopPolling()
 {
     m_repollTimer->stop();
-    if (m_awaitingAnswer)
+    if (m_polls.awaiting())
         onPollAnswered();
 }
 

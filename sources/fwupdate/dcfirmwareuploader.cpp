@@ -3,6 +3,7 @@
 #include "base/constants.h"
 #include "communication/controllerhandle.h"
 #include "fwupdate/dcfirmwareupdater.h"
+#include "model/desktopcontrollerlistmodel.h"
 
 #include <QDebug>
 
@@ -21,6 +22,33 @@ DCFirmwareUploader::~DCFirmwareUploader()
     }
 }
 
+QObject* DCFirmwareUploader::controllers() const
+{
+    return m_controllers;
+}
+
+void DCFirmwareUploader::setControllers(QObject* object)
+{
+    auto* controllers = qobject_cast<DesktopControllerListModel*>(object);
+    if (controllers == m_controllers)
+        return;
+    if (m_controllers)
+        m_controllers->disconnect(this);
+    m_controllers = controllers;
+    if (controllers)
+        connect(controllers, &DesktopControllerListModel::processorSessionEnded, this,
+                &DCFirmwareUploader::onProcessorSessionEnded);
+    emit controllersChanged();
+}
+
+void DCFirmwareUploader::onProcessorSessionEnded()
+{
+    if (!m_inProgress)
+        return;
+    m_controllers->noteInterruption(m_host);
+    fail(DesktopControllerListModel::interruptedText(m_host));
+}
+
 void DCFirmwareUploader::setInProgress(bool inProgress)
 {
     m_inProgress = inProgress;
@@ -35,6 +63,7 @@ void DCFirmwareUploader::upload(const QString& hostip, const QString& fileName)
         m_session->deleteLater();
     }
     m_progress = 0;
+    m_host = hostip;
     setInProgress(true);
     const QString path = DCFirmwareUpdater::instance()->cacheDirectory() + QLatin1Char('/') + fileName;
     qDebug() << "upload :- " << path;

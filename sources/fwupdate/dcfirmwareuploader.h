@@ -5,16 +5,21 @@
 #include <QString>
 
 class ControllerHandle;
+class DesktopControllerListModel;
 
 // Sends a cached controller firmware image to one desktop controller, over a
 // connection of its own that carries only the transfer. Done and failed
 // follow ControllerHandle's rule; after a done transfer the connection stays
-// open until the next upload or the loader's end, a failed one is reset.
+// open until the next upload or the loader's end, a failed one is reset. The
+// processor session's end (told by the controller list) ends a transfer as
+// interrupted, and the list tells it with the queue's interruptions.
 class DCFirmwareUploader : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool uploadInProgress READ uploadInProgress NOTIFY uploadInProgressChanged)
     Q_PROPERTY(float progress READ progress NOTIFY progressChanged)
+    // The controller list (QML desktopController).
+    Q_PROPERTY(QObject* controllers READ controllers WRITE setControllers NOTIFY controllersChanged)
 public:
     explicit DCFirmwareUploader(QObject* parent = nullptr);
     ~DCFirmwareUploader() override;
@@ -29,18 +34,25 @@ public:
     // The controllers' port (tests move it).
     void setPort(quint16 port) { m_port = port; }
 
+    QObject* controllers() const;
+    void setControllers(QObject* controllers);
+
 signals:
     void uploadDone();
     void error(const QString& errorString);
     void uploadInProgressChanged(bool uploadInProgress);
     void progressChanged(float progress);
+    void controllersChanged();
 
 private:
+    void onProcessorSessionEnded();
     void setInProgress(bool inProgress);
     void finish();
     void fail(const QString& errorString);
 
     QPointer<ControllerHandle> m_session;
+    QPointer<DesktopControllerListModel> m_controllers;
+    QString m_host;
     quint16 m_port;
     bool m_inProgress = false;
     float m_progress = 0;

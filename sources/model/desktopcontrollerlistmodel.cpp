@@ -186,9 +186,7 @@ void DesktopControllerListModel::onDeviceList(const QMap<QString, DeviceInfo>& d
     }
     m_missedOnce = missed;
 
-    m_nodeAddressMap.clear();
     for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
-        m_nodeAddressMap.insert(it->NodeAddress, it.key());
         const auto row = m_rows.find(it.key());
         if (row == m_rows.end()) {
             DeviceInfo record = *it;
@@ -203,8 +201,8 @@ void DesktopControllerListModel::onDeviceList(const QMap<QString, DeviceInfo>& d
         }
         emit controllerDiscovered();
     }
-    if (!m_rows.isEmpty())
-        emit dataChanged(index(0), index(m_rows.size() - 1), { IsConflict });
+    // A row the report missed takes part with its last node address.
+    nodeIdCoflictResolve();
 }
 
 void DesktopControllerListModel::onNetworkAvailableChanged(bool bAvailable)
@@ -276,10 +274,14 @@ void DesktopControllerListModel::onConnectFailed(const QString& host)
     if (!record || record->up)
         return;
     qDebug().noquote() << Q_FUNC_INFO << "no session with" << host;
+    const bool lost = record->reopened;
     delete m_sessions.take(host);
     emitRowChanged(host);
     if (host == m_currentFWUpdatingController)
         sessionEndedUnderUpload(host);
+    // Its session did not come back after the failed transfer.
+    if (lost)
+        emit dcDisconnected(host);
 }
 
 void DesktopControllerListModel::onDCConnected(const QString& host)
@@ -385,13 +387,16 @@ void DesktopControllerListModel::onDCDisconnected(const QString& host)
     // The transfer's failure is told before the session's end.
     if (host == m_currentFWUpdatingController)
         sessionEndedUnderUpload(host);
-    if (ended)
-        emit dcDisconnected(host);
     // A failed transfer reset the connection: the session comes back, and
-    // with it the controller's row, so it can be tried again.
+    // with it the controller's row, so it can be tried again. That
+    // controller is not lost unless its session does not come up.
     if (reopen) {
         qDebug().noquote() << "session with" << host << "opened again after its failed transfer";
         connectToDC(-1, host, m_nodeId);
+        if (SorellanDCInfo* again = m_sessions.value(host))
+            again->reopened = true;
+    } else if (ended) {
+        emit dcDisconnected(host);
     }
 }
 
@@ -425,10 +430,16 @@ void DesktopControllerListModel::processorDisconnected()
     m_connectedController->clear();
     // The queue ends here: its transfer was reset with its session.
     if (!interrupted.isEmpty()) {
-        m_interruptions << interruptedText(interrupted);
+        noteInterruption(interrupted);
         failCurrentUpload(interruptedText(interrupted));
     }
     endQueue();
+    emit processorSessionEnded();
+}
+
+void DesktopControllerListModel::noteInterruption(const QString& host)
+{
+    m_interruptions << interruptedText(host);
 }
 
 QString DesktopControllerListModel::takeInterruptionNotice()
@@ -499,8 +510,11 @@ void DesktopControllerListModel::changeNodeAddress(const QString& ipAddress, con
 void DesktopControllerListModel::nodeIdCoflictResolve()
 {
     m_nodeAddressMap.clear();
-    for (const DeviceInfo& row : qAsConst(m_rows))
-        m_nodeAddressMap.insert(row.NodeAddress, row.IPAddress);
+    // A row known only by its session has no node address to share.
+    for (const DeviceInfo& row : qAsConst(m_rows)) {
+        if (!row.NodeAddress.isEmpty())
+            m_nodeAddressMap.insert(row.NodeAddress, row.IPAddress);
+    }
     if (!m_rows.isEmpty())
         emit dataChanged(index(0), index(m_rows.size() - 1), { IsConflict });
 }

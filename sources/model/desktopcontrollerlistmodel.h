@@ -65,6 +65,9 @@ public:
         // A queue transfer to it failed: its session is opened again once
         // it ends, so the controller can be tried again.
         bool reopenAfterFailure = false;
+        // Opened again after a failed transfer: the controller counts as lost
+        // only if this session does not come up.
+        bool reopened = false;
     };
 
     explicit DesktopControllerListModel(QObject* parent = nullptr);
@@ -117,6 +120,9 @@ public:
     Q_INVOKABLE QString takeInterruptionNotice();
     // The failure of a queue transfer whose session ended under it.
     static QString interruptedText(const QString& host);
+    // A transfer to host outside the queue (a row's load) that the end of the
+    // processor session interrupted: told with the queue's.
+    void noteInterruption(const QString& host);
 
     // Removes the rows of controllers without a live or pending session.
     void clear();
@@ -141,6 +147,8 @@ signals:
     void connectionTimeOut();
     void controllerDiscovered();
     void dcDisconnected(const QString& host);
+    // The processor session ended: every transfer bound to it ends.
+    void processorSessionEnded();
     void controllerSoloChanged(const QString& value);
     void controllerMuteChanged(const QString& value);
     void controllerBassMgmtChanged(const QString& value);

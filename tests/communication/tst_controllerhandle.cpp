@@ -36,6 +36,8 @@ constexpr qint64 ImageBound = 16 * 1024 * 1024;
 const int shortSettleMs = 50;
 const int shortStallMs = 300;
 
+const QByteArray namePoll = "get \"\\\\this\\Node\\AT\\Instance_Name\"\n";
+
 const QByteArray subscriptions = "sub \"\\\\this\\Node\\SV\\Controlled Node\\$\"\n"
                                  "sub \"\\\\this\\Node\\SV\\Label Brightness\\$\"\n"
                                  "sub \"\\\\this\\Node\\SV\\Button Brightness\\$\"\n"
@@ -52,7 +54,11 @@ public:
         m_ok = m_server.listen(QHostAddress(controllerAddress), DEVICE_PORT);
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
             m_peer = m_server.nextPendingConnection();
-            connect(m_peer, &QTcpSocket::readyRead, this, [this] { received += m_peer->readAll(); });
+            connect(m_peer, &QTcpSocket::readyRead, this, [this] {
+                const QByteArray bytes = m_peer->readAll();
+                received += bytes;
+                answerPolls(bytes);
+            });
             connect(m_peer, &QTcpSocket::disconnected, this, [this] { peerClosed = true; });
         });
     }
@@ -74,8 +80,33 @@ public:
 
     QByteArray received;
     bool peerClosed = false;
+    // Each name poll is answered this long after it arrived (-1: never).
+    int pollAnswerMs = -1;
+    int pollsAnswered = 0;
 
 private:
+    void answerPolls(const QByteArray& bytes)
+    {
+        m_lines += bytes;
+        int end;
+        while ((end = m_lines.indexOf('\n')) >= 0) {
+            const bool poll = m_lines.left(end + 1) == namePoll;
+            m_lines.remove(0, end + 1);
+            if (!poll || pollAnswerMs < 0)
+                continue;
+            QTimer::singleShot(pollAnswerMs, this, [this] {
+                if (!m_peer)
+                    return;
+                sendRaw("get \"\\\\this\\Node\\AT\\Instance_Name\" \"Desk\"\n");
+                ++pollsAnswered;
+            });
+        }
+        // Image bytes hold no line worth keeping.
+        if (m_lines.size() > 4096)
+            m_lines.clear();
+    }
+
+    QByteArray m_lines;
     QTcpServer m_server;
     QTcpSocket* m_peer = nullptr;
     bool m_ok = false;
@@ -189,6 +220,7 @@ private slots:
     {
         ControllerHandle::setStallLimit(1000);
         ControllerHandle::setSettleTime(ControllerHandle::SettleMs);
+        ControllerHandle::setPollInterval(ControllerHandle::PollIntervalMs);
     }
 
     void connectSubscribesInOrderThenReports()
@@ -457,10 +489,11 @@ private slots:
     {
         FakeController fake;
         QVERIFY(fake.ok());
+        fake.pollAnswerMs = 0;
+        ControllerHandle::setPollInterval(20);
         auto handle = connectedHandle(fake);
         QVERIFY(handle);
-        const QByteArray poll = "get \"\\\\this\\Node\\AT\\Instance_Name\"\n";
-        handle->setPollInterval(20);
+        const QByteArray poll = namePoll;
         // The fake never breaks off: the connection need not stand long.
         ControllerHandle::setSettleTime(shortSettleMs);
         QTRY_VERIFY(fake.received.count(poll) >= 2);
@@ -477,6 +510,71 @@ private slots:
         QVERIFY(at >= 0);
         QCOMPARE(fake.received.mid(at + header.size(), image.size()), image);
         QTRY_VERIFY(fake.received.mid(at + header.size() + image.size()).count(poll) >= 1);
+    }
+
+    // A controller that stops answering without closing (switched off) ends
+    // the session at the poll after MissedPollLimit unanswered ones, with a
+    // reset; one that answers late, but before the next poll, keeps it.
+    void unansweredPollsEndTheSession_data()
+    {
+        QTest::addColumn<int>("answerMs"); // -1: never
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("silent") << -1 << true;
+        QTest::newRow("answers late, within the interval") << 150 << false;
+    }
+
+    void unansweredPollsEndTheSession()
+    {
+        QFETCH(int, answerMs);
+        QFETCH(bool, ends);
+        FakeController fake;
+        QVERIFY(fake.ok());
+        fake.pollAnswerMs = answerMs;
+        ControllerHandle::setPollInterval(400);
+        auto handle = connectedHandle(fake);
+        QVERIFY(handle);
+        QSignalSpy closed(handle.get(), &ControllerHandle::disconnected);
+        if (ends) {
+            QVERIFY(closed.wait(testsupport::WaitMs));
+            QCOMPARE(fake.received.count(namePoll), ControllerHandle::MissedPollLimit);
+            QVERIFY(!handle->isConnected());
+            QTRY_VERIFY(fake.peerClosed);
+        } else {
+            QTRY_VERIFY(fake.pollsAnswered >= 4);
+            QCOMPARE(closed.count(), 0);
+            QVERIFY(handle->isConnected());
+        }
+    }
+
+    // While a transfer runs the polls pause, and their rule with them: a
+    // controller that answers nothing while its kernel takes the image keeps
+    // the session for many intervals; once the image is in, the rule holds again.
+    void silenceDuringTransferKeepsTheSession()
+    {
+        DesktopControllerSim controller(QHostAddress(controllerAddress), QStringLiteral("Desk"), QStringLiteral("3"));
+        controller.setImageReadPace(8192, 20);
+        QVERIFY(controller.start());
+        const int intervalMs = 50;
+        ControllerHandle::setPollInterval(intervalMs);
+        // The simulator never breaks off: the connection need not stand long.
+        ControllerHandle::setSettleTime(shortSettleMs);
+        ControllerHandle handle;
+        QSignalSpy connected(&handle, &ControllerHandle::connected);
+        handle.connect(controllerAddress, controllerPort);
+        QVERIFY(connected.wait(testsupport::WaitMs));
+        controller.device().setSilent(true);
+
+        QSignalSpy closed(&handle, &ControllerHandle::disconnected);
+        QSignalSpy done(&handle, &ControllerHandle::uploadDone);
+        QTemporaryDir dir;
+        QElapsedTimer transfer;
+        transfer.start();
+        handle.uploadDirectly(writeImage(dir, patternImage(300000)), ImageBound, BoundedFile::Reach::Picked);
+        QVERIFY(done.wait(testsupport::WaitMs));
+        QVERIFY2(transfer.elapsed() > 4 * intervalMs, qPrintable(QString::number(transfer.elapsed())));
+        QCOMPARE(closed.count(), 0);
+        QCOMPARE(controller.imagesReceived(), 1);
+        QVERIFY(closed.wait(testsupport::WaitMs));
     }
 
     // A request sent while the image goes out waits for its end (the latest
@@ -724,8 +822,8 @@ private slots:
         controller.setImageTaking(-1, stopAfter, stopAfter >= 0 ? 0 : 2048);
         QVERIFY(controller.start());
         ControllerHandle::setStallLimit(shortStallMs);
+        ControllerHandle::setPollInterval(20);
         ControllerHandle handle;
-        handle.setPollInterval(20);
         QVERIFY(connectTo(handle));
 
         QTemporaryDir dir;

@@ -155,6 +155,8 @@ private slots:
         Persistency().setValue(IPADDRESS, DeviceAddress);
     }
 
+    void cleanup() { ControllerHandle::setPollInterval(ControllerHandle::PollIntervalMs); }
+
     void connectedControllerList()
     {
         ConnectedController list;
@@ -259,6 +261,24 @@ private slots:
         // clear() keeps the rows of live sessions only.
         model.clear();
         QCOMPARE(column(model, Model::IPAddress), QStringList({ dc11 }));
+    }
+
+    // A row kept after one report without it keeps its node address in the
+    // conflict check, so a real conflict goes on showing.
+    void keptRowStaysInConflictCheck()
+    {
+        Model model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const DeviceInfo nine = device(QStringLiteral("10.0.0.9"), QStringLiteral("Nine"), QStringLiteral("5"));
+        const DeviceInfo ten = device(QStringLiteral("10.0.0.10"), QStringLiteral("Ten"), QStringLiteral("5"));
+        model.onDeviceList(scan({ nine, ten }));
+        QCOMPARE(column(model, Model::IsConflict), QStringList({ "true", "true" }));
+        model.onDeviceList(scan({ nine }));
+        QCOMPARE(column(model, Model::IPAddress), QStringList({ "10.0.0.10", "10.0.0.9" }));
+        QCOMPARE(column(model, Model::IsConflict), QStringList({ "true", "true" }));
+        model.onDeviceList(scan({ nine }));
+        QCOMPARE(column(model, Model::IPAddress), QStringList({ "10.0.0.9" }));
+        QCOMPARE(column(model, Model::IsConflict), QStringList({ "false" }));
     }
 
     void discoverBindAndConfigure()
@@ -466,6 +486,42 @@ private slots:
                  qPrintable(QStringLiteral("%1 log lines (%2 bytes) in %3 ms").arg(logLines).arg(logBytes).arg(loggedMs)));
         qInfo("flood: %lld pushes, %d log lines, longest event-loop pass %lld ms, memory %s before, %s at most",
               pushed, logLines, probe.longestMs(), before.constData(), memoryLine("VmHWM").constData());
+    }
+
+    // A controller switched off with its session open (no reset, no close, no
+    // answer, no discovery answer): its session ends after the unanswered
+    // polls, a queue started on it fails at once instead of waiting on it,
+    // and its row leaves once two reports in a row have missed it.
+    void silentControllerLeaves()
+    {
+        ControllerHandle::setPollInterval(200);
+        auto silent = startController(dc11, QStringLiteral("Gone"), QStringLiteral("3"));
+        auto other = startController(dc12, QStringLiteral("Here"), QStringLiteral("4"));
+        auto model = modelWith({ silent.get(), other.get() });
+        QVERIFY(model);
+        model->discovery()->setScanWindow(300);
+        model->startScanning();
+        QSignalSpy gone(model.get(), &Model::dcDisconnected);
+        silent->goSilent();
+        QVERIFY(gone.wait(testsupport::WaitMs));
+        QCOMPARE(gone.first().first().toString(), dc11);
+        QVERIFY(!model->handleFor(dc11));
+        QCOMPARE(roleOf(*model, dc11, Model::Connected), QVariant(false));
+        QCOMPARE(column(*model->connectedController(), ConnectedController::IPAddress), QStringList({ dc12 }));
+
+        QSignalSpy errors(model.get(), &Model::error);
+        QSignalSpy failedAtEnd(model.get(), &Model::uploadsFailed);
+        model->setForFWUpload(dc11, true);
+        QVERIFY(model->uploadFWFileToController(QStringLiteral("file:///nonexistent/fw.db")));
+        QCOMPARE(failedAtEnd.count(), 1);
+        QCOMPARE(failedAtEnd.first(), QList<QVariant>({ QStringList{ dc11 }, QStringList() }));
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.first().at(1).toString(), dc11);
+
+        QTRY_COMPARE(column(*model, Model::IPAddress), QStringList({ dc12 }));
+        model->stopScanning();
+        QCOMPARE(roleOf(*model, dc12, Model::Connected), QVariant(true));
+        QCOMPARE(gone.count(), 1);
     }
 
     void failedConnectLeavesNoRecord()

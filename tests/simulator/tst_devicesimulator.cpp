@@ -148,6 +148,7 @@ private slots:
 
     void executable();
     void executableEndsWithItsControlPipe();
+    void executableControllerGoesSilent();
     void executableStartsInANamedState();
     void executableRefusesOutsideNamespace();
 
@@ -692,6 +693,41 @@ void TestDeviceSimulator::executableEndsWithItsControlPipe()
     sim.closeWriteChannel();
     QVERIFY(sim.waitForFinished(10000));
     QCOMPARE(sim.exitCode(), 0);
+}
+
+// A controller switched off with its session open: some time after the
+// session came up it answers nothing, on the session or to discovery, and
+// closes nothing.
+void TestDeviceSimulator::executableControllerGoesSilent()
+{
+    QProcess sim;
+    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    sim.start(qEnvironmentVariable("SORELLAN_SIMULATOR"),
+              { QStringLiteral("--address"), QStringLiteral("10.77.0.13"), QStringLiteral("--desktop-controller"),
+                QStringLiteral("--dc-go-silent-after-ms"), QStringLiteral("300") });
+    QVERIFY(sim.waitForReadyRead(10000));
+    const QHostAddress controller(QStringLiteral("10.77.0.13"));
+    QUdpSocket udp;
+    QVERIFY(udp.bind(hostAddress, 0));
+    udp.writeDatagram(discoveryQuery(), controller, DEVICE_PORT);
+    QCOMPARE(datagramsFrom(udp, controller, 300).size(), 1);
+
+    Client client(controller);
+    QVERIFY(client.waitConnected());
+    const QString poll = QStringLiteral(R"(get "%1")").arg(instanceName);
+    client.send(poll);
+    QVERIFY(client.nextLine().startsWith(poll));
+    // Polled until one goes unanswered.
+    QVERIFY(QTest::qWaitFor([&] {
+        client.send(poll);
+        return client.nextLine(200).isNull();
+    }, testsupport::WaitMs));
+    QVERIFY(client.nextLine(300).isNull());
+    udp.writeDatagram(discoveryQuery(), controller, DEVICE_PORT);
+    QCOMPARE(datagramsFrom(udp, controller, 300), QStringList());
+    QCOMPARE(client.socket.state(), QAbstractSocket::ConnectedState);
+    sim.closeWriteChannel();
+    QVERIFY(sim.waitForFinished(10000));
 }
 
 // The program starts with named inputs and scenes; --plain keeps the built-in table.

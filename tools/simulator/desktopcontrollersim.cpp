@@ -52,6 +52,18 @@ void DesktopControllerSim::becomeController(const QString& instanceName, const Q
     m_device->setLineHook([this](SimConnection* connection, const QString& line) {
         return handleLine(connection, line);
     });
+    connect(m_device, &DeviceSimulator::clientConnected, this, [this] {
+        if (m_goSilentAfterMs >= 0 && !m_device->isSilent())
+            QTimer::singleShot(m_goSilentAfterMs, this, &DesktopControllerSim::goSilent);
+    });
+}
+
+void DesktopControllerSim::goSilent()
+{
+    m_device->setSilent(true);
+    m_device->setUdpSilent(true);
+    m_device->stopReading();
+    setFloodPushes(false);
 }
 
 void DesktopControllerSim::setImageReadPace(qint64 bytes, int intervalMs)

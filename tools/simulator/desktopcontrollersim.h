@@ -83,6 +83,14 @@ public:
             setImageReadPace(bytesPer20Ms, 20);
     }
 
+    // Switched off without a word: no reset, no close; its connections stay
+    // open but are read no more and answered no more, and discovery gets no
+    // answer either.
+    void goSilent();
+    // Goes silent ms after a session connection came up (-1: never).
+    void setGoSilentAfter(int ms) { m_goSilentAfterMs = ms; }
+    bool isSilent() const { return m_device->isSilent(); }
+
     // While on, pushes status lines to its subscribers as fast as they are
     // taken: "Button Brightness" 0 to 9 in turn, and every fifth line a mute
     // lock 0 or 1.
@@ -152,6 +160,7 @@ private:
     qint64 m_halfCloseRead = -1;
     bool m_resetLost = false;
     bool m_fallSilent = false;
+    int m_goSilentAfterMs = -1;
     int m_lostResets = 0;
     SimConnection* m_imageConnection = nullptr;
     // A second descriptor of that connection, kept until this side lets go.

@@ -246,6 +246,12 @@ bool DeviceSimulator::isUdpSilent() const
     return m_responder->isSilent();
 }
 
+void DeviceSimulator::stopReading()
+{
+    for (SimConnection* connection : qAsConst(m_connections))
+        connection->setReadPace(0, 0);
+}
+
 void DeviceSimulator::dropConnections()
 {
     const QList<SimConnection*> connections = m_connections;

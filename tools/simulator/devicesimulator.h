@@ -83,6 +83,8 @@ public:
     void setKeepsValue(const QString& path, bool keeps);
     // A "get" of this SV is answered this much later (0: as every reply).
     void setGetReplyDelay(const QString& path, int ms);
+    // Every connection stops reading (its kernel buffers fill) and is kept open.
+    void stopReading();
     void dropConnections();               // reset every connection now
     void closeConnections();              // close every connection cleanly
     void setDropInNextEnumeration(bool drop) { m_dropInEnumeration = drop; }

@@ -274,6 +274,11 @@ int main(int argc, char* argv[])
         QStringLiteral("dc-fall-silent"),
         QStringLiteral("Controller: once the whole image is in, answer nothing more (no \"writer OK\", no "
                        "acknowledgement, no reset)."));
+    const QCommandLineOption goSilent(
+        QStringLiteral("dc-go-silent-after-ms"),
+        QStringLiteral("Controller: this long after a session connection came up, stop reading and answering "
+                       "(discovery included) without closing anything, as one switched off."),
+        QStringLiteral("ms"));
     const QCommandLineOption floodPushes(
         QStringLiteral("flood-pushes"),
         QStringLiteral("As a desktop controller, push status lines to subscribers without pause."));
@@ -294,7 +299,7 @@ int main(int argc, char* argv[])
     parser.addOptions({ address, port, broadcast, svs, className, name, nodeAddress, version, password, silent,
                         udpSilent, refuseLogin, delay, plain, log, controller, floodPushes, ftpRoot, dropWhilePacking, autoEqScript,
                         autoEqStep, replySpacing, breakAfter, breakDelay, headerAnswer, readPace, stopReading, halfCloseMs,
-                        halfCloseRead, loseReset, fallSilent });
+                        halfCloseRead, loseReset, fallSilent, goSilent });
     parser.process(app);
 
     if (qEnvironmentVariableIsEmpty("SORELLAN_NETNS"))
@@ -351,7 +356,8 @@ int main(int argc, char* argv[])
     simulator.setReplySpacing(spacingMs);
     const bool controllerFault = parser.isSet(breakAfter) || parser.isSet(breakDelay) || parser.isSet(headerAnswer)
         || parser.isSet(readPace) || parser.isSet(stopReading) || parser.isSet(halfCloseMs)
-        || parser.isSet(halfCloseRead) || parser.isSet(loseReset) || parser.isSet(fallSilent);
+        || parser.isSet(halfCloseRead) || parser.isSet(loseReset) || parser.isSet(fallSilent)
+        || parser.isSet(goSilent);
     if (controllerFault && !desktopController)
         return fail(QStringLiteral("the --dc-* switches need --desktop-controller"));
     if (parser.isSet(breakAfter)) {
@@ -408,6 +414,12 @@ int main(int argc, char* argv[])
     }
     if (parser.isSet(fallSilent))
         desktopController->setFallSilent(true);
+    if (parser.isSet(goSilent)) {
+        int ms = 0;
+        if (!readMs(parser.value(goSilent), &ms))
+            return fail(QStringLiteral("--dc-go-silent-after-ms needs milliseconds"));
+        desktopController->setGoSilentAfter(ms);
+    }
     if (parser.isSet(log) && !simulator.setLogFile(parser.value(log), &error))
         return fail(error);
 
