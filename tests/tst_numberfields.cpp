@@ -123,11 +123,8 @@ private slots:
         QFETCH(QStringList, arriving);
         QFETCH(QString, hint);
         QFETCH(QString, shown);
-        QQuickItem* root = open(page);
-        QVERIFY(root);
-        QQuickItem* item = nullptr;
-        QTRY_VERIFY((item = findItem(root, field)) && item->isVisible() && !textOf(item).isEmpty());
-        settleAndClear(*sim);
+        QQuickItem* item = openField(page, field);
+        QVERIFY(item);
         // The hint of a refused key goes when the test says so.
         QObject* hintTimer = input(item)->findChild<QObject*>("hintTimer");
         QVERIFY(hintTimer);
@@ -200,11 +197,8 @@ private slots:
         QFETCH(QStringList, arriving);
         QFETCH(QString, hint);
         QFETCH(QString, end);
-        QQuickItem* root = open(page);
-        QVERIFY(root);
-        QQuickItem* item = nullptr;
-        QTRY_VERIFY((item = findItem(root, field)) && item->isVisible() && !textOf(item).isEmpty());
-        settleAndClear(*sim);
+        QQuickItem* item = openField(page, field);
+        QVERIFY(item);
         QObject* hintTimer = input(item)->findChild<QObject*>("hintTimer");
         QVERIFY(hintTimer);
 
@@ -238,7 +232,7 @@ private slots:
         // The processor's value again, and leaving says once more why nothing
         // was sent; the source menu closes on Escape as on a click beside it.
         if (page == "connector") {
-            QTRY_VERIFY(!root->isVisible());
+            QTRY_VERIFY(!findItem(shell->view->contentItem(), "sourceMenu0")->isVisible());
             QVERIFY(!hintText->isVisible());
         } else {
             QTRY_COMPARE(textOf(item).toDouble(), sim->value(valuePath(sv)).toDouble());
@@ -258,11 +252,9 @@ private slots:
     {
         QFETCH(QString, typed);
         const QString source = INPUT_CONNECTOR_SV_PATH_FORMAT.arg(1);
-        QQuickItem* menu = open("connector");
-        QVERIFY(menu);
-        QQuickItem* field = nullptr;
-        QTRY_VERIFY((field = findItem(menu, "spinField")) && field->isVisible() && !textOf(field).isEmpty());
-        settleAndClear(*sim);
+        QQuickItem* field = openField("connector", "spinField");
+        QVERIFY(field);
+        QQuickItem* menu = findItem(shell->view->contentItem(), "sourceMenu0");
 
         typeSlowly(field, typed, valuePath(source), {"49", "50"});
         QCOMPARE(textOf(field), typed);
@@ -295,11 +287,8 @@ private slots:
         QFETCH(QString, pushed);
         QFETCH(QString, typed);
         QFETCH(QStringList, arriving);
-        QQuickItem* root = open(page);
-        QVERIFY(root);
-        QQuickItem* item = nullptr;
-        QTRY_VERIFY((item = findItem(root, field)) && item->isVisible() && !textOf(item).isEmpty());
-        settleAndClear(*sim);
+        QQuickItem* item = openField(page, field);
+        QVERIFY(item);
         const QString before = textOf(item);
         QVERIFY(before.toDouble() != pushed.toDouble());
 
@@ -374,6 +363,18 @@ private:
         return inner ? inner : field;
     }
     static QString textOf(QQuickItem* field) { return input(field)->property("text").toString(); }
+
+    // Opens the page and returns the field once it shows a value, with what
+    // the processor received so far cleared; null when it does not come.
+    QQuickItem* openField(const QString& page, const QString& field)
+    {
+        QQuickItem* root = open(page);
+        QQuickItem* item = nullptr;
+        if (!root || !QTest::qWaitFor([&] { return (item = findItem(root, field)) && item->isVisible() && !textOf(item).isEmpty(); }, WaitMs))
+            return nullptr;
+        settleAndClear(*sim);
+        return item;
+    }
 
     // Clicks the field, selects its text and types one key every 200 ms while
     // the processor's value at path keeps changing.
