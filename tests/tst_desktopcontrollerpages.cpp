@@ -324,6 +324,21 @@ private slots:
         QTest::keyClick(window(), Qt::Key_Escape);
         QCOMPARE(text(field), QStringLiteral("4"));
 
+        // "2,5" is no id: it stays as typed and says why; neither Enter nor
+        // leaving sends 25 (the lines compared below hold no 25).
+        QVERIFY(typeSlowly(field, QStringLiteral("2,5")));
+        QCOMPARE(text(field), QStringLiteral("2,5"));
+        QQuickItem* hint = findItem(window()->contentItem(), field->objectName() + "HintText");
+        QVERIFY(hint && hint->isVisible());
+        QCOMPARE(hint->property("text").toString(), QStringLiteral("Whole numbers only: 0 to 65535"));
+        saveScreenshot(window(), QStringLiteral("dc_device_id_no_number"));
+        QTest::keyClick(window(), Qt::Key_Return);
+        QVERIFY(field && field->hasActiveFocus());
+        QCOMPARE(text(field), QStringLiteral("2,5"));
+        click(rowItem("dcName_", dcB));
+        QTRY_VERIFY(field && !field->hasActiveFocus());
+        QCOMPARE(text(field), QStringLiteral("4"));
+
         // The same id as the other controller: both show the conflict dot.
         QVERIFY(typeSlowly(field, QStringLiteral("3")));
         QTest::keyClick(window(), Qt::Key_Return);

@@ -110,7 +110,6 @@ private slots:
         QTest::newRow("user eq gain +3") << "usereq" << "gainRowField" << "+3" << "3" << "enter" << UserBand + "Gain\\f" << "3" << QStringList{"1", "2"} << Numbers << QString();
         QTest::newRow("tuning delay 1e3") << "tuning" << "delayControlField" << "1e3" << "13" << "enter" << Strip + "RoomDelayTime\\f" << "13" << QStringList{"1", "2"} << Numbers << QString();
         QTest::newRow("sine -5") << "generator" << "generatorFrequencyField" << "-5" << "5" << "enter" << Generator + "SineFrequency\\f" << "20" << QStringList{"440", "441"} << Numbers << QString();
-        QTest::newRow("bus address 1,5") << "ferrolink" << "ferroAddress_3_0" << "1,5" << "15" << "enter" << OUTPUT_FERRO_LINK_ONRAMP_ADDRESS_SV_PATH_FORMAT.arg(7) << "15" << QStringList{"5", "6"} << QStringLiteral("Whole numbers only: ") << QString();
     }
     void typedNumberOrItsLimit()
     {
@@ -124,11 +123,8 @@ private slots:
         QFETCH(QStringList, arriving);
         QFETCH(QString, hint);
         QFETCH(QString, shown);
-        QQuickItem* root = open(page);
-        QVERIFY(root);
-        QQuickItem* item = nullptr;
-        QTRY_VERIFY((item = findItem(root, field)) && item->isVisible() && !textOf(item).isEmpty());
-        settleAndClear(*sim);
+        QQuickItem* item = openField(page, field);
+        QVERIFY(item);
         // The hint of a refused key goes when the test says so.
         QObject* hintTimer = input(item)->findChild<QObject*>("hintTimer");
         QVERIFY(hintTimer);
@@ -162,6 +158,113 @@ private slots:
         QCOMPARE(setLines(*sim).filter(written), QStringList{line});
     }
 
+    // A point a whole-number field does not take, or a second point, stays in
+    // the text, so the keys after it are not joined into another number: what
+    // was typed is no number. Nothing is sent, the hint says why while the
+    // text stays, Enter keeps it to be mended, and the edit's other ends show
+    // the processor's value again.
+    void noNumberIsSent_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        // The text on screen once typed; empty: as typed.
+        QTest::addColumn<QString>("onScreen");
+        QTest::addColumn<QString>("sv");
+        QTest::addColumn<QStringList>("arriving");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<QString>("end");
+        const QString bus = OUTPUT_FERRO_LINK_ONRAMP_ADDRESS_SV_PATH_FORMAT.arg(7);
+        const QString source = INPUT_CONNECTOR_SV_PATH_FORMAT.arg(1);
+        const QString whole = QStringLiteral("Whole numbers only: 1 to 256");
+        QTest::newRow("bus address 1,5") << "ferrolink" << "ferroAddress_3_0" << "1,5" << QString() << bus << QStringList{"5", "6"} << whole << "escape";
+        QTest::newRow("bus address 2,5") << "ferrolink" << "ferroAddress_3_0" << "2,5" << QString() << bus << QStringList{"5", "6"} << whole << "click";
+        // At most three characters.
+        QTest::newRow("bus address 1,2,3") << "ferrolink" << "ferroAddress_3_0" << "1,2,3" << "1,2" << bus << QStringList{"5", "6"} << whole << "tab";
+        // No sign either.
+        QTest::newRow("bus address -0,5") << "ferrolink" << "ferroAddress_3_0" << "-0,5" << "0,5" << bus << QStringList{"5", "6"} << whole << "escape";
+        QTest::newRow("bus channel 2,5") << "connector" << "spinField" << "2,5" << QString() << source << QStringList{"49", "50"} << whole << "escape";
+        QTest::newRow("bus channel 2.5") << "connector" << "spinField" << "2.5" << QString() << source << QStringList{"49", "50"} << whole << "click";
+        QTest::newRow("trim 1,2,3") << "inputs" << "trimField0" << "1,2,3" << "1.2.3" << INPUT_TRIM_SV_PATH_FORMAT.arg(1) << QStringList{"-1", "-2"} << "Numbers only: -120 to 12, 1 decimal" << "click";
+    }
+    void noNumberIsSent()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, onScreen);
+        QFETCH(QString, sv);
+        QFETCH(QStringList, arriving);
+        QFETCH(QString, hint);
+        QFETCH(QString, end);
+        QQuickItem* item = openField(page, field);
+        QVERIFY(item);
+        QObject* hintTimer = input(item)->findChild<QObject*>("hintTimer");
+        QVERIFY(hintTimer);
+
+        typeSlowly(item, typed, valuePath(sv), arriving);
+        const QString shown = onScreen.isEmpty() ? typed : onScreen;
+        QCOMPARE(textOf(item), shown);
+        QQuickItem* hintText = findItem(shell->view->contentItem(), input(item)->objectName() + "HintText");
+        QTRY_VERIFY(hintText && hintText->isVisible());
+        QCOMPARE(hintText->property("text").toString(), hint);
+        // It stays while the text does.
+        QVERIFY(!fireTimer(hintTimer));
+        saveScreenshot(shell->view.get(), "number_field_no_number_"
+                           + QString(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z0-9.-]"), "_"));
+
+        // Enter sends nothing and leaves the text to be mended.
+        QTest::keyClick(shell->view.get(), Qt::Key_Return);
+        QVERIFY(sessionRoundTrip());
+        QVERIFY(input(item)->hasActiveFocus());
+        QCOMPARE(textOf(item), shown);
+        QVERIFY(hintText->isVisible());
+
+        if (end == "escape")
+            QTest::keyClick(shell->view.get(), Qt::Key_Escape);
+        else if (end == "tab")
+            QTest::keyClick(shell->view.get(), Qt::Key_Tab);
+        else
+            QTest::mouseClick(shell->view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 700));
+        QTRY_VERIFY(!input(item)->hasActiveFocus());
+        QVERIFY(sessionRoundTrip());
+        QCOMPARE(setLines(*sim).filter(setLine(sv, QString()).chopped(1)), QStringList());
+        // The processor's value again, and leaving says once more why nothing
+        // was sent; the source menu closes on Escape as on a click beside it.
+        if (page == "connector") {
+            QTRY_VERIFY(!findItem(shell->view->contentItem(), "sourceMenu0")->isVisible());
+            QVERIFY(!hintText->isVisible());
+        } else {
+            QTRY_COMPARE(textOf(item).toDouble(), sim->value(valuePath(sv)).toDouble());
+            QCOMPARE(hintText->isVisible(), end != "escape");
+        }
+    }
+
+    // Escape in the bus channel field of the source menu goes back and sends
+    // nothing, and the menu closes.
+    void escapeInTheSourceMenuSendsNothing_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("9") << "9";
+        QTest::newRow("past the last channel") << "300";
+    }
+    void escapeInTheSourceMenuSendsNothing()
+    {
+        QFETCH(QString, typed);
+        const QString source = INPUT_CONNECTOR_SV_PATH_FORMAT.arg(1);
+        QQuickItem* field = openField("connector", "spinField");
+        QVERIFY(field);
+        QQuickItem* menu = findItem(shell->view->contentItem(), "sourceMenu0");
+
+        typeSlowly(field, typed, valuePath(source), {"49", "50"});
+        QCOMPARE(textOf(field), typed);
+        QTest::keyClick(shell->view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!menu->isVisible());
+        QVERIFY(!field->hasActiveFocus());
+        QVERIFY(sessionRoundTrip());
+        QCOMPARE(setLines(*sim), QStringList());
+    }
+
     // A value the processor sends once the person is in the field (after
     // Ctrl+A, before the first key) changes neither the text nor the
     // selection: the keys typed replace the text, and the number typed is sent.
@@ -184,11 +287,8 @@ private slots:
         QFETCH(QString, pushed);
         QFETCH(QString, typed);
         QFETCH(QStringList, arriving);
-        QQuickItem* root = open(page);
-        QVERIFY(root);
-        QQuickItem* item = nullptr;
-        QTRY_VERIFY((item = findItem(root, field)) && item->isVisible() && !textOf(item).isEmpty());
-        settleAndClear(*sim);
+        QQuickItem* item = openField(page, field);
+        QVERIFY(item);
         const QString before = textOf(item);
         QVERIFY(before.toDouble() != pushed.toDouble());
 
@@ -264,6 +364,18 @@ private:
     }
     static QString textOf(QQuickItem* field) { return input(field)->property("text").toString(); }
 
+    // Opens the page and returns the field once it shows a value, with what
+    // the processor received so far cleared; null when it does not come.
+    QQuickItem* openField(const QString& page, const QString& field)
+    {
+        QQuickItem* root = open(page);
+        QQuickItem* item = nullptr;
+        if (!root || !QTest::qWaitFor([&] { return (item = findItem(root, field)) && item->isVisible() && !textOf(item).isEmpty(); }, WaitMs))
+            return nullptr;
+        settleAndClear(*sim);
+        return item;
+    }
+
     // Clicks the field, selects its text and types one key every 200 ms while
     // the processor's value at path keeps changing.
     void typeSlowly(QQuickItem* field, const QString& keys, const QString& path, const QStringList& arriving)
@@ -301,6 +413,8 @@ private:
         (void)QTest::qWaitFor([page] { return Controller::instance()->config() == (page == "ferrolink" ? 4 : 3); }, WaitMs);
         QQuickItem* window = shell->view->contentItem();
         if (page == "connector") {
+            // Analog A - 1: choosing the bus sets its channel 1.
+            sim->setValue(valuePath(INPUT_CONNECTOR_SV_PATH_FORMAT.arg(1)), "1");
             shell->item("cvViewLoader")->setProperty("source", QUrl("qrc:/qml/InputSetup.qml"));
             QQuickItem* button = nullptr;
             (void)QTest::qWaitFor([&] { return (button = findItem(window, "connectorButton0")) && button->isVisible(); }, WaitMs);

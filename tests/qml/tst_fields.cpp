@@ -2,6 +2,8 @@
 #include "qmlregistration.h"
 #include "quicktestsupport.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <QtTest>
@@ -16,11 +18,11 @@ namespace {
 // they need from the theme and the popup host alone.
 struct Bare
 {
-    explicit Bare(const QByteArray& body)
+    explicit Bare(const QByteArray& body, const QByteArray& imports = QByteArray())
         : warnings(&engine)
     {
-        const QByteArray document = "import QtQuick 2.12\n"
-                                    "import \"qrc:/qml/components\"\n"
+        const QByteArray document = "import QtQuick 2.12\n" + imports
+                                    + "import \"qrc:/qml/components\"\n"
                                     "import \"qrc:/qml/components/fields\"\n"
                                     "Item {\n"
                                     "    id: root\n"
@@ -336,9 +338,7 @@ private slots:
         QTest::addColumn<QString>("hint");
         QTest::newRow("a sign where none is allowed") << "frequency" << "-3" << "3" << "Numbers only: 20 to 20000, 1 decimal";
         QTest::newRow("plus") << "frequency" << "+3" << "3" << "Numbers only: 20 to 20000, 1 decimal";
-        QTest::newRow("a second point") << "frequency" << "3.5.1" << "3.51" << "Numbers only: 20 to 20000, 1 decimal";
         QTest::newRow("a letter") << "frequency" << "1e3" << "13" << "Numbers only: 20 to 20000, 1 decimal";
-        QTest::newRow("a point in a whole number") << "deviceId" << "1,5" << "15" << "Whole numbers only: 0 to 65535";
     }
     void refusedKeysSayWhatTheFieldTakes()
     {
@@ -360,6 +360,151 @@ private slots:
         saveScreenshot(&b.window, QStringLiteral("field_refused_key_") + QTest::currentDataTag());
         QVERIFY(fireTimer(input->findChild<QObject*>(QStringLiteral("hintTimer"))));
         QTRY_VERIFY(!box->isVisible());
+        QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
+    }
+
+    // A point a whole number does not take, or a second point, stays in the
+    // text, so the digits after it are not joined into another number. The
+    // text is no number: the hint says why while it stays, Enter keeps it to
+    // be mended, and no other end of the edit sends anything.
+    void noNumberIsNeverSent_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("sent");
+        const QString whole = QStringLiteral("Whole numbers only: 0 to 65535");
+        const QString decimal = QStringLiteral("Numbers only: 20 to 20000, 1 decimal");
+        // "mend": two Backspaces and Enter.
+        for (const char* end : {"mend", "escape", "tab", "click"}) {
+            const bool mend = qstrcmp(end, "mend") == 0;
+            QTest::addRow("a point in a whole number, %s", end) << "deviceId" << "1,5" << false << whole << end << (mend ? "id 1;" : "");
+            QTest::addRow("a point key in a whole number, %s", end) << "deviceId" << "3.5" << false << whole << end << (mend ? "id 3;" : "");
+            QTest::addRow("a second point, %s", end) << "frequency" << "300,5,1" << false << decimal << end << (mend ? "300.5;" : "");
+            QTest::addRow("a pasted fraction in a whole number, %s", end) << "deviceId" << "2,5" << true << whole << end << (mend ? "id 2;" : "");
+        }
+    }
+    void noNumberIsNeverSent()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(bool, pasted);
+        QFETCH(QString, hint);
+        QFETCH(QString, end);
+        QFETCH(QString, sent);
+        Bare b(LimitDocument);
+        QVERIFY(b.root);
+        QQuickItem* input = b.item(field);
+        const QString before = input->property("text").toString();
+        clickItem(&b.window, input);
+        QTRY_VERIFY(input->hasActiveFocus());
+        b.key(Qt::Key_A, Qt::ControlModifier);
+        if (pasted) {
+            QGuiApplication::clipboard()->setText(typed);
+            b.key(Qt::Key_V, Qt::ControlModifier);
+        } else {
+            typeText(&b.window, typed);
+        }
+        // The decimal field shows its points as ".".
+        const QString shown = field == QLatin1String("frequency") ? QString(typed).replace(',', '.') : typed;
+        QCOMPARE(input->property("text").toString(), shown);
+        QQuickItem* box = findItem(b.window.contentItem(), field + QStringLiteral("Hint"));
+        QVERIFY(box && box->isVisible());
+        QCOMPARE(findItem(box, field + QStringLiteral("HintText"))->property("text").toString(), hint);
+        // It stays while the text does, Enter too.
+        QVERIFY(!fireTimer(input->findChild<QObject*>(QStringLiteral("hintTimer"))));
+        b.key(Qt::Key_Return);
+        QVERIFY(input->hasActiveFocus());
+        QCOMPARE(input->property("text").toString(), shown);
+        QVERIFY(box->isVisible());
+        QCOMPARE(b.root->property("sent").toString(), QString());
+        if (end == QLatin1String("mend"))
+            saveScreenshot(&b.window, QStringLiteral("field_no_number_") + QTest::currentDataTag());
+
+        if (end == QLatin1String("mend")) {
+            b.key(Qt::Key_Backspace);
+            b.key(Qt::Key_Backspace);
+            QVERIFY(!box->isVisible());
+            b.key(Qt::Key_Return);
+        } else if (end == QLatin1String("escape")) {
+            b.key(Qt::Key_Escape);
+        } else {
+            endEdit(&b.window, end);
+        }
+        QTRY_VERIFY(!input->hasActiveFocus());
+        QCOMPARE(b.root->property("sent").toString(), sent);
+        const QString after = input->property("text").toString();
+        if (sent.isEmpty()) {
+            QCOMPARE(after, before);
+        } else {
+            QCOMPARE(after + ";", sent.mid(sent.indexOf(' ') + 1));
+        }
+        // Leaving the field says once more why nothing was sent; Escape says nothing.
+        const bool left = end == QLatin1String("tab") || end == QLatin1String("click");
+        QCOMPARE(box->isVisible(), left);
+        if (left)
+            QCOMPARE(findItem(box, field + QStringLiteral("HintText"))->property("text").toString(), hint);
+        QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
+    }
+
+    // Escape in a field inside a menu or a pop-up that closes on Escape goes
+    // back first and sends nothing; the menu then closes.
+    void escapeInsideAMenuSendsNothing_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::newRow("a menu with an Escape shortcut") << QByteArray(R"(
+            property string sent: ""
+            Item {
+                id: menu
+                objectName: "menu"
+                anchors.fill: parent
+                Shortcut { sequence: "Esc"; enabled: menu.visible; onActivated: menu.visible = false }
+                SVTextField {
+                    objectName: "field"
+                    width: 100; height: 30
+                    value: "5"; minimum: 1; maximum: 256; decimals: 0
+                    onCommitted: root.sent += text + ";"
+                }
+            }
+        )");
+        QTest::newRow("a pop-up closing on Escape") << QByteArray(R"(
+            property string sent: ""
+            T.Popup {
+                id: popup
+                objectName: "menu"
+                width: 200; height: 100
+                closePolicy: T.Popup.CloseOnEscape
+                focus: true
+                contentItem: SVTextField {
+                    objectName: "field"
+                    value: "5"; minimum: 1; maximum: 256; decimals: 0
+                    onCommitted: root.sent += text + ";"
+                }
+            }
+        )");
+    }
+    void escapeInsideAMenuSendsNothing()
+    {
+        QFETCH(QByteArray, document);
+        Bare b(document, "import QtQuick.Templates 2.12 as T\n");
+        QVERIFY(b.root);
+        QObject* menu = b.root->findChild<QObject*>(QStringLiteral("menu"));
+        QVERIFY(menu);
+        if (!menu->property("visible").toBool())
+            QMetaObject::invokeMethod(menu, "open");
+        QQuickItem* field = b.item(QStringLiteral("field"));
+        QTRY_VERIFY(field && field->isVisible());
+        clickItem(&b.window, field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        b.key(Qt::Key_A, Qt::ControlModifier);
+        typeText(&b.window, QStringLiteral("9"));
+        QCOMPARE(field->property("text").toString(), QStringLiteral("9"));
+        b.key(Qt::Key_Escape);
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        QCOMPARE(b.root->property("sent").toString(), QString());
+        QCOMPARE(field->property("text").toString(), QStringLiteral("5"));
         QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
     }
 

@@ -8,11 +8,14 @@ import "NumberText.js" as NumberText
 // typed text stays whatever the value does. The edit ends the same way on
 // Enter, Tab, leaving the field and a press anywhere outside it: the text is
 // sent once when the user changed it and it may be sent; otherwise the field
-// shows the processor's value again. Escape only goes back. A sent text the
-// processor's value does not follow gives way to that value after a moment.
-// While the field has the focus, what arrives never touches the text, the
-// selection or the cursor. A number field reads "," as the point and sends
-// the number normalised and rounded to its decimals.
+// shows the processor's value again. Escape only goes back, before any
+// Escape shortcut around the field (a menu's, a dialog's) acts. A sent text
+// the processor's value does not follow gives way to that value after a
+// moment. While the field has the focus, what arrives never touches the
+// text, the selection or the cursor. A number field reads "," as the point
+// and sends the number normalised and rounded to its decimals; a point a
+// whole number does not take, or a second point, stays in the text, which is
+// then no number and is never sent.
 TextInput {
     id: field
 
@@ -35,10 +38,9 @@ TextInput {
     property bool numeric: isFinite(minimum) || isFinite(maximum)
     // A sign where the minimum allows one, digits, a point ("." or ",") where
     // there are decimals. The range is the commit's business: a key that keeps
-    // this shape is always taken; another shows keyHint.
+    // this shape is always taken; a point that breaks it is kept and makes the
+    // text no number; another key is not taken. Both show keyHint.
     readonly property bool signed: !(isFinite(minimum) && minimum >= 0)
-    readonly property var numberShape: new RegExp((signed ? "-?" : "")
-        + (decimals > 0 ? "([0-9]+([.,][0-9]*)?|[.,][0-9]+)" : "[0-9]+"))
     validator: numeric ? shapeValidator : null
     // Optional function(text) for text the validator refuses: what to send
     // instead, or "" to go back.
@@ -113,6 +115,12 @@ TextInput {
         return !isNaN(x) && x === NumberText.toNumber(b)
     }
 
+    // Whether t is no number of the field's shape, whatever more is typed
+    // ("2,5" in a whole-number field, "1.2.3").
+    function noNumber(t) {
+        return numeric && !NumberText.typable(t, signed, decimals)
+    }
+
     // -1 when t is a number below the minimum, 1 above the maximum, else 0.
     function beyond(t) {
         var n = NumberText.toNumber(numeric ? NumberText.normalise(t, decimals) : t)
@@ -138,12 +146,14 @@ TextInput {
         if (t === "")
             return emptyValue
         if (numeric) {
+            if (noNumber(t))
+                return ""
             // "2,5" is 2.5, "05" is 5, "5." is 5; more decimals are rounded.
             var n = NumberText.normalise(t, decimals)
             var side = beyond(n)
             if (side !== 0)
                 return clampToLimits ? String(side < 0 ? minimum : maximum) : ""
-            if (n !== "" && acceptableInput && (!accepts || accepts(n)))
+            if (n !== "" && (!accepts || accepts(n)))
                 return n
             return correct ? correct(t) : ""
         }
@@ -163,9 +173,10 @@ TextInput {
         var typed = text
         var t = resolve(typed)
         if (t === "") {
+            var words = noNumber(typed) ? keyHint : hint
             revert()
             if (typed !== "") {
-                showHint(false)
+                showHint(false, words)
                 refused(typed)
             }
             return
@@ -178,6 +189,24 @@ TextInput {
             send(t)
         else
             revert()
+    }
+
+    // Enter: text that is no number stays to be mended (or Escape); other
+    // text ends the edit.
+    function enter() {
+        if (activeFocus && edited && noNumber(text))
+            showHint(true, keyHint)
+        else
+            end()
+    }
+
+    // Escape: back to the processor's value, sending nothing.
+    function cancel() {
+        if (!activeFocus)
+            return
+        revert()
+        hintShown = false
+        focus = false
     }
 
     // Ends the edit by dropping the focus (leaving runs finish()).
@@ -227,29 +256,34 @@ TextInput {
             return
         edited = true
         followTimer.stop()
-        // Past a limit for good, the hint stays while the text does; a
-        // momentary hint stays for its moment.
-        if (activeFocus && numeric && pastForGood(text))
+        // No number, or past a limit for good: the hint stays while the text
+        // does; a momentary hint stays for its moment.
+        if (activeFocus && noNumber(text))
+            showHint(true, keyHint)
+        else if (activeFocus && numeric && pastForGood(text))
             showHint(true)
         else if (hintHeld)
             hintShown = false
     }
 
     // A number field takes the keys that keep a number's shape ("," puts in
-    // the point); another key is not put in and shows what the field takes.
+    // the point where the field has decimals). A point that breaks the shape
+    // is put in as typed, so the keys after it are not joined into another
+    // number (the text is then no number); another key is not put in. Both
+    // show what the field takes.
     function filterKey(event) {
         if (!numeric || event.text.length !== 1 || event.text.charCodeAt(0) < 32 || event.text.charCodeAt(0) === 127)
             return
         if (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
             return
-        var key = event.text === "," ? "." : event.text
+        var key = event.text === "," && decimals > 0 ? "." : event.text
         var from = selectionStart, to = selectionEnd
         var next = text.slice(0, from) + key + text.slice(to)
         if (maximumLength > 0 && next.length > maximumLength)
             return
-        if (!NumberText.typable(next, signed, decimals)) {
+        if (!NumberText.writable(next, signed)) {
             event.accepted = true
-            showHint(false, keyHint)
+            showHint(noNumber(text), keyHint)
             return
         }
         if (key !== event.text) {
@@ -270,14 +304,16 @@ TextInput {
     color: activeFocus ? "#ffffff" : "#bbbbbb"
     verticalAlignment: TextInput.AlignVCenter
 
-    Keys.onReturnPressed: end()
-    Keys.onEnterPressed: end()
+    Keys.onReturnPressed: enter()
+    Keys.onEnterPressed: enter()
     Keys.onTabPressed: moveOn(true)
     Keys.onBacktabPressed: moveOn(false)
-    Keys.onEscapePressed: {
-        revert()
-        hintShown = false
-        focus = false
+    Keys.onEscapePressed: cancel()
+    // An Escape shortcut (a menu or dialog closing) comes before the key
+    // reaches the field: the edit goes back first, and the shortcut then acts.
+    Keys.onShortcutOverride: function(event) {
+        if (event.key === Qt.Key_Escape)
+            cancel()
     }
 
     OutsidePress {
@@ -288,7 +324,7 @@ TextInput {
 
     RegExpValidator {
         id: shapeValidator
-        regExp: field.numberShape
+        regExp: new RegExp(NumberText.characters(field.signed))
     }
 
     Timer {
@@ -318,7 +354,8 @@ TextInput {
         id: hintBox
         objectName: field.objectName + "Hint"
         parent: field.hintShown ? field.popupHost : field
-        visible: field.hintShown
+        // Not over a menu or pop-up the field closed with.
+        visible: field.hintShown && field.visible
         z: 1000
         width: hintText.implicitWidth + Theme.dpX(12)
         height: hintText.implicitHeight + Theme.dpY(8)
