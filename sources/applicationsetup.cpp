@@ -205,11 +205,18 @@ qreal contentScale(const QSizeF& window, const QSizeF& layout)
     return qMin<qreal>(1.0, qMin(window.width() / layout.width(), window.height() / layout.height()));
 }
 
+namespace {
+// The window that holds the whole layout.
+QSize wholeLayout(const QSizeF& layout)
+{
+    return QSize(qCeil(layout.width()), qCeil(layout.height()));
+}
+} // namespace
+
 QSize minimumWindowSize(const QSize& available, const QSizeF& layout)
 {
-    const QSize whole(qCeil(layout.width()), qCeil(layout.height()));
     if (available.width() <= 0 || available.height() <= 0)
-        return whole;
+        return wholeLayout(layout);
     const qreal scale = contentScale(available, layout);
     return QSize(qMin(available.width(), qRound(layout.width() * scale)),
                  qMin(available.height(), qRound(layout.height() * scale)));
@@ -217,10 +224,9 @@ QSize minimumWindowSize(const QSize& available, const QSizeF& layout)
 
 QSize openingWindowSize(const QSize& available, const QSizeF& layout)
 {
-    const QSize whole(qCeil(layout.width()), qCeil(layout.height()));
     if (available.width() <= 0 || available.height() <= 0)
-        return whole;
-    return whole.boundedTo(available);
+        return wholeLayout(layout);
+    return wholeLayout(layout).boundedTo(available);
 }
 
 void fitContentToWindow(QQuickView& view)
