@@ -464,15 +464,12 @@ Rectangle {
         warningTextColor: PR.const_OFFWHITE
     }
 
-    Image {
+    HelpOverlay {
         id: help
         objectName: "helpPicture"
         anchors.fill: parent
         anchors.topMargin: toolBar.height
-        visible: false
         source: "../images/help/device_discovery_help.png"
-        fillMode: Image.PreserveAspectFit
-        MouseArea { anchors.fill: parent }
     }
 
     RoleSelection {

@@ -24,7 +24,10 @@
 #include <QSGRendererInterface>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QtMath>
 #include <QtQml>
+
+#include <memory>
 
 // Q_INIT_RESOURCE must stand outside any namespace.
 static void initBundles()
@@ -143,17 +146,15 @@ DesktopControllerListModel* setupEngine(QQuickView& view, Persistency& settings)
     if (!settings.contains(CHECK_FW_UPDATES_ONSTART))
         settings.setValue(CHECK_FW_UPDATES_ONSTART, true);
 
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const double dpiX = screen ? screen->physicalDotsPerInchX() : 96.0;
-    const double dpiY = screen ? screen->physicalDotsPerInchY() : 96.0;
+    const QSizeF scale = pageScale(QGuiApplication::primaryScreen());
     context->setContextProperty(QStringLiteral("appVersion"), CURRENT_APP_VERSION);
     // Where the local file dialogs open, as the backup dialogs do; a dialog
     // given a missing folder opens in the working directory instead.
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QDir().mkpath(documents);
     context->setContextProperty(QStringLiteral("documentsFolder"), QUrl::fromLocalFile(documents));
-    context->setContextProperty(QStringLiteral("screenDpiX"), dpiX / 96.0);
-    context->setContextProperty(QStringLiteral("screenDpiY"), dpiY / 96.0);
+    context->setContextProperty(QStringLiteral("screenDpiX"), scale.width());
+    context->setContextProperty(QStringLiteral("screenDpiY"), scale.height());
     return desktopController;
 }
 
@@ -169,29 +170,63 @@ QSize designSize()
     return QSize(1024, 768);
 }
 
-qreal contentScale(const QSizeF& window)
+QSizeF pageScale(const QScreen* screen)
 {
+    if (!screen)
+        return QSizeF(1.0, 1.0);
+    // Qt counts the dpi in its own pixels, which a scale the person chose
+    // (QT_SCALE_FACTOR, QT_SCREEN_SCALE_FACTORS) makes larger: counted in the
+    // screen's pixels it stays, and the pages grow with that scale. On macOS
+    // the ratio is the screen's backing scale, and the dpi counts points.
+#ifdef Q_OS_MACOS
+    const qreal chosen = 1.0;
+#else
+    const qreal chosen = screen->devicePixelRatio();
+#endif
+    return QSizeF(screen->physicalDotsPerInchX() * chosen / 96.0, screen->physicalDotsPerInchY() * chosen / 96.0);
+}
+
+QSizeF layoutSize(const QQmlContext* context)
+{
+    // As the pages' theme reads the values: a positive number, else 1.
+    auto factor = [context](const char* name) {
+        bool ok = false;
+        const double value = context ? context->contextProperty(QLatin1String(name)).toDouble(&ok) : 0.0;
+        return ok && value > 0 ? value : 1.0;
+    };
     const QSize design = designSize();
-    if (window.width() <= 0 || window.height() <= 0)
+    return QSizeF(design.width() * factor("screenDpiX"), design.height() * factor("screenDpiY"));
+}
+
+qreal contentScale(const QSizeF& window, const QSizeF& layout)
+{
+    if (window.width() <= 0 || window.height() <= 0 || layout.width() <= 0 || layout.height() <= 0)
         return 1.0;
-    return qMin<qreal>(1.0, qMin(window.width() / design.width(), window.height() / design.height()));
+    return qMin<qreal>(1.0, qMin(window.width() / layout.width(), window.height() / layout.height()));
 }
 
-QSize minimumWindowSize(const QSize& available)
+namespace {
+// The window that holds the whole layout.
+QSize wholeLayout(const QSizeF& layout)
 {
-    const QSize design = designSize();
+    return QSize(qCeil(layout.width()), qCeil(layout.height()));
+}
+} // namespace
+
+QSize minimumWindowSize(const QSize& available, const QSizeF& layout)
+{
     if (available.width() <= 0 || available.height() <= 0)
-        return design;
-    const qreal scale = contentScale(available);
-    return QSize(qMin(available.width(), qRound(design.width() * scale)),
-                 qMin(available.height(), qRound(design.height() * scale)));
+        return wholeLayout(layout);
+    const qreal scale = contentScale(available, layout);
+    return QSize(qMin(available.width(), qRound(layout.width() * scale)),
+                 qMin(available.height(), qRound(layout.height() * scale)));
 }
 
-QSize openingWindowSize(const QSize& available)
+QSize openingWindowSize(const QSize& available, const QSizeF& layout)
 {
     if (available.width() <= 0 || available.height() <= 0)
-        return designSize();
-    return designSize().boundedTo(available);
+        return wholeLayout(layout);
+    return wholeLayout(layout).boundedTo(available);
 }
 
 void fitContentToWindow(QQuickView& view)
@@ -199,12 +234,12 @@ void fitContentToWindow(QQuickView& view)
     QQuickItem* content = view.contentItem();
     // The window's content holds the page (the root object) and the pop-up
     // layer that the dialogs and lists float in; Qt sizes both to the window,
-    // this gives them the design size at least and scales them to the window.
+    // this gives them the layout's size at least and scales them to the window.
     auto fit = [&view, content] {
         const QSizeF window = view.size();
         if (window.isEmpty())
             return;
-        const qreal scale = contentScale(window);
+        const qreal scale = contentScale(window, layoutSize(view.rootContext()));
         const QSizeF logical(window.width() / scale, window.height() / scale);
         const auto layers = content->childItems();
         for (QQuickItem* layer : layers) {
@@ -249,10 +284,11 @@ void boundByScreen(QQuickView& view, bool opening)
     // The frame, where the system tells it before the window shows.
     const QMargins frame = view.frameMargins();
     const QSize room = available.size() - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
-    view.setMinimumSize(minimumWindowSize(room));
+    const QSizeF layout = layoutSize(view.rootContext());
+    view.setMinimumSize(minimumWindowSize(room, layout));
     if (!opening)
         return;
-    const QSize size = openingWindowSize(room);
+    const QSize size = openingWindowSize(room, layout);
     view.resize(size);
     // Centred in the area, frame included.
     const QSize outer = size + QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
@@ -272,11 +308,14 @@ void loadMainWindow(QQuickView& view)
     view.create();
     boundByScreen(view, true);
     // A window moved to another screen, or a screen whose area changes, keeps
-    // its smallest size inside the area.
-    auto follow = [&view](QScreen* screen) {
+    // its smallest size inside the area: one connection, to the window's
+    // present screen.
+    auto area = std::make_shared<QMetaObject::Connection>();
+    auto follow = [&view, area](QScreen* screen) {
+        QObject::disconnect(*area);
         if (screen)
-            QObject::connect(screen, &QScreen::availableGeometryChanged, &view,
-                             [&view] { boundByScreen(view, false); });
+            *area = QObject::connect(screen, &QScreen::availableGeometryChanged, &view,
+                                     [&view] { boundByScreen(view, false); });
     };
     QObject::connect(&view, &QWindow::screenChanged, &view, [&view, follow](QScreen* screen) {
         follow(screen);

@@ -5,8 +5,10 @@
 
 class DesktopControllerListModel;
 class Persistency;
+class QQmlContext;
 class QQmlEngine;
 class QQuickView;
+class QScreen;
 
 // The writable application-data directory and its "/LOG" folder.
 extern QString USER_PATH;
@@ -43,27 +45,40 @@ DesktopControllerListModel* setupEngine(QQuickView& view, Persistency& settings)
 // Names of the application (after the main page is loaded).
 void setApplicationNames();
 
-// The smallest layout of the pages, in device-independent pixels.
+// The smallest layout of the pages, in design pixels.
 QSize designSize();
 
-// What shows the design in a window of that size: 1 where it fits, smaller
-// where the window is smaller than the design in either direction.
-qreal contentScale(const QSizeF& window);
+// The pages' scale on that screen, horizontal and vertical (published as
+// screenDpiX and screenDpiY; the pages multiply their design sizes by it): the
+// physical dots per inch over 96, counted in the screen's pixels at the scale
+// the person chose, so that the pages follow that scale instead of undoing it.
+QSizeF pageScale(const QScreen* screen);
+
+// The pages' layout as they draw it, in device-independent pixels: the design
+// size times the scale published in that context (1 where there is none, as
+// the pages read it).
+QSizeF layoutSize(const QQmlContext* context);
+
+// What shows the layout in a window of that size: 1 where it fits, smaller
+// where the window is smaller than the layout in either direction, and only
+// as much as that.
+qreal contentScale(const QSizeF& window, const QSizeF& layout);
 
 // The smallest window on a screen whose available area is that size: the
-// design, scaled down to fit the area where it does not.
-QSize minimumWindowSize(const QSize& available);
+// layout, scaled down to fit the area where it does not.
+QSize minimumWindowSize(const QSize& available, const QSizeF& layout);
 
-// The opening window: the design, bounded by the available area.
-QSize openingWindowSize(const QSize& available);
+// The opening window: the layout, bounded by the available area.
+QSize openingWindowSize(const QSize& available, const QSizeF& layout);
 
-// Keeps the view's content (the page and the pop-up layer) at least the design
-// size, scaled down to the window, so that every control stays on screen.
+// Keeps the view's content (the page and the pop-up layer) at least the
+// layout's size, scaled down to the window, so that every control stays on
+// screen.
 void fitContentToWindow(QQuickView& view);
 
 // Loads the main window into the view, names the application, bounds the
 // window by the screen's available area (the smallest size and the opening
-// one) and scales the content down where the design does not fit.
+// one) and scales the content down where the layout does not fit.
 void loadMainWindow(QQuickView& view);
 
 } // namespace ApplicationSetup

@@ -37,8 +37,8 @@ private slots:
 
     void windowAndContext()
     {
-        // The test screen (800 x 600) is smaller than the design: the smallest
-        // window is the design scaled down to fit it with its frame
+        // The test screen (800 x 600) is smaller than the pages' layout: the
+        // smallest window is the layout scaled down to fit it with its frame
         // (tst_windowfit covers more).
         QCOMPARE(shell->view->screen()->availableGeometry().size(), QSize(800, 600));
         const QSize minimum = shell->view->minimumSize();

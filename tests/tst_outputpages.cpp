@@ -164,7 +164,7 @@ private slots:
         QCOMPARE(QSizeF(dim->width(), dim->height()), QSizeF(shell->view->size()));
         QQuickItem* box = findItem(dialog, "dialogBox");
         const QPointF middle = box->mapToScene(QPointF(box->width() / 2, box->height() / 2));
-        QVERIFY(qAbs(middle.x() - 512) < 2 && qAbs(middle.y() - 384) < 2);
+        QVERIFY(qAbs(middle.x() - shell->view->width() / 2.0) < 2 && qAbs(middle.y() - shell->view->height() / 2.0) < 2);
         QQuickItem* menuButton = findItem(page, "menuButton");
         QTest::mouseClick(shell->view.get(), Qt::LeftButton, Qt::NoModifier,
                           menuButton->mapToScene(QPointF(menuButton->width() / 2, menuButton->height() / 2)).toPoint());

@@ -254,6 +254,35 @@ private slots:
         QCOMPARE(countLines(*sim, ShutdownSet), 1);
     }
 
+    // The firmware offer made when the processor's version arrives: "Update"
+    // opens this page, whose firmware strip checks again by itself and offers
+    // the download, with no click on "Check for Updates".
+    void firmwareOfferOpensTheDownload()
+    {
+        serve(QStringLiteral("1.10.0"), QStringLiteral("1.2.13"));
+        shell->call("viewTransition", { 2 });
+        QTRY_COMPARE(shell->screenId(), 2);
+        QVERIFY(shell->waitForIdle());
+        Persistency().setValue(CHECK_FW_UPDATES_ONSTART, true);
+        // The version arrives as after a login.
+        Controller::instance()->setFwVersion(QString());
+        Controller::instance()->getSoftwareVersion();
+        QQuickItem* offer = shell->item("updateOfferDialog");
+        QTRY_VERIFY(offer->isVisible());
+        Persistency().setValue(CHECK_FW_UPDATES_ONSTART, false);
+        QCOMPARE(offer->property("headingText").toString(), QStringLiteral("Firmware Update Available"));
+        QCOMPARE(findItem(offer, "dialogOkButton")->property("uncheckedText").toString(), QStringLiteral("Update"));
+        clickDialog(offer, "dialogOkButton");
+        QTRY_COMPARE(shell->screenId(), 10);
+        QTRY_VERIFY((page = shell->currentPage("page_10")) != nullptr);
+        QVERIFY(shell->waitForIdle());
+        QTRY_COMPARE(buttonText("firmware"), QStringLiteral("Download v1.10.0"));
+        QTRY_VERIFY(shown("fwButton"));
+        QVERIFY(!shown("fwBusy"));
+        saveScreenshot(shell->view.get(), "settings_after_firmware_offer");
+        QVERIFY(!offer->isVisible());
+    }
+
     // A file picked on disk goes to the processor as it is; the tool bar stays
     // usable meanwhile.
     void localFileLoaded()

@@ -63,15 +63,12 @@ Rectangle {
         }
     }
 
-    Image {
+    HelpOverlay {
         id: help
         objectName: "helpPicture"
         anchors.fill: parent
         anchors.topMargin: toolBar.height
-        visible: false
         source: page.helpPicture !== "" ? "../../images/help/" + page.helpPicture : ""
-        fillMode: Image.PreserveAspectFit
-        MouseArea { anchors.fill: parent }
     }
 
     CVMenuBar {

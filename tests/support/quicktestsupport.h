@@ -46,13 +46,17 @@ public:
     QString text() const { return messages.join(QLatin1Char('\n')); }
 };
 
-// What the window shows now.
+// What the window shows now, in device pixels where there are more of them
+// than device-independent ones.
 inline QImage windowPicture(QQuickWindow* window)
 {
     QImage picture = window->grabWindow();
     if (picture.isNull()) {
-        // The software scene graph grabs only through the item layer.
-        auto result = window->contentItem()->grabToImage();
+        // The software scene graph grabs only through the item layer, which
+        // is drawn at the size asked for (drawn smaller than the window's own
+        // size, it leaves parts out).
+        const qreal ratio = qMax<qreal>(1.0, window->devicePixelRatio());
+        auto result = window->contentItem()->grabToImage(window->size() * ratio);
         if (result)
             (void)QTest::qWaitFor([&] { return !result->image().isNull(); }, WaitMs);
         if (result)
@@ -319,8 +323,8 @@ inline QString folderOfOpenedFileDialog(const QString& expected, const QString& 
     return listed;
 }
 
-// The main window as main() builds it, in a view of the design size (or, with
-// designWindow false, of the size it opens at on the screen).
+// The main window as main() builds it, in a view of the pages' layout size
+// (or, with designWindow false, of the size it opens at on the screen).
 struct Shell
 {
     explicit Shell(bool designWindow = true)
@@ -338,10 +342,11 @@ struct Shell
         // page is being built (seconds on a busy machine): the keep-alive
         // gives it the long bound.
         RemoteConnectionWatchDog::instance()->setPollInterval(WaitMs);
-        // SORELLAN_WINDOW_SIZE (e.g. "1280x800") widens the window for pictures.
-        QSize size(1024, 768);
+        // The pages' layout as drawn, unscaled; SORELLAN_WINDOW_SIZE (e.g.
+        // "1280x800") widens the window for pictures.
+        QSize size = ApplicationSetup::openingWindowSize(QSize(), ApplicationSetup::layoutSize(view->rootContext()));
         const QStringList wh = qEnvironmentVariable("SORELLAN_WINDOW_SIZE").split(QLatin1Char('x'));
-        if (wh.size() == 2 && wh[0].toInt() >= 1024 && wh[1].toInt() >= 768)
+        if (wh.size() == 2 && wh[0].toInt() >= size.width() && wh[1].toInt() >= size.height())
             size = QSize(wh[0].toInt(), wh[1].toInt());
         if (designWindow)
             view->resize(size);
