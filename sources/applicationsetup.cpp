@@ -213,13 +213,14 @@ QSize wholeLayout(const QSizeF& layout)
 }
 } // namespace
 
-QSize minimumWindowSize(const QSize& available, const QSizeF& layout)
+QSize minimumWindowSize(const QSize& available)
 {
+    const QSize design = designSize();
     if (available.width() <= 0 || available.height() <= 0)
-        return wholeLayout(layout);
-    const qreal scale = contentScale(available, layout);
-    return QSize(qMin(available.width(), qRound(layout.width() * scale)),
-                 qMin(available.height(), qRound(layout.height() * scale)));
+        return design;
+    const qreal scale = contentScale(available, QSizeF(design));
+    return QSize(qMin(available.width(), qRound(design.width() * scale)),
+                 qMin(available.height(), qRound(design.height() * scale)));
 }
 
 QSize openingWindowSize(const QSize& available, const QSizeF& layout)
@@ -285,7 +286,7 @@ void boundByScreen(QQuickView& view, bool opening)
     const QMargins frame = view.frameMargins();
     const QSize room = available.size() - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
     const QSizeF layout = layoutSize(view.rootContext());
-    view.setMinimumSize(minimumWindowSize(room, layout));
+    view.setMinimumSize(minimumWindowSize(room));
     if (!opening)
         return;
     const QSize size = openingWindowSize(room, layout);

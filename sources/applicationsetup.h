@@ -65,8 +65,9 @@ QSizeF layoutSize(const QQmlContext* context);
 qreal contentScale(const QSizeF& window, const QSizeF& layout);
 
 // The smallest window on a screen whose available area is that size: the
-// layout, scaled down to fit the area where it does not.
-QSize minimumWindowSize(const QSize& available, const QSizeF& layout);
+// design size, scaled down to fit the area where it does not. A layout drawn
+// larger than the design is shrunk to such a window, only as far as needed.
+QSize minimumWindowSize(const QSize& available);
 
 // The opening window: the layout, bounded by the available area.
 QSize openingWindowSize(const QSize& available, const QSizeF& layout);

@@ -93,14 +93,15 @@ private slots:
         QTest::newRow("large, 2560x1400") << QSize(2560, 1400) << design << QSize(1024, 768) << QSize(1024, 768)
                                           << 1.0;
         // The pages drawn larger than the design: fitted as drawn.
-        QTest::newRow("1280x800, 100 dpi") << QSize(1280, 770) << QSizeF(1024 * 100 / 96.0, 800) << QSize(1027, 770)
+        QTest::newRow("1280x800, 100 dpi") << QSize(1280, 770) << QSizeF(1024 * 100 / 96.0, 800) << QSize(1024, 768)
                                            << QSize(1067, 770) << 770.0 / 800;
-        QTest::newRow("1920x1080, 144 dpi") << QSize(1920, 1040) << QSizeF(1536, 1152) << QSize(1387, 1040)
+        QTest::newRow("1920x1080, 144 dpi") << QSize(1920, 1040) << QSizeF(1536, 1152) << QSize(1024, 768)
                                             << QSize(1536, 1040) << 1040.0 / 1152;
-        QTest::newRow("2560x1440, 144 dpi") << QSize(2560, 1400) << QSizeF(1536, 1152) << QSize(1536, 1152)
+        QTest::newRow("2560x1440, 144 dpi") << QSize(2560, 1400) << QSizeF(1536, 1152) << QSize(1024, 768)
                                             << QSize(1536, 1152) << 1.0;
-        // Smaller than the design (a 72 dpi screen): the layout's own size.
-        QTest::newRow("1024x768, 72 dpi") << QSize(1024, 740) << QSizeF(768, 576) << QSize(768, 576)
+        // Smaller than the design (a 72 dpi screen): the layout's own size,
+        // in a window no smaller than the design where the area holds it.
+        QTest::newRow("1024x768, 72 dpi") << QSize(1024, 740) << QSizeF(768, 576) << QSize(987, 740)
                                           << QSize(768, 576) << 1.0;
     }
     void sizesOnScreens()
@@ -110,7 +111,7 @@ private slots:
         QFETCH(QSize, minimum);
         QFETCH(QSize, opening);
         QFETCH(qreal, scale);
-        QCOMPARE(ApplicationSetup::minimumWindowSize(available, layout), minimum);
+        QCOMPARE(ApplicationSetup::minimumWindowSize(available), minimum);
         QCOMPARE(ApplicationSetup::openingWindowSize(available, layout), opening);
         QCOMPARE(ApplicationSetup::contentScale(QSizeF(opening), layout), scale);
         // The smallest window shows the whole layout inside the area.
