@@ -343,10 +343,11 @@ struct Shell
         // gives it the long bound.
         RemoteConnectionWatchDog::instance()->setPollInterval(WaitMs);
         // The pages' layout as drawn, unscaled; SORELLAN_WINDOW_SIZE (e.g.
-        // "1280x800") widens the window for pictures.
+        // "1024x768", "1280x800") sets another size, the smallest window at least.
         QSize size = ApplicationSetup::openingWindowSize(QSize(), ApplicationSetup::layoutSize(view->rootContext()));
         const QStringList wh = qEnvironmentVariable("SORELLAN_WINDOW_SIZE").split(QLatin1Char('x'));
-        if (wh.size() == 2 && wh[0].toInt() >= size.width() && wh[1].toInt() >= size.height())
+        const QSize smallest = ApplicationSetup::minimumWindowSize(QSize());
+        if (wh.size() == 2 && wh[0].toInt() >= smallest.width() && wh[1].toInt() >= smallest.height())
             size = QSize(wh[0].toInt(), wh[1].toInt());
         if (designWindow)
             view->resize(size);
