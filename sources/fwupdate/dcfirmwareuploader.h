@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/boundedfile.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -41,6 +43,8 @@ private:
     void fail(const QString& errorString);
 
     QPointer<ControllerHandle> m_session;
+    // The cache folder of the latest upload.
+    BoundedFolder m_cache;
     quint16 m_port;
     bool m_inProgress = false;
     float m_progress = 0;
