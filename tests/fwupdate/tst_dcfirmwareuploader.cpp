@@ -291,6 +291,45 @@ private slots:
         QCOMPARE(controller.imagesReceived(), 0);
     }
 
+    // A single-link image in a folder elsewhere, reached through a link at the
+    // cache folder or at a folder of its path: not loaded, nothing sent.
+    void linkedCacheFolderIsNotRead_data()
+    {
+        QTest::addColumn<QString>("linked"); // below the user folder
+        QTest::newRow("controller cache") << "Download/FWUpdate/Controller";
+        QTest::newRow("processor cache around it") << "Download/FWUpdate";
+        QTest::newRow("download folder") << "Download";
+    }
+    void linkedCacheFolderIsNotRead()
+    {
+        QFETCH(QString, linked);
+        QTemporaryDir root;
+        QTemporaryDir outside;
+        const QString below = QStringLiteral("/Download/FWUpdate/Controller").mid(linked.size() + 1);
+        QVERIFY(QDir().mkpath(outside.path() + below));
+        QFile file(outside.path() + below + "/1.0.10");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(image(10000));
+        file.close();
+        QVERIFY(QDir().mkpath(QFileInfo(root.filePath(linked)).path()));
+        QVERIFY(QFile::link(outside.path(), root.filePath(linked)));
+        DCFirmwareUpdater::instance()->setCacheRoot(root.path());
+        QVERIFY(QFile::exists(DCFirmwareUpdater::instance()->cacheDirectory() + "/1.0.10"));
+
+        FakeController fake;
+        QVERIFY(fake.ok());
+        DCFirmwareUploader loader;
+        QSignalSpy done(&loader, &DCFirmwareUploader::uploadDone);
+        QSignalSpy errors(&loader, &DCFirmwareUploader::error);
+        loader.upload(DeviceAddress, QStringLiteral("1.0.10"));
+        DCFirmwareUpdater::instance()->setCacheRoot(cache.path());
+        QTRY_COMPARE(errors.count(), 1);
+        QCOMPARE(errors.first().first().toString(), QStringLiteral("Firmware file not found"));
+        QTRY_VERIFY(loader.findChildren<ControllerHandle*>().isEmpty());
+        QCOMPARE(done.count(), 0);
+        QCOMPARE(fake.received, QByteArray());
+    }
+
     void failures_data()
     {
         QTest::addColumn<QString>("fault");
