@@ -62,6 +62,12 @@ BoundedFolder::~BoundedFolder()
     close();
 }
 
+bool BoundedFolder::nameFolder(const QString& path)
+{
+    m_problem = path + QLatin1Char(' ') + m_problem;
+    return false;
+}
+
 BoundedFile::~BoundedFile()
 {
     close();
@@ -118,9 +124,13 @@ bool BoundedFolder::open(const QString& root, const QString& own, bool create)
         QDir().mkpath(root);
     const QByteArray rootName = QFile::encodeName(root);
     int fd = ::open(rootName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return refuse(AT_FDCWD, rootName, errno);
+    if (fd < 0) {
+        refuse(AT_FDCWD, rootName, errno);
+        return nameFolder(root);
+    }
+    QString path = root;
     for (const QString& step : qAsConst(steps)) {
+        path += QLatin1Char('/') + step;
         const QByteArray local = QFile::encodeName(step);
         // A link in the way stays: opening it below refuses it.
         if (create)
@@ -129,13 +139,13 @@ bool BoundedFolder::open(const QString& root, const QString& own, bool create)
         if (next < 0) {
             refuse(fd, local, errno);
             ::close(fd);
-            return false;
+            return nameFolder(path);
         }
         ::close(fd);
         fd = next;
     }
     m_fd = fd;
-    m_path = steps.isEmpty() ? root : root + QLatin1Char('/') + steps.join(QLatin1Char('/'));
+    m_path = path;
     return true;
 }
 
@@ -381,7 +391,7 @@ bool BoundedFolder::open(const QString& root, const QString& own, bool create)
     if (!QFileInfo(root).isDir()) {
         m_missing = !QFileInfo::exists(root);
         m_problem = m_missing ? IsMissing : QStringLiteral("is not a folder");
-        return false;
+        return nameFolder(root);
     }
     QString path = root;
     for (const QString& step : qAsConst(steps)) {
@@ -389,7 +399,7 @@ bool BoundedFolder::open(const QString& root, const QString& own, bool create)
         if (create && !QFileInfo(path).isSymLink())
             QDir().mkdir(path);
         if (!open(path))
-            return false;
+            return nameFolder(path);
     }
     m_path = path;
     return true;

@@ -46,7 +46,8 @@ public:
     bool open(const QString& path);
     // The folder root + "/" + own, where own ("a/b") is the application's
     // own part of the path: root may be reached through links, no folder of
-    // own may be a link. With create, the missing folders are made.
+    // own may be a link. With create, the missing folders are made. problem()
+    // names the folder refused.
     bool open(const QString& root, const QString& own, bool create = false);
     void close();
     bool isOpen() const;
@@ -67,6 +68,8 @@ public:
 
 private:
     friend class BoundedFile;
+    // Puts the path of the folder refused before problem(); false.
+    bool nameFolder(const QString& path);
 #ifdef Q_OS_UNIX
     // Records why name (relative to the folder at) could not be opened as a folder.
     bool refuse(int at, const QByteArray& name, int error);

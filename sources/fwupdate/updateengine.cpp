@@ -279,7 +279,7 @@ bool UpdateEngine::openCache(BoundedFolder* folder, bool create) const
     if (folder->open(cacheRoot(), m_variant.cacheFolder, create))
         return true;
     if (!folder->missing())
-        qWarning().noquote() << "Update cache refused:" << cacheDirectory() << folder->problem();
+        qWarning().noquote() << "Update cache refused:" << folder->problem();
     return false;
 }
 
