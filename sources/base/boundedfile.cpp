@@ -28,13 +28,6 @@ bool isPlainName(const QString& name)
            && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
 }
 
-// The folders of an own path, each a plain name; false when one is not.
-bool ownSteps(const QString& own, QStringList* steps)
-{
-    *steps = own.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    return std::all_of(steps->cbegin(), steps->cend(), isPlainName);
-}
-
 void sortByName(QList<BoundedFolder::Entry>* entries)
 {
     std::sort(entries->begin(), entries->end(),
@@ -60,6 +53,28 @@ QString BoundedFile::tooLarge(qint64 maxBytes)
 BoundedFolder::~BoundedFolder()
 {
     close();
+}
+
+bool BoundedFolder::open(const QString& root, const QString& own, bool create)
+{
+    close();
+    const QStringList steps = own.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (!std::all_of(steps.cbegin(), steps.cend(), isPlainName)) {
+        m_problem = QStringLiteral("cannot be opened (not a folder name)");
+        return false;
+    }
+    if (create)
+        QDir().mkpath(root);
+    if (!openRoot(root))
+        return nameFolder(root);
+    QString path = root;
+    for (const QString& step : steps) {
+        path += QLatin1Char('/') + step;
+        if (!descend(step, create))
+            return nameFolder(path);
+    }
+    m_path = path;
+    return true;
 }
 
 bool BoundedFolder::nameFolder(const QString& path)
@@ -112,41 +127,25 @@ bool BoundedFolder::open(const QString& path)
     return true;
 }
 
-bool BoundedFolder::open(const QString& root, const QString& own, bool create)
+bool BoundedFolder::openRoot(const QString& root)
 {
-    close();
-    QStringList steps;
-    if (!ownSteps(own, &steps)) {
-        m_problem = QStringLiteral("cannot be opened (not a folder name)");
-        return false;
-    }
+    const QByteArray name = QFile::encodeName(root);
+    m_fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return m_fd >= 0 || refuse(AT_FDCWD, name, errno);
+}
+
+bool BoundedFolder::descend(const QString& step, bool create)
+{
+    const QByteArray local = QFile::encodeName(step);
+    // A link in the way stays: opening it below refuses it.
     if (create)
-        QDir().mkpath(root);
-    const QByteArray rootName = QFile::encodeName(root);
-    int fd = ::open(rootName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        refuse(AT_FDCWD, rootName, errno);
-        return nameFolder(root);
-    }
-    QString path = root;
-    for (const QString& step : qAsConst(steps)) {
-        path += QLatin1Char('/') + step;
-        const QByteArray local = QFile::encodeName(step);
-        // A link in the way stays: opening it below refuses it.
-        if (create)
-            ::mkdirat(fd, local.constData(), 0777);
-        const int next = ::openat(fd, local.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (next < 0) {
-            refuse(fd, local, errno);
-            ::close(fd);
-            return nameFolder(path);
-        }
-        ::close(fd);
-        fd = next;
-    }
-    m_fd = fd;
-    m_path = path;
-    return true;
+        ::mkdirat(m_fd, local.constData(), 0777);
+    const int next = ::openat(m_fd, local.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0)
+        refuse(m_fd, local, errno);
+    ::close(m_fd);
+    m_fd = next;
+    return next >= 0;
 }
 
 bool BoundedFolder::refuse(int at, const QByteArray& name, int error)
@@ -378,31 +377,23 @@ bool BoundedFolder::open(const QString& path)
     return true;
 }
 
-bool BoundedFolder::open(const QString& root, const QString& own, bool create)
+bool BoundedFolder::openRoot(const QString& root)
 {
-    close();
-    QStringList steps;
-    if (!ownSteps(own, &steps)) {
-        m_problem = QStringLiteral("cannot be opened (not a folder name)");
-        return false;
+    if (QFileInfo(root).isDir()) {
+        m_path = root;
+        return true;
     }
-    if (create)
-        QDir().mkpath(root);
-    if (!QFileInfo(root).isDir()) {
-        m_missing = !QFileInfo::exists(root);
-        m_problem = m_missing ? IsMissing : QStringLiteral("is not a folder");
-        return nameFolder(root);
-    }
-    QString path = root;
-    for (const QString& step : qAsConst(steps)) {
-        path += QLatin1Char('/') + step;
-        if (create && !QFileInfo(path).isSymLink())
-            QDir().mkdir(path);
-        if (!open(path))
-            return nameFolder(path);
-    }
-    m_path = path;
-    return true;
+    m_missing = !QFileInfo::exists(root);
+    m_problem = m_missing ? IsMissing : QStringLiteral("is not a folder");
+    return false;
+}
+
+bool BoundedFolder::descend(const QString& step, bool create)
+{
+    const QString path = m_path + QLatin1Char('/') + step;
+    if (create && !QFileInfo(path).isSymLink())
+        QDir().mkdir(path);
+    return open(path);
 }
 
 QList<BoundedFolder::Entry> BoundedFolder::entries() const

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 // The one rule for reading a file that comes from outside: a regular file
@@ -68,6 +69,11 @@ public:
 
 private:
     friend class BoundedFile;
+    // The first folder of open(root, own), reached through links.
+    bool openRoot(const QString& root);
+    // From the open folder into its folder step, never a link; with create,
+    // made where missing.
+    bool descend(const QString& step, bool create);
     // Puts the path of the folder refused before problem(); false.
     bool nameFolder(const QString& path);
 #ifdef Q_OS_UNIX

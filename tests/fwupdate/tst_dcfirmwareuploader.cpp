@@ -6,6 +6,7 @@
 #include "desktopcontrollersim.h"
 #include "fwupdate/dcfirmwareupdater.h"
 #include "fwupdate/dcfirmwareuploader.h"
+#include "linkedfolder.h"
 #include "sessionfixture.h"
 
 #include <QElapsedTimer>
@@ -305,14 +306,13 @@ private slots:
         QFETCH(QString, linked);
         QTemporaryDir root;
         QTemporaryDir outside;
-        const QString below = QStringLiteral("/Download/FWUpdate/Controller").mid(linked.size() + 1);
-        QVERIFY(QDir().mkpath(outside.path() + below));
-        QFile file(outside.path() + below + "/1.0.10");
+        const QString there =
+            linkFolderAway(root.path(), linked, outside.path(), QStringLiteral("Download/FWUpdate/Controller"));
+        QVERIFY(!there.isEmpty());
+        QFile file(there + "/1.0.10");
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(image(10000));
         file.close();
-        QVERIFY(QDir().mkpath(QFileInfo(root.filePath(linked)).path()));
-        QVERIFY(QFile::link(outside.path(), root.filePath(linked)));
         DCFirmwareUpdater::instance()->setCacheRoot(root.path());
         QVERIFY(QFile::exists(DCFirmwareUpdater::instance()->cacheDirectory() + "/1.0.10"));
 

@@ -8,9 +8,9 @@
 #include "ftpserverfixture.h"
 #include "fwupdate/firmwareupdater.h"
 #include "fwupdate/fwupdateuploader.h"
+#include "linkedfolder.h"
 #include "sessionfixture.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -137,10 +137,9 @@ private slots:
         QFETCH(QString, linked);
         QTemporaryDir root;
         QTemporaryDir outside;
-        const QString below = QStringLiteral("/Download/FWUpdate").mid(linked.size() + 1);
-        writeFile(outside.path() + below + "/1.2.3", image(1000));
-        QVERIFY(QDir().mkpath(QFileInfo(root.filePath(linked)).path()));
-        QVERIFY(QFile::link(outside.path(), root.filePath(linked)));
+        const QString there = linkFolderAway(root.path(), linked, outside.path(), QStringLiteral("Download/FWUpdate"));
+        QVERIFY(!there.isEmpty());
+        writeFile(there + "/1.2.3", image(1000));
         FirmwareUpdater::instance()->setCacheRoot(root.path());
         QCOMPARE(readFile(FirmwareUpdater::instance()->cacheDirectory() + "/1.2.3"), image(1000));
 

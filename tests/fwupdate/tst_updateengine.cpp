@@ -8,6 +8,7 @@
 #include "fwupdate/firmwareupdater.h"
 #include "ftpserverfixture.h"
 #include "httpserverfixture.h"
+#include "linkedfolder.h"
 
 #include <algorithm>
 
@@ -889,18 +890,17 @@ private slots:
 
         // What the cache folder would hold, elsewhere.
         const QString cacheFolder = engine->cacheDirectory();
-        const QString below = cacheFolder.mid(cache->path().size() + 1 + linked.size());
         QTemporaryDir outside;
         const QString target = outside.filePath(QStringLiteral("target"));
-        QVERIFY(QDir().mkpath(target + below));
-        writeFile(target + below + "/" + file, "outside");
+        const QString there = testsupport::linkFolderAway(cache->path(), linked, target,
+                                                          cacheFolder.mid(cache->path().size() + 1));
+        QVERIFY(!there.isEmpty());
+        writeFile(there + "/" + file, "outside");
         const auto outsideIntact = [&] {
-            return QDir(target + below).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+            return QDir(there).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
                        == QStringList { file }
-                   && readFile(target + below + "/" + file) == "outside";
+                   && readFile(there + "/" + file) == "outside";
         };
-        QVERIFY(QDir().mkpath(QFileInfo(cache->filePath(linked)).path()));
-        QVERIFY(QFile::link(target, cache->filePath(linked)));
         QCOMPARE(readFile(cacheFolder + "/" + file), QByteArray("outside"));
 
         EventLog log(engine);
