@@ -1,11 +1,15 @@
 #include "base/boundedfile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +26,12 @@ bool isPlainName(const QString& name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
            && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+}
+
+void sortByName(QList<BoundedFolder::Entry>* entries)
+{
+    std::sort(entries->begin(), entries->end(),
+              [](const BoundedFolder::Entry& a, const BoundedFolder::Entry& b) { return a.name < b.name; });
 }
 
 #ifdef Q_OS_UNIX
@@ -43,6 +53,34 @@ QString BoundedFile::tooLarge(qint64 maxBytes)
 BoundedFolder::~BoundedFolder()
 {
     close();
+}
+
+bool BoundedFolder::open(const QString& root, const QString& own, bool create)
+{
+    close();
+    const QStringList steps = own.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (!std::all_of(steps.cbegin(), steps.cend(), isPlainName)) {
+        m_problem = QStringLiteral("cannot be opened (not a folder name)");
+        return false;
+    }
+    if (create)
+        QDir().mkpath(root);
+    if (!openRoot(root))
+        return nameFolder(root);
+    QString path = root;
+    for (const QString& step : steps) {
+        path += QLatin1Char('/') + step;
+        if (!descend(step, create))
+            return nameFolder(path);
+    }
+    m_path = path;
+    return true;
+}
+
+bool BoundedFolder::nameFolder(const QString& path)
+{
+    m_problem = path + QLatin1Char(' ') + m_problem;
+    return false;
 }
 
 BoundedFile::~BoundedFile()
@@ -83,15 +121,39 @@ bool BoundedFolder::open(const QString& path)
     close();
     const QByteArray name = QFile::encodeName(path);
     m_fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (m_fd >= 0) {
-        m_path = path;
-        return true;
-    }
-    const int error = errno;
+    if (m_fd < 0)
+        return refuse(AT_FDCWD, name, errno);
+    m_path = path;
+    return true;
+}
+
+bool BoundedFolder::openRoot(const QString& root)
+{
+    const QByteArray name = QFile::encodeName(root);
+    m_fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return m_fd >= 0 || refuse(AT_FDCWD, name, errno);
+}
+
+bool BoundedFolder::descend(const QString& step, bool create)
+{
+    const QByteArray local = QFile::encodeName(step);
+    // A link in the way stays: opening it below refuses it.
+    if (create)
+        ::mkdirat(m_fd, local.constData(), 0777);
+    const int next = ::openat(m_fd, local.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0)
+        refuse(m_fd, local, errno);
+    ::close(m_fd);
+    m_fd = next;
+    return next >= 0;
+}
+
+bool BoundedFolder::refuse(int at, const QByteArray& name, int error)
+{
     struct stat status {};
     if (error == ENOENT)
         m_missing = true;
-    else if (::lstat(name.constData(), &status) == 0 && S_ISLNK(status.st_mode))
+    else if (::fstatat(at, name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode))
         m_link = true;
     else if (error == ENOTDIR)
         m_problem = QStringLiteral("is not a folder");
@@ -102,6 +164,64 @@ bool BoundedFolder::open(const QString& path)
     if (m_link)
         m_problem = IsALink;
     return false;
+}
+
+QList<BoundedFolder::Entry> BoundedFolder::entries() const
+{
+    QList<Entry> list;
+    if (m_fd < 0)
+        return list;
+    // A duplicate to read: closing the listing closes it, not the folder.
+    const int fd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return list;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return list;
+    }
+    // The duplicate shares its position with the folder's descriptor.
+    ::rewinddir(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        struct stat status {};
+        Kind kind = Kind::Other;
+        if (::fstatat(m_fd, name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (S_ISREG(status.st_mode))
+                kind = Kind::File;
+            else if (S_ISDIR(status.st_mode))
+                kind = Kind::Folder;
+            else if (S_ISLNK(status.st_mode))
+                kind = Kind::Link;
+        }
+        list << Entry { QFile::decodeName(name), kind };
+    }
+    ::closedir(dir);
+    sortByName(&list);
+    return list;
+}
+
+bool BoundedFolder::remove(const QString& name) const
+{
+    return m_fd >= 0 && isPlainName(name) && ::unlinkat(m_fd, QFile::encodeName(name).constData(), 0) == 0;
+}
+
+bool BoundedFolder::rename(const QString& from, const QString& to) const
+{
+    return m_fd >= 0 && isPlainName(from) && isPlainName(to)
+           && ::renameat(m_fd, QFile::encodeName(from).constData(), m_fd, QFile::encodeName(to).constData()) == 0;
+}
+
+bool BoundedFolder::create(const QString& name, QFile* file) const
+{
+    if (m_fd < 0 || !isPlainName(name))
+        return false;
+    const int fd = ::openat(m_fd, QFile::encodeName(name).constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // The file owns the descriptor from here, whether it opens or not.
+    return fd >= 0 && file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
 }
 
 void BoundedFolder::close()
@@ -255,6 +375,75 @@ bool BoundedFolder::open(const QString& path)
         return false;
     m_path = path;
     return true;
+}
+
+bool BoundedFolder::openRoot(const QString& root)
+{
+    if (QFileInfo(root).isDir()) {
+        m_path = root;
+        return true;
+    }
+    m_missing = !QFileInfo::exists(root);
+    m_problem = m_missing ? IsMissing : QStringLiteral("is not a folder");
+    return false;
+}
+
+bool BoundedFolder::descend(const QString& step, bool create)
+{
+    const QString path = m_path + QLatin1Char('/') + step;
+    if (create && !QFileInfo(path).isSymLink())
+        QDir().mkdir(path);
+    return open(path);
+}
+
+QList<BoundedFolder::Entry> BoundedFolder::entries() const
+{
+    QList<Entry> list;
+    if (m_path.isEmpty())
+        return list;
+    const QDir::Filters everything = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+    for (const QFileInfo& info : QDir(m_path).entryInfoList(everything)) {
+        const Kind kind = info.isSymLink() ? Kind::Link
+                          : info.isDir()   ? Kind::Folder
+                          : info.isFile()  ? Kind::File
+                                           : Kind::Other;
+        list << Entry { info.fileName(), kind };
+    }
+    sortByName(&list);
+    return list;
+}
+
+bool BoundedFolder::remove(const QString& name) const
+{
+    if (m_path.isEmpty() || !isPlainName(name))
+        return false;
+    const QString path = m_path + QLatin1Char('/') + name;
+    if (QFile::remove(path))
+        return true;
+    // A read-only file is made writable where removal needs it; never
+    // through a link, whose permissions are another file's.
+    if (!BoundedFile::isOwnFile(path))
+        return false;
+    QFile::setPermissions(path, QFileInfo(path).permissions() | QFile::WriteOwner | QFile::WriteUser);
+    return QFile::remove(path);
+}
+
+bool BoundedFolder::rename(const QString& from, const QString& to) const
+{
+    if (m_path.isEmpty() || !isPlainName(from) || !isPlainName(to))
+        return false;
+    const QString target = m_path + QLatin1Char('/') + to;
+    if (QFileInfo::exists(target) && !QFileInfo(target).isDir())
+        remove(to);
+    return QFile::rename(m_path + QLatin1Char('/') + from, target);
+}
+
+bool BoundedFolder::create(const QString& name, QFile* file) const
+{
+    if (m_path.isEmpty() || !isPlainName(name))
+        return false;
+    file->setFileName(m_path + QLatin1Char('/') + name);
+    return file->open(QIODevice::WriteOnly | QIODevice::NewOnly);
 }
 
 void BoundedFolder::close()

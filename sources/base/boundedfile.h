@@ -1,12 +1,11 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
-#include <QtGlobal>
-
-#ifndef Q_OS_UNIX
 #include <QFile>
-#endif
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
 
 // The one rule for reading a file that comes from outside: a regular file
 // (never a device, a FIFO or a folder, and never waited on), of at most a
@@ -21,10 +20,24 @@
 // path before it is opened (QFileInfo), hard links are not seen, and a folder
 // is only its path.
 
-// A folder opened once, never through a link.
+// A folder opened once, never through a link, whose entries are listed,
+// opened, created, renamed and removed relative to it.
 class BoundedFolder
 {
 public:
+    enum class Kind
+    {
+        File,
+        Folder,
+        Link,
+        Other,
+    };
+    struct Entry
+    {
+        QString name;
+        Kind kind;
+    };
+
     BoundedFolder() = default;
     ~BoundedFolder();
     BoundedFolder(const BoundedFolder&) = delete;
@@ -32,15 +45,40 @@ public:
 
     // False with problem() ("is a link", "is not a folder"...), or missing().
     bool open(const QString& path);
+    // The folder root + "/" + own, where own ("a/b") is the application's
+    // own part of the path: root may be reached through links, no folder of
+    // own may be a link. With create, the missing folders are made. problem()
+    // names the folder refused.
+    bool open(const QString& root, const QString& own, bool create = false);
     void close();
     bool isOpen() const;
     bool missing() const { return m_missing; }
     bool isLink() const { return m_link; }
     QString problem() const { return m_problem; }
+    QString path() const { return m_path; }
+
+    // Every entry but "." and "..", sorted by name, a link as a link.
+    QList<Entry> entries() const;
+    // Removes the entry name (a file, a link as a link; never a folder).
+    bool remove(const QString& name) const;
+    // Renames entry from to to, replacing an entry to that is no folder.
+    bool rename(const QString& from, const QString& to) const;
+    // Creates the new file name and opens it write-only into file; never
+    // an existing name, never through a link.
+    bool create(const QString& name, QFile* file) const;
 
 private:
     friend class BoundedFile;
+    // The first folder of open(root, own), reached through links.
+    bool openRoot(const QString& root);
+    // From the open folder into its folder step, never a link; with create,
+    // made where missing.
+    bool descend(const QString& step, bool create);
+    // Puts the path of the folder refused before problem(); false.
+    bool nameFolder(const QString& path);
 #ifdef Q_OS_UNIX
+    // Records why name (relative to the folder at) could not be opened as a folder.
+    bool refuse(int at, const QByteArray& name, int error);
     int m_fd = -1;
 #endif
     QString m_path;

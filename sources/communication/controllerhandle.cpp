@@ -417,9 +417,22 @@ void ControllerHandle::resetTransfer()
 void ControllerHandle::uploadDirectly(const QString& path, qint64 maxBytes, BoundedFile::Reach reach)
 {
     resetTransfer();
+    m_image.open(path, maxBytes, reach);
+    sendImage(path);
+}
+
+void ControllerHandle::uploadDirectly(const BoundedFolder& folder, const QString& name, qint64 maxBytes)
+{
+    resetTransfer();
+    m_image.open(folder, name, maxBytes);
+    sendImage(folder.path() + QLatin1Char('/') + name);
+}
+
+void ControllerHandle::sendImage(const QString& path)
+{
     qDebug() << Q_FUNC_INFO << path;
     // Sent from the descriptor that was checked.
-    if (!m_image.open(path, maxBytes, reach)) {
+    if (!m_image.isOpen()) {
         qWarning() << "Firmware file refused:" << path << m_image.problem();
         emit errorWhileUploading(m_image.missing()
                                      ? QStringLiteral("Firmware file not found")

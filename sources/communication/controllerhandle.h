@@ -77,6 +77,9 @@ public:
     // most maxBytes, never a link of either kind when reach is Own (a file of
     // the cache).
     void uploadDirectly(const QString& path, qint64 maxBytes, BoundedFile::Reach reach);
+    // Sends the file name of folder (opened once, as the cache is): a
+    // regular file of at most maxBytes that is no link of either kind.
+    void uploadDirectly(const BoundedFolder& folder, const QString& name, qint64 maxBytes);
 
     // The name poll's interval in sessions that come up from now on
     // (PollIntervalMs by default; tests shorten it).
@@ -159,6 +162,8 @@ private:
     void announcePushes();
     void sendFwUpdate(qint64 maxLength);
     void resetTransfer();
+    // Starts the transfer of the image just opened (m_image), named path.
+    void sendImage(const QString& path);
     // Ends a broken transfer: the state is cleared, the connection reset
     // (once the header went out) and the failure reported.
     void failTransfer(const QString& reason, bool resetLink = true);

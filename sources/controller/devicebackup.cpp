@@ -1,5 +1,6 @@
 #include "controller/devicebackup.h"
 
+#include "base/boundedfile.h"
 #include "base/constants.h"
 #include "base/persistency.h"
 #include "communication/datafromdevice.h"
@@ -262,16 +263,13 @@ void DeviceBackup::restore()
     emit restoreStarted();
     m_localFile = name;
 
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCritical() << name << "- open failed";
-        fail(RestoreError, QStringLiteral("Error in reading content."));
-        return;
-    }
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        qCritical() << name << "- read failed";
-        fail(RestoreError, QStringLiteral("Error in reading content."));
+    // A picked file: a link is followed, but only to a regular file within
+    // the bound, opened without waiting on it (a FIFO is refused at once).
+    BoundedFile file;
+    QByteArray data;
+    if (!file.open(name, MaxBackupBytes, BoundedFile::Reach::Picked) || !file.readAll(&data)) {
+        qCritical() << name << "- not read:" << file.problem();
+        fail(RestoreError, QStringLiteral("Error in reading content. The file %1.").arg(file.problem()));
         return;
     }
     // The processor unpacks a zip archive; nothing else is sent to it.

@@ -1,6 +1,5 @@
 #include "fwupdate/applicationupdater.h"
 
-#include "base/boundedfile.h"
 #include "base/constants.h"
 
 #include <QCoreApplication>
@@ -53,8 +52,9 @@ void ApplicationUpdater::installUpdate()
 void ApplicationUpdater::onRequestInstallUpdate()
 {
     const QString path = imageFilePath();
-    // Opened by its path: only a file of the cache that is no link of either kind.
-    if (updateState() != InstallUpdate || path.isEmpty() || !BoundedFile::isOwnFile(path)) {
+    // Opened by its path: only a file of the cache that is no link of either
+    // kind, in a cache folder reached through none.
+    if (updateState() != InstallUpdate || !hasCachedImage()) {
         qWarning() << "No downloaded installer to open:" << path;
         emit error(QStringLiteral("The installer could not be opened."));
         return;

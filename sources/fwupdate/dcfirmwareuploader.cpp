@@ -67,12 +67,14 @@ void DCFirmwareUploader::upload(const QString& hostip, const QString& fileName)
     setInProgress(true);
     const QString path = DCFirmwareUpdater::instance()->cacheDirectory() + QLatin1Char('/') + fileName;
     qDebug() << "upload :- " << path;
-    // Only a regular file of the cache within the image limit, never a link
-    // of either kind: refused here at once, and again where it is opened to be sent.
+    // Only a regular file of the cache folder (opened once, reached through
+    // no link) within the image limit, never a link of either kind: refused
+    // here at once, and again where it is opened to be sent.
     const qint64 limit = UpdateEngine::maxImageBytes(UpdateVariant::Kind::ControllerFirmware);
     BoundedFile image;
-    if (!UpdateEngine::isPlainVersion(fileName) || !image.open(path, limit)) {
-        qDebug() << "Controller firmware refused:" << path << image.problem();
+    if (!UpdateEngine::isPlainVersion(fileName) || !DCFirmwareUpdater::instance()->openCache(&m_cache)
+        || !image.open(m_cache, fileName, limit)) {
+        qDebug() << "Controller firmware refused:" << path << m_cache.problem() << image.problem();
         fail(QStringLiteral("Firmware file not found"));
         return;
     }
@@ -83,7 +85,7 @@ void DCFirmwareUploader::upload(const QString& hostip, const QString& fileName)
     session->setSessionRequests(false);
     m_session = session;
     connect(session, &ControllerHandle::connected, this,
-            [session, path, limit] { session->uploadDirectly(path, limit, BoundedFile::Reach::Own); });
+            [this, session, fileName, limit] { session->uploadDirectly(m_cache, fileName, limit); });
     connect(session, &ControllerHandle::timedOut, this,
             [this] { fail(QStringLiteral("Error in connecting to device.")); });
     // Socket errors before the transfer are a failed connection; after its end

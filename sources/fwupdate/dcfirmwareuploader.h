@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/boundedfile.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -53,6 +55,8 @@ private:
     QPointer<ControllerHandle> m_session;
     QPointer<DesktopControllerListModel> m_controllers;
     QString m_host;
+    // The cache folder of the latest upload.
+    BoundedFolder m_cache;
     quint16 m_port;
     bool m_inProgress = false;
     float m_progress = 0;

@@ -61,7 +61,12 @@ void FwUpdateUploader::upload(const QString& version)
     }
     m_uploadInProgress = true;
     emit uploadInProgressChanged(true);
-    start(FirmwareUpdater::instance()->cacheDirectory() + QLatin1Char('/') + version, true);
+    // Never a link (of either kind) in the cache, nor at its folder.
+    BoundedFolder cache;
+    BoundedFile file;
+    if (FirmwareUpdater::instance()->openCache(&cache))
+        file.open(cache, version, imageLimit());
+    start(file, FirmwareUpdater::instance()->cacheDirectory() + QLatin1Char('/') + version);
 }
 
 void FwUpdateUploader::localUpload(const QString& filePath)
@@ -71,7 +76,9 @@ void FwUpdateUploader::localUpload(const QString& filePath)
     qDebug() << "filepath :- " << path;
     m_uploadInProgress = true;
     emit localUploadInProgressChanged(true);
-    start(path, false);
+    BoundedFile file;
+    file.open(path, imageLimit(), BoundedFile::Reach::Picked);
+    start(file, path);
 }
 
 void FwUpdateUploader::disconnectFtp()
@@ -79,15 +86,17 @@ void FwUpdateUploader::disconnectFtp()
     emit disconnectFromHost();
 }
 
-void FwUpdateUploader::start(const QString& path, bool cached)
+qint64 FwUpdateUploader::imageLimit()
 {
-    // Never a link (of either kind) in the cache, never a device or pipe that
-    // reads without end; read through the descriptor that was checked, and
-    // before connecting: a session closed on the way in cannot lose it.
-    const qint64 limit = UpdateEngine::maxImageBytes(UpdateVariant::Kind::ProcessorFirmware);
-    BoundedFile file;
-    if (!file.open(path, limit, cached ? BoundedFile::Reach::Own : BoundedFile::Reach::Picked)
-        || !file.readAll(&m_image)) {
+    return UpdateEngine::maxImageBytes(UpdateVariant::Kind::ProcessorFirmware);
+}
+
+void FwUpdateUploader::start(BoundedFile& file, const QString& path)
+{
+    // Never a device or pipe that reads without end; read through the
+    // descriptor that was checked, and before connecting: a session closed
+    // on the way in cannot lose it.
+    if (!file.isOpen() || !file.readAll(&m_image)) {
         qWarning() << "Firmware image refused:" << path << file.problem();
         fail(kReadFailed);
         return;

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+class BoundedFile;
 class FtpClientThread;
 
 // Puts a processor firmware image into the root of the processor's FTP server
@@ -51,9 +52,10 @@ private slots:
     void onFileRemoved();
 
 private:
-    // cached: an image of the update cache, which only a regular file that is
-    // not a link can be; any image is a regular file within the size limit.
-    void start(const QString& path, bool cached);
+    static qint64 imageLimit();
+    // Sends the image file (named path) opened under the rule: a regular
+    // file within the size limit, in the cache one that is no link.
+    void start(BoundedFile& file, const QString& path);
     void fail(const QString& errorString);
 
     FtpClientThread* m_worker = nullptr;

@@ -137,10 +137,10 @@ QNetworkReply::NetworkError errorFor(const HttpTransfer* transfer)
 }
 
 // Read as a cached image: an own file (see isCachedImage) within limit.
-QString sha256Of(const QString& path, qint64 limit)
+QString sha256Of(const BoundedFolder& cache, const QString& name, qint64 limit)
 {
     BoundedFile file;
-    if (!file.open(path, limit))
+    if (!file.open(cache, name, limit))
         return QString();
     QCryptographicHash hash(QCryptographicHash::Sha256);
     QByteArray piece;
@@ -154,10 +154,10 @@ QString sha256Of(const QString& path, qint64 limit)
 
 // Only a regular file of the cache that is not a link, has a single link (a
 // hard link may be anyone's file) and is within the image limit is a cached image.
-bool isCachedImage(const QString& path, qint64 limit)
+bool isCachedImage(const BoundedFolder& cache, const QString& name, qint64 limit)
 {
     BoundedFile file;
-    return file.open(path, limit);
+    return file.open(cache, name, limit);
 }
 
 // The largest image of each kind, in bytes.
@@ -258,10 +258,27 @@ UpdateEngine::UpdateEngine(UpdateVariant variant, QObject* parent)
 
 QString UpdateEngine::cacheDirectory() const
 {
-    const QString root = m_cacheRoot.isEmpty()
-                             ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-                             : m_cacheRoot;
-    return root + m_variant.cacheFolder;
+    return cacheRoot() + m_variant.cacheFolder;
+}
+
+QString UpdateEngine::cacheRoot() const
+{
+    return m_cacheRoot.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : m_cacheRoot;
+}
+
+// The user folder may be reached through links; the folders below it are ours.
+bool UpdateEngine::openCache(BoundedFolder* folder, bool create) const
+{
+    if (folder->open(cacheRoot(), m_variant.cacheFolder, create))
+        return true;
+    if (!folder->missing())
+        qWarning().noquote() << "Update cache refused:" << folder->problem();
+    return false;
+}
+
+QString UpdateEngine::imageFilePath() const
+{
+    return m_imageName.isEmpty() ? QString() : cacheDirectory() + QLatin1Char('/') + m_imageName;
 }
 
 QString UpdateEngine::catalogueUrl() const
@@ -349,41 +366,35 @@ void UpdateEngine::cancelDownload()
     emit requestCancelDownload();
 }
 
-QStringList UpdateEngine::cachedFiles() const
-{
-    QStringList names =
-        QDir(cacheDirectory()).entryList(QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Name);
-    names.erase(std::remove_if(names.begin(), names.end(),
-                               [this](const QString& name) {
-                                   return !isCachedImage(cacheDirectory() + QLatin1Char('/') + name, imageLimit());
-                               }),
-                names.end());
-    return names;
-}
-
-QStringList UpdateEngine::cacheEntries() const
+// Hidden entries are not the cache's.
+QStringList UpdateEngine::cachedFiles(const BoundedFolder& cache) const
 {
     QStringList names;
-    const QDir::Filters everything = QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot;
-    const QFileInfoList entries = QDir(cacheDirectory()).entryInfoList(everything, QDir::Name);
-    for (const QFileInfo& entry : entries) {
-        if (entry.isSymLink() || !entry.isDir())
-            names << entry.fileName();
+    for (const BoundedFolder::Entry& entry : cache.entries()) {
+        if (entry.kind == BoundedFolder::Kind::File && !entry.name.startsWith(QLatin1Char('.'))
+            && isCachedImage(cache, entry.name, imageLimit()))
+            names << entry.name;
     }
     return names;
 }
 
-void UpdateEngine::removeFile(const QString& path) const
+QStringList UpdateEngine::cacheEntries(const BoundedFolder& cache) const
 {
-    // Removing needs no write permission on the file itself; a read-only
-    // regular file is made writable for its owner only where removal needs it.
-    if (QFile::remove(path))
-        return;
-    // A hard link shares its permissions with a file elsewhere.
-    if (!BoundedFile::isOwnFile(path))
-        return;
-    QFile::setPermissions(path, QFileInfo(path).permissions() | QFile::WriteOwner | QFile::WriteUser);
-    QFile::remove(path);
+    QStringList names;
+    for (const BoundedFolder::Entry& entry : cache.entries()) {
+        if (entry.kind != BoundedFolder::Kind::Folder && !entry.name.startsWith(QLatin1Char('.')))
+            names << entry.name;
+    }
+    return names;
+}
+
+void UpdateEngine::dropTemporary()
+{
+    if (m_imageName.endsWith(kTemporarySuffix)) {
+        m_downloadFolder.remove(m_imageName);
+        m_imageName.clear();
+    }
+    m_downloadFolder.close();
 }
 
 HttpTransfer* UpdateEngine::currentSender() const
@@ -434,10 +445,11 @@ void UpdateEngine::dropTransfer()
 
 void UpdateEngine::onRequestCheckForUpdate()
 {
-    if (m_variant.sweepTemporaries) {
-        for (const QString& name : cacheEntries()) {
+    BoundedFolder cache;
+    if (m_variant.sweepTemporaries && openCache(&cache)) {
+        for (const QString& name : cacheEntries(cache)) {
             if (name.endsWith(kTemporarySuffix))
-                removeFile(cacheDirectory() + QLatin1Char('/') + name);
+                cache.remove(name);
         }
     }
     if (m_variant.silentProgressReset)
@@ -476,16 +488,19 @@ void UpdateEngine::onRequestDownloadUpdate()
         return;
     }
     m_noProgressTimer->start(m_noProgressTimeoutMs);
-    QDir().mkpath(cacheDirectory());
     m_imageFile.close();
-    m_imageFile.setFileName(cacheDirectory() + QLatin1Char('/') + m_latestVersion + m_variant.fileSuffix
-                            + kTemporarySuffix);
-    removeFile(m_imageFile.fileName());
-    // A new file only: never through a link left in its place.
-    m_writeFailed = !m_imageFile.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    m_imageName = m_latestVersion + m_variant.fileSuffix + kTemporarySuffix;
+    // A new file only, in the folder opened once: never through a link left
+    // in its place or at the folder.
+    m_writeFailed = !openCache(&m_downloadFolder, true);
+    if (!m_writeFailed) {
+        m_downloadFolder.remove(m_imageName);
+        m_writeFailed = !m_downloadFolder.create(m_imageName, &m_imageFile);
+    }
     if (m_writeFailed) {
-        qWarning() << "Cannot write" << m_imageFile.fileName() << m_imageFile.errorString();
-        m_imageFile.setFileName(QString());
+        qWarning() << "Cannot write" << imageFilePath() << m_imageFile.errorString();
+        m_imageName.clear();
+        m_downloadFolder.close();
         failRequest(kDamaged);
         return;
     }
@@ -719,9 +734,21 @@ void UpdateEngine::chooseLatest(const QList<Entry>& entries)
         m_imageUrl.clear();
 }
 
+bool UpdateEngine::isIntact(const BoundedFolder& cache, const QString& name) const
+{
+    return m_imageSha256.isEmpty() || sha256Of(cache, name, imageLimit()) == m_imageSha256;
+}
+
+bool UpdateEngine::hasCachedImage() const
+{
+    BoundedFolder cache;
+    return !m_imageName.isEmpty() && openCache(&cache) && isCachedImage(cache, m_imageName, imageLimit());
+}
+
 bool UpdateEngine::cachedImageIsIntact() const
 {
-    return m_imageSha256.isEmpty() || sha256Of(m_imageFile.fileName(), imageLimit()) == m_imageSha256;
+    BoundedFolder cache;
+    return openCache(&cache) && isIntact(cache, m_imageName);
 }
 
 void UpdateEngine::finishCatalogue()
@@ -736,15 +763,17 @@ void UpdateEngine::finishCatalogue()
     m_inflater.reset();
     chooseLatest(entries);
 
-    const QString cached = cacheDirectory() + QLatin1Char('/') + m_latestVersion + m_variant.fileSuffix;
-    bool cacheHit = isPlainVersion(m_latestVersion) && isCachedImage(cached, imageLimit())
+    const QString cached = m_latestVersion + m_variant.fileSuffix;
+    BoundedFolder cache;
+    bool cacheHit = isPlainVersion(m_latestVersion) && openCache(&cache)
+                    && isCachedImage(cache, cached, imageLimit())
                     && (!m_variant.cachedHitComparesInstalled || m_latestVersion != m_installedVersion);
     if (cacheHit) {
-        m_imageFile.setFileName(cached);
-        if (!cachedImageIsIntact()) {
-            qWarning() << "Cached image does not match the catalogue's digest:" << cached;
-            removeFile(cached);
-            m_imageFile.setFileName(QString());
+        m_imageName = cached;
+        if (!isIntact(cache, cached)) {
+            qWarning() << "Cached image does not match the catalogue's digest:" << imageFilePath();
+            cache.remove(cached);
+            m_imageName.clear();
             cacheHit = false;
         }
     }
@@ -762,10 +791,10 @@ void UpdateEngine::finishImage(const HttpTransfer* transfer)
 {
     if (!m_imageFile.flush())
         m_writeFailed = true;
+    const qint64 size = m_imageFile.size();
     m_imageFile.close();
-    const QString temporary = m_imageFile.fileName();
+    const QString temporary = m_imageName;
     const qint64 announced = transfer->contentLength();
-    const qint64 size = QFileInfo(temporary).size();
     QString problem;
     if (m_writeFailed)
         problem = QStringLiteral("write failed");
@@ -773,25 +802,22 @@ void UpdateEngine::finishImage(const HttpTransfer* transfer)
         problem = QStringLiteral("no bytes");
     else if (announced >= 0 && announced != size)
         problem = QStringLiteral("%1 bytes of %2").arg(size).arg(announced);
-    else if (!cachedImageIsIntact())
+    else if (!isIntact(m_downloadFolder, temporary))
         problem = QStringLiteral("digest differs from the catalogue's");
     const QString final = temporary.left(temporary.size() - kTemporarySuffix.size());
-    if (problem.isEmpty()) {
-        removeFile(final);
-        if (!QFile::rename(temporary, final))
-            problem = QStringLiteral("cannot rename to %1").arg(final);
-    }
+    if (problem.isEmpty() && !m_downloadFolder.rename(temporary, final))
+        problem = QStringLiteral("cannot rename to %1").arg(final);
     if (!problem.isEmpty()) {
         qWarning() << "Downloaded image refused:" << temporary << problem;
         failRequest(kDamaged);
         return;
     }
-    m_imageFile.setFileName(final);
-    const QString finalName = QFileInfo(final).fileName();
-    for (const QString& name : cacheEntries()) {
-        if (name != finalName)
-            removeFile(cacheDirectory() + QLatin1Char('/') + name);
+    m_imageName = final;
+    for (const QString& name : cacheEntries(m_downloadFolder)) {
+        if (name != final)
+            m_downloadFolder.remove(name);
     }
+    m_downloadFolder.close();
     if (m_variant.downloadedBeforeState) {
         emit updateDownloaded();
         setUpdateState(UploadUpdate);
@@ -812,10 +838,8 @@ void UpdateEngine::failRequest(const QString& message, Ending ending)
     m_progressTimer->stop();
     m_noProgressTimer->stop();
     m_imageFile.close();
-    if (imageRequest && m_imageFile.fileName().endsWith(kTemporarySuffix)) {
-        removeFile(m_imageFile.fileName());
-        m_imageFile.setFileName(QString());
-    }
+    if (imageRequest)
+        dropTemporary();
     if (m_variant.errorClearsAnnounced) {
         m_latestVersion.clear();
         m_installerInfo.clear();
@@ -846,7 +870,9 @@ void UpdateEngine::onCheckForCachedVersion()
 {
     QString best;
     QString bestName;
-    for (const QString& name : cachedFiles()) {
+    BoundedFolder cache;
+    openCache(&cache);
+    for (const QString& name : cachedFiles(cache)) {
         if (!name.endsWith(m_variant.fileSuffix))
             continue;
         const QString version = name.left(name.size() - m_variant.fileSuffix.size());
@@ -858,7 +884,7 @@ void UpdateEngine::onCheckForCachedVersion()
     if (best.isEmpty() || !isFirstGreaterThanSecond(best, m_installedVersion))
         return;
     m_latestVersion = best;
-    m_imageFile.setFileName(cacheDirectory() + QLatin1Char('/') + bestName);
+    m_imageName = bestName;
     m_imageSha256.clear();
     if (m_variant.errorClearsAnnounced) {
         setUpdateState(UploadUpdate);
@@ -914,8 +940,8 @@ void UpdateEngine::resetEngine()
     m_progressTimer->stop();
     m_busy = false;
     m_imageFile.close();
-    if (imageRequest && m_imageFile.fileName().endsWith(kTemporarySuffix))
-        removeFile(m_imageFile.fileName());
+    if (imageRequest)
+        dropTemporary();
     m_latestVersion.clear();
     m_installerInfo.clear();
     m_releaseDate.clear();
@@ -936,10 +962,14 @@ void UpdateEngine::resetEngine()
 void UpdateEngine::clearCache()
 {
     m_noProgressTimer->stop();
-    for (const QString& name : cacheEntries())
-        removeFile(cacheDirectory() + QLatin1Char('/') + name);
-    if (!m_transfer)
-        m_imageFile.setFileName(QString());
+    // Never through a linked folder. A download in flight keeps its name.
+    BoundedFolder cache;
+    if (openCache(&cache)) {
+        for (const QString& name : cacheEntries(cache))
+            cache.remove(name);
+    }
+    if (!m_imageName.endsWith(kTemporarySuffix))
+        m_imageName.clear();
     m_latestVersion.clear();
     m_installerInfo.clear();
     m_imageUrl.clear();

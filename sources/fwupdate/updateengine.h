@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "base/boundedfile.h"
 #include "fwupdate/catalogue.h"
 
 class HttpTransfer;
@@ -142,8 +143,11 @@ public:
     const UpdateVariant& variant() const { return m_variant; }
     // The image cache folder of this engine.
     QString cacheDirectory() const;
+    // Opens the cache folder once, never through a link below the user
+    // folder; with create, the missing folders are made.
+    bool openCache(BoundedFolder* folder, bool create = false) const;
     // The cached image being offered or loaded (empty when none).
-    QString imageFilePath() const { return m_imageFile.fileName(); }
+    QString imageFilePath() const;
     // The catalogue address: "http://" + the update host setting + the catalogue path.
     QString catalogueUrl() const;
     // Where the cache folders live (default: the user data folder).
@@ -205,6 +209,8 @@ protected:
 
     // Forgets the check or download in flight; announced unless the variant is silent.
     void resetEngine();
+    // The cached image is there, read under the rule.
+    bool hasCachedImage() const;
     // The cached image's digest matches the catalogue's (or none was given).
     bool cachedImageIsIntact() const;
 
@@ -235,6 +241,7 @@ private:
     // Checks a 200 answer's headers before its body; fails the request when refused.
     void checkHeaders(const HttpTransfer* transfer);
     qint64 imageLimit() const;
+    QString cacheRoot() const;
     void announceProgress();
     void chooseLatest(const QList<Entry>& entries);
     void finishCatalogue();
@@ -249,11 +256,13 @@ private:
     void failRequest(const QString& message, Ending ending = Ending::OfferCached);
     void endRequest();
     // The regular files of the cache folder (never links): the cached images.
-    QStringList cachedFiles() const;
+    QStringList cachedFiles(const BoundedFolder& cache) const;
     // Everything in the cache folder but folders, links included.
-    QStringList cacheEntries() const;
-    // Removes the entry itself: a link as a link, never what it points at.
-    void removeFile(const QString& path) const;
+    QStringList cacheEntries(const BoundedFolder& cache) const;
+    // The file name of cache matches the catalogue's digest (or none was given).
+    bool isIntact(const BoundedFolder& cache, const QString& name) const;
+    // Removes the download's temporary file, if any, and closes its folder.
+    void dropTemporary();
     void setDownloadInProgress(bool inProgress);
     void setProgress(float progress);
     void emitVersion();
@@ -280,6 +289,11 @@ private:
     QTimer* m_progressTimer = nullptr;
     QElapsedTimer m_progressClock;
     QFile m_imageFile;
+    // The image's name in the cache folder: the download's temporary file,
+    // then the cached image (empty when none).
+    QString m_imageName;
+    // The cache folder a download writes into, open while it runs.
+    BoundedFolder m_downloadFolder;
     bool m_writeFailed = false;
     QString m_imageUrl;
     QString m_imageSha256;

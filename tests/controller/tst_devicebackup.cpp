@@ -2,6 +2,7 @@
 // processor packs its archive into the root of a real FTP server.
 
 #include "backupdialogs.h"
+#include "fifowriter.h"
 #include "controller/devicebackup.h"
 #include "communication/datafromdevice.h"
 #include "communication/ftpclientthread.h"
@@ -10,6 +11,8 @@
 #include "svdefaults_backup.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -239,6 +242,66 @@ Item {
         QVERIFY(rig.restart.wait(testsupport::WaitMs));
         QVERIFY(waitForLine(*rig.sim, ShutdownSet));
         QCOMPARE(rig.errors.count(), 0);
+    }
+
+    // The picked file is read under the file rule: a link is followed, but
+    // only to a regular file within the bound. Anything else is refused
+    // within the call (the window never waits on the file), with its reason,
+    // and nothing reaches the processor.
+    void pickedBackupFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason"); // empty: restored
+        QTest::newRow("link to a backup") << "link" << "";
+        QTest::newRow("FIFO") << "fifo" << "is not a regular file";
+        QTest::newRow("link to a device") << "device" << "is not a regular file";
+        QTest::newRow("folder") << "folder" << "is not a regular file";
+        QTest::newRow("larger than any backup") << "large" << "is larger than 256 MiB";
+    }
+    void pickedBackupFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        Rig rig;
+        const QByteArray archive = BackupPacker::storedZip({ { QStringLiteral("svs.json"), QByteArray(5000, 's') } });
+        const QString picked = rig.file(QStringLiteral("x.back"));
+        std::unique_ptr<FifoWriter> fifo;
+        if (kind == QLatin1String("link")) {
+            writeFile(rig.file(QStringLiteral("elsewhere/saved")), archive);
+            QVERIFY(QFile::link(rig.file(QStringLiteral("elsewhere/saved")), picked));
+        } else if (kind == QLatin1String("fifo")) {
+            // Its writer comes and goes: a blocking reader would get an empty file.
+            fifo = std::make_unique<FifoWriter>(picked);
+            QVERIFY(fifo->ok());
+        } else if (kind == QLatin1String("device")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), picked));
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(picked));
+        } else {
+            writeFile(picked, archive);
+            QVERIFY(QFile::resize(picked, DeviceBackup::MaxBackupBytes + 1));
+        }
+        rig.dialogs->openName = picked;
+        const QByteArray remoteBefore = "the processor's own archive";
+        rig.ftp.write(Archive, remoteBefore);
+
+        QElapsedTimer clock;
+        clock.start();
+        rig.backup.restore();
+        if (reason.isEmpty()) {
+            QVERIFY(rig.restored.wait(testsupport::WaitMs));
+            QCOMPARE(rig.ftp.read(Archive), archive);
+            QCOMPARE(rig.errors.count(), 0);
+            return;
+        }
+        QCOMPARE(rig.errors.count(), 1);
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(rig.errors.at(0).at(0).toInt(), int(DeviceBackup::RestoreError));
+        QCOMPARE(rig.errors.at(0).at(1).toString(), QStringLiteral("Error in reading content. The file %1.").arg(reason));
+        QVERIFY(rig.oneError());
+        QCOMPARE(rig.ftp.commands("USER"), QStringList());
+        QCOMPARE(rig.ftp.read(Archive), remoteBefore);
+        QCOMPARE(rig.backup.operation(), int(DeviceBackup::Idle));
     }
 
     // The time-out aborts the hanging download, so a new backup runs at once.

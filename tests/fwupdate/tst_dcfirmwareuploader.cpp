@@ -6,6 +6,7 @@
 #include "desktopcontrollersim.h"
 #include "fwupdate/dcfirmwareupdater.h"
 #include "fwupdate/dcfirmwareuploader.h"
+#include "linkedfolder.h"
 #include "sessionfixture.h"
 
 #include <QElapsedTimer>
@@ -289,6 +290,44 @@ private slots:
         QCOMPARE(controller.imageLink().bytesReceived, atFailure.bytesReceived);
         QCOMPARE(done.count(), 0);
         QCOMPARE(controller.imagesReceived(), 0);
+    }
+
+    // A single-link image in a folder elsewhere, reached through a link at the
+    // cache folder or at a folder of its path: not loaded, nothing sent.
+    void linkedCacheFolderIsNotRead_data()
+    {
+        QTest::addColumn<QString>("linked"); // below the user folder
+        QTest::newRow("controller cache") << "Download/FWUpdate/Controller";
+        QTest::newRow("processor cache around it") << "Download/FWUpdate";
+        QTest::newRow("download folder") << "Download";
+    }
+    void linkedCacheFolderIsNotRead()
+    {
+        QFETCH(QString, linked);
+        QTemporaryDir root;
+        QTemporaryDir outside;
+        const QString there =
+            linkFolderAway(root.path(), linked, outside.path(), QStringLiteral("Download/FWUpdate/Controller"));
+        QVERIFY(!there.isEmpty());
+        QFile file(there + "/1.0.10");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(image(10000));
+        file.close();
+        DCFirmwareUpdater::instance()->setCacheRoot(root.path());
+        QVERIFY(QFile::exists(DCFirmwareUpdater::instance()->cacheDirectory() + "/1.0.10"));
+
+        FakeController fake;
+        QVERIFY(fake.ok());
+        DCFirmwareUploader loader;
+        QSignalSpy done(&loader, &DCFirmwareUploader::uploadDone);
+        QSignalSpy errors(&loader, &DCFirmwareUploader::error);
+        loader.upload(DeviceAddress, QStringLiteral("1.0.10"));
+        DCFirmwareUpdater::instance()->setCacheRoot(cache.path());
+        QTRY_COMPARE(errors.count(), 1);
+        QCOMPARE(errors.first().first().toString(), QStringLiteral("Firmware file not found"));
+        QTRY_VERIFY(loader.findChildren<ControllerHandle*>().isEmpty());
+        QCOMPARE(done.count(), 0);
+        QCOMPARE(fake.received, QByteArray());
     }
 
     void failures_data()

@@ -8,6 +8,7 @@
 #include "ftpserverfixture.h"
 #include "fwupdate/firmwareupdater.h"
 #include "fwupdate/fwupdateuploader.h"
+#include "linkedfolder.h"
 #include "sessionfixture.h"
 
 #include <QElapsedTimer>
@@ -121,6 +122,38 @@ private slots:
         QVERIFY(roundTrip(loader.ftpWorker()));
         QCOMPARE(errors.count(), 1);
         QCOMPARE(done.count(), 0);
+    }
+
+    // A single-link image in a folder elsewhere, reached through a link at the
+    // cache folder or at a folder of its path: not loaded, nothing sent.
+    void linkedCacheFolderIsNotRead_data()
+    {
+        QTest::addColumn<QString>("linked"); // below the user folder
+        QTest::newRow("cache folder") << "Download/FWUpdate";
+        QTest::newRow("download folder") << "Download";
+    }
+    void linkedCacheFolderIsNotRead()
+    {
+        QFETCH(QString, linked);
+        QTemporaryDir root;
+        QTemporaryDir outside;
+        const QString there = linkFolderAway(root.path(), linked, outside.path(), QStringLiteral("Download/FWUpdate"));
+        QVERIFY(!there.isEmpty());
+        writeFile(there + "/1.2.3", image(1000));
+        FirmwareUpdater::instance()->setCacheRoot(root.path());
+        QCOMPARE(readFile(FirmwareUpdater::instance()->cacheDirectory() + "/1.2.3"), image(1000));
+
+        FtpServer ftp(DeviceAddress, AUTHENTICATION);
+        FwUpdateUploader loader;
+        loader.ftpWorker()->setPacingMs(0);
+        QSignalSpy errors(&loader, &FwUpdateUploader::error);
+        loader.upload(QStringLiteral("1.2.3"));
+        FirmwareUpdater::instance()->setCacheRoot(cache.path());
+        QTRY_COMPARE(errors.count(), 1);
+        QCOMPARE(errors.first().first().toString(), QStringLiteral("Error in reading content."));
+        QVERIFY(roundTrip(loader.ftpWorker()));
+        QCOMPARE(ftp.commands("USER"), QStringList());
+        QCOMPARE(ftp.commands("STOR"), QStringList());
     }
 
     // Leaving the page mid-transfer destroys the loader: the transfer ends

@@ -9,6 +9,7 @@
 #include "ftpserverfixture.h"
 #include "httpserverfixture.h"
 #include "loopprobe.h"
+#include "linkedfolder.h"
 
 #include <algorithm>
 
@@ -900,6 +901,113 @@ private slots:
         QVERIFY(!QFile::exists(processorCache() + "/1.2.20"));
         QCOMPARE(readFile(secret), QByteArray("private"));
         QCOMPARE(QFile::permissions(secret), permissions);
+    }
+
+    // A cache folder, or a folder of its path below the user folder, that is
+    // a link to a folder elsewhere: a single-link file there named as the
+    // newest version is neither the check's cached image nor the fallback's,
+    // no download writes there, emptying the cache leaves it, and an
+    // installer offered before the swap is not opened through it.
+    void linkedCacheFoldersAreNotUsed_data()
+    {
+        QTest::addColumn<QString>("linked"); // below the user folder
+        QTest::addColumn<QString>("kind"); // processor, controller, application
+        QTest::addColumn<QString>("file"); // the cached image's name
+        QTest::newRow("processor cache") << "Download/FWUpdate" << "processor" << "1.2.20";
+        QTest::newRow("download folder") << "Download" << "processor" << "1.2.20";
+        QTest::newRow("controller cache") << "Download/FWUpdate/Controller" << "controller" << "1.0.10";
+        QTest::newRow("controller cache in a linked folder") << "Download/FWUpdate" << "controller" << "1.0.10";
+        QTest::newRow("application cache") << "Download/AppUpdate" << "application" << "1.2.14.dmg";
+    }
+    void linkedCacheFoldersAreNotUsed()
+    {
+        QFETCH(QString, linked);
+        QFETCH(QString, kind);
+        QFETCH(QString, file);
+        const bool controller = kind == QLatin1String("controller");
+        const bool application = kind == QLatin1String("application");
+        UpdateEngine* engine = controller ? static_cast<UpdateEngine*>(DCFirmwareUpdater::instance())
+                               : application ? static_cast<UpdateEngine*>(ApplicationUpdater::instance())
+                                             : FirmwareUpdater::instance();
+        const QString version = application ? file.chopped(4) : file;
+        if (application)
+            server->serve(kProcessorCatalogue, catalogue("Tessaline", "Sorellan24", "0x2",
+                                                         {{version, server->url("/img"), "Platform=\"Mac\""}}));
+        else if (controller)
+            server->serve(kControllerCatalogue,
+                          catalogue("Sorellan24", "DesktopController", "0x3", {{version, server->url("/img"), ""}}));
+        else
+            server->serve(kProcessorCatalogue,
+                          catalogue("Tessaline", "Sorellan24", "0x1", {{version, server->url("/img"), ""}}));
+        server->serve("/img", image(20000, 3));
+        FirmwareUpdater::instance()->setFirmwareVersion(QStringLiteral("1.2.13"));
+
+        // What the cache folder would hold, elsewhere.
+        const QString cacheFolder = engine->cacheDirectory();
+        QTemporaryDir outside;
+        const QString target = outside.filePath(QStringLiteral("target"));
+        const QString there = testsupport::linkFolderAway(cache->path(), linked, target,
+                                                          cacheFolder.mid(cache->path().size() + 1));
+        QVERIFY(!there.isEmpty());
+        writeFile(there + "/" + file, "outside");
+        const auto outsideIntact = [&] {
+            return QDir(there).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                       == QStringList { file }
+                   && readFile(there + "/" + file) == "outside";
+        };
+        QCOMPARE(readFile(cacheFolder + "/" + file), QByteArray("outside"));
+
+        EventLog log(engine);
+        const auto check = [&] {
+            log.events.clear();
+            engine->checkForUpdate();
+            return QTest::qWaitFor([&] { return log.ended(); }, testsupport::WaitMs);
+        };
+        QVERIFY(check());
+        QCOMPARE(log.only("error"), QStringList());
+        QCOMPARE(engine->updateState(), UpdateEngine::DownloadUpdate);
+
+        log.events.clear();
+        engine->downLoadUpdate();
+        QTRY_VERIFY(log.ended());
+        QCOMPARE(log.only("error"), QStringList { "error:" + kDamaged });
+        QCOMPARE(log.only("downloaded"), QStringList());
+        QVERIFY(outsideIntact());
+
+        if (!controller) {
+            server->close();
+            QVERIFY(check());
+            QCOMPARE(log.only("error"), QStringList { "error:" + kConnectFailed });
+            QVERIFY(testsupport::roundTrip(engine));
+            QVERIFY(!log.events.contains("cached:"));
+            QCOMPARE(engine->updateState(), UpdateEngine::CheckForUpdate);
+        }
+
+        clearCacheOf(engine);
+        QVERIFY(outsideIntact());
+
+        if (application) {
+            // Offered from the real folder, then the folder swapped for the link.
+            QVERIFY(QFile::remove(cache->filePath(linked)));
+            writeFile(cacheFolder + "/" + file, "inside");
+            QVERIFY(check());
+            QTRY_COMPARE(engine->updateState(), UpdateEngine::InstallUpdate);
+            QVERIFY(QDir(cacheFolder).removeRecursively());
+            QVERIFY(QFile::link(target, cache->filePath(linked)));
+            ApplicationUpdater* app = ApplicationUpdater::instance();
+            QList<QUrl> opened;
+            app->setInstallerLauncher([&](const QUrl& u) {
+                opened << u;
+                return true;
+            });
+            app->setQuitAction([] {});
+            log.events.clear();
+            app->installUpdate();
+            QTRY_COMPARE(log.only("error"), QStringList { "error:The installer could not be opened." });
+            QCOMPARE(opened, QList<QUrl>());
+            app->setInstallerLauncher([](const QUrl& u) { return QDesktopServices::openUrl(u); });
+            app->setQuitAction([] { QCoreApplication::quit(); });
+        }
     }
 
     // A catalogue of 95 000 empty revisions, just under the limit: nothing

@@ -435,6 +435,12 @@ private slots:
         const QByteArray liveName = QFile::encodeName(live);
         const QByteArray asideName = QFile::encodeName(store() + "/3/.aside");
         const QByteArray target = QFile::encodeName(elsewhere);
+        // Every tenth import runs while the swapper holds the real folder in
+        // place: at least those read the preset whole.
+        constexpr int Runs = 300;
+        constexpr int HeldEvery = 10;
+        enum Hold { Swapping, Asked, Holding };
+        std::atomic<int> hold{ Swapping };
         std::atomic<bool> stop{ false };
         std::atomic<int> swaps{ 0 };
         std::atomic<bool> failed{ false };
@@ -452,13 +458,27 @@ private slots:
                     return;
                 }
                 ++swaps;
+                int asked = Asked;
+                if (hold.compare_exchange_strong(asked, Holding)) {
+                    while (hold == Holding && !stop)
+                        std::this_thread::yield();
+                }
                 std::this_thread::yield();
             }
         });
         while (swaps == 0 && !failed)
             std::this_thread::yield();
-        for (int run = 0; run < 300; ++run)
+        for (int run = 0; run < Runs; ++run) {
+            const bool held = run % HeldEvery == 0;
+            if (held) {
+                hold = Asked;
+                while (hold != Holding && !failed)
+                    std::this_thread::yield();
+            }
             model.transfer("Live");
+            if (held)
+                hold = Swapping;
+        }
         stop = true;
         swapper.join();
         QVERIFY(!failed);
@@ -466,17 +486,21 @@ private slots:
         // Read through the link, or partly from a folder gone meanwhile.
         int outside = 0;
         int partial = 0;
+        int whole = 0;
         for (const QList<QVariant>& emitted : texts) {
             const QStringList list = emitted.first().toStringList();
             if (list.contains(QStringLiteral("OUTSIDE")))
                 ++outside;
-            else if (list.count(QStringLiteral("inside")) != 31)
+            else if (list.size() != 31 || list.count(QStringLiteral("inside")) != 31)
                 ++partial;
+            else
+                ++whole;
         }
-        qInfo() << texts.count() << "imports read," << errors.count() << "refused," << swaps << "swaps";
+        qInfo() << whole << "imports read," << errors.count() << "refused," << swaps << "swaps";
         QCOMPARE(outside, 0);
         QCOMPARE(partial, 0);
-        QCOMPARE(texts.count() + errors.count(), 300);
+        QVERIFY2(whole >= Runs / HeldEvery, qPrintable(QString::number(whole)));
+        QCOMPARE(texts.count() + errors.count(), Runs);
         QDir(elsewhere).removeRecursively();
     }
 
