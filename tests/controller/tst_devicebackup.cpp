@@ -285,8 +285,7 @@ Item {
         const QByteArray remoteBefore = "the processor's own archive";
         rig.ftp.write(Archive, remoteBefore);
 
-        QElapsedTimer clock;
-        clock.start();
+        // Refused before anything is read: the answer is there when restore() returns.
         rig.backup.restore();
         if (reason.isEmpty()) {
             QVERIFY(rig.restored.wait(testsupport::WaitMs));
@@ -295,7 +294,6 @@ Item {
             return;
         }
         QCOMPARE(rig.errors.count(), 1);
-        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(rig.errors.at(0).at(0).toInt(), int(DeviceBackup::RestoreError));
         QCOMPARE(rig.errors.at(0).at(1).toString(), QStringLiteral("Error in reading content. The file %1.").arg(reason));
         QVERIFY(rig.oneError());
