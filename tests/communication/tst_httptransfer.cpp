@@ -235,7 +235,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         delete transfer;
-        QVERIFY2(clock.elapsed() < 1000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < testsupport::scaledWaitMs(1000), qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
         QTRY_VERIFY2_WITH_TIMEOUT(server.openConnections() == 0, "the connection is still open",
                                   testsupport::scaledWaitMs(3000));
     }
