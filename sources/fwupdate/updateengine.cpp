@@ -534,39 +534,34 @@ void UpdateEngine::onHeaders()
 
 void UpdateEngine::checkHeaders(const HttpTransfer* transfer)
 {
+    // Each header's lines together, as one list.
     const QByteArray encoding = transfer->header("Content-Encoding");
-    // libcurl removes chunking only: any other transfer coding stays in the body.
     const QByteArray codings = transfer->header("Transfer-Encoding");
-    const bool codedInTransfer = !HttpHead::isChunkedOnly(codings);
+    const QByteArray lengths = transfer->header("Content-Length");
     const qint64 length = transfer->contentLength();
-    if (m_transferKind == TransferKind::Catalogue) {
-        QString problem;
-        if (length > MaxCatalogueBytes)
-            problem = QStringLiteral("announced %1 bytes, more than %2").arg(length).arg(MaxCatalogueBytes);
-        else if (codedInTransfer)
-            problem = QStringLiteral("sent in the transfer coding %1").arg(QString::fromLatin1(codings.left(40)));
-        if (!problem.isEmpty()) {
-            qWarning().noquote() << "Update catalogue refused:" << problem;
-            failRequest(kParseFailed);
-            return;
-        }
-        if (!HttpHead::isIdentity(encoding))
-            m_inflater = std::make_unique<Inflater>();
-        return;
-    }
+    const bool catalogue = m_transferKind == TransferKind::Catalogue;
+    const qint64 limit = catalogue ? MaxCatalogueBytes : imageLimit();
     QString problem;
-    if (!HttpHead::isIdentity(encoding))
-        problem = QStringLiteral("encoded as %1").arg(QString::fromLatin1(encoding.left(40)));
-    else if (codedInTransfer)
+    // Lengths that differ leave the body's end unknown.
+    if (length < 0 && !lengths.isEmpty())
+        problem = QStringLiteral("announced the lengths %1").arg(QString::fromLatin1(lengths.left(40)));
+    else if (length > limit)
+        problem = QStringLiteral("announced %1 bytes, more than %2").arg(length).arg(limit);
+    // libcurl removes chunking only: any other transfer coding stays in the body.
+    else if (!HttpHead::isChunkedOnly(codings))
         problem = QStringLiteral("sent in the transfer coding %1").arg(QString::fromLatin1(codings.left(40)));
-    else if (length > imageLimit())
-        problem = QStringLiteral("announced %1 bytes, more than %2").arg(length).arg(imageLimit());
+    // A compressed catalogue is inflated within its limit; an image is taken only as it is.
+    else if (!catalogue && !HttpHead::isIdentity(encoding))
+        problem = QStringLiteral("encoded as %1").arg(QString::fromLatin1(encoding.left(40)));
     if (!problem.isEmpty()) {
-        qWarning() << "Downloaded image refused:" << problem;
-        failRequest(kDamaged);
+        qWarning().noquote() << (catalogue ? "Update catalogue refused:" : "Downloaded image refused:") << problem;
+        failRequest(catalogue ? kParseFailed : kDamaged);
         return;
     }
-    m_expected = length;
+    if (catalogue && !HttpHead::isIdentity(encoding))
+        m_inflater = std::make_unique<Inflater>();
+    if (!catalogue)
+        m_expected = length;
 }
 
 void UpdateEngine::onBody(const QByteArray& bytes)
