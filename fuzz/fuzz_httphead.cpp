@@ -1,7 +1,7 @@
 // Feeds an answer's header block, a line at a time as the HTTP client hands
 // it over, to HttpHead: it never holds more than its cap, the status is a
 // three-digit code or 0, a length is a number or -1, and the coding checks
-// read any header value.
+// read any header value, a header over several lines as one list.
 
 #include "communication/httphead.h"
 
@@ -36,14 +36,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (head.contentLength() < -1)
         std::abort();
+    const bool identity = HttpHead::isIdentity(head.header("Content-Encoding"));
+    const bool chunkedOnly = HttpHead::isChunkedOnly(head.header("Transfer-Encoding"));
+    // A header over several lines is one list: refused when any line is.
     for (const auto& header : head.headers()) {
         if (header.first.isEmpty() || header.first != header.first.toLower())
             std::abort();
-        HttpHead::isIdentity(header.second);
-        HttpHead::isChunkedOnly(header.second);
+        if (header.first == "content-encoding" && identity && !HttpHead::isIdentity(header.second))
+            std::abort();
+        if (header.first == "transfer-encoding" && chunkedOnly && !HttpHead::isChunkedOnly(header.second))
+            std::abort();
     }
-    const bool identity = HttpHead::isIdentity(head.header("Content-Encoding"));
-    const bool chunkedOnly = HttpHead::isChunkedOnly(head.header("Transfer-Encoding"));
     if (head.header("Content-Encoding").isEmpty() && !identity)
         std::abort();
     if (head.header("Transfer-Encoding").isEmpty() && !chunkedOnly)

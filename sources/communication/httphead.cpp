@@ -38,39 +38,55 @@ void HttpHead::clear()
 QByteArray HttpHead::header(const QByteArray& name) const
 {
     const QByteArray key = name.toLower();
-    for (auto it = m_headers.crbegin(); it != m_headers.crend(); ++it) {
-        if (it->first == key)
-            return it->second;
+    QByteArray value;
+    bool found = false;
+    for (const auto& header : m_headers) {
+        if (header.first != key)
+            continue;
+        if (found)
+            value += ", ";
+        value += header.second;
+        found = true;
     }
-    return QByteArray();
+    return value;
 }
 
 qint64 HttpHead::contentLength() const
 {
-    const QByteArray value = header("Content-Length");
-    if (value.isEmpty() || value.size() > 18)
-        return -1;
-    for (const char c : value) {
-        if (c < '0' || c > '9')
+    // Repeated lines count only when they all say the same.
+    qint64 length = -1;
+    for (const QByteArray& item : header("Content-Length").split(',')) {
+        const QByteArray value = item.trimmed();
+        if (value.isEmpty() || value.size() > 18)
             return -1;
+        for (const char c : value) {
+            if (c < '0' || c > '9')
+                return -1;
+        }
+        const qint64 itemLength = value.toLongLong();
+        if (length >= 0 && itemLength != length)
+            return -1;
+        length = itemLength;
     }
-    bool ok = false;
-    const qint64 length = value.toLongLong(&ok);
-    return ok ? length : -1;
+    return length;
+}
+
+bool HttpHead::onlyCoding(const QByteArray& list, const QByteArray& token)
+{
+    for (const QByteArray& coding : list.split(',')) {
+        const QByteArray c = coding.trimmed().toLower();
+        if (!c.isEmpty() && c != token)
+            return false;
+    }
+    return true;
 }
 
 bool HttpHead::isIdentity(const QByteArray& contentEncoding)
 {
-    const QByteArray e = contentEncoding.trimmed().toLower();
-    return e.isEmpty() || e == "identity";
+    return onlyCoding(contentEncoding, "identity");
 }
 
 bool HttpHead::isChunkedOnly(const QByteArray& transferEncoding)
 {
-    for (const QByteArray& coding : transferEncoding.split(',')) {
-        const QByteArray c = coding.trimmed().toLower();
-        if (!c.isEmpty() && c != "chunked")
-            return false;
-    }
-    return true;
+    return onlyCoding(transferEncoding, "chunked");
 }

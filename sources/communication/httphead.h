@@ -30,19 +30,25 @@ public:
     int status() const { return m_status; }
     bool isComplete() const { return m_complete; }
     int bytes() const { return m_bytes; }
-    // The last value of a header (the name in any case); empty when none.
+    // A header's value (the name in any case); empty when none. A header
+    // written over several lines is one list, its lines joined by ", ".
     QByteArray header(const QByteArray& name) const;
-    // The announced Content-Length, -1 when none or not a plain number.
+    // The announced Content-Length: -1 when none, not a plain number, or
+    // repeated with values that differ.
     qint64 contentLength() const;
     QList<std::pair<QByteArray, QByteArray>> headers() const { return m_headers; }
 
-    // A Content-Encoding that leaves the body as it is: none or "identity".
+    // A Content-Encoding list that leaves the body as it is: no coding but
+    // "identity" (any case).
     static bool isIdentity(const QByteArray& contentEncoding);
-    // A Transfer-Encoding naming no coding but "chunked", which the client
-    // library removes; any other leaves its bytes in the body.
+    // A Transfer-Encoding list naming no coding but "chunked", which the
+    // client library removes; any other leaves its bytes in the body.
     static bool isChunkedOnly(const QByteArray& transferEncoding);
 
 private:
+    // Every item of a comma-separated list, trimmed and lowered, is empty or token.
+    static bool onlyCoding(const QByteArray& list, const QByteArray& token);
+
     QList<std::pair<QByteArray, QByteArray>> m_headers;
     int m_status = 0;
     int m_bytes = 0;

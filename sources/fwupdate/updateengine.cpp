@@ -1,17 +1,14 @@
 #include "fwupdate/updateengine.h"
 #include "fwupdate/versionorder.h"
 
-#include "base/boundedfile.h"
 #include "base/constants.h"
 #include "base/persistency.h"
 #include "communication/httptransfer.h"
 
-#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
@@ -37,7 +34,7 @@ const QString kConnectionLost =
 const QString kDamaged = QStringLiteral("The downloaded update is incomplete or damaged. Please try again.");
 const QString kRedirected = QStringLiteral("The update server answered with a redirect to another address, "
                                            "which is not followed. Please contact customer care.");
-const QString kTemporarySuffix = QStringLiteral(".tmp");
+const QString kTemporarySuffix = UpdateCache::temporarySuffix();
 const QString kBrand = QStringLiteral("Velmor");
 
 QString messageFor(QNetworkReply::NetworkError code)
@@ -136,30 +133,6 @@ QNetworkReply::NetworkError errorFor(const HttpTransfer* transfer)
     }
 }
 
-// Read as a cached image: an own file (see isCachedImage) within limit.
-QString sha256Of(const BoundedFolder& cache, const QString& name, qint64 limit)
-{
-    BoundedFile file;
-    if (!file.open(cache, name, limit))
-        return QString();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    QByteArray piece;
-    do {
-        if (!file.read(64 * 1024, &piece))
-            return QString();
-        hash.addData(piece);
-    } while (!piece.isEmpty());
-    return QString::fromLatin1(hash.result().toHex());
-}
-
-// Only a regular file of the cache that is not a link, has a single link (a
-// hard link may be anyone's file) and is within the image limit is a cached image.
-bool isCachedImage(const BoundedFolder& cache, const QString& name, qint64 limit)
-{
-    BoundedFile file;
-    return file.open(cache, name, limit);
-}
-
 // The largest image of each kind, in bytes.
 constexpr struct
 {
@@ -234,6 +207,7 @@ UpdateEngine::~UpdateEngine() = default;
 UpdateEngine::UpdateEngine(UpdateVariant variant, QObject* parent)
     : QObject(parent)
     , m_variant(std::move(variant))
+    , m_cache(m_variant.cacheFolder, m_variant.fileSuffix, maxImageBytes(m_variant.kind))
     , m_validationMode(m_variant.validationAtStart)
 {
     const auto singleShot = [this](void (UpdateEngine::*slot)()) {
@@ -258,22 +232,12 @@ UpdateEngine::UpdateEngine(UpdateVariant variant, QObject* parent)
 
 QString UpdateEngine::cacheDirectory() const
 {
-    return cacheRoot() + m_variant.cacheFolder;
+    return m_cache.directory();
 }
 
-QString UpdateEngine::cacheRoot() const
-{
-    return m_cacheRoot.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) : m_cacheRoot;
-}
-
-// The user folder may be reached through links; the folders below it are ours.
 bool UpdateEngine::openCache(BoundedFolder* folder, bool create) const
 {
-    if (folder->open(cacheRoot(), m_variant.cacheFolder, create))
-        return true;
-    if (!folder->missing())
-        qWarning().noquote() << "Update cache refused:" << folder->problem();
-    return false;
+    return m_cache.open(folder, create);
 }
 
 QString UpdateEngine::imageFilePath() const
@@ -366,28 +330,6 @@ void UpdateEngine::cancelDownload()
     emit requestCancelDownload();
 }
 
-// Hidden entries are not the cache's.
-QStringList UpdateEngine::cachedFiles(const BoundedFolder& cache) const
-{
-    QStringList names;
-    for (const BoundedFolder::Entry& entry : cache.entries()) {
-        if (entry.kind == BoundedFolder::Kind::File && !entry.name.startsWith(QLatin1Char('.'))
-            && isCachedImage(cache, entry.name, imageLimit()))
-            names << entry.name;
-    }
-    return names;
-}
-
-QStringList UpdateEngine::cacheEntries(const BoundedFolder& cache) const
-{
-    QStringList names;
-    for (const BoundedFolder::Entry& entry : cache.entries()) {
-        if (entry.kind != BoundedFolder::Kind::Folder && !entry.name.startsWith(QLatin1Char('.')))
-            names << entry.name;
-    }
-    return names;
-}
-
 void UpdateEngine::dropTemporary()
 {
     if (m_imageName.endsWith(kTemporarySuffix)) {
@@ -445,13 +387,8 @@ void UpdateEngine::dropTransfer()
 
 void UpdateEngine::onRequestCheckForUpdate()
 {
-    BoundedFolder cache;
-    if (m_variant.sweepTemporaries && openCache(&cache)) {
-        for (const QString& name : cacheEntries(cache)) {
-            if (name.endsWith(kTemporarySuffix))
-                cache.remove(name);
-        }
-    }
+    if (m_variant.sweepTemporaries)
+        m_cache.sweepTemporaries();
     if (m_variant.silentProgressReset)
         m_progress = 0;
     m_noProgressTimer->start(m_noProgressTimeoutMs);
@@ -534,39 +471,34 @@ void UpdateEngine::onHeaders()
 
 void UpdateEngine::checkHeaders(const HttpTransfer* transfer)
 {
+    // Each header's lines together, as one list.
     const QByteArray encoding = transfer->header("Content-Encoding");
-    // libcurl removes chunking only: any other transfer coding stays in the body.
     const QByteArray codings = transfer->header("Transfer-Encoding");
-    const bool codedInTransfer = !HttpHead::isChunkedOnly(codings);
+    const QByteArray lengths = transfer->header("Content-Length");
     const qint64 length = transfer->contentLength();
-    if (m_transferKind == TransferKind::Catalogue) {
-        QString problem;
-        if (length > MaxCatalogueBytes)
-            problem = QStringLiteral("announced %1 bytes, more than %2").arg(length).arg(MaxCatalogueBytes);
-        else if (codedInTransfer)
-            problem = QStringLiteral("sent in the transfer coding %1").arg(QString::fromLatin1(codings.left(40)));
-        if (!problem.isEmpty()) {
-            qWarning().noquote() << "Update catalogue refused:" << problem;
-            failRequest(kParseFailed);
-            return;
-        }
-        if (!HttpHead::isIdentity(encoding))
-            m_inflater = std::make_unique<Inflater>();
-        return;
-    }
+    const bool catalogue = m_transferKind == TransferKind::Catalogue;
+    const qint64 limit = catalogue ? MaxCatalogueBytes : imageLimit();
     QString problem;
-    if (!HttpHead::isIdentity(encoding))
-        problem = QStringLiteral("encoded as %1").arg(QString::fromLatin1(encoding.left(40)));
-    else if (codedInTransfer)
+    // Lengths that differ leave the body's end unknown.
+    if (length < 0 && !lengths.isEmpty())
+        problem = QStringLiteral("announced the lengths %1").arg(QString::fromLatin1(lengths.left(40)));
+    else if (length > limit)
+        problem = QStringLiteral("announced %1 bytes, more than %2").arg(length).arg(limit);
+    // libcurl removes chunking only: any other transfer coding stays in the body.
+    else if (!HttpHead::isChunkedOnly(codings))
         problem = QStringLiteral("sent in the transfer coding %1").arg(QString::fromLatin1(codings.left(40)));
-    else if (length > imageLimit())
-        problem = QStringLiteral("announced %1 bytes, more than %2").arg(length).arg(imageLimit());
+    // A compressed catalogue is inflated within its limit; an image is taken only as it is.
+    else if (!catalogue && !HttpHead::isIdentity(encoding))
+        problem = QStringLiteral("encoded as %1").arg(QString::fromLatin1(encoding.left(40)));
     if (!problem.isEmpty()) {
-        qWarning() << "Downloaded image refused:" << problem;
-        failRequest(kDamaged);
+        qWarning().noquote() << (catalogue ? "Update catalogue refused:" : "Downloaded image refused:") << problem;
+        failRequest(catalogue ? kParseFailed : kDamaged);
         return;
     }
-    m_expected = length;
+    if (catalogue && !HttpHead::isIdentity(encoding))
+        m_inflater = std::make_unique<Inflater>();
+    if (!catalogue)
+        m_expected = length;
 }
 
 void UpdateEngine::onBody(const QByteArray& bytes)
@@ -593,9 +525,14 @@ bool UpdateEngine::takeCatalogueBytes(const QByteArray& bytes)
     return true;
 }
 
+void UpdateEngine::setImageLimit(qint64 bytes)
+{
+    m_cache.setImageLimit(bytes > 0 ? bytes : maxImageBytes(m_variant.kind));
+}
+
 qint64 UpdateEngine::imageLimit() const
 {
-    return m_imageLimit > 0 ? m_imageLimit : maxImageBytes(m_variant.kind);
+    return m_cache.imageLimit();
 }
 
 bool UpdateEngine::takeImageBytes(const QByteArray& bytes)
@@ -734,21 +671,14 @@ void UpdateEngine::chooseLatest(const QList<Entry>& entries)
         m_imageUrl.clear();
 }
 
-bool UpdateEngine::isIntact(const BoundedFolder& cache, const QString& name) const
-{
-    return m_imageSha256.isEmpty() || sha256Of(cache, name, imageLimit()) == m_imageSha256;
-}
-
 bool UpdateEngine::hasCachedImage() const
 {
-    BoundedFolder cache;
-    return !m_imageName.isEmpty() && openCache(&cache) && isCachedImage(cache, m_imageName, imageLimit());
+    return !m_imageName.isEmpty() && m_cache.hasImage(m_imageName);
 }
 
 bool UpdateEngine::cachedImageIsIntact() const
 {
-    BoundedFolder cache;
-    return openCache(&cache) && isIntact(cache, m_imageName);
+    return m_cache.isIntact(m_imageName, m_imageSha256);
 }
 
 void UpdateEngine::finishCatalogue()
@@ -764,19 +694,12 @@ void UpdateEngine::finishCatalogue()
     chooseLatest(entries);
 
     const QString cached = m_latestVersion + m_variant.fileSuffix;
-    BoundedFolder cache;
-    bool cacheHit = isPlainVersion(m_latestVersion) && openCache(&cache)
-                    && isCachedImage(cache, cached, imageLimit())
-                    && (!m_variant.cachedHitComparesInstalled || m_latestVersion != m_installedVersion);
-    if (cacheHit) {
-        m_imageName = cached;
-        if (!isIntact(cache, cached)) {
-            qWarning() << "Cached image does not match the catalogue's digest:" << imageFilePath();
-            cache.remove(cached);
-            m_imageName.clear();
-            cacheHit = false;
-        }
-    }
+    const bool counts = isPlainVersion(m_latestVersion)
+                        && (!m_variant.cachedHitComparesInstalled || m_latestVersion != m_installedVersion);
+    const UpdateCache::Found found = counts ? m_cache.find(cached, m_imageSha256) : UpdateCache::Found::None;
+    const bool cacheHit = found == UpdateCache::Found::Intact;
+    if (found != UpdateCache::Found::None)
+        m_imageName = cacheHit ? cached : QString();
     if (cacheHit)
         setUpdateState(UploadUpdate);
     else if (!m_imageUrl.isEmpty() && m_latestVersion != m_installedVersion)
@@ -802,7 +725,7 @@ void UpdateEngine::finishImage(const HttpTransfer* transfer)
         problem = QStringLiteral("no bytes");
     else if (announced >= 0 && announced != size)
         problem = QStringLiteral("%1 bytes of %2").arg(size).arg(announced);
-    else if (!isIntact(m_downloadFolder, temporary))
+    else if (!m_cache.isIntact(m_downloadFolder, temporary, m_imageSha256))
         problem = QStringLiteral("digest differs from the catalogue's");
     const QString final = temporary.left(temporary.size() - kTemporarySuffix.size());
     if (problem.isEmpty() && !m_downloadFolder.rename(temporary, final))
@@ -813,10 +736,7 @@ void UpdateEngine::finishImage(const HttpTransfer* transfer)
         return;
     }
     m_imageName = final;
-    for (const QString& name : cacheEntries(m_downloadFolder)) {
-        if (name != final)
-            m_downloadFolder.remove(name);
-    }
+    UpdateCache::removeAllBut(m_downloadFolder, final);
     m_downloadFolder.close();
     if (m_variant.downloadedBeforeState) {
         emit updateDownloaded();
@@ -868,23 +788,11 @@ void UpdateEngine::endRequest()
 
 void UpdateEngine::onCheckForCachedVersion()
 {
-    QString best;
-    QString bestName;
-    BoundedFolder cache;
-    openCache(&cache);
-    for (const QString& name : cachedFiles(cache)) {
-        if (!name.endsWith(m_variant.fileSuffix))
-            continue;
-        const QString version = name.left(name.size() - m_variant.fileSuffix.size());
-        if (isPlainVersion(version) && (best.isEmpty() || isFirstGreaterThanSecond(version, best))) {
-            best = version;
-            bestName = name;
-        }
-    }
-    if (best.isEmpty() || !isFirstGreaterThanSecond(best, m_installedVersion))
+    const UpdateCache::Image newest = m_cache.newest();
+    if (newest.version.isEmpty() || !isFirstGreaterThanSecond(newest.version, m_installedVersion))
         return;
-    m_latestVersion = best;
-    m_imageName = bestName;
+    m_latestVersion = newest.version;
+    m_imageName = newest.name;
     m_imageSha256.clear();
     if (m_variant.errorClearsAnnounced) {
         setUpdateState(UploadUpdate);
@@ -962,12 +870,8 @@ void UpdateEngine::resetEngine()
 void UpdateEngine::clearCache()
 {
     m_noProgressTimer->stop();
-    // Never through a linked folder. A download in flight keeps its name.
-    BoundedFolder cache;
-    if (openCache(&cache)) {
-        for (const QString& name : cacheEntries(cache))
-            cache.remove(name);
-    }
+    // A download in flight keeps its name.
+    m_cache.clear();
     if (!m_imageName.endsWith(kTemporarySuffix))
         m_imageName.clear();
     m_latestVersion.clear();

@@ -14,6 +14,7 @@
 
 #include "base/boundedfile.h"
 #include "fwupdate/catalogue.h"
+#include "fwupdate/updatecache.h"
 
 class HttpTransfer;
 class QTimer;
@@ -144,14 +145,14 @@ public:
     // The image cache folder of this engine.
     QString cacheDirectory() const;
     // Opens the cache folder once, never through a link below the user
-    // folder; with create, the missing folders are made.
+    // folder; with create, the missing folders are made (see UpdateCache).
     bool openCache(BoundedFolder* folder, bool create = false) const;
     // The cached image being offered or loaded (empty when none).
     QString imageFilePath() const;
     // The catalogue address: "http://" + the update host setting + the catalogue path.
     QString catalogueUrl() const;
     // Where the cache folders live (default: the user data folder).
-    void setCacheRoot(const QString& root) { m_cacheRoot = root; }
+    void setCacheRoot(const QString& root) { m_cache.setRoot(root); }
     // The watchdog's interval, for tests; NoProgressTimeoutMs by default.
     void setNoProgressTimeout(int ms) { m_noProgressTimeoutMs = ms; }
     // The catalogue's deadline, for tests; CatalogueDeadlineMs by default.
@@ -165,7 +166,7 @@ public:
         m_imageRatePeriodMs = periodMs;
     }
     // The image limit, for tests; maxImageBytes(kind) by default (0).
-    void setImageLimit(qint64 bytes) { m_imageLimit = bytes; }
+    void setImageLimit(qint64 bytes);
 
 public slots:
     void setInstallerInfo(const QString& installerInfo);
@@ -241,7 +242,6 @@ private:
     // Checks a 200 answer's headers before its body; fails the request when refused.
     void checkHeaders(const HttpTransfer* transfer);
     qint64 imageLimit() const;
-    QString cacheRoot() const;
     void announceProgress();
     void chooseLatest(const QList<Entry>& entries);
     void finishCatalogue();
@@ -255,12 +255,6 @@ private:
     };
     void failRequest(const QString& message, Ending ending = Ending::OfferCached);
     void endRequest();
-    // The regular files of the cache folder (never links): the cached images.
-    QStringList cachedFiles(const BoundedFolder& cache) const;
-    // Everything in the cache folder but folders, links included.
-    QStringList cacheEntries(const BoundedFolder& cache) const;
-    // The file name of cache matches the catalogue's digest (or none was given).
-    bool isIntact(const BoundedFolder& cache, const QString& name) const;
     // Removes the download's temporary file, if any, and closes its folder.
     void dropTemporary();
     void setDownloadInProgress(bool inProgress);
@@ -268,7 +262,7 @@ private:
     void emitVersion();
 
     const UpdateVariant m_variant;
-    QString m_cacheRoot;
+    UpdateCache m_cache;
     int m_noProgressTimeoutMs = NoProgressTimeoutMs;
     QTimer* m_noProgressTimer = nullptr;
     int m_catalogueDeadlineMs = CatalogueDeadlineMs;
@@ -285,7 +279,6 @@ private:
     std::unique_ptr<Inflater> m_inflater;
     qint64 m_received = 0;
     qint64 m_expected = -1;
-    qint64 m_imageLimit = 0;
     QTimer* m_progressTimer = nullptr;
     QElapsedTimer m_progressClock;
     QFile m_imageFile;

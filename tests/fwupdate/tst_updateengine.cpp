@@ -475,32 +475,44 @@ private slots:
     }
 
     // Hostile images: refused (nothing in the cache, no ".tmp" left), the
-    // transfer stopped at the limit, never held in memory.
+    // transfer stopped at the limit, never held in memory. A header written
+    // over several lines counts as one list, whichever line comes last.
     void hostileImages_data()
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("mode");
         QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QByteArray>("headers");
         QTest::newRow("endless without length") << image(65536, 5) << int(HttpServerFixture::Mode::EndlessNoLength)
-                                                << QByteArray();
-        QTest::newRow("endless chunked") << image(65536, 5) << int(HttpServerFixture::Mode::Endless) << QByteArray();
+                                                << QByteArray() << QByteArray();
+        QTest::newRow("endless chunked") << image(65536, 5) << int(HttpServerFixture::Mode::Endless) << QByteArray()
+                                         << QByteArray();
         QTest::newRow("announced past the limit") << image(5 * 1024 * 1024, 5) << int(HttpServerFixture::Mode::Stall)
-                                                  << QByteArray();
+                                                  << QByteArray() << QByteArray();
         QTest::newRow("gzip encoded") << HttpServerFixture::gzip(qint64(64) << 20) << int(HttpServerFixture::Mode::Normal)
-                                      << QByteArray("gzip");
+                                      << QByteArray("gzip") << QByteArray();
         QTest::newRow("gzip encoded, small") << HttpServerFixture::gzip(1000) << int(HttpServerFixture::Mode::Normal)
-                                             << QByteArray("gzip");
+                                             << QByteArray("gzip") << QByteArray();
         QTest::newRow("gzip transfer coding") << HttpServerFixture::gzip(1000)
-                                              << int(HttpServerFixture::Mode::GzipChunked) << QByteArray();
+                                              << int(HttpServerFixture::Mode::GzipChunked) << QByteArray() << QByteArray();
+        QTest::newRow("gzip, then chunked on a second line")
+            << HttpServerFixture::gzip(1000) << int(HttpServerFixture::Mode::Chunked) << QByteArray()
+            << QByteArray("Transfer-Encoding: gzip\r\n");
+        QTest::newRow("gzip, then identity on a second line")
+            << HttpServerFixture::gzip(1000) << int(HttpServerFixture::Mode::Normal) << QByteArray("gzip")
+            << QByteArray("Content-Encoding: identity\r\n");
+        QTest::newRow("two lengths that differ") << image(3000, 5) << int(HttpServerFixture::Mode::Normal)
+                                                 << QByteArray() << QByteArray("Content-Length: 1000\r\n");
     }
     void hostileImages()
     {
         QFETCH(QByteArray, body);
         QFETCH(int, mode);
         QFETCH(QByteArray, encoding);
+        QFETCH(QByteArray, headers);
         server->serve(kProcessorCatalogue,
                       catalogue("Tessaline", "Sorellan24", "0x1", {{"1.2.14", server->url("/img"), ""}}));
-        server->serve("/img", body, HttpServerFixture::Mode(mode), encoding);
+        server->serve("/img", body, HttpServerFixture::Mode(mode), encoding, headers);
         FirmwareUpdater* fw = FirmwareUpdater::instance();
         fw->setImageLimit(4 * 1024 * 1024);
         EventLog log(fw);

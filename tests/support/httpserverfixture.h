@@ -84,6 +84,7 @@ public:
         QByteArray location; // for redirects
         QByteArray encoding; // Content-Encoding, the body given encoded
         int headerBytes = 0; // HeaderBlock: the header block's length, its last empty line included
+        QByteArray headers{}; // lines sent as given (each ending in CRLF), before the mode's own
     };
 
     // A catalogue of nested elements, the given number of levels deep.
@@ -152,12 +153,14 @@ public:
     QString hostAndPort() const { return QStringLiteral("127.0.0.1:%1").arg(port()); }
     QString url(const QString& path) const { return QStringLiteral("http://%1%2").arg(hostAndPort(), path); }
 
-    void serve(const QString& path, const QByteArray& body, Mode mode = Mode::Normal, const QByteArray& encoding = {})
+    void serve(const QString& path, const QByteArray& body, Mode mode = Mode::Normal, const QByteArray& encoding = {},
+               const QByteArray& headers = {})
     {
         Response r;
         r.body = body;
         r.mode = mode;
         r.encoding = encoding;
+        r.headers = headers;
         m_routes.insert(path, r);
     }
     void fail(const QString& path, int status) { m_routes.insert(path, Response{status, "error page", Mode::Normal, {}, {}}); }
@@ -257,6 +260,7 @@ private:
             head += "Location: " + r.location + "\r\n";
         if (!r.encoding.isEmpty())
             head += "Content-Encoding: " + r.encoding + "\r\n";
+        head += r.headers;
         if (r.mode == Mode::EndlessHeaders) {
             socket->write("HTTP/1.1 " + QByteArray::number(r.status) + " X\r\n");
             auto* timer = new QTimer(socket);
