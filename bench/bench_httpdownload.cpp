@@ -3,7 +3,7 @@
 // beside it libcurl alone fetching the same bytes into a callback that only
 // counts them. Reports per download the CPU time of this process without the
 // server's, the voluntary context switches of the process and of the owner's
-// thread, and "x_libcurl": that CPU time over libcurl's alone, measured in
+// thread, and "x_baseline": that CPU time over libcurl's alone, measured in
 // the same run.
 
 #include "communication/curlglobal.h"
@@ -244,7 +244,7 @@ void BM_HttpDownload(benchmark::State& state)
     state.counters["switches"] = switches / runs;
     state.counters["owner_switches"] = ownerSwitches / runs;
     state.counters["libcurl_switches"] = double(baseline.switches);
-    state.counters["x_libcurl"] = best.cpu / baseline.cpu;
+    state.counters["x_baseline"] = best.cpu / baseline.cpu;
 }
 
 } // namespace
