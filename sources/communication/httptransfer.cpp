@@ -113,9 +113,10 @@ struct HttpTransfer::Run : std::enable_shared_from_this<Run>
     QByteArray ready;          // a batch of body handed over, not yet taken by the owner
     bool notifyPosted = false; // the owner has been woken and has not taken what waits
     bool paused = false;       // the thread paused the transfer for the owner
-    std::atomic<bool> handOverWaits { false }; // a batch waits for the owner to take `ready`
+    bool handOverWaits = false; // a batch waits for the owner to take `ready`
+    // Also read by the thread without the mutex.
     std::atomic<bool> headersTaken { false }; // the owner took a 200 answer's headers: the body may flow
-    std::atomic<int> readyRoom { 0 };          // the capacity of `ready`
+    std::atomic<int> readyRoom { 0 };          // the capacity of `ready`, 0 once taken
     CURLM* wakeable = nullptr; // the multi handle while it can be woken
     std::atomic<bool> stop { false };
     std::atomic<bool> resume { false };
@@ -362,7 +363,7 @@ size_t HttpTransfer::Run::onBody(char* data, size_t size, size_t count, void* us
     if (run->stop || run->overdue() || !run->head.isComplete() || run->head.status() != 200)
         return 0;
     if (run->headersTaken) {
-        if (run->gathered.size() >= BatchBytes && !run->handOverWaits) {
+        if (run->gathered.size() >= BatchBytes && run->readyRoom == 0) {
             QMutexLocker lock(&run->mutex);
             run->handOver();
         }
