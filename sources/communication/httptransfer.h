@@ -16,11 +16,12 @@
 // that was not asked for: no redirect is followed, nothing is authenticated,
 // the header block is capped (MaxHeaderBytes), an answer other than 200 ends
 // the transfer before its body is read, and a 200 answer's body waits for the
-// owner to take its headers. The body the owner has not taken yet waits in
-// one buffer whose capacity stays within PendingBodyBytes; at that bound the
-// transfer pauses until the owner takes it. The owner is woken once per batch
-// of body, which it takes whole. The owner may end the transfer from any of
-// its slots with abort(), and may delete it there only with deleteLater().
+// owner to take its headers. The thread gathers the body and hands it over in
+// batches: the owner is woken once per batch, never once per piece. The body
+// the owner has not taken costs at most PendingBodyBytes of buffer room; at
+// that bound the transfer pauses until the owner takes it. The owner may end
+// the transfer from any of its slots with abort(), and may delete it there
+// only with deleteLater().
 class HttpTransfer : public QObject
 {
     Q_OBJECT
@@ -40,7 +41,7 @@ public:
     Q_ENUM(Failure)
 
     static constexpr int MaxHeaderBytes = HttpHead::MaxBytes;
-    // The room of the body not yet taken by the owner (its buffer's capacity),
+    // The room (capacity) of the buffers holding body the owner has not taken,
     // at which the transfer pauses.
     static constexpr int PendingBodyBytes = 1024 * 1024;
 

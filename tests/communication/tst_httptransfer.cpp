@@ -1,7 +1,9 @@
 // The HTTP transfer against a local server: only the schemes asked for, no
 // body read behind a status other than 200, no redirect followed, the header
 // block capped, a proxy's refused tunnel reported as its status, an abort
-// from a slot closes the connection at once, and a slow owner holds little.
+// from a slot closes the connection at once, time limits held while the owner
+// is busy, a slow owner holds little however small the pieces, the body
+// handed over in batches, and a transfer without a thread fails.
 
 #include "communication/httptransfer.h"
 #include "httpserverfixture.h"
