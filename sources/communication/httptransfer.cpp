@@ -9,10 +9,21 @@
 
 #include <atomic>
 #include <deque>
+#include <system_error>
 #include <thread>
 #include <utility>
 
 namespace {
+
+// The thread gathers the body and hands it to the owner once this much is
+// gathered, or once the first of it has waited FlushMs: the owner is woken
+// once per batch, never once per piece.
+constexpr int BatchBytes = 256 * 1024;
+constexpr int FlushMs = 20;
+// libcurl's largest piece.
+constexpr int PieceBytes = CURL_MAX_WRITE_SIZE;
+
+std::atomic<bool> threadsRefused { false };
 
 // Hosts never reached through a proxy, beside those the environment names.
 QByteArray noProxyList()
@@ -80,16 +91,15 @@ bool isHeaderLineTooLong(CURLcode code)
 // only the thread touches.
 struct HttpTransfer::Run : std::enable_shared_from_this<Run>
 {
-    // What the thread hands to the owner, in order.
+    // What the thread hands to the owner beside the body: the headers come
+    // before any body, the end after all of it.
     struct Event
     {
         enum Kind
         {
             Headers,
-            Body,
             End
         } kind = End;
-        QByteArray bytes;
         HttpHead head;
         int status = 0;
         Failure failure = Failure::None;
@@ -100,10 +110,13 @@ struct HttpTransfer::Run : std::enable_shared_from_this<Run>
     QMutex mutex;
     HttpTransfer* owner = nullptr; // null once the owner no longer listens
     std::deque<Event> events;
-    bool notifyPosted = false;
-    qint64 pendingBytes = 0;  // body bytes posted and not yet taken
-    bool headersTaken = false; // the owner took a 200 answer's headers: the body may flow
+    QByteArray ready;          // a batch of body handed over, not yet taken by the owner
+    bool notifyPosted = false; // the owner has been woken and has not taken what waits
     bool paused = false;       // the thread paused the transfer for the owner
+    bool handOverWaits = false; // a batch waits for the owner to take `ready`
+    // Also read by the thread without the mutex.
+    std::atomic<bool> headersTaken { false }; // the owner took a 200 answer's headers: the body may flow
+    std::atomic<int> readyRoom { 0 };          // the capacity of `ready`, 0 once taken
     CURLM* wakeable = nullptr; // the multi handle while it can be woken
     std::atomic<bool> stop { false };
     std::atomic<bool> resume { false };
@@ -126,6 +139,8 @@ struct HttpTransfer::Run : std::enable_shared_from_this<Run>
     Failure failure = Failure::None;
     QString error;
     int refusedStatus = 0; // the proxy's answer to the tunnel request
+    QByteArray gathered;   // body not yet handed over
+    qint64 gatheredSince = 0;
 
     void work();
     bool setUp();
@@ -142,8 +157,19 @@ struct HttpTransfer::Run : std::enable_shared_from_this<Run>
 
     // Under mutex: hands an event to the owner.
     void post(Event event);
+    // Under mutex: wakes the owner for what waits, unless woken already.
+    void notifyOwner();
+    // Gathers a piece of body; false when that would pass the bound.
+    bool gather(const char* data, int length);
+    // Under mutex: hands what is gathered to the owner; false while the owner
+    // has not taken the last batch.
+    bool handOver();
+    // Hands over a batch that is due; how long the thread may wait before the next is.
+    int handOverDue();
     // Under mutex: ends a wait of the thread.
     void wake();
+    // Under mutex: the owner took what blocked the body: it flows on.
+    void resumeBody();
 
     static size_t onHeader(char* data, size_t size, size_t count, void* user);
     static size_t onBody(char* data, size_t size, size_t count, void* user);
@@ -168,6 +194,8 @@ struct HttpTransfer::Private
 
     // Takes what the thread posted; on the owner's thread.
     void deliver(Run* from);
+    // Hands the pending body to the owner; false once the owner ended or deleted the transfer.
+    bool deliverBody();
     // The run stops: nothing more reaches the owner, the thread ends at once.
     void stopRun();
     void joinRun();
@@ -219,7 +247,12 @@ void HttpTransfer::Run::post(Event event)
     if (!owner)
         return;
     events.push_back(std::move(event));
-    if (notifyPosted)
+    notifyOwner();
+}
+
+void HttpTransfer::Run::notifyOwner()
+{
+    if (!owner || notifyPosted)
         return;
     notifyPosted = true;
     HttpTransfer* to = owner;
@@ -227,11 +260,71 @@ void HttpTransfer::Run::post(Event event)
         to, [to, self = shared_from_this()] { to->d->deliver(self.get()); }, Qt::QueuedConnection);
 }
 
+bool HttpTransfer::Run::gather(const char* data, int length)
+{
+    const qint64 need = qint64(gathered.size()) + length;
+    if (need > gathered.capacity()) {
+        // Both buffers count: what the owner has not taken costs their capacity.
+        const qint64 room = PendingBodyBytes - readyRoom;
+        // A piece into empty buffers is always taken, so the body cannot
+        // stall on one larger than the bound.
+        if (need > room && !(gathered.isEmpty() && readyRoom == 0))
+            return false;
+        const qint64 grown = gathered.isEmpty() ? qint64(BatchBytes + PieceBytes) : 2 * qint64(gathered.capacity());
+        gathered.reserve(int(qMax(need, qMin(room, grown))));
+    }
+    if (gathered.isEmpty())
+        gatheredSince = clock.elapsed();
+    gathered.append(data, length);
+    return true;
+}
+
+bool HttpTransfer::Run::handOver()
+{
+    if (gathered.isEmpty())
+        return true;
+    if (!ready.isEmpty()) {
+        handOverWaits = true;
+        return false;
+    }
+    handOverWaits = false;
+    ready.swap(gathered);
+    readyRoom = int(ready.capacity());
+    gathered = QByteArray();
+    notifyOwner();
+    return true;
+}
+
+int HttpTransfer::Run::handOverDue()
+{
+    if (gathered.isEmpty())
+        return FlushMs;
+    const qint64 waited = clock.elapsed() - gatheredSince;
+    if (gathered.size() < BatchBytes && waited < FlushMs)
+        return int(FlushMs - waited);
+    QMutexLocker lock(&mutex);
+    // Else woken when the owner takes its batch.
+    return handOver() ? FlushMs : 1000;
+}
+
 void HttpTransfer::Run::wake()
 {
     // Thread-safe in libcurl: it only writes to the handle's wake-up socket.
     if (wakeable)
         curl_multi_wakeup(wakeable);
+}
+
+void HttpTransfer::Run::resumeBody()
+{
+    if (!headersTaken)
+        return;
+    if (paused) {
+        paused = false;
+        resume = true;
+    } else if (!handOverWaits) {
+        return;
+    }
+    wake();
 }
 
 size_t HttpTransfer::Run::onHeader(char* data, size_t size, size_t count, void* user)
@@ -269,20 +362,22 @@ size_t HttpTransfer::Run::onBody(char* data, size_t size, size_t count, void* us
     const size_t length = size * count;
     if (run->stop || run->overdue() || !run->head.isComplete() || run->head.status() != 200)
         return 0;
+    if (run->headersTaken) {
+        if (run->gathered.size() >= BatchBytes && run->readyRoom == 0) {
+            QMutexLocker lock(&run->mutex);
+            run->handOver();
+        }
+        if (run->gather(data, int(length)))
+            return length;
+    }
     QMutexLocker lock(&run->mutex);
     if (!run->owner)
         return 0;
+    if (run->headersTaken && run->handOver() && run->gather(data, int(length)))
+        return length;
     // libcurl keeps this piece and hands it over again once resumed.
-    if (!run->headersTaken || run->pendingBytes >= PendingBodyBytes) {
-        run->paused = true;
-        return CURL_WRITEFUNC_PAUSE;
-    }
-    run->pendingBytes += qint64(length);
-    Event event;
-    event.kind = Event::Body;
-    event.bytes = QByteArray(data, int(length));
-    run->post(std::move(event));
-    return length;
+    run->paused = true;
+    return CURL_WRITEFUNC_PAUSE;
 }
 
 int HttpTransfer::Run::onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
@@ -373,7 +468,7 @@ void HttpTransfer::Run::work()
             // Also while paused for the owner.
             if (overdue())
                 break;
-            curl_multi_poll(multi, nullptr, 0, waitMs(), nullptr);
+            curl_multi_poll(multi, nullptr, 0, qMin(waitMs(), handOverDue()), nullptr);
         }
         // A proxy that refused the tunnel, whatever libcurl made of it.
         tunnelRefused();
@@ -398,6 +493,12 @@ void HttpTransfer::Run::end(CURLcode code)
     if (failure == Failure::None && head.status() != 200)
         fail(Failure::Protocol, QStringLiteral("no status 200 answer"));
     QMutexLocker lock(&mutex);
+    // The last of the body, before the end.
+    if (!handOver()) {
+        ready.reserve(ready.size() + gathered.size());
+        ready.append(gathered);
+    }
+    gathered = QByteArray();
     Event event;
     event.kind = Event::End;
     event.failure = failure;
@@ -437,53 +538,58 @@ void HttpTransfer::Private::deliver(Run* from)
         run->notifyPosted = false;
     }
     QPointer<HttpTransfer> alive(q);
-    // False once the owner deleted or ended the transfer in its slot.
-    const auto carryOn = [&] {
-        if (!alive)
-            return false;
-        --emitting;
-        return !aborted;
-    };
     for (Run::Event& event : batch) {
-        ++emitting;
-        switch (event.kind) {
-        case Run::Event::Headers:
+        if (event.kind == Run::Event::Headers) {
             head = event.head;
             status = head.status();
+            ++emitting;
             emit q->headersReceived();
-            if (!carryOn())
+            if (!alive)
+                return;
+            --emitting;
+            if (aborted)
                 return;
             if (status == 200) {
                 QMutexLocker lock(&run->mutex);
                 run->headersTaken = true;
+                run->resumeBody();
             }
-            break;
-        case Run::Event::Body: {
-            {
-                QMutexLocker lock(&run->mutex);
-                run->pendingBytes -= event.bytes.size();
-            }
-            emit q->bodyReceived(event.bytes);
-            if (!carryOn())
-                return;
-            break;
+            continue;
         }
-        case Run::Event::End:
-            running = false;
-            failure = event.failure;
-            errorString = event.error;
-            status = event.status;
-            emit q->finished();
-            carryOn();
+        // The end: after the last of the body.
+        if (!deliverBody())
             return;
-        }
+        running = false;
+        failure = event.failure;
+        errorString = event.error;
+        status = event.status;
+        ++emitting;
+        emit q->finished();
+        if (alive)
+            --emitting;
+        return;
     }
-    QMutexLocker lock(&run->mutex);
-    if (run->paused && run->headersTaken && run->pendingBytes <= PendingBodyBytes / 2) {
-        run->paused = false;
-        run->resume = true;
-        run->wake();
+    deliverBody();
+}
+
+bool HttpTransfer::Private::deliverBody()
+{
+    QByteArray bytes;
+    {
+        QMutexLocker lock(&run->mutex);
+        bytes.swap(run->ready);
+        run->readyRoom = 0;
+        run->resumeBody();
     }
+    if (bytes.isEmpty())
+        return true;
+    QPointer<HttpTransfer> alive(q);
+    ++emitting;
+    emit q->bodyReceived(bytes);
+    if (!alive)
+        return false;
+    --emitting;
+    return !aborted;
 }
 
 void HttpTransfer::Private::stopRun()
@@ -493,6 +599,7 @@ void HttpTransfer::Private::stopRun()
     QMutexLocker lock(&run->mutex);
     run->owner = nullptr;
     run->events.clear();
+    QByteArray().swap(run->ready);
     run->stop = true;
     run->wake();
 }
@@ -552,9 +659,27 @@ bool HttpTransfer::start(const QUrl& url, const QStringList& schemes, const QLis
     run->totalMs = d->totalMs;
     run->owner = this;
     d->run = run;
-    d->thread = std::thread([run] { run->work(); });
     d->running = true;
+    try {
+        if (threadsRefused)
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        d->thread = std::thread([run] { run->work(); });
+    } catch (const std::system_error& e) {
+        // Told like any other failure, once start() has returned.
+        run->fail(Failure::Other, QStringLiteral("no thread for the transfer: %1").arg(QString::fromLocal8Bit(e.what())));
+        QMutexLocker lock(&run->mutex);
+        Run::Event event;
+        event.kind = Run::Event::End;
+        event.failure = run->failure;
+        event.error = run->error;
+        run->post(std::move(event));
+    }
     return true;
+}
+
+void HttpTransfer::refuseThreadsForTesting(bool refuse)
+{
+    threadsRefused = refuse;
 }
 
 void HttpTransfer::abort()

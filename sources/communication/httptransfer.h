@@ -16,10 +16,12 @@
 // that was not asked for: no redirect is followed, nothing is authenticated,
 // the header block is capped (MaxHeaderBytes), an answer other than 200 ends
 // the transfer before its body is read, and a 200 answer's body waits for the
-// owner to take its headers. Body pieces the owner has not taken yet are held
-// up to PendingBodyBytes; past that the transfer pauses until the owner
-// catches up. The owner may end the transfer from any of its slots with
-// abort(), and may delete it there only with deleteLater().
+// owner to take its headers. The thread gathers the body and hands it over in
+// batches: the owner is woken once per batch, never once per piece. The body
+// the owner has not taken costs at most PendingBodyBytes of buffer room; at
+// that bound the transfer pauses until the owner takes it. The owner may end
+// the transfer from any of its slots with abort(), and may delete it there
+// only with deleteLater().
 class HttpTransfer : public QObject
 {
     Q_OBJECT
@@ -39,7 +41,8 @@ public:
     Q_ENUM(Failure)
 
     static constexpr int MaxHeaderBytes = HttpHead::MaxBytes;
-    // Body bytes sent to the owner and not yet taken, past which the transfer pauses.
+    // The room (capacity) of the buffers holding body the owner has not taken,
+    // at which the transfer pauses.
     static constexpr int PendingBodyBytes = 1024 * 1024;
 
     explicit HttpTransfer(QObject* parent = nullptr);
@@ -55,6 +58,8 @@ public:
     // requestHeaders are "Name: value" lines. Announces nothing before it returns;
     // false (and nothing started) for an address it will not fetch, and when
     // called from one of this transfer's own signals (use a new transfer there).
+    // When no thread can be made, the transfer still starts and then finishes
+    // with Failure::Other.
     bool start(const QUrl& url, const QStringList& schemes, const QList<QByteArray>& requestHeaders = {});
     // Ends the transfer and closes its connection; announces nothing, and
     // nothing more arrives, also when called from one of its signals.
@@ -75,10 +80,14 @@ signals:
     // The final answer's header block is complete. Its body follows only for
     // a status of 200; any other ends the transfer once this returns.
     void headersReceived();
-    // A piece of a 200 answer's body.
+    // The next bytes of a 200 answer's body: all that arrived since the last.
     void bodyReceived(const QByteArray& bytes);
     // The transfer ended by itself (never after abort()): failure() says how.
     void finished();
+
+public:
+    // Test hook: while set, start() acts as if no thread could be made.
+    static void refuseThreadsForTesting(bool refuse);
 
 private:
     struct Private;

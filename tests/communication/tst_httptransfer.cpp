@@ -1,7 +1,9 @@
 // The HTTP transfer against a local server: only the schemes asked for, no
 // body read behind a status other than 200, no redirect followed, the header
 // block capped, a proxy's refused tunnel reported as its status, an abort
-// from a slot closes the connection at once, and a slow owner holds little.
+// from a slot closes the connection at once, time limits held while the owner
+// is busy, a slow owner holds little however small the pieces, the body
+// handed over in batches, and a transfer without a thread fails.
 
 #include "communication/httptransfer.h"
 #include "httpserverfixture.h"
@@ -11,7 +13,38 @@
 #include <QThread>
 #include <QtTest>
 
+#include <malloc.h>
+#include <sys/resource.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's count of the heap in use (its header is not shipped with every compiler).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 #include "waits.h"
+
+namespace {
+
+// Heap bytes in use by this process now.
+qint64 liveHeapBytes()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+#endif
+}
+
+// The calling thread's voluntary context switches so far.
+long voluntarySwitches()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
+} // namespace
 
 // The header block's cap, as the README promises it.
 constexpr int HeaderCap = 8 * 1024;
@@ -191,8 +224,8 @@ private slots:
     }
 
     // The time limits are held by the transfer's own thread: they end the
-    // transfer while the owner's thread is busy, and the owner then hears of
-    // the end, its connection closed.
+    // transfer while the owner's thread is busy, the connection closed before
+    // the owner handles a single event, and the owner then hears of the end.
     void timeLimitsHoldWhileTheOwnerIsBusy_data()
     {
         QTest::addColumn<bool>("headers");
@@ -212,7 +245,10 @@ private slots:
         transfer.setTimeLimits(headers ? 300 : 0, headers ? 0 : 300);
         QSignalSpy finished(&transfer, &HttpTransfer::finished);
         QVERIFY(transfer.start(QUrl(server.url("/x")), {"http"}));
+        // The server answers before the owner turns busy.
+        QTRY_COMPARE(server.requests(), QStringList{"/x"});
         QThread::msleep(1000);
+        QCOMPARE(server.closedByClient(), 1);
         QTRY_COMPARE(finished.count(), 1);
         QCOMPARE(transfer.failure(), HttpTransfer::Failure::Deadline);
         QVERIFY2(transfer.errorString().contains("300 ms"), qPrintable(transfer.errorString()));
@@ -238,6 +274,103 @@ private slots:
         QVERIFY2(clock.elapsed() < testsupport::scaledWaitMs(1000), qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
         QTRY_VERIFY2_WITH_TIMEOUT(server.openConnections() == 0, "the connection is still open",
                                   testsupport::scaledWaitMs(3000));
+    }
+
+    // A body sent as one-byte chunks while the owner is busy: what waits for
+    // the owner costs no more than the bound however small the pieces, the
+    // transfer pauses there, and it goes on once the owner takes the body.
+    void tinyPiecesCostNoMoreThanTheBound()
+    {
+        HttpServerFixture server;
+        QVERIFY(server.listen());
+        server.tinyChunks("/x");
+        HttpTransfer transfer;
+        qint64 received = 0;
+        qint64 growth = -1;
+        int batches = 0;
+        int largestBatch = 0;
+        connect(&transfer, &HttpTransfer::bodyReceived, this, [&](const QByteArray& b) {
+            ++batches;
+            largestBatch = qMax(largestBatch, int(b.size()));
+            received += b.size();
+            if (growth >= 0)
+                return;
+            // Busy until the server can send no more: the transfer paused.
+            const qint64 before = liveHeapBytes();
+            QElapsedTimer busy;
+            busy.start();
+            QElapsedTimer still;
+            still.start();
+            qint64 sent = server.bytesSent();
+            while (still.elapsed() < 300 && busy.elapsed() < testsupport::WaitMs) {
+                QThread::msleep(10);
+                if (server.bytesSent() != sent) {
+                    sent = server.bytesSent();
+                    still.restart();
+                }
+            }
+            growth = liveHeapBytes() - before;
+        });
+        QVERIFY(transfer.start(QUrl(server.url("/x")), {"http"}));
+        QTRY_VERIFY(growth >= 0);
+        QVERIFY2(growth < 2 * HttpTransfer::PendingBodyBytes, qPrintable(QStringLiteral("%1 bytes").arg(growth)));
+        const qint64 taken = received;
+        QTRY_VERIFY(received > taken + 2 * HttpTransfer::PendingBodyBytes);
+        QVERIFY2(largestBatch <= HttpTransfer::PendingBodyBytes, qPrintable(QString::number(largestBatch)));
+        QVERIFY2(batches < received / 1000, qPrintable(QStringLiteral("%1 batches").arg(batches)));
+        transfer.abort();
+        QTRY_COMPARE(server.openConnections(), 0);
+    }
+
+    // A fast download wakes its owner once per batch, not once per piece:
+    // 50 MB cost the owner's thread a few hundred waits at most.
+    void downloadWakesTheOwnerPerBatch()
+    {
+        HttpServerFixture server;
+        QVERIFY(server.listen());
+        server.flood("/x", 200);
+        HttpTransfer transfer;
+        constexpr qint64 Wanted = 50 * 1000 * 1000;
+        qint64 received = 0;
+        QEventLoop loop;
+        int batches = 0;
+        connect(&transfer, &HttpTransfer::bodyReceived, this, [&](const QByteArray& b) {
+            ++batches;
+            received += b.size();
+            if (received >= Wanted)
+                loop.quit();
+        });
+        connect(&transfer, &HttpTransfer::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(testsupport::WaitMs, &loop, &QEventLoop::quit);
+        const long before = voluntarySwitches();
+        QVERIFY(transfer.start(QUrl(server.url("/x")), {"http"}));
+        loop.exec();
+        const long switches = voluntarySwitches() - before;
+        QVERIFY2(received >= Wanted, qPrintable(QStringLiteral("%1 bytes, %2").arg(received).arg(transfer.errorString())));
+        QVERIFY2(switches < 400, qPrintable(QStringLiteral("%1 waits %2 batches").arg(switches).arg(batches)));
+        transfer.abort();
+        QTRY_COMPARE(server.openConnections(), 0);
+    }
+
+    // No thread to be had: the transfer fails with a message once start() has
+    // returned, and nothing reaches the server.
+    void noThreadFailsTheTransfer()
+    {
+        HttpServerFixture server;
+        QVERIFY(server.listen());
+        server.serve("/x", "body");
+        HttpTransfer transfer;
+        QSignalSpy finished(&transfer, &HttpTransfer::finished);
+        HttpTransfer::refuseThreadsForTesting(true);
+        const bool started = transfer.start(QUrl(server.url("/x")), {"http"});
+        HttpTransfer::refuseThreadsForTesting(false);
+        QVERIFY(started);
+        QCOMPARE(finished.count(), 0);
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(transfer.failure(), HttpTransfer::Failure::Other);
+        QVERIFY2(transfer.errorString().contains("thread"), qPrintable(transfer.errorString()));
+        QVERIFY(!transfer.isRunning());
+        QCOMPARE(server.requests(), QStringList());
     }
 
     // An owner slower than the network: the transfer pauses while the

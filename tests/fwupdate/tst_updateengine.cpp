@@ -3,6 +3,7 @@
 
 #include "base/constants.h"
 #include "base/persistency.h"
+#include "communication/httptransfer.h"
 #include "fwupdate/applicationupdater.h"
 #include "fwupdate/dcfirmwareupdater.h"
 #include "fwupdate/firmwareupdater.h"
@@ -37,6 +38,7 @@ const QString kDamaged = QStringLiteral("The downloaded update is incomplete or 
 const QString kParseFailed = QStringLiteral("Failed to parse the server xml file.");
 const QString kTemporary = QStringLiteral(
     "The server is temporarily unable to handle the request at this time. Please try again after sometime.");
+const QString kUnknown = QStringLiteral("Unknown network error. Please check your internet connection and try again.");
 const QString kAuthentication =
     QStringLiteral("Proxy authentication failed. Please disable the firewall or connect to an open network.");
 // A no-progress timeout no wait of a test reaches.
@@ -226,6 +228,7 @@ private slots:
 
     void cleanup()
     {
+        HttpTransfer::refuseThreadsForTesting(false);
         FirmwareUpdater::instance()->resetAll();
         DCFirmwareUpdater::instance()->resetAll();
         ApplicationUpdater::instance()->resetAll();
@@ -379,6 +382,7 @@ private slots:
         QTest::newRow("redirect without target") << "301" << kRedirected << true;
         QTest::newRow("broken xml") << "xml" << "Failed to parse the server xml file." << true;
         QTest::newRow("stall") << "stall" << kLost << false;
+        QTest::newRow("no thread for the request") << "no thread" << kUnknown << true;
     }
     void processorFailures()
     {
@@ -397,6 +401,8 @@ private slots:
             fw->setNoProgressTimeout(300);
         } else if (fault == "301")
             server->fail(kProcessorCatalogue, 301);
+        else if (fault == "no thread")
+            HttpTransfer::refuseThreadsForTesting(true);
         else
             server->fail(kProcessorCatalogue, fault.toInt());
         EventLog log(fw);
@@ -1069,6 +1075,7 @@ private slots:
         QTest::newRow("digest differs") << "digest" << kDamaged;
         QTest::newRow("stall") << "stall" << kLost;
         QTest::newRow("cancel") << "cancel" << "The operation was canceled.";
+        QTest::newRow("no thread for the request") << "no thread" << kUnknown;
     }
     void refusedDownloads()
     {
@@ -1099,6 +1106,8 @@ private slots:
         log.events.clear();
         if (fault == "stall")
             fw->setNoProgressTimeout(300);
+        if (fault == "no thread")
+            HttpTransfer::refuseThreadsForTesting(true);
         fw->downLoadUpdate();
         if (fault == "cancel") {
             QTRY_VERIFY(QFile::exists(processorCache() + "/1.2.14.tmp"));

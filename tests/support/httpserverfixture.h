@@ -75,6 +75,7 @@ public:
         FloodChunked,   // like Flood, the body chunked instead of the length
         GzipChunked,    // the body (given gzipped) sent with "Transfer-Encoding: gzip, chunked"
         HeaderBlock,    // a 200 whose header block is exactly headerBytes long, then the body
+        TinyChunks,     // a 200, chunked, its body one-byte chunks for ever, from a thread of its own
     };
     struct Response
     {
@@ -180,6 +181,12 @@ public:
     {
         m_routes.insert(path, Response{status, QByteArray(256 * 1024, 'x'), Mode::Flood, {}, {}});
     }
+    // Answers the path with a 200 whose chunked body is one-byte chunks without
+    // end, sent from a thread of its own as fast as the client takes them.
+    void tinyChunks(const QString& path)
+    {
+        m_routes.insert(path, Response{200, QByteArray("1\r\nx\r\n").repeated(4096), Mode::TinyChunks, {}, {}});
+    }
     // Answers the path with a status line and header lines that never end,
     // one per trickle interval or as fast as the client takes them.
     void endlessHeaders(const QString& path, bool fast)
@@ -211,6 +218,20 @@ public:
     void setTrickleInterval(int ms) { m_trickleMs = ms; }
     // Bytes written to clients so far (endless bodies included).
     qint64 bytesSent() const { return m_sent; }
+    // Connections whose client has closed them, as the system sees it now,
+    // whether or not this thread's event loop has run since.
+    int closedByClient() const
+    {
+        int closed = 0;
+        for (const QPointer<QTcpSocket>& s : m_sockets) {
+            if (!s || s->socketDescriptor() < 0)
+                continue;
+            pollfd p{int(s->socketDescriptor()), POLLRDHUP, 0};
+            if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)))
+                ++closed;
+        }
+        return closed;
+    }
     // Paths requested so far, in order.
     QStringList requests() const { return m_requests; }
 
@@ -281,6 +302,10 @@ private:
         if (r.mode == Mode::EndlessHeaderLine) {
             const QByteArray more(64 * 1024, 'x');
             writeWithoutEnd(socket, "HTTP/1.1 200 X\r\nX-Long: ", more, 4 * more.size());
+            return;
+        }
+        if (r.mode == Mode::TinyChunks) {
+            floodFromThread(socket, head + "Transfer-Encoding: chunked\r\n\r\n", r.body);
             return;
         }
         if (r.mode == Mode::Flood || r.mode == Mode::FloodChunked) {
