@@ -745,10 +745,10 @@ private slots:
         QVERIFY(offerServerImage());
 
         click(item("dcfwLoad_0"));
-        QTRY_VERIFY(dialogShows(uploaded) || dialogShows("Firmware Uploaded Failed!"));
+        QTRY_VERIFY(!lost.isEmpty() || dialogShows(uploaded) || dialogShows("Firmware Uploaded Failed!"));
+        QCOMPARE(lost.count(), 0);
         QVERIFY(dialogShows(uploaded));
         QCOMPARE(controllers[0]->lastImage(), image(60000, 12));
-        QCOMPARE(lost.count(), 0);
         QVERIFY(session && dcModel->handleFor(dc11) == session.data());
         QVERIFY(!findItem(host, QStringLiteral("dcLostDialog"))->isVisible());
         clickOk();
