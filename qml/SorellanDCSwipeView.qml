@@ -14,13 +14,21 @@ SwipePages {
     subtitles: ["\n Discovery", "\n Firmware update"]
     helpPictures: ["desktop_controller_discovery_help.png", "new_desktop_controller_fwupdate_help.png"]
 
+    // Controllers lost since the notice was last closed, each named on a line.
+    property var lostAddresses: []
+
     // A controller whose session ended is said so and leaves the firmware selection.
     Connections {
         target: desktopController
         function onDcDisconnected(address) {
-            lostDialog.nickname = address
-            lostDialog.messageText = "Connection to Sorellan Controller - " + address + " was lost!"
-            lostDialog.forceClose()
+            if (!lostDialog.visible)
+                host.lostAddresses = []
+            if (host.lostAddresses.indexOf(address) < 0)
+                host.lostAddresses = host.lostAddresses.concat([address])
+            lostDialog.nickname = host.lostAddresses.join(", ")
+            lostDialog.messageText = host.lostAddresses.map(function(lost) {
+                return "Connection to Sorellan Controller - " + lost + " was lost!"
+            }).join("\n")
             lostDialog.show()
             desktopController.setForFWUpload(address, false)
         }
@@ -31,6 +39,8 @@ SwipePages {
         objectName: "dcLostDialog"
         showOK: true
         showWarningImage: true
+        // Room for ten controllers' lines, wrapped or not.
+        messageLineLimit: 20
         onOkButtonPressed: forceClose()
     }
 }

@@ -127,6 +127,7 @@ private slots:
     void cleanup()
     {
         ControllerHandle::setStallLimit(1000);
+        ControllerHandle::setPollInterval(ControllerHandle::PollIntervalMs);
         leaveAndCheck();
         controllers.clear();
         page = host = nullptr;
@@ -682,6 +683,81 @@ private slots:
         QTRY_VERIFY(!item("dcfwDialog")->isVisible());
         QVERIFY(host->property("menuEnabled").toBool());
         QCOMPARE(titles(messages).filter(uploaded).size(), 0);
+    }
+
+    // Three ticked controllers; the second's session ends (it answers no
+    // polls) while the first takes the file: the queue still names it, as
+    // failed, and the third gets the file whole.
+    void queueNamesAControllerLostOnTheWay()
+    {
+        ControllerHandle::setPollInterval(200);
+        // The first controller reads slowly, and is not to fail on a busy machine.
+        ControllerHandle::setStallLimit(ControllerHandle::DefaultStallLimitMs);
+        QVERIFY(openPageWith({ { dc11, "2.0.4" }, { dc12, "2.0.4" }, { dc13, "2.0.4" } }));
+        controllers[0]->setImageReadPace(2000, 20);
+        QSignalSpy messages(page, SIGNAL(messageShown(QString, QString)));
+        QObject* dialog = fileDialogStandIn();
+        QVERIFY(dialog);
+        for (const QString& ip : { dc11, dc12, dc13 })
+            click(rowItem("dcfwTick", ip));
+        const QByteArray sent = image(400000, 4);
+        QVERIFY(chooseLocalFile(dialog, writeImage("three.db", sent)));
+        QTRY_VERIFY(controllers[0]->imageBytesTaken() > 20000);
+
+        controllers[1]->goSilent();
+        QTRY_VERIFY(!dcModel->handleFor(dc12));
+        QCOMPARE(controllers[0]->imagesReceived(), 0);
+        forgetExpectedWarnings();
+        acknowledgeLost(dc12);
+        const QString failed = QStringLiteral("Firmware Uploading Failed for %1.").arg(dc12);
+        QTRY_VERIFY(dialogShows(failed));
+        QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
+                 QStringLiteral("The controller is not connected"));
+        QTRY_COMPARE(controllers[2]->imagesReceived(), 1);
+        QCOMPARE(controllers[2]->lastImage(), sent);
+        QCOMPARE(controllers[0]->lastImage(), sent);
+        QCOMPARE(controllers[1]->imagesReceived(), 0);
+        clickOk();
+        QTRY_VERIFY(dialogShows(queueFailed));
+        QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
+                 queueSummary(dc12, dc11 + ", " + dc13));
+        clickOk();
+        QTRY_VERIFY(!item("dcfwDialog")->isVisible());
+        QVERIFY(host->property("menuEnabled").toBool());
+        QCOMPARE(titles(messages).filter("Fail"), QStringList({ failed, queueFailed }));
+    }
+
+    // A controller busy taking a row's image answers none of the list
+    // session's polls meanwhile: the session is not told lost during the
+    // load, and the poll rule counts again once the load has ended.
+    void rowLoadHoldsTheSessionPolls()
+    {
+        ControllerHandle::setPollInterval(200);
+        server.serve(controllerCatalogue, catalogue({ "1.0.12" }, server));
+        server.serve("/dc/1.0.12", image(60000, 12));
+        QVERIFY(openPageWith({ { dc11, "1.0.9" } }, [](DesktopControllerSim& sim) {
+            sim.setImageReadPace(1024, 20);
+            sim.setQuietWhileTakingImage(true);
+        }));
+        QSignalSpy lost(dcModel, &DesktopControllerListModel::dcDisconnected);
+        const QPointer<ControllerHandle> session = dcModel->handleFor(dc11);
+        QVERIFY(session);
+        QVERIFY(offerServerImage());
+
+        click(item("dcfwLoad_0"));
+        QTRY_VERIFY(!lost.isEmpty() || dialogShows(uploaded) || dialogShows("Firmware Uploaded Failed!"));
+        QCOMPARE(lost.count(), 0);
+        QVERIFY(dialogShows(uploaded));
+        QCOMPARE(controllers[0]->lastImage(), image(60000, 12));
+        QVERIFY(session && dcModel->handleFor(dc11) == session.data());
+        QVERIFY(!findItem(host, QStringLiteral("dcLostDialog"))->isVisible());
+        clickOk();
+        QTRY_VERIFY(!item("dcfwDialog")->isVisible());
+
+        controllers[0]->goSilent();
+        acknowledgeLost(dc11);
+        forgetExpectedWarnings();
+        QCOMPARE(lost.count(), 1);
     }
 
     // Button settings need controller firmware 2.0.0 or later, compared as

@@ -465,6 +465,38 @@ private slots:
 
         click(findItem(dialog, "dialogOkButton"));
         QTRY_VERIFY(!shown("dcLostDialog"));
+
+        // Closed, the notice starts afresh with the next loss.
+        controllerB->device().closeConnections();
+        QTRY_VERIFY(shown("dcLostDialog"));
+        QCOMPARE(text(findItem(dialog, "dialogMessage")),
+                 QStringLiteral("Connection to Sorellan Controller - %1 was lost!").arg(dcB));
+        click(findItem(dialog, "dialogOkButton"));
+        QTRY_VERIFY(!shown("dcLostDialog"));
+    }
+
+    // Two controllers lost before the notice is closed: it names both.
+    void twoControllersLost()
+    {
+        openPageWithControllers();
+        connectController(dcA);
+        connectController(dcB);
+        QQuickItem* dialog = findItem(host, "dcLostDialog");
+        QVERIFY(dialog);
+
+        controllerB->device().closeConnections();
+        QTRY_VERIFY(shown("dcLostDialog"));
+        controllerA->device().closeConnections();
+        const QString both = QStringLiteral("Connection to Sorellan Controller - %1 was lost!\n"
+                                            "Connection to Sorellan Controller - %2 was lost!")
+                                 .arg(dcB, dcA);
+        QTRY_COMPARE(text(findItem(dialog, "dialogMessage")), both);
+        QQuickItem* message = findItem(dialog, "dialogMessage");
+        QVERIFY(message->isVisible());
+        QCOMPARE(message->property("truncated").toBool(), false);
+        saveScreenshot(window(), "desktop_controllers_lost");
+        click(findItem(dialog, "dialogOkButton"));
+        QTRY_VERIFY(!shown("dcLostDialog"));
     }
 };
 

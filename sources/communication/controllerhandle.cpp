@@ -273,10 +273,18 @@ void ControllerHandle::onTimedOut()
     emit timedOut();
 }
 
+void ControllerHandle::setPollsHeld(bool held)
+{
+    if (held == m_pollsHeld)
+        return;
+    m_pollsHeld = held;
+    m_polls.reset();
+}
+
 void ControllerHandle::onRepollTimeout()
 {
     // A transfer proves the connection its own way; the count starts afresh after it.
-    if (m_inProgress) {
+    if (m_inProgress || m_pollsHeld) {
         m_polls.reset();
         return;
     }

@@ -88,6 +88,11 @@ public:
     // Without session requests the connection carries only firmware
     // transfers: no subscriptions and no name poll.
     void setSessionRequests(bool on) { m_sessionRequests = on; }
+    // While held, the name poll waits as during a transfer of this session's
+    // own (a firmware load to the controller on another connection); the
+    // count of unanswered polls starts afresh when it is released.
+    void setPollsHeld(bool held);
+    bool pollsHeld() const { return m_pollsHeld; }
     // The stall limit of transfers started from now on, in every session.
     static void setStallLimit(int ms);
     static int stallLimit();
@@ -238,5 +243,6 @@ private:
     QTimer* m_deliveryTimer = nullptr;
     QElapsedTimer m_sinceProgress;
     bool m_sessionRequests = true;
+    bool m_pollsHeld = false;
     int m_controlledNodeReports = 0;
 };

@@ -7,6 +7,8 @@
 
 #include <QDebug>
 
+#include <utility>
+
 DCFirmwareUploader::DCFirmwareUploader(QObject* parent)
     : QObject(parent)
     , m_port(DEVICE_PORT)
@@ -15,6 +17,7 @@ DCFirmwareUploader::DCFirmwareUploader(QObject* parent)
 
 DCFirmwareUploader::~DCFirmwareUploader()
 {
+    releasePolls();
     if (m_session) {
         m_session->disconnect(this);
         m_session->disconnectFromHost();
@@ -32,9 +35,13 @@ void DCFirmwareUploader::setControllers(QObject* object)
     auto* controllers = qobject_cast<DesktopControllerListModel*>(object);
     if (controllers == m_controllers)
         return;
+    const QString held = m_pollsHeldFor;
+    releasePolls();
     if (m_controllers)
         m_controllers->disconnect(this);
     m_controllers = controllers;
+    if (!held.isEmpty())
+        holdPolls(held);
     if (controllers)
         connect(controllers, &DesktopControllerListModel::processorSessionEnded, this,
                 &DCFirmwareUploader::onProcessorSessionEnded);
@@ -55,6 +62,28 @@ void DCFirmwareUploader::setInProgress(bool inProgress)
     emit uploadInProgressChanged(inProgress);
 }
 
+void DCFirmwareUploader::holdPolls(const QString& host)
+{
+    releasePolls();
+    if (!m_controllers || host.isEmpty())
+        return;
+    m_controllers->holdPolls(host, true);
+    m_pollsHeldFor = host;
+}
+
+void DCFirmwareUploader::releasePolls()
+{
+    const QString host = std::exchange(m_pollsHeldFor, QString());
+    if (!host.isEmpty() && m_controllers)
+        m_controllers->holdPolls(host, false);
+}
+
+void DCFirmwareUploader::endLoad()
+{
+    m_cache.close();
+    releasePolls();
+}
+
 void DCFirmwareUploader::upload(const QString& hostip, const QString& fileName)
 {
     if (m_session) {
@@ -62,6 +91,7 @@ void DCFirmwareUploader::upload(const QString& hostip, const QString& fileName)
         m_session->disconnectFromHost();
         m_session->deleteLater();
     }
+    endLoad();
     m_progress = 0;
     m_host = hostip;
     setInProgress(true);
@@ -80,6 +110,7 @@ void DCFirmwareUploader::upload(const QString& hostip, const QString& fileName)
     }
     image.close();
 
+    holdPolls(hostip);
     auto* session = new ControllerHandle(this);
     // The connection carries the header and the image, nothing else.
     session->setSessionRequests(false);
@@ -110,6 +141,7 @@ void DCFirmwareUploader::finish()
 {
     if (!m_inProgress)
         return;
+    endLoad();
     setInProgress(false);
     emit uploadDone();
     m_progress = 100;
@@ -127,6 +159,7 @@ void DCFirmwareUploader::fail(const QString& errorString)
         m_session->disconnectFromHost();
         m_session->deleteLater();
     }
+    endLoad();
     setInProgress(false);
     emit error(errorString);
 }

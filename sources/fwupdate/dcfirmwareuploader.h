@@ -14,7 +14,10 @@ class DesktopControllerListModel;
 // follow ControllerHandle's rule; after a done transfer the connection stays
 // open until the next upload or the loader's end, a failed one is reset. The
 // processor session's end (told by the controller list) ends a transfer as
-// interrupted, and the list tells it with the queue's interruptions.
+// interrupted, and the list tells it with the queue's interruptions. While a
+// load runs, the list's session to that controller holds its poll rule (a
+// controller taking an image may not answer its polls), and the cache folder
+// stays open only until the load ends.
 class DCFirmwareUploader : public QObject
 {
     Q_OBJECT
@@ -51,11 +54,17 @@ private:
     void setInProgress(bool inProgress);
     void finish();
     void fail(const QString& errorString);
+    // What a load holds until it ends, done or failed.
+    void endLoad();
+    void holdPolls(const QString& host);
+    void releasePolls();
 
     QPointer<ControllerHandle> m_session;
     QPointer<DesktopControllerListModel> m_controllers;
     QString m_host;
-    // The cache folder of the latest upload.
+    // The controller whose session's polls this load holds.
+    QString m_pollsHeldFor;
+    // The cache folder of the running load.
     BoundedFolder m_cache;
     quint16 m_port;
     bool m_inProgress = false;

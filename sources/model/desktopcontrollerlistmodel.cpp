@@ -234,6 +234,7 @@ void DesktopControllerListModel::connectToDC(int index, const QString& hostAddre
     m_sessions.insert(hostAddress, record);
 
     ControllerHandle* handle = record->handle;
+    handle->setPollsHeld(m_pollHolds.contains(hostAddress));
     const QPointer<ControllerHandle> guard(handle);
     // Queued reports may arrive after their session was replaced: each
     // counts only while its handle is still the host's.
@@ -428,18 +429,29 @@ void DesktopControllerListModel::processorDisconnected()
     m_sessions.clear();
     DeviceInfoListModel::clear();
     m_connectedController->clear();
-    // The queue ends here: its transfer was reset with its session.
+    // The queue ends here: its transfer was reset with its session, and the
+    // controllers still waiting have none.
     if (!interrupted.isEmpty()) {
         noteInterruption(interrupted);
         failCurrentUpload(interruptedText(interrupted));
     }
-    endQueue();
+    uploadToNextController();
     emit processorSessionEnded();
 }
 
 void DesktopControllerListModel::noteInterruption(const QString& host)
 {
     m_interruptions << interruptedText(host);
+}
+
+void DesktopControllerListModel::holdPolls(const QString& host, bool held)
+{
+    int& holds = m_pollHolds[host];
+    holds = qMax(0, holds + (held ? 1 : -1));
+    if (holds == 0)
+        m_pollHolds.remove(host);
+    if (ControllerHandle* handle = handleFor(host))
+        handle->setPollsHeld(m_pollHolds.contains(host));
 }
 
 QString DesktopControllerListModel::takeInterruptionNotice()
@@ -594,6 +606,11 @@ bool DesktopControllerListModel::uploadFWFileToController(const QString& filePat
     if (m_queueRunning) {
         // The running queue serves what was ticked since, and ends as usual.
         qDebug() << "a firmware queue runs already";
+        for (const QString& ip : std::exchange(m_selController, {})) {
+            if (ip != m_currentFWUpdatingController && !m_queue.contains(ip) && !m_queueUploaded.contains(ip)
+                && !m_queueFailed.contains(ip))
+                m_queue << ip;
+        }
         return true;
     }
     if (m_selController.isEmpty())
@@ -601,6 +618,7 @@ bool DesktopControllerListModel::uploadFWFileToController(const QString& filePat
     const QUrl url(filePath);
     m_fwFilePath = url.isLocalFile() ? url.toLocalFile() : filePath;
     m_queueRunning = true;
+    m_queue = std::exchange(m_selController, {});
     m_queueUploaded.clear();
     m_queueFailed.clear();
     m_interruptions.clear();
@@ -610,9 +628,9 @@ bool DesktopControllerListModel::uploadFWFileToController(const QString& filePat
 
 void DesktopControllerListModel::uploadToNextController()
 {
-    while (m_currentFWUpdatingController.isEmpty() && !m_selController.isEmpty()) {
-        const QString next = m_selController.takeFirst();
-        qDebug() << "controller IP :- " << next << m_selController.size() << m_selController;
+    while (m_currentFWUpdatingController.isEmpty() && !m_queue.isEmpty()) {
+        const QString next = m_queue.takeFirst();
+        qDebug() << "controller IP :- " << next << m_queue.size() << m_queue;
         if (ControllerHandle* handle = handleFor(next)) {
             m_currentFWUpdatingController = next;
             // A failure the handle reports at once has moved the queue on already.
@@ -620,7 +638,8 @@ void DesktopControllerListModel::uploadToNextController()
                                    BoundedFile::Reach::Picked);
             return;
         }
-        // Without a session nothing would ever answer for this controller.
+        // Without a session (none yet, or it ended while the queue ran)
+        // nothing would ever answer for this controller.
         m_currentFWUpdatingController = next;
         failCurrentUpload(QStringLiteral("The controller is not connected"));
     }

@@ -4,6 +4,7 @@
 #include "model/deviceinfolistmodel.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QMap>
 #include <QMultiMap>
 #include <QPointer>
@@ -123,6 +124,10 @@ public:
     // A transfer to host outside the queue (a row's load) that the end of the
     // processor session interrupted: told with the queue's.
     void noteInterruption(const QString& host);
+    // A row's load to host runs on a connection of its own: while one runs,
+    // the poll rule of host's session waits (any session to host, also one
+    // that comes up meanwhile). Each hold is released once.
+    void holdPolls(const QString& host, bool held);
 
     // Removes the rows of controllers without a live or pending session.
     void clear();
@@ -195,13 +200,18 @@ private:
     QString m_controllerBassMgmt;
     // The controller whose lock reports count.
     QString m_lockController;
+    // The ticked controllers, and those the running queue has still to serve
+    // (its own list: a controller unticked meanwhile stays in it).
     QStringList m_selController;
+    QStringList m_queue;
     QString m_fwFilePath;
     QString m_currentFWUpdatingController;
     bool m_queueRunning = false;
     QStringList m_queueUploaded;
     QStringList m_queueFailed;
     QStringList m_interruptions;
+    // Row loads running per controller address.
+    QHash<QString, int> m_pollHolds;
     QElapsedTimer m_reportLogClock;
     int m_reportLines = 0;
     int m_reportsUnlogged = 0;

@@ -9,7 +9,9 @@
 #include "linkedfolder.h"
 #include "sessionfixture.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -57,6 +59,19 @@ private:
     QPointer<QTcpSocket> m_peer;
     bool m_ok = false;
 };
+
+// Descriptors of this process open on the folder at path.
+int descriptorsOn(const QString& path)
+{
+    const QString folder = QFileInfo(path).canonicalFilePath();
+    QDir open(QStringLiteral("/proc/self/fd"));
+    int count = 0;
+    for (const QString& fd : open.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFile::symLinkTarget(open.filePath(fd)) == folder)
+            ++count;
+    }
+    return count;
+}
 
 QByteArray image(int size)
 {
@@ -121,7 +136,11 @@ private slots:
         QSignalSpy errors(&loader, &DCFirmwareUploader::error);
         loader.upload(DeviceAddress, QStringLiteral("1.0.10"));
         QVERIFY(loader.uploadInProgress());
+        const QString folder = DCFirmwareUpdater::instance()->cacheDirectory();
+        QCOMPARE(descriptorsOn(folder), 1);
         QTRY_COMPARE(done.count(), 1);
+        // The cache folder is closed with the load.
+        QCOMPARE(descriptorsOn(folder), 0);
         const QByteArray header = "write firmware 10000 \n";
         QTRY_VERIFY(fake.received.endsWith(header + image(10000)));
         ControllerHandle* session = loader.findChild<ControllerHandle*>();
@@ -358,6 +377,7 @@ private slots:
         QTRY_COMPARE(errors.count(), 1);
         if (!message.isEmpty())
             QCOMPARE(errors.first().first().toString(), message);
+        QCOMPARE(descriptorsOn(DCFirmwareUpdater::instance()->cacheDirectory()), 0);
         // Its connection gone, the loader has nothing left to report from.
         QTRY_VERIFY(loader.findChildren<ControllerHandle*>().isEmpty());
         QCOMPARE(errors.count(), 1);

@@ -92,6 +92,8 @@ bool DesktopControllerSim::handleLine(SimConnection* connection, const QString& 
         beginTransfer(connection, match.captured(1).toLongLong());
         return true;
     }
+    if (m_quietWhileTaking && takingImage())
+        return true;
     const bool bindRequest = line.startsWith(SET + QLatin1Char(' '))
         && SvPath::parse(line.section(QLatin1Char('"'), 1, 1)).key == controlledNodeKey;
     if (bindRequest && m_holdControlledNode) {
@@ -152,6 +154,15 @@ void DesktopControllerSim::beginTransfer(SimConnection* connection, qint64 size)
         connection->setReadPace(m_paceBytes, m_paceIntervalMs);
     if (size == 0)
         finishTransfer(connection);
+}
+
+bool DesktopControllerSim::takingImage() const
+{
+    for (const Transfer& transfer : m_transfers) {
+        if (transfer.announced > 0 && transfer.bytes.size() < transfer.announced)
+            return true;
+    }
+    return false;
 }
 
 void DesktopControllerSim::takeImageBytes(SimConnection* connection, const QByteArray& bytes)

@@ -83,6 +83,10 @@ public:
             setImageReadPace(bytesPer20Ms, 20);
     }
 
+    // While an image is arriving, lines on its other connections get no
+    // answer, as a controller busy with its flash does.
+    void setQuietWhileTakingImage(bool quiet) { m_quietWhileTaking = quiet; }
+
     // Switched off without a word: no reset, no close; its connections stay
     // open but are read no more and answered no more, and discovery gets no
     // answer either.
@@ -142,6 +146,7 @@ private:
     void becomeController(const QString& instanceName, const QString& nodeAddress);
     bool handleLine(SimConnection* connection, const QString& line);
     void beginTransfer(SimConnection* connection, qint64 size);
+    bool takingImage() const;
     void takeImageBytes(SimConnection* connection, const QByteArray& bytes);
     void finishTransfer(SimConnection* connection);
     void floodOnce();
@@ -160,6 +165,7 @@ private:
     qint64 m_halfCloseRead = -1;
     bool m_resetLost = false;
     bool m_fallSilent = false;
+    bool m_quietWhileTaking = false;
     int m_goSilentAfterMs = -1;
     int m_lostResets = 0;
     SimConnection* m_imageConnection = nullptr;

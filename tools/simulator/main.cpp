@@ -279,6 +279,10 @@ int main(int argc, char* argv[])
         QStringLiteral("Controller: this long after a session connection came up, stop reading and answering "
                        "(discovery included) without closing anything, as one switched off."),
         QStringLiteral("ms"));
+    const QCommandLineOption quietWhileTaking(
+        QStringLiteral("dc-quiet-while-taking"),
+        QStringLiteral("Controller: while an image arrives, answer no line on its other connections "
+                       "(the session's polls included)."));
     const QCommandLineOption floodPushes(
         QStringLiteral("flood-pushes"),
         QStringLiteral("As a desktop controller, push status lines to subscribers without pause."));
@@ -299,7 +303,7 @@ int main(int argc, char* argv[])
     parser.addOptions({ address, port, broadcast, svs, className, name, nodeAddress, version, password, silent,
                         udpSilent, refuseLogin, delay, plain, log, controller, floodPushes, ftpRoot, dropWhilePacking, autoEqScript,
                         autoEqStep, replySpacing, breakAfter, breakDelay, headerAnswer, readPace, stopReading, halfCloseMs,
-                        halfCloseRead, loseReset, fallSilent, goSilent });
+                        halfCloseRead, loseReset, fallSilent, goSilent, quietWhileTaking });
     parser.process(app);
 
     if (qEnvironmentVariableIsEmpty("SORELLAN_NETNS"))
@@ -357,7 +361,7 @@ int main(int argc, char* argv[])
     const bool controllerFault = parser.isSet(breakAfter) || parser.isSet(breakDelay) || parser.isSet(headerAnswer)
         || parser.isSet(readPace) || parser.isSet(stopReading) || parser.isSet(halfCloseMs)
         || parser.isSet(halfCloseRead) || parser.isSet(loseReset) || parser.isSet(fallSilent)
-        || parser.isSet(goSilent);
+        || parser.isSet(goSilent) || parser.isSet(quietWhileTaking);
     if (controllerFault && !desktopController)
         return fail(QStringLiteral("the --dc-* switches need --desktop-controller"));
     if (parser.isSet(breakAfter)) {
@@ -414,6 +418,8 @@ int main(int argc, char* argv[])
     }
     if (parser.isSet(fallSilent))
         desktopController->setFallSilent(true);
+    if (parser.isSet(quietWhileTaking))
+        desktopController->setQuietWhileTakingImage(true);
     if (parser.isSet(goSilent)) {
         int ms = 0;
         if (!readMs(parser.value(goSilent), &ms))
