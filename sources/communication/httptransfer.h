@@ -68,7 +68,7 @@ public:
 
     // The final answer's status (or the proxy's refusal of the tunnel); 0 before it.
     int status() const;
-    // The last value of a header of the final answer (the name in any case); empty when none.
+    // A header of the final answer (the name in any case), its lines joined as one list; empty when none.
     QByteArray header(const QByteArray& name) const;
     // The announced Content-Length, -1 when none or not a number.
     qint64 contentLength() const;

@@ -347,7 +347,12 @@ private slots:
         loop.exec();
         const long switches = voluntarySwitches() - before;
         QVERIFY2(received >= Wanted, qPrintable(QStringLiteral("%1 bytes, %2").arg(received).arg(transfer.errorString())));
-        QVERIFY2(switches < 400, qPrintable(QStringLiteral("%1 waits %2 batches").arg(switches).arg(batches)));
+        // libcurl writes at most 16 KiB a piece: woken per piece, the owner
+        // would wait once for every 16 KiB or so. A batch is 256 KiB where
+        // the bytes come fast (a few hundred waits for 50 MB) and what 20 ms
+        // brought where they come slowly, so a slow machine only makes it smaller.
+        QVERIFY2(received / qMax(switches, 1L) >= 64 * 1024,
+                 qPrintable(QStringLiteral("%1 waits %2 batches").arg(switches).arg(batches)));
         transfer.abort();
         QTRY_COMPARE(server.openConnections(), 0);
     }
