@@ -191,19 +191,21 @@ private slots:
         const QString source = INPUT_CONNECTOR_SV_PATH_FORMAT.arg(1);
         const QString whole = QStringLiteral("Whole numbers only: 1 to 256");
         const QString Numbers = QStringLiteral("Numbers only: ");
-        // Any key between two digits, in every whole-number field.
+        // Any key between two digits, in every whole-number field, each field
+        // left in every way.
         const char* const ends[] = {"tab", "click", "escape"};
-        int e = 0;
+        int i = 0;
         for (const char* typed : {"2;5", "5/6", "3 5", "1w5"}) {
-            QTest::addRow("bus address %s", typed) << "ferrolink" << "ferroAddress_3_0" << typed << QString() << bus << QStringList{"5", "6"} << whole << ends[e++ % 3];
-            QTest::addRow("bus channel %s", typed) << "connector" << "spinField" << typed << QString() << source << QStringList{"49", "50"} << whole << ends[e++ % 3];
-            QTest::addRow("device id %s", typed) << "dc" << "dcDeviceId_" + ControllerIp << typed << QString() << NODEADDRESS_SORELLANDC << QStringList{"4", "7"} << "Whole numbers only: 0 to 65535" << ends[e++ % 3];
+            QTest::addRow("bus address %s", typed) << "ferrolink" << "ferroAddress_3_0" << typed << QString() << bus << QStringList{"5", "6"} << whole << ends[i % 3];
+            QTest::addRow("bus channel %s", typed) << "connector" << "spinField" << typed << QString() << source << QStringList{"49", "50"} << whole << ends[(i + 1) % 3];
+            QTest::addRow("device id %s", typed) << "dc" << "dcDeviceId_" + ControllerIp << typed << QString() << NODEADDRESS_SORELLANDC << QStringList{"4", "7"} << "Whole numbers only: 0 to 65535" << ends[(i + 2) % 3];
+            ++i;
         }
         // Keys no number takes there, in decimal fields.
-        QTest::newRow("master --5") << "master" << "masterGainField" << "--5" << QString() << Bass + "MasterGain\\f" << QStringList{"-21", "-22"} << Numbers << "click";
+        QTest::newRow("master --5") << "master" << "masterGainField" << "--5" << QString() << Bass + "MasterGain\\f" << QStringList{"-21", "-22"} << Numbers << "escape";
         QTest::newRow("master -7-") << "master" << "masterGainField" << "-7-" << QString() << Bass + "MasterGain\\f" << QStringList{"-21", "-22"} << Numbers << "tab";
         QTest::newRow("user eq gain +3") << "usereq" << "gainRowField" << "+3" << QString() << UserBand + "Gain\\f" << QStringList{"1", "2"} << Numbers << "escape";
-        QTest::newRow("tuning delay 1e3") << "tuning" << "delayControlField" << "1e3" << QString() << Strip + "RoomDelayTime\\f" << QStringList{"1", "2"} << Numbers << "click";
+        QTest::newRow("tuning delay 1e3") << "tuning" << "delayControlField" << "1e3" << QString() << Strip + "RoomDelayTime\\f" << QStringList{"1", "2"} << Numbers << "tab";
         QTest::newRow("sine -5") << "generator" << "generatorFrequencyField" << "-5" << QString() << Generator + "SineFrequency\\f" << QStringList{"440", "441"} << Numbers << "tab";
         QTest::newRow("bus address 1,5") << "ferrolink" << "ferroAddress_3_0" << "1,5" << QString() << bus << QStringList{"5", "6"} << whole << "escape";
         QTest::newRow("bus address 2,5") << "ferrolink" << "ferroAddress_3_0" << "2,5" << QString() << bus << QStringList{"5", "6"} << whole << "click";
@@ -225,7 +227,8 @@ private slots:
         QFETCH(QStringList, arriving);
         QFETCH(QString, hint);
         QFETCH(QString, end);
-        QQuickItem* item = openField(page, field);
+        // A page the end of the edit rebuilds fails the case, never crashes it.
+        const QPointer<QQuickItem> item = openField(page, field);
         QVERIFY(item);
         QObject* hintTimer = input(item)->findChild<QObject*>("hintTimer");
         QVERIFY(hintTimer);
@@ -267,7 +270,7 @@ private slots:
             QTest::keyClick(shell->view.get(), Qt::Key_Tab);
         else if (end == "click")
             QTest::mouseClick(shell->view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 700));
-        QTRY_VERIFY(!input(item)->hasActiveFocus());
+        QTRY_VERIFY(item && !input(item)->hasActiveFocus());
         // The hint went with the focus, also where Tab moved it on.
         QVERIFY(!hintText->isVisible());
         if (end == "tab")
