@@ -344,6 +344,14 @@ PageShell {
                     path = ""
                 }
 
+                // Escape closes it as a click beside it does; a field being
+                // edited in it goes back first.
+                Shortcut {
+                    sequence: "Esc"
+                    enabled: mixPopup.visible
+                    onActivated: mixPopup.close()
+                }
+
                 MouseArea { anchors.fill: parent }
                 SVController {
                     id: popupLevel

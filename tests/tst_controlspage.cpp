@@ -175,7 +175,7 @@ private slots:
     }
 
     // The pop-ups' faders write both aux outputs, first then second, and the
-    // pop-ups close when the processor turns busy.
+    // pop-ups close on Escape and when the processor turns busy.
     void popupFadersWriteTheirLevels()
     {
         // Values away from the positions clicked below, so that each click sends.
@@ -197,6 +197,11 @@ private slots:
         QVERIFY(waitForLine(*sim, setLine("\\\\this\\Config\\BassManager\\SV\\TargetSPL\\f", reference)));
         QCOMPARE(valueAt("resetLevelSlider", 62.5), QStringLiteral("85.0"));
         clickItem(shell->view.get(), item("controlSettingsPopupClose"));
+        QTRY_VERIFY(!settings->property("opened").toBool());
+        // Escape closes it as well.
+        clickItem(shell->view.get(), findItem(panel, "settingsButton"));
+        QTRY_VERIFY(settings->property("opened").toBool());
+        QTest::keyClick(shell->view.get(), Qt::Key_Escape);
         QTRY_VERIFY(!settings->property("opened").toBool());
 
         clickItem(shell->view.get(), findItem(panel, "auxButton"));

@@ -290,37 +290,35 @@ private slots:
         saveScreenshot(window(), "desktop_controllers");
     }
 
-    // The device id typed key by key: out of range is refused on Enter and on
-    // leaving the field; a number in range is sent and marks conflicts.
+    // The device id typed key by key: out of range or no number, Enter keeps
+    // it with the hint and leaving sends nothing; a number in range is sent
+    // and marks conflicts.
     void deviceId()
     {
         openPageWithControllers();
         QPointer<QQuickItem> field = rowItem("dcDeviceId_", dcB);
         QCOMPARE(text(field), QStringLiteral("4"));
 
-        // Out of range, on Enter as on leaving: the old id again, and why.
-        for (const char* end : {"enter", "leave"}) {
-            QVERIFY(typeSlowly(field, QStringLiteral("65536")));
-            QCOMPARE(text(field), QStringLiteral("65536"));
-            if (QByteArray(end) == "enter")
-                QTest::keyClick(window(), Qt::Key_Return);
-            else
-                click(rowItem("dcName_", dcB));
-            QTRY_VERIFY(field && !field->hasActiveFocus());
-            QCOMPARE(text(field), QStringLiteral("4"));
-            QQuickItem* hint = findItem(window()->contentItem(), field->objectName() + "Hint");
-            QVERIFY2(hint && hint->isVisible(), end);
-            QCOMPARE(findItem(hint, field->objectName() + "HintText")->property("text").toString(),
-                     QStringLiteral("Allowed: 0 to 65535"));
-            saveScreenshot(window(), QStringLiteral("dc_device_id_refused"));
-            // It goes by its own timer, played here.
-            QVERIFY(fireTimer(field->findChild<QObject*>(QStringLiteral("hintTimer"))));
-            QTRY_VERIFY(!hint->isVisible());
-        }
+        // Out of range: Enter keeps it and says why; leaving for the name
+        // field shows the old id again, and the hint is gone with the focus.
+        QVERIFY(typeSlowly(field, QStringLiteral("65536")));
+        QTest::keyClick(window(), Qt::Key_Return);
+        QVERIFY(field && field->hasActiveFocus());
+        QCOMPARE(text(field), QStringLiteral("65536"));
+        QQuickItem* box = findItem(window()->contentItem(), field->objectName() + "Hint");
+        QVERIFY(box && box->isVisible());
+        QCOMPARE(findItem(box, field->objectName() + "HintText")->property("text").toString(),
+                 QStringLiteral("Allowed: 0 to 65535"));
+        saveScreenshot(window(), QStringLiteral("dc_device_id_refused"));
+        click(rowItem("dcName_", dcB));
+        QTRY_VERIFY(field && !field->hasActiveFocus());
+        QCOMPARE(text(field), QStringLiteral("4"));
+        QVERIFY(!box->isVisible());
         QVERIFY(udpLines(*controllerB, NODEADDRESS_SORELLANDC).isEmpty());
 
+        // A letter between digits is kept, never dropped to join them.
         QVERIFY(typeSlowly(field, QStringLiteral("12x3")));
-        QCOMPARE(text(field), QStringLiteral("123")); // digits only
+        QCOMPARE(text(field), QStringLiteral("12x3"));
         QTest::keyClick(window(), Qt::Key_Escape);
         QCOMPARE(text(field), QStringLiteral("4"));
 
@@ -338,6 +336,7 @@ private slots:
         click(rowItem("dcName_", dcB));
         QTRY_VERIFY(field && !field->hasActiveFocus());
         QCOMPARE(text(field), QStringLiteral("4"));
+        QVERIFY(!hint->isVisible());
 
         // The same id as the other controller: both show the conflict dot.
         QVERIFY(typeSlowly(field, QStringLiteral("3")));

@@ -1,7 +1,13 @@
+#include "communication/discovercontroller.h"
 #include "controller.h"
+#include "desktopcontrollersim.h"
+#include "model/desktopcontrollerlistmodel.h"
 #include "pagetest.h"
 
+#include <QQmlContext>
 #include <QtTest>
+
+#include <memory>
 
 using namespace testsupport;
 
@@ -13,6 +19,9 @@ const QString Bass = QStringLiteral(R"(\\this\Config\BassManager\SV\)");
 const QString Strip = QStringLiteral(R"(\\this\Config\Mono_Strip_1\SV\)");
 const QString UserBand = QStringLiteral(R"(\\this\Config\UserEQ\SV\Channel_1_Band_1_)");
 const QString AvDelay = QStringLiteral(R"(\\this\Config\FrameDelay\SV\FrameDelayTime)");
+// A desktop controller, whose device id is sent to it by datagram.
+const QString ControllerIp = QStringLiteral("10.77.0.12");
+const QString ControllerNode = QStringLiteral(R"(\\this\Node\AT\NodeAddress)");
 
 // The path a value is pushed to: the written path without its aspect.
 QString valuePath(const QString& written)
@@ -30,12 +39,23 @@ class TestNumberFields : public PageTest
 private slots:
     void initTestCase()
     {
-        startPageTest();
+        sim = startSimulator();
+        controller = std::make_unique<DesktopControllerSim>(QHostAddress(ControllerIp), QStringLiteral("Desk"),
+                                                            QStringLiteral("4"));
+        controller->device().setBroadcastAddress(QHostAddress(QStringLiteral("10.77.0.255")));
+        QString error;
+        QVERIFY2(controller->start(&error), qPrintable(error));
+        openShell();
+        auto* controllers = qobject_cast<DesktopControllerListModel*>(
+            shell->view->rootContext()->contextProperty(QStringLiteral("desktopController")).value<QObject*>());
+        QVERIFY(controllers);
+        controllers->discovery()->setScanWindow(400);
     }
 
     void cleanup()
     {
         sim->setKeepsValue(Bass + "MasterGain", false);
+        controller->device().setValue(ControllerNode, "4");
         // The wizard comes with the calibration pages; its missing file is expected here.
         shell->warnings->messages = shell->warnings->messages.filter(QRegularExpression("^((?!AutoEqStart).)*$"));
         (void)shell->leave();
@@ -44,8 +64,7 @@ private slots:
     }
 
     // Every key that keeps a number's shape is taken, also past the range ("," is
-    // the point); another key is not and says what the field takes. The
-    // processor then receives the number typed, normalised and rounded to the
+    // the point). The processor then receives the number typed, normalised and rounded to the
     // field's decimals, or the limit it passed.
     void typedNumberOrItsLimit_data()
     {
@@ -104,12 +123,6 @@ private slots:
         // More decimals than the field has are rounded, not cut.
         QTest::newRow("user eq gain -19.95") << "usereq" << "gainRowField" << "-19.95" << QString() << "enter" << UserBand + "Gain\\f" << "-20" << QStringList{"1", "2"} << QString() << QString();
         QTest::newRow("sine 440.25") << "generator" << "generatorFrequencyField" << "440.25" << QString() << "enter" << Generator + "SineFrequency\\f" << "440.3" << QStringList{"1000", "1001"} << QString() << QString();
-        // Keys a number field does not take.
-        QTest::newRow("master --5") << "master" << "masterGainField" << "--5" << "-5" << "enter" << master << "-5" << QStringList{"-21", "-22"} << Numbers << QString();
-        QTest::newRow("master -7-") << "master" << "masterGainField" << "-7-" << "-7" << "enter" << master << "-7" << QStringList{"-21", "-22"} << Numbers << QString();
-        QTest::newRow("user eq gain +3") << "usereq" << "gainRowField" << "+3" << "3" << "enter" << UserBand + "Gain\\f" << "3" << QStringList{"1", "2"} << Numbers << QString();
-        QTest::newRow("tuning delay 1e3") << "tuning" << "delayControlField" << "1e3" << "13" << "enter" << Strip + "RoomDelayTime\\f" << "13" << QStringList{"1", "2"} << Numbers << QString();
-        QTest::newRow("sine -5") << "generator" << "generatorFrequencyField" << "-5" << "5" << "enter" << Generator + "SineFrequency\\f" << "20" << QStringList{"440", "441"} << Numbers << QString();
     }
     void typedNumberOrItsLimit()
     {
@@ -158,11 +171,11 @@ private slots:
         QCOMPARE(setLines(*sim).filter(written), QStringList{line});
     }
 
-    // A point a whole-number field does not take, or a second point, stays in
-    // the text, so the keys after it are not joined into another number: what
-    // was typed is no number. Nothing is sent, the hint says why while the
-    // text stays, Enter keeps it to be mended, and the edit's other ends show
-    // the processor's value again.
+    // Every key is kept as typed, so a key that breaks a number never joins
+    // the digits on either side into another number: what was typed is no
+    // number. Nothing is sent, the hint says why while the text stays, Enter
+    // keeps it to be mended, and the edit's other ends show the processor's
+    // value again; the hint goes with the field's focus.
     void noNumberIsSent_data()
     {
         QTest::addColumn<QString>("page");
@@ -177,12 +190,29 @@ private slots:
         const QString bus = OUTPUT_FERRO_LINK_ONRAMP_ADDRESS_SV_PATH_FORMAT.arg(7);
         const QString source = INPUT_CONNECTOR_SV_PATH_FORMAT.arg(1);
         const QString whole = QStringLiteral("Whole numbers only: 1 to 256");
+        const QString Numbers = QStringLiteral("Numbers only: ");
+        // Any key between two digits, in every whole-number field, each field
+        // left in every way.
+        const char* const ends[] = {"tab", "click", "escape"};
+        int i = 0;
+        for (const char* typed : {"2;5", "5/6", "3 5", "1w5"}) {
+            QTest::addRow("bus address %s", typed) << "ferrolink" << "ferroAddress_3_0" << typed << QString() << bus << QStringList{"5", "6"} << whole << ends[i % 3];
+            QTest::addRow("bus channel %s", typed) << "connector" << "spinField" << typed << QString() << source << QStringList{"49", "50"} << whole << ends[(i + 1) % 3];
+            QTest::addRow("device id %s", typed) << "dc" << "dcDeviceId_" + ControllerIp << typed << QString() << NODEADDRESS_SORELLANDC << QStringList{"4", "7"} << "Whole numbers only: 0 to 65535" << ends[(i + 2) % 3];
+            ++i;
+        }
+        // Keys no number takes there, in decimal fields.
+        QTest::newRow("master --5") << "master" << "masterGainField" << "--5" << QString() << Bass + "MasterGain\\f" << QStringList{"-21", "-22"} << Numbers << "escape";
+        QTest::newRow("master -7-") << "master" << "masterGainField" << "-7-" << QString() << Bass + "MasterGain\\f" << QStringList{"-21", "-22"} << Numbers << "tab";
+        QTest::newRow("user eq gain +3") << "usereq" << "gainRowField" << "+3" << QString() << UserBand + "Gain\\f" << QStringList{"1", "2"} << Numbers << "escape";
+        QTest::newRow("tuning delay 1e3") << "tuning" << "delayControlField" << "1e3" << QString() << Strip + "RoomDelayTime\\f" << QStringList{"1", "2"} << Numbers << "tab";
+        QTest::newRow("sine -5") << "generator" << "generatorFrequencyField" << "-5" << QString() << Generator + "SineFrequency\\f" << QStringList{"440", "441"} << Numbers << "tab";
         QTest::newRow("bus address 1,5") << "ferrolink" << "ferroAddress_3_0" << "1,5" << QString() << bus << QStringList{"5", "6"} << whole << "escape";
         QTest::newRow("bus address 2,5") << "ferrolink" << "ferroAddress_3_0" << "2,5" << QString() << bus << QStringList{"5", "6"} << whole << "click";
         // At most three characters.
         QTest::newRow("bus address 1,2,3") << "ferrolink" << "ferroAddress_3_0" << "1,2,3" << "1,2" << bus << QStringList{"5", "6"} << whole << "tab";
         // No sign either.
-        QTest::newRow("bus address -0,5") << "ferrolink" << "ferroAddress_3_0" << "-0,5" << "0,5" << bus << QStringList{"5", "6"} << whole << "escape";
+        QTest::newRow("bus address -0,5") << "ferrolink" << "ferroAddress_3_0" << "-0,5" << "-0," << bus << QStringList{"5", "6"} << whole << "escape";
         QTest::newRow("bus channel 2,5") << "connector" << "spinField" << "2,5" << QString() << source << QStringList{"49", "50"} << whole << "escape";
         QTest::newRow("bus channel 2.5") << "connector" << "spinField" << "2.5" << QString() << source << QStringList{"49", "50"} << whole << "click";
         QTest::newRow("trim 1,2,3") << "inputs" << "trimField0" << "1,2,3" << "1.2.3" << INPUT_TRIM_SV_PATH_FORMAT.arg(1) << QStringList{"-1", "-2"} << "Numbers only: -120 to 12, 1 decimal" << "click";
@@ -197,17 +227,31 @@ private slots:
         QFETCH(QStringList, arriving);
         QFETCH(QString, hint);
         QFETCH(QString, end);
-        QQuickItem* item = openField(page, field);
+        // A page the end of the edit rebuilds fails the case, never crashes it.
+        const QPointer<QQuickItem> item = openField(page, field);
         QVERIFY(item);
         QObject* hintTimer = input(item)->findChild<QObject*>("hintTimer");
         QVERIFY(hintTimer);
+        const bool toController = sv == NODEADDRESS_SORELLANDC;
+        const QString arrivingAt = toController ? ControllerNode : valuePath(sv);
+        const auto sent = [&] {
+            return toController ? controller->device().receivedDatagramLines().filter(setLine(sv, QString()).chopped(1))
+                                : setLines(*sim).filter(setLine(sv, QString()).chopped(1));
+        };
+        // Whatever was sent has arrived: a request made after it is answered.
+        const auto roundTrip = [&] {
+            if (!toController)
+                return sessionRoundTrip();
+            const int scans = controller->device().receivedDatagramLines().size();
+            return QTest::qWaitFor([&] { return controller->device().receivedDatagramLines().size() > scans; }, WaitMs);
+        };
 
-        typeSlowly(item, typed, valuePath(sv), arriving);
+        typeSlowly(item, typed, arrivingAt, arriving);
         const QString shown = onScreen.isEmpty() ? typed : onScreen;
         QCOMPARE(textOf(item), shown);
         QQuickItem* hintText = findItem(shell->view->contentItem(), input(item)->objectName() + "HintText");
         QTRY_VERIFY(hintText && hintText->isVisible());
-        QCOMPARE(hintText->property("text").toString(), hint);
+        QVERIFY2(hintText->property("text").toString().startsWith(hint), qPrintable(hintText->property("text").toString()));
         // It stays while the text does.
         QVERIFY(!fireTimer(hintTimer));
         saveScreenshot(shell->view.get(), "number_field_no_number_"
@@ -215,7 +259,7 @@ private slots:
 
         // Enter sends nothing and leaves the text to be mended.
         QTest::keyClick(shell->view.get(), Qt::Key_Return);
-        QVERIFY(sessionRoundTrip());
+        QVERIFY(roundTrip());
         QVERIFY(input(item)->hasActiveFocus());
         QCOMPARE(textOf(item), shown);
         QVERIFY(hintText->isVisible());
@@ -224,20 +268,28 @@ private slots:
             QTest::keyClick(shell->view.get(), Qt::Key_Escape);
         else if (end == "tab")
             QTest::keyClick(shell->view.get(), Qt::Key_Tab);
-        else
+        else if (end == "click")
             QTest::mouseClick(shell->view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 700));
-        QTRY_VERIFY(!input(item)->hasActiveFocus());
-        QVERIFY(sessionRoundTrip());
-        QCOMPARE(setLines(*sim).filter(setLine(sv, QString()).chopped(1)), QStringList());
-        // The processor's value again, and leaving says once more why nothing
-        // was sent; the source menu closes on Escape as on a click beside it.
+        QTRY_VERIFY(item && !input(item)->hasActiveFocus());
+        // The hint went with the focus, also where Tab moved it on.
+        QVERIFY(!hintText->isVisible());
+        if (end == "tab")
+            saveScreenshot(shell->view.get(), "number_field_after_tab_"
+                               + QString(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z0-9.-]"), "_"));
+        QVERIFY(roundTrip());
+        QCOMPARE(sent(), QStringList());
+        // The processor's value again; the source menu closes on Escape as on
+        // a click beside it.
         if (page == "connector") {
-            QTRY_VERIFY(!findItem(shell->view->contentItem(), "sourceMenu0")->isVisible());
-            QVERIFY(!hintText->isVisible());
+            if (end != "tab")
+                QTRY_VERIFY(!findItem(shell->view->contentItem(), "sourceMenu0")->isVisible());
         } else {
-            QTRY_COMPARE(textOf(item).toDouble(), sim->value(valuePath(sv)).toDouble());
-            QCOMPARE(hintText->isVisible(), end != "escape");
+            const auto value = [&] {
+                return toController ? controller->device().value(ControllerNode) : sim->value(valuePath(sv));
+            };
+            QTRY_COMPARE(textOf(item).toDouble(), value().toDouble());
         }
+        QVERIFY(!hintText->isVisible());
     }
 
     // Escape in the bus channel field of the source menu goes back and sends
@@ -412,6 +464,19 @@ private:
             return nullptr;
         (void)QTest::qWaitFor([page] { return Controller::instance()->config() == (page == "ferrolink" ? 4 : 3); }, WaitMs);
         QQuickItem* window = shell->view->contentItem();
+        if (page == "dc") {
+            // The controllers' page lists the controller once a search is over.
+            Controller::instance()->getSoftwareVersion(); // as the menu does for an administrator
+            (void)QTest::qWaitFor([] { return !Controller::instance()->fwVersion().isEmpty(); }, WaitMs);
+            shell->call("viewTransition", {9});
+            QQuickItem* host = nullptr;
+            QQuickItem* list = nullptr;
+            (void)QTest::qWaitFor([&] {
+                return (host = shell->currentPage("page_9")) && (list = findItem(host, "desktopControllerPage"))
+                    && findItem(list, "dcRow_" + ControllerIp) && !findItem(host, "dcSearchDialog")->isVisible();
+            }, WaitMs);
+            return list;
+        }
         if (page == "connector") {
             // Analog A - 1: choosing the bus sets its channel 1.
             sim->setValue(valuePath(INPUT_CONNECTOR_SV_PATH_FORMAT.arg(1)), "1");
@@ -499,6 +564,8 @@ private:
         if (QQuickItem* notice = findItem(page, "eqNotification"))
             (void)waitDialogClosed(notice, WaitMs);
     }
+
+    std::unique_ptr<DesktopControllerSim> controller;
 };
 
 QTEST_MAIN(TestNumberFields)

@@ -150,18 +150,28 @@ private slots:
         QVERIFY(popup->isVisible());
         QTRY_COMPARE(field->property("text").toString(), QStringLiteral("-3.0"));
 
-        // Escape goes back: a click elsewhere after it sends nothing.
+        // Escape closes the popup as every pop-up closes, during an edit too:
+        // the field goes back first and sends nothing.
         settleAndClear(*sim);
-        clickItem(shell->view.get(), field);
-        QTRY_VERIFY(field->hasActiveFocus());
-        QTest::keyClick(shell->view.get(), Qt::Key_A, Qt::ControlModifier);
-        typeText(shell->view.get(), "-4");
-        QTest::keyClick(shell->view.get(), Qt::Key_Escape);
-        QTRY_VERIFY(!field->hasActiveFocus());
-        QCOMPARE(field->property("text").toString(), QStringLiteral("-3.0"));
-        QTest::mouseClick(shell->view.get(), Qt::LeftButton, Qt::NoModifier, popup->mapToScene(QPointF(2, 2)).toPoint());
+        for (const bool editing : {true, false}) {
+            if (!popup->isVisible())
+                click(cell);
+            QTRY_VERIFY(popup->isVisible());
+            if (editing) {
+                clickItem(shell->view.get(), field);
+                QTRY_VERIFY(field->hasActiveFocus());
+                QTest::keyClick(shell->view.get(), Qt::Key_A, Qt::ControlModifier);
+                typeText(shell->view.get(), "-4");
+            }
+            QTest::keyClick(shell->view.get(), Qt::Key_Escape);
+            QTRY_VERIFY(!popup->isVisible());
+            QVERIFY(!field->hasActiveFocus());
+        }
         QVERIFY(sessionRoundTrip());
         QCOMPARE(setLines(*sim), QStringList());
+        click(cell);
+        QTRY_VERIFY(popup->isVisible());
+        QTRY_COMPARE(field->property("text").toString(), QStringLiteral("-3.0"));
 
         // A level past the lowest shows the range while it stands and sends the lowest.
         clickItem(shell->view.get(), field);

@@ -4,8 +4,8 @@ import "../components"
 import "../../other/CorvaneConst.js" as PR
 
 // The frame of the control pop-ups: heading, content and a "Close" button,
-// centred over the host. Closes on a press outside and whenever the main
-// window shows a busy or reconfiguration dialog.
+// centred over the host. Closes on Escape, on a press outside and whenever
+// the main window shows a busy or reconfiguration dialog.
 Item {
     id: host
     anchors.fill: parent
@@ -36,7 +36,7 @@ Item {
         y: (host.height - height) / 2
         padding: 0
         modal: false
-        closePolicy: T.Popup.CloseOnPressOutside | T.Popup.CloseOnPressOutsideParent
+        closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside | T.Popup.CloseOnPressOutsideParent
 
         background: Rectangle { color: "#26262c" }
         contentItem: Item {

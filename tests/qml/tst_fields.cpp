@@ -328,45 +328,11 @@ private slots:
         QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
     }
 
-    // A key a number field does not take is not put in and says what the
-    // field takes, for a moment.
-    void refusedKeysSayWhatTheFieldTakes_data()
-    {
-        QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("shown");
-        QTest::addColumn<QString>("hint");
-        QTest::newRow("a sign where none is allowed") << "frequency" << "-3" << "3" << "Numbers only: 20 to 20000, 1 decimal";
-        QTest::newRow("plus") << "frequency" << "+3" << "3" << "Numbers only: 20 to 20000, 1 decimal";
-        QTest::newRow("a letter") << "frequency" << "1e3" << "13" << "Numbers only: 20 to 20000, 1 decimal";
-    }
-    void refusedKeysSayWhatTheFieldTakes()
-    {
-        QFETCH(QString, field);
-        QFETCH(QString, typed);
-        QFETCH(QString, shown);
-        QFETCH(QString, hint);
-        Bare b(LimitDocument);
-        QVERIFY(b.root);
-        QQuickItem* input = b.item(field);
-        clickItem(&b.window, input);
-        QTRY_VERIFY(input->hasActiveFocus());
-        b.key(Qt::Key_A, Qt::ControlModifier);
-        typeText(&b.window, typed);
-        QCOMPARE(input->property("text").toString(), shown);
-        QQuickItem* box = findItem(b.window.contentItem(), field + QStringLiteral("Hint"));
-        QVERIFY(box && box->isVisible());
-        QCOMPARE(findItem(box, field + QStringLiteral("HintText"))->property("text").toString(), hint);
-        saveScreenshot(&b.window, QStringLiteral("field_refused_key_") + QTest::currentDataTag());
-        QVERIFY(fireTimer(input->findChild<QObject*>(QStringLiteral("hintTimer"))));
-        QTRY_VERIFY(!box->isVisible());
-        QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
-    }
-
-    // A point a whole number does not take, or a second point, stays in the
-    // text, so the digits after it are not joined into another number. The
-    // text is no number: the hint says why while it stays, Enter keeps it to
-    // be mended, and no other end of the edit sends anything.
+    // Every key is kept as typed, so the digits on either side of a key that
+    // breaks a number are never joined into another number. The text is no
+    // number: the hint says why while it stays, Enter keeps it to be mended,
+    // and no other end of the edit sends anything. The hint goes with the
+    // field's focus.
     void noNumberIsNeverSent_data()
     {
         QTest::addColumn<QString>("field");
@@ -384,6 +350,12 @@ private slots:
             QTest::addRow("a point key in a whole number, %s", end) << "deviceId" << "3.5" << false << whole << end << (mend ? "id 3;" : "");
             QTest::addRow("a second point, %s", end) << "frequency" << "300,5,1" << false << decimal << end << (mend ? "300.5;" : "");
             QTest::addRow("a pasted fraction in a whole number, %s", end) << "deviceId" << "2,5" << true << whole << end << (mend ? "id 2;" : "");
+            QTest::addRow("a semicolon between digits, %s", end) << "deviceId" << "2;5" << false << whole << end << (mend ? "id 2;" : "");
+            QTest::addRow("a pasted semicolon between digits, %s", end) << "deviceId" << "2;5" << true << whole << end << (mend ? "id 2;" : "");
+            // Mended to "" (the empty value) or "1" (the lowest).
+            QTest::addRow("a sign where none is allowed, %s", end) << "frequency" << "-3" << false << decimal << end << (mend ? "20;" : "");
+            QTest::addRow("plus, %s", end) << "frequency" << "+3" << false << decimal << end << (mend ? "20;" : "");
+            QTest::addRow("a letter, %s", end) << "frequency" << "1e3" << false << decimal << end << (mend ? "20;" : "");
         }
     }
     void noNumberIsNeverSent()
@@ -441,11 +413,13 @@ private slots:
         } else {
             QCOMPARE(after + ";", sent.mid(sent.indexOf(' ') + 1));
         }
-        // Leaving the field says once more why nothing was sent; Escape says nothing.
-        const bool left = end == QLatin1String("tab") || end == QLatin1String("click");
-        QCOMPARE(box->isVisible(), left);
-        if (left)
-            QCOMPARE(findItem(box, field + QStringLiteral("HintText"))->property("text").toString(), hint);
+        // The hint went with the focus, also where Tab moved it on.
+        QVERIFY(!box->isVisible());
+        if (end == QLatin1String("tab")) {
+            QVERIFY(b.item(field == QLatin1String("frequency") ? QStringLiteral("deviceId") : QStringLiteral("frequency"))
+                        ->hasActiveFocus());
+            QVERIFY(!box->isVisible());
+        }
         QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
     }
 
@@ -535,6 +509,10 @@ private slots:
         QVERIFY(fireTimer(follow));
         QCOMPARE(field->property("text").toString(), QStringLiteral("440.0"));
         QVERIFY(b.item(QStringLiteral("frequencyHint"))->isVisible());
+        // It goes once the person types elsewhere.
+        clickItem(&b.window, b.item(QStringLiteral("deviceId")));
+        QTRY_VERIFY(b.item(QStringLiteral("deviceId"))->hasActiveFocus());
+        QVERIFY(!b.item(QStringLiteral("frequencyHint"))->isVisible());
         visit();
         visit();
         QCOMPARE(b.root->property("sent").toString(), QStringLiteral("300;"));
@@ -553,8 +531,9 @@ private slots:
         QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
     }
 
-    // A press on an item that belongs to the edit keeps it; the refused
-    // device id says why for a moment and changes nothing.
+    // A press on an item that belongs to the edit keeps it. The refused
+    // device id changes nothing: Enter keeps it, saying why under the field,
+    // and Tab goes on without the hint.
     void keptEditsAndRefusals()
     {
         Bare b(LimitDocument);
@@ -569,27 +548,26 @@ private slots:
         QCOMPARE(b.root->property("sent").toString(), QString());
 
         QQuickItem* id = b.item(QStringLiteral("deviceId"));
-        for (const Qt::Key end : {Qt::Key_Return, Qt::Key_Tab}) {
-            clickItem(&b.window, id);
-            QTRY_VERIFY(id->hasActiveFocus());
-            b.key(Qt::Key_A, Qt::ControlModifier);
-            typeText(&b.window, QStringLiteral("65536"));
-            b.key(end);
-            QTRY_VERIFY(!id->hasActiveFocus());
-            QCOMPARE(id->property("text").toString(), QStringLiteral("12"));
-            QQuickItem* hint = findItem(b.window.contentItem(), QStringLiteral("deviceIdHint"));
-            QVERIFY(hint && hint->isVisible());
-            QCOMPARE(findItem(hint, QStringLiteral("deviceIdHintText"))->property("text").toString(),
-                     QStringLiteral("Allowed: 0 to 65535"));
-            // Inside the window, under the field.
-            const QRectF box = hint->mapRectToScene(QRectF(0, 0, hint->width(), hint->height()));
-            QVERIFY(QRectF(0, 0, 600, 400).contains(box));
-            QVERIFY(box.top() >= id->mapToScene(QPointF(0, id->height())).y() - 1);
-            saveScreenshot(&b.window, QStringLiteral("field_refused_hint"));
-            // It goes by its own timer, played here.
-            QVERIFY(fireTimer(id->findChild<QObject*>(QStringLiteral("hintTimer"))));
-            QTRY_VERIFY(!hint->isVisible());
-        }
+        clickItem(&b.window, id);
+        QTRY_VERIFY(id->hasActiveFocus());
+        b.key(Qt::Key_A, Qt::ControlModifier);
+        typeText(&b.window, QStringLiteral("65536"));
+        b.key(Qt::Key_Return);
+        QVERIFY(id->hasActiveFocus());
+        QCOMPARE(id->property("text").toString(), QStringLiteral("65536"));
+        QQuickItem* hint = findItem(b.window.contentItem(), QStringLiteral("deviceIdHint"));
+        QVERIFY(hint && hint->isVisible());
+        QCOMPARE(findItem(hint, QStringLiteral("deviceIdHintText"))->property("text").toString(),
+                 QStringLiteral("Allowed: 0 to 65535"));
+        // Inside the window, under the field.
+        const QRectF box = hint->mapRectToScene(QRectF(0, 0, hint->width(), hint->height()));
+        QVERIFY(QRectF(0, 0, 600, 400).contains(box));
+        QVERIFY(box.top() >= id->mapToScene(QPointF(0, id->height())).y() - 1);
+        saveScreenshot(&b.window, QStringLiteral("field_refused_hint"));
+        b.key(Qt::Key_Tab);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QCOMPARE(id->property("text").toString(), QStringLiteral("12"));
+        QVERIFY(!hint->isVisible());
         QCOMPARE(b.root->property("sent").toString(), QStringLiteral("300;"));
         QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
     }

@@ -2,18 +2,6 @@
 
 // The one reading of typed number text: "," is the decimal point as "." is.
 
-// The characters a number field keeps in its text: a sign at the start where
-// signed, then digits and points, whether or not they make a number ("2,5" in
-// a whole-number field is kept as typed, and is no number).
-function characters(signed) {
-    return (signed ? "-?" : "") + "[0-9.,]*"
-}
-
-// Whether t is made of the characters a number field keeps.
-function writable(t, signed) {
-    return new RegExp("^" + characters(signed) + "$").test(t)
-}
-
 // Whether t may still become a number as typed: a sign where signed, digits,
 // and with decimals one point and any digits after it (a number with more
 // decimals than the field has is rounded on commit).

@@ -1,5 +1,6 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
+import QtQuick.Window 2.12
 import OutsidePress 1.0
 import "../../theme"
 import "NumberText.js" as NumberText
@@ -13,9 +14,9 @@ import "NumberText.js" as NumberText
 // the processor's value does not follow gives way to that value after a
 // moment. While the field has the focus, what arrives never touches the
 // text, the selection or the cursor. A number field reads "," as the point
-// and sends the number normalised and rounded to its decimals; a point a
-// whole number does not take, or a second point, stays in the text, which is
-// then no number and is never sent.
+// and sends the number normalised and rounded to its decimals; every other
+// key is kept as typed, so text that is no number stays so and is never
+// sent. The hint under the field goes when the field loses the focus.
 TextInput {
     id: field
 
@@ -36,12 +37,12 @@ TextInput {
     // A number field: compared as numbers ("7" is "7.0") and typed in the
     // number's shape, whatever its range.
     property bool numeric: isFinite(minimum) || isFinite(maximum)
-    // A sign where the minimum allows one, digits, a point ("." or ",") where
-    // there are decimals. The range is the commit's business: a key that keeps
-    // this shape is always taken; a point that breaks it is kept and makes the
-    // text no number; another key is not taken. Both show keyHint.
+    // A number is a sign where the minimum allows one, digits, and a point
+    // ("." or ",") where there are decimals. The range is the commit's
+    // business. Every key is kept as typed: a key that breaks the shape makes
+    // the text no number (keyHint shows while it is), never joins the digits
+    // around it into another number.
     readonly property bool signed: !(isFinite(minimum) && minimum >= 0)
-    validator: numeric ? shapeValidator : null
     // Optional function(text) for text the validator refuses: what to send
     // instead, or "" to go back.
     property var correct: null
@@ -50,11 +51,12 @@ TextInput {
     // treated as the validator's refusals are.
     property var accepts: null
     readonly property bool sendable: acceptableInput && (!accepts || accepts(text))
-    // Shown while the typed number is past a limit more keys cannot undo, and
-    // for a moment when the typed text is refused or replaced by a limit.
+    // Shown while the typed number is past a limit more keys cannot undo or
+    // Enter kept a number the field refuses, and for a moment when the
+    // processor did not take a sent value.
     property string hint: isFinite(minimum) && isFinite(maximum)
                           ? "Allowed: " + minimum + " to " + maximum : ""
-    // Shown for a moment when a number field does not take a key.
+    // Shown while a number field's text is no number.
     property string keyHint: (decimals > 0 ? "Numbers only" : "Whole numbers only")
                              + (isFinite(minimum) && isFinite(maximum) ? ": " + minimum + " to " + maximum : "")
                              + (decimals > 0 ? ", " + decimals + (decimals > 1 ? " decimals" : " decimal") : "")
@@ -116,7 +118,7 @@ TextInput {
     }
 
     // Whether t is no number of the field's shape, whatever more is typed
-    // ("2,5" in a whole-number field, "1.2.3").
+    // ("2,5" in a whole-number field, "1.2.3", "2;5", "1w5").
     function noNumber(t) {
         return numeric && !NumberText.typable(t, signed, decimals)
     }
@@ -173,29 +175,23 @@ TextInput {
         var typed = text
         var t = resolve(typed)
         if (t === "") {
-            var words = noNumber(typed) ? keyHint : hint
             revert()
-            if (typed !== "") {
-                showHint(false, words)
+            if (typed !== "")
                 refused(typed)
-            }
             return
         }
-        if (beyond(typed) !== 0)
-            showHint(false)
-        else if (hintHeld)
-            hintShown = false
         if (!same(t, value) || sendUnchanged)
             send(t)
         else
             revert()
     }
 
-    // Enter: text that is no number stays to be mended (or Escape); other
-    // text ends the edit.
+    // Enter: number text that cannot be sent (no number, or past a limit
+    // the field does not send) stays to be mended, or dropped with Escape;
+    // other text ends the edit.
     function enter() {
-        if (activeFocus && edited && noNumber(text))
-            showHint(true, keyHint)
+        if (activeFocus && edited && numeric && text !== "" && resolve(text) === "")
+            showHint(true, beyond(text) !== 0 ? hint : keyHint)
         else
             end()
     }
@@ -224,6 +220,13 @@ TextInput {
             next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
         if (activeFocus)
             focus = false
+    }
+
+    // Whether another item takes typed keys (a text field, not a scope the
+    // focus fell back to): a hint of this field would lie over it.
+    function typingElsewhere() {
+        var f = Window.activeFocusItem
+        return !!f && f !== field && f.cursorPosition !== undefined
     }
 
     // Shows the hint (or other words) under the field: for a moment, or
@@ -266,36 +269,32 @@ TextInput {
             hintShown = false
     }
 
-    // A number field takes the keys that keep a number's shape ("," puts in
-    // the point where the field has decimals). A point that breaks the shape
-    // is put in as typed, so the keys after it are not joined into another
-    // number (the text is then no number); another key is not put in. Both
-    // show what the field takes.
+    // "," puts in the point where a number field has decimals; every other
+    // key goes in as typed.
     function filterKey(event) {
-        if (!numeric || event.text.length !== 1 || event.text.charCodeAt(0) < 32 || event.text.charCodeAt(0) === 127)
+        if (!numeric || decimals <= 0 || event.text !== ",")
             return
         if (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
             return
-        var key = event.text === "," && decimals > 0 ? "." : event.text
         var from = selectionStart, to = selectionEnd
-        var next = text.slice(0, from) + key + text.slice(to)
-        if (maximumLength > 0 && next.length > maximumLength)
+        if (maximumLength > 0 && text.length - (to - from) + 1 > maximumLength)
             return
-        if (!NumberText.writable(next, signed)) {
-            event.accepted = true
-            showHint(noNumber(text), keyHint)
-            return
-        }
-        if (key !== event.text) {
-            event.accepted = true
-            remove(from, to)
-            insert(from, key)
-        }
+        event.accepted = true
+        remove(from, to)
+        insert(from, ".")
     }
     Keys.onPressed: function(event) { filterKey(event) }
+    // The hint speaks of this field's edit: it goes with the focus.
     onActiveFocusChanged: {
-        if (!activeFocus)
-            finish()
+        if (activeFocus)
+            return
+        hintShown = false
+        finish()
+    }
+    // A later hint (a write not taken) goes once the person moves on.
+    Window.onActiveFocusItemChanged: {
+        if (hintShown && !activeFocus)
+            hintShown = false
     }
 
     selectByMouse: true
@@ -322,11 +321,6 @@ TextInput {
         onPressed: field.end()
     }
 
-    RegExpValidator {
-        id: shapeValidator
-        regExp: new RegExp(NumberText.characters(field.signed))
-    }
-
     Timer {
         id: hintTimer
         objectName: "hintTimer"
@@ -344,7 +338,7 @@ TextInput {
                 return
             var refusedText = !field.same(field.text, field.value)
             field.show(field.value)
-            if (refusedText)
+            if (refusedText && !field.typingElsewhere())
                 field.showHint(false)
         }
     }
