@@ -6,6 +6,7 @@
 // on an empty registry; "replied" replies cycle over the first paths of "paths"
 // registered ones, so the cost per reply can be compared across registry sizes.
 
+#include "coremain.h"
 #include "controller/basecontroller.h"
 #include "controller/controllerproxy.h"
 #include "communication/tcpclient.h"
@@ -142,13 +143,6 @@ BENCHMARK(BM_RegistryFanOut)
     ->Args({50000, 50000})
     ->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+SORELLAN_CORE_BENCHMARK_MAIN()
 
 #include "bench_controllerproxy.moc"

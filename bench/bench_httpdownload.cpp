@@ -6,6 +6,7 @@
 // thread, and "x_baseline": that CPU time over libcurl's alone, measured in
 // the same run.
 
+#include "coremain.h"
 #include "communication/curlglobal.h"
 #include "communication/httptransfer.h"
 
@@ -251,11 +252,4 @@ void BM_HttpDownload(benchmark::State& state)
 
 BENCHMARK(BM_HttpDownload)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+SORELLAN_CORE_BENCHMARK_MAIN()

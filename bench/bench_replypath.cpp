@@ -5,6 +5,7 @@
 // per line, and "x_baseline": the best pass over the best memchr line scan of
 // the same bytes, measured in the same run.
 
+#include "coremain.h"
 #include "replyburst.h"
 #include "communication/tcpclient.h"
 
@@ -82,11 +83,4 @@ BENCHMARK(BM_ReplyPath)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+SORELLAN_CORE_BENCHMARK_MAIN()
