@@ -34,8 +34,8 @@ TextInput {
     // Digits a number is sent with after the point (0: whole numbers); more
     // typed are rounded.
     property int decimals: 1
-    // A number field: compared as numbers ("7" is "7.0") and typed in the
-    // number's shape, whatever its range.
+    // A number field: compared as numbers ("7" is "7.0") and sent only as a
+    // number, whatever its range.
     property bool numeric: isFinite(minimum) || isFinite(maximum)
     // A number is a sign where the minimum allows one, digits, and a point
     // ("." or ",") where there are decimals. The range is the commit's
@@ -43,12 +43,12 @@ TextInput {
     // the text no number (keyHint shows while it is), never joins the digits
     // around it into another number.
     readonly property bool signed: !(isFinite(minimum) && minimum >= 0)
-    // Optional function(text) for text the validator refuses: what to send
-    // instead, or "" to go back.
+    // Optional function(text) for text that may not be sent as it is (the
+    // validator's or accepts' refusal): what to send instead, or "" to go back.
     property var correct: null
-    // Optional function(text): whether text the validator passes may be sent
-    // (a range the validator cannot tell while typing). Refused text is
-    // treated as the validator's refusals are.
+    // Optional function(text): whether text of the right shape may be sent
+    // (a range that cannot be told while typing). Refused text is treated as
+    // text of the wrong shape is.
     property var accepts: null
     readonly property bool sendable: acceptableInput && (!accepts || accepts(text))
     // Shown while the typed number is past a limit more keys cannot undo or
@@ -343,7 +343,7 @@ TextInput {
         }
     }
 
-    // Why the text was refused, for a moment.
+    // Why the text cannot be sent, or that the processor did not take it.
     Rectangle {
         id: hintBox
         objectName: field.objectName + "Hint"
