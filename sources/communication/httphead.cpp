@@ -1,5 +1,7 @@
 #include "communication/httphead.h"
 
+#include <utility>
+
 HttpHead::Step HttpHead::take(const char* data, size_t length)
 {
     m_bytes += int(qMin<size_t>(length, MaxBytes + 1));
@@ -7,8 +9,20 @@ HttpHead::Step HttpHead::take(const char* data, size_t length)
         return Step::TooLong;
     if (m_complete)
         return Step::More; // a trailer of a chunked body
-    const QByteArray line = QByteArray(data, int(length)).trimmed();
-    if (line.startsWith("HTTP/")) {
+    QByteArray line(data, int(length));
+    if (line.endsWith('\n'))
+        line.chop(1);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    const bool blockStart = std::exchange(m_blockStart, false);
+    // As the client library reads it: a line from CR or LF on ends the block.
+    const bool blank = length == 0 || data[0] == '\r' || data[0] == '\n';
+    if (line.startsWith(' ') || line.startsWith('\t')) {
+        // Neither a header nor a status: refused with the whole answer.
+        m_folded = true;
+        return Step::More;
+    }
+    if (blockStart && line.startsWith("HTTP/")) {
         // A new answer: an interim one's headers are forgotten.
         m_headers.clear();
         // Three digits, 100 to 999; anything else is no status.
@@ -17,15 +31,17 @@ HttpHead::Step HttpHead::take(const char* data, size_t length)
         m_status = status >= 100 ? status : 0;
         return Step::More;
     }
-    if (!line.isEmpty()) {
+    if (!blank) {
         const int colon = line.indexOf(':');
         if (colon > 0)
-            m_headers.append({ line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed() });
+            m_headers.append({ trimmed(line.left(colon)).toLower(), trimmed(line.mid(colon + 1)) });
         return Step::More;
     }
     // The end of a header block; an interim answer's is followed by another.
-    if (m_status >= 100 && m_status < 200)
+    if (m_status >= 100 && m_status < 200) {
+        m_blockStart = true;
         return Step::More;
+    }
     m_complete = true;
     return Step::Complete;
 }
@@ -56,7 +72,7 @@ qint64 HttpHead::contentLength() const
     // Repeated lines count only when they all say the same.
     qint64 length = -1;
     for (const QByteArray& item : header("Content-Length").split(',')) {
-        const QByteArray value = item.trimmed();
+        const QByteArray value = trimmed(item);
         if (value.isEmpty() || value.size() > 18)
             return -1;
         for (const char c : value) {
@@ -71,10 +87,21 @@ qint64 HttpHead::contentLength() const
     return length;
 }
 
+QByteArray HttpHead::trimmed(const QByteArray& text)
+{
+    int from = 0;
+    int to = text.size();
+    while (from < to && (text.at(from) == ' ' || text.at(from) == '\t'))
+        ++from;
+    while (to > from && (text.at(to - 1) == ' ' || text.at(to - 1) == '\t'))
+        --to;
+    return text.mid(from, to - from);
+}
+
 bool HttpHead::onlyCoding(const QByteArray& list, const QByteArray& token)
 {
     for (const QByteArray& coding : list.split(',')) {
-        const QByteArray c = coding.trimmed().toLower();
+        const QByteArray c = trimmed(coding).toLower();
         if (!c.isEmpty() && c != token)
             return false;
     }

@@ -8,7 +8,10 @@
 // The header block of an HTTP answer, taken a line at a time as the client
 // library hands the lines over: interim (1xx) answers are forgotten, the final
 // answer's headers kept, and every line counts against MaxBytes (trailers
-// after a chunked body included). Reads server text: nothing in it is trusted.
+// after a chunked body included). A status line is only ever the first line
+// of a block. A folded line (one starting with a space or a tab, which HTTP/1.1
+// forbids in an answer) is no header and no status: it marks the answer as
+// folded, to be refused. Reads server text: nothing in it is trusted.
 class HttpHead
 {
 public:
@@ -28,9 +31,12 @@ public:
 
     // The last status line's code; 0 before one.
     int status() const { return m_status; }
+    // A line of any block so far was folded.
+    bool isFolded() const { return m_folded; }
     bool isComplete() const { return m_complete; }
     int bytes() const { return m_bytes; }
-    // A header's value (the name in any case); empty when none. A header
+    // A header's value (the name in any case), without the spaces and tabs
+    // around it (no other character counts as one); empty when none. A header
     // written over several lines is one list, its lines joined by ", ".
     QByteArray header(const QByteArray& name) const;
     // The announced Content-Length: -1 when none, not a plain number, or
@@ -46,6 +52,8 @@ public:
     static bool isChunkedOnly(const QByteArray& transferEncoding);
 
 private:
+    // Without the spaces and tabs at either end.
+    static QByteArray trimmed(const QByteArray& text);
     // Every item of a comma-separated list, trimmed and lowered, is empty or token.
     static bool onlyCoding(const QByteArray& list, const QByteArray& token);
 
@@ -53,4 +61,6 @@ private:
     int m_status = 0;
     int m_bytes = 0;
     bool m_complete = false;
+    bool m_blockStart = true; // the next line is the first of a block
+    bool m_folded = false;
 };

@@ -1,5 +1,6 @@
 #include "communication/httptransfer.h"
 #include "communication/curlglobal.h"
+#include "communication/httptransfer_p.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -9,6 +10,7 @@
 
 #include <atomic>
 #include <deque>
+#include <limits>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -24,6 +26,7 @@ constexpr int FlushMs = 20;
 constexpr int PieceBytes = CURL_MAX_WRITE_SIZE;
 
 std::atomic<bool> threadsRefused { false };
+std::atomic<quint64> turns { 0 };
 
 // Hosts never reached through a proxy, beside those the environment names.
 QByteArray noProxyList()
@@ -164,7 +167,8 @@ struct HttpTransfer::Run : std::enable_shared_from_this<Run>
     // Under mutex: hands what is gathered to the owner; false while the owner
     // has not taken the last batch.
     bool handOver();
-    // Hands over a batch that is due; how long the thread may wait before the next is.
+    // Hands over a batch that is due; how long the thread may wait before the
+    // next is (a batch not begun is never due).
     int handOverDue();
     // Under mutex: ends a wait of the thread.
     void wake();
@@ -297,14 +301,16 @@ bool HttpTransfer::Run::handOver()
 
 int HttpTransfer::Run::handOverDue()
 {
+    // Woken by the socket for the first piece of a batch.
     if (gathered.isEmpty())
-        return FlushMs;
+        return std::numeric_limits<int>::max();
     const qint64 waited = clock.elapsed() - gatheredSince;
     if (gathered.size() < BatchBytes && waited < FlushMs)
         return int(FlushMs - waited);
     QMutexLocker lock(&mutex);
     // Else woken when the owner takes its batch.
-    return handOver() ? FlushMs : 1000;
+    handOver();
+    return std::numeric_limits<int>::max();
 }
 
 void HttpTransfer::Run::wake()
@@ -341,6 +347,12 @@ size_t HttpTransfer::Run::onHeader(char* data, size_t size, size_t count, void* 
         return length;
     case HttpHead::Step::Complete:
         break;
+    }
+    // A folded line hides a header from whoever reads the block otherwise:
+    // the answer is refused, unless its status already ends it.
+    if (run->head.status() == 200 && run->head.isFolded()) {
+        run->fail(Failure::Malformed, QStringLiteral("the header block has a folded line"));
+        return 0;
     }
     {
         QMutexLocker lock(&run->mutex);
@@ -468,7 +480,10 @@ void HttpTransfer::Run::work()
             // Also while paused for the owner.
             if (overdue())
                 break;
+            // Until the socket is ready, wake() is called, a batch or a
+            // time limit is due, or libcurl's own timer runs out.
             curl_multi_poll(multi, nullptr, 0, qMin(waitMs(), handOverDue()), nullptr);
+            turns.fetch_add(1, std::memory_order_relaxed);
         }
         // A proxy that refused the tunnel, whatever libcurl made of it.
         tunnelRefused();
@@ -677,9 +692,14 @@ bool HttpTransfer::start(const QUrl& url, const QStringList& schemes, const QLis
     return true;
 }
 
-void HttpTransfer::refuseThreadsForTesting(bool refuse)
+void httptransfertesting::refuseThreads(bool refuse)
 {
     threadsRefused = refuse;
+}
+
+quint64 httptransfertesting::loopTurns()
+{
+    return turns.load();
 }
 
 void HttpTransfer::abort()

@@ -19,7 +19,9 @@
 // owner to take its headers. The thread gathers the body and hands it over in
 // batches: the owner is woken once per batch, never once per piece. The body
 // the owner has not taken costs at most PendingBodyBytes of buffer room; at
-// that bound the transfer pauses until the owner takes it. The owner may end
+// that bound the transfer pauses until the owner takes it. The thread sleeps
+// until its socket is ready, the owner wakes it or a batch or time limit is
+// due: it does not poll. The owner may end
 // the transfer from any of its slots with abort(), and may delete it there
 // only with deleteLater().
 class HttpTransfer : public QObject
@@ -33,6 +35,7 @@ public:
         Timeout,  // libcurl's own connect timeout
         Status,   // the answer's status (or the proxy's to the tunnel request) was not 200: status() says which
         Protocol, // not an HTTP answer, a header block past the cap, a bad length
+        Malformed, // a 200 answer's header block has a folded line: refused unannounced, its body unread
         Lost,     // the connection broke or closed before the body was whole
         Aborted,  // by abort()
         Deadline, // a time limit of setTimeLimits() passed
@@ -84,10 +87,6 @@ signals:
     void bodyReceived(const QByteArray& bytes);
     // The transfer ended by itself (never after abort()): failure() says how.
     void finished();
-
-public:
-    // Test hook: while set, start() acts as if no thread could be made.
-    static void refuseThreadsForTesting(bool refuse);
 
 private:
     struct Private;

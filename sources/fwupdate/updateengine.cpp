@@ -491,14 +491,20 @@ void UpdateEngine::checkHeaders(const HttpTransfer* transfer)
     else if (!catalogue && !HttpHead::isIdentity(encoding))
         problem = QStringLiteral("encoded as %1").arg(QString::fromLatin1(encoding.left(40)));
     if (!problem.isEmpty()) {
-        qWarning().noquote() << (catalogue ? "Update catalogue refused:" : "Downloaded image refused:") << problem;
-        failRequest(catalogue ? kParseFailed : kDamaged);
+        refuseAnswer(problem);
         return;
     }
     if (catalogue && !HttpHead::isIdentity(encoding))
         m_inflater = std::make_unique<Inflater>();
     if (!catalogue)
         m_expected = length;
+}
+
+void UpdateEngine::refuseAnswer(const QString& problem)
+{
+    const bool catalogue = m_transferKind == TransferKind::Catalogue;
+    qWarning().noquote() << (catalogue ? "Update catalogue refused:" : "Downloaded image refused:") << problem;
+    failRequest(catalogue ? kParseFailed : kDamaged);
 }
 
 void UpdateEngine::onBody(const QByteArray& bytes)
@@ -579,6 +585,11 @@ void UpdateEngine::onFinished()
         return;
     if (transfer->failure() == HttpTransfer::Failure::Deadline) {
         endSlowRequest(transfer->errorString());
+        return;
+    }
+    // Its headers refused by the transfer, as they are here.
+    if (transfer->failure() == HttpTransfer::Failure::Malformed) {
+        refuseAnswer(transfer->errorString());
         return;
     }
     const int status = transfer->status();

@@ -241,6 +241,8 @@ private:
     bool takeImageBytes(const QByteArray& bytes);
     // Checks a 200 answer's headers before its body; fails the request when refused.
     void checkHeaders(const HttpTransfer* transfer);
+    // Fails the request for an answer whose headers are refused.
+    void refuseAnswer(const QString& problem);
     qint64 imageLimit() const;
     void announceProgress();
     void chooseLatest(const QList<Entry>& entries);

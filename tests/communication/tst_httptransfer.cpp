@@ -3,9 +3,12 @@
 // block capped, a proxy's refused tunnel reported as its status, an abort
 // from a slot closes the connection at once, time limits held while the owner
 // is busy, a slow owner holds little however small the pieces, the body
-// handed over in batches, and a transfer without a thread fails.
+// handed over in batches, a thread that sleeps while nothing comes, a
+// transfer without a thread fails, and the header block read line by line
+// (folded lines refused).
 
 #include "communication/httptransfer.h"
+#include "communication/httptransfer_p.h"
 #include "httpserverfixture.h"
 #include "loopprobe.h"
 
@@ -54,6 +57,87 @@ class TestHttpTransfer : public QObject
     Q_OBJECT
 
 private slots:
+    // Header blocks as libcurl hands them over, a line at a time: a status
+    // line only as a block's first line, interim answers forgotten, a folded
+    // line marking the answer (and taken as neither header nor status), the
+    // block ending where libcurl ends it, and values trimmed of spaces and
+    // tabs only.
+    void headerBlocks_data()
+    {
+        QTest::addColumn<QByteArray>("block");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("complete");
+        QTest::addColumn<bool>("folded");
+        QTest::addColumn<QByteArray>("transferEncoding");
+        QTest::addColumn<QByteArray>("contentEncoding");
+        QTest::addColumn<qint64>("length");
+        QTest::newRow("plain") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n") << 200 << true << false
+                               << QByteArray() << QByteArray() << qint64(5);
+        QTest::newRow("bare line feeds") << QByteArray("HTTP/1.1 200 OK\nContent-Length: 5\n\n") << 200 << true
+                                         << false << QByteArray() << QByteArray() << qint64(5);
+        QTest::newRow("folded status line keeps the headers before it")
+            << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n HTTP/1.1 200 OK\r\n"
+                          "Transfer-Encoding: chunked\r\n\r\n")
+            << 200 << true << true << QByteArray("gzip, chunked") << QByteArray() << qint64(-1);
+        QTest::newRow("401 with a folded status line")
+            << QByteArray("HTTP/1.1 401 X\r\n HTTP/1.1 200 OK\r\nContent-Length: 99999999\r\n\r\n") << 401 << true
+            << true << QByteArray() << QByteArray() << qint64(99999999);
+        QTest::newRow("status line inside the block")
+            << QByteArray("HTTP/1.1 401 X\r\nHTTP/1.1 200 OK\r\n\r\n") << 401 << true << false << QByteArray()
+            << QByteArray() << qint64(-1);
+        QTest::newRow("coding on a continuation line")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Encoding: identity\r\n , gzip\r\n\r\n") << 200 << true << true
+            << QByteArray() << QByteArray("identity") << qint64(-1);
+        QTest::newRow("folded with a tab")
+            << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\tgzip\r\n\r\n") << 200 << true << true
+            << QByteArray("chunked") << QByteArray() << qint64(-1);
+        QTest::newRow("a line of spaces is no end")
+            << QByteArray("HTTP/1.1 200 OK\r\n \r\nContent-Length: 5\r\n\r\n") << 200 << true << true
+            << QByteArray() << QByteArray() << qint64(5);
+        QTest::newRow("a line from a carriage return on ends the block")
+            << QByteArray("HTTP/1.1 200 OK\r\n\rContent-Length: 5\r\n") << 200 << true << false << QByteArray()
+            << QByteArray() << qint64(-1);
+        QTest::newRow("interim answers forgotten")
+            << QByteArray("HTTP/1.1 100 Continue\r\nTransfer-Encoding: gzip\r\n\r\nHTTP/1.1 103 Early Hints\r\n"
+                          "Link: </a>\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n")
+            << 200 << true << false << QByteArray() << QByteArray() << qint64(5);
+        QTest::newRow("interim answer only") << QByteArray("HTTP/1.1 100 Continue\r\n\r\n") << 100 << false << false
+                                             << QByteArray() << QByteArray() << qint64(-1);
+        QTest::newRow("spaces and tabs around values")
+            << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: \t chunked \t\r\nContent-Length:  5 \r\n\r\n") << 200
+            << true << false << QByteArray("chunked") << QByteArray() << qint64(5);
+        QTest::newRow("vertical tabs are no space")
+            << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\v\r\nContent-Encoding: \videntity\r\n"
+                          "Content-Length: 5\v\r\n\r\n")
+            << 200 << true << false << QByteArray("chunked\v") << QByteArray("\videntity") << qint64(-1);
+    }
+    void headerBlocks()
+    {
+        QFETCH(QByteArray, block);
+        QFETCH(int, status);
+        QFETCH(bool, complete);
+        QFETCH(bool, folded);
+        QFETCH(QByteArray, transferEncoding);
+        QFETCH(QByteArray, contentEncoding);
+        QFETCH(qint64, length);
+        HttpHead head;
+        for (int at = 0; at < block.size();) {
+            const int end = block.indexOf('\n', at);
+            const int next = end < 0 ? block.size() : end + 1;
+            QCOMPARE(head.take(block.constData() + at, size_t(next - at)) == HttpHead::Step::Complete,
+                     complete && next == block.size());
+            at = next;
+        }
+        QCOMPARE(head.status(), status);
+        QCOMPARE(head.isComplete(), complete);
+        QCOMPARE(head.isFolded(), folded);
+        QCOMPARE(head.header("Transfer-Encoding"), transferEncoding);
+        QCOMPARE(head.header("content-encoding"), contentEncoding);
+        QCOMPARE(head.contentLength(), length);
+        QCOMPARE(HttpHead::isChunkedOnly(transferEncoding), transferEncoding.isEmpty() || transferEncoding == "chunked");
+        QCOMPARE(HttpHead::isIdentity(contentEncoding), contentEncoding.isEmpty() || contentEncoding == "identity");
+    }
+
     void refusedAddresses_data()
     {
         QTest::addColumn<QString>("address");
@@ -95,6 +179,9 @@ private slots:
         QTest::newRow("header block at the cap") << "cap" << 200 << int(HttpTransfer::Failure::None);
         QTest::newRow("header block past the cap") << "past cap" << 0 << int(HttpTransfer::Failure::Protocol);
         QTest::newRow("truncated") << "truncated" << 200 << int(HttpTransfer::Failure::Lost);
+        QTest::newRow("200 with a folded line") << "folded" << 200 << int(HttpTransfer::Failure::Malformed);
+        QTest::newRow("401 with a folded status line")
+            << "flood401folded" << 401 << int(HttpTransfer::Failure::Status);
     }
     void answers()
     {
@@ -104,10 +191,13 @@ private slots:
         HttpServerFixture server;
         QVERIFY(server.listen());
         const QByteArray body = QByteArray("0123456789").repeated(50000);
+        const QByteArray folded = "Transfer-Encoding: gzip\r\n HTTP/1.1 200 OK\r\n";
         if (kind == "ok")
             server.serve("/x", body);
+        else if (kind == "folded")
+            server.serve("/x", body, HttpServerFixture::Mode::Normal, {}, folded);
         else if (kind.startsWith("flood"))
-            server.flood("/x", kind.mid(5).toInt());
+            server.flood("/x", kind.mid(5, 3).toInt(), kind.endsWith("folded") ? folded : QByteArray());
         else if (kind == "404")
             server.fail("/x", 404);
         else if (kind == "302")
@@ -132,7 +222,8 @@ private slots:
         QTRY_COMPARE(finished.count(), 1);
         QCOMPARE(int(transfer.failure()), failure);
         QCOMPARE(transfer.status(), status);
-        QCOMPARE(headers, status == 0 ? 0 : 1);
+        // A refused header block is not announced.
+        QCOMPARE(headers, status == 0 || failure == int(HttpTransfer::Failure::Malformed) ? 0 : 1);
         QVERIFY(!transfer.isRunning());
         if (kind == "ok" || kind == "cap") {
             QCOMPARE(received, body);
@@ -256,6 +347,28 @@ private slots:
                                   testsupport::scaledWaitMs(3000));
     }
 
+    // A server that takes the request and never answers: the transfer's
+    // thread sleeps until the headers' time limit ends the transfer, woken
+    // neither every few milliseconds nor for a batch with nothing in it.
+    void silentServerLeavesTheThreadAsleep()
+    {
+        // The system accepts the connection; nothing here ever answers it.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        HttpTransfer transfer;
+        constexpr int HeadersMs = 2000;
+        transfer.setTimeLimits(HeadersMs, 0);
+        QSignalSpy finished(&transfer, &HttpTransfer::finished);
+        const quint64 before = httptransfertesting::loopTurns();
+        QVERIFY(transfer.start(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(silent.serverPort())), {"http"}));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, testsupport::WaitMs);
+        QCOMPARE(transfer.failure(), HttpTransfer::Failure::Deadline);
+        // Connecting, sending the request, a turn a second at most while
+        // nothing comes, the end: a handful. Every 20 ms it would be a hundred.
+        const quint64 turns = httptransfertesting::loopTurns() - before;
+        QVERIFY2(turns < 20, qPrintable(QStringLiteral("%1 turns").arg(turns)));
+    }
+
     // Deleted while its thread takes a body sent as fast as it is read: the
     // destructor returns at once and the server sees the connection closed.
     void deletedWhileRunning()
@@ -366,9 +479,9 @@ private slots:
         server.serve("/x", "body");
         HttpTransfer transfer;
         QSignalSpy finished(&transfer, &HttpTransfer::finished);
-        HttpTransfer::refuseThreadsForTesting(true);
+        httptransfertesting::refuseThreads(true);
         const bool started = transfer.start(QUrl(server.url("/x")), {"http"});
-        HttpTransfer::refuseThreadsForTesting(false);
+        httptransfertesting::refuseThreads(false);
         QVERIFY(started);
         QCOMPARE(finished.count(), 0);
         QTRY_COMPARE(finished.count(), 1);

@@ -4,6 +4,7 @@
 #include "base/constants.h"
 #include "base/persistency.h"
 #include "communication/httptransfer.h"
+#include "communication/httptransfer_p.h"
 #include "fwupdate/applicationupdater.h"
 #include "fwupdate/dcfirmwareupdater.h"
 #include "fwupdate/firmwareupdater.h"
@@ -228,7 +229,7 @@ private slots:
 
     void cleanup()
     {
-        HttpTransfer::refuseThreadsForTesting(false);
+        httptransfertesting::refuseThreads(false);
         FirmwareUpdater::instance()->resetAll();
         DCFirmwareUpdater::instance()->resetAll();
         ApplicationUpdater::instance()->resetAll();
@@ -381,6 +382,7 @@ private slots:
                              << true;
         QTest::newRow("redirect without target") << "301" << kRedirected << true;
         QTest::newRow("broken xml") << "xml" << "Failed to parse the server xml file." << true;
+        QTest::newRow("folded header line") << "folded" << "Failed to parse the server xml file." << true;
         QTest::newRow("stall") << "stall" << kLost << false;
         QTest::newRow("no thread for the request") << "no thread" << kUnknown << true;
     }
@@ -396,13 +398,17 @@ private slots:
             server->close();
         else if (fault == "xml")
             server->serve(kProcessorCatalogue, "<Config><Brand");
+        else if (fault == "folded")
+            server->serve(kProcessorCatalogue,
+                          catalogue("Tessaline", "Sorellan24", "0x1", {{"1.2.14", server->url("/img"), ""}}),
+                          HttpServerFixture::Mode::Normal, {}, "X-Note: a\r\n continued\r\n");
         else if (fault == "stall") {
             server->serve(kProcessorCatalogue, QByteArray(4000, ' '), HttpServerFixture::Mode::Stall);
             fw->setNoProgressTimeout(300);
         } else if (fault == "301")
             server->fail(kProcessorCatalogue, 301);
         else if (fault == "no thread")
-            HttpTransfer::refuseThreadsForTesting(true);
+            httptransfertesting::refuseThreads(true);
         else
             server->fail(kProcessorCatalogue, fault.toInt());
         EventLog log(fw);
@@ -482,33 +488,38 @@ private slots:
 
     // Hostile images: refused (nothing in the cache, no ".tmp" left), the
     // transfer stopped at the limit, never held in memory. A header written
-    // over several lines counts as one list, whichever line comes last.
+    // over several lines counts as one list, whichever line comes last; a
+    // folded line refuses the answer, and a status line is only the first.
     void hostileImages_data()
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("mode");
         QTest::addColumn<QByteArray>("encoding");
         QTest::addColumn<QByteArray>("headers");
-        QTest::newRow("endless without length") << image(65536, 5) << int(HttpServerFixture::Mode::EndlessNoLength)
-                                                << QByteArray() << QByteArray();
-        QTest::newRow("endless chunked") << image(65536, 5) << int(HttpServerFixture::Mode::Endless) << QByteArray()
-                                         << QByteArray();
-        QTest::newRow("announced past the limit") << image(5 * 1024 * 1024, 5) << int(HttpServerFixture::Mode::Stall)
-                                                  << QByteArray() << QByteArray();
-        QTest::newRow("gzip encoded") << HttpServerFixture::gzip(qint64(64) << 20) << int(HttpServerFixture::Mode::Normal)
-                                      << QByteArray("gzip") << QByteArray();
-        QTest::newRow("gzip encoded, small") << HttpServerFixture::gzip(1000) << int(HttpServerFixture::Mode::Normal)
-                                             << QByteArray("gzip") << QByteArray();
-        QTest::newRow("gzip transfer coding") << HttpServerFixture::gzip(1000)
-                                              << int(HttpServerFixture::Mode::GzipChunked) << QByteArray() << QByteArray();
-        QTest::newRow("gzip, then chunked on a second line")
-            << HttpServerFixture::gzip(1000) << int(HttpServerFixture::Mode::Chunked) << QByteArray()
-            << QByteArray("Transfer-Encoding: gzip\r\n");
-        QTest::newRow("gzip, then identity on a second line")
-            << HttpServerFixture::gzip(1000) << int(HttpServerFixture::Mode::Normal) << QByteArray("gzip")
-            << QByteArray("Content-Encoding: identity\r\n");
-        QTest::newRow("two lengths that differ") << image(3000, 5) << int(HttpServerFixture::Mode::Normal)
-                                                 << QByteArray() << QByteArray("Content-Length: 1000\r\n");
+        QTest::addColumn<int>("status"); // not 200: a page without end behind a huge length
+        QTest::addColumn<QString>("message");
+        const auto row = [](const char* name, const QByteArray& body, HttpServerFixture::Mode mode,
+                            const QByteArray& encoding, const QByteArray& headers, int status = 200,
+                            const QString& message = kDamaged) {
+            QTest::newRow(name) << body << int(mode) << encoding << headers << status << message;
+        };
+        using Mode = HttpServerFixture::Mode;
+        row("endless without length", image(65536, 5), Mode::EndlessNoLength, {}, {});
+        row("endless chunked", image(65536, 5), Mode::Endless, {}, {});
+        row("announced past the limit", image(5 * 1024 * 1024, 5), Mode::Stall, {}, {});
+        row("gzip encoded", HttpServerFixture::gzip(qint64(64) << 20), Mode::Normal, "gzip", {});
+        row("gzip encoded, small", HttpServerFixture::gzip(1000), Mode::Normal, "gzip", {});
+        row("gzip transfer coding", HttpServerFixture::gzip(1000), Mode::GzipChunked, {}, {});
+        row("gzip, then chunked on a second line", HttpServerFixture::gzip(1000), Mode::Chunked, {},
+            "Transfer-Encoding: gzip\r\n");
+        row("gzip, then identity on a second line", HttpServerFixture::gzip(1000), Mode::Normal, "gzip",
+            "Content-Encoding: identity\r\n");
+        row("two lengths that differ", image(3000, 5), Mode::Normal, {}, "Content-Length: 1000\r\n");
+        row("gzip, then a folded status line and chunked", HttpServerFixture::gzip(1000), Mode::Chunked, {},
+            "Transfer-Encoding: gzip\r\n HTTP/1.1 200 OK\r\n");
+        row("coding on a continuation line", HttpServerFixture::gzip(1000), Mode::Normal, {},
+            "Content-Encoding: identity\r\n , gzip\r\n");
+        row("401 with a folded status line", {}, Mode::Flood, {}, " HTTP/1.1 200 OK\r\n", 401, kAuthentication);
     }
     void hostileImages()
     {
@@ -516,9 +527,14 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QByteArray, encoding);
         QFETCH(QByteArray, headers);
+        QFETCH(int, status);
+        QFETCH(QString, message);
         server->serve(kProcessorCatalogue,
                       catalogue("Tessaline", "Sorellan24", "0x1", {{"1.2.14", server->url("/img"), ""}}));
-        server->serve("/img", body, HttpServerFixture::Mode(mode), encoding, headers);
+        if (status != 200)
+            server->flood("/img", status, headers);
+        else
+            server->serve("/img", body, HttpServerFixture::Mode(mode), encoding, headers);
         FirmwareUpdater* fw = FirmwareUpdater::instance();
         fw->setImageLimit(4 * 1024 * 1024);
         EventLog log(fw);
@@ -530,7 +546,7 @@ private slots:
         QTRY_VERIFY(log.ended());
         cost.report(QString::fromLatin1(QTest::currentDataTag()));
         fw->setImageLimit(0);
-        QCOMPARE(log.only("error"), QStringList{"error:" + kDamaged});
+        QCOMPARE(log.only("error"), QStringList{"error:" + message});
         QVERIFY(!log.events.contains("downloaded:"));
         QCOMPARE(QDir(processorCache()).entryList(QDir::Files), QStringList());
         QVERIFY2(server->bytesSent() < 16 * 1024 * 1024, qPrintable(QString::number(server->bytesSent())));
@@ -1107,7 +1123,7 @@ private slots:
         if (fault == "stall")
             fw->setNoProgressTimeout(300);
         if (fault == "no thread")
-            HttpTransfer::refuseThreadsForTesting(true);
+            httptransfertesting::refuseThreads(true);
         fw->downLoadUpdate();
         if (fault == "cancel") {
             QTRY_VERIFY(QFile::exists(processorCache() + "/1.2.14.tmp"));

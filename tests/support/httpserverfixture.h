@@ -175,11 +175,14 @@ public:
         m_routes.insert(path, Response{status, piece, Mode::Endless, {}, {}});
     }
     // Answers the path with this status (401 or 407; 200 for a body without
-    // end), a challenge, the length 99999999999 and a body without end, sent
-    // from a thread of its own as fast as the client takes it.
-    void flood(const QString& path, int status)
+    // end), the header lines given (each ending in CRLF), a challenge, the
+    // length 99999999999 and a body without end, sent from a thread of its own
+    // as fast as the client takes it.
+    void flood(const QString& path, int status, const QByteArray& headers = {})
     {
-        m_routes.insert(path, Response{status, QByteArray(256 * 1024, 'x'), Mode::Flood, {}, {}});
+        Response r{status, QByteArray(256 * 1024, 'x'), Mode::Flood, {}, {}};
+        r.headers = headers;
+        m_routes.insert(path, r);
     }
     // Answers the path with a 200 whose chunked body is one-byte chunks without
     // end, sent from a thread of its own as fast as the client takes them.
