@@ -1,7 +1,8 @@
 // Feeds an answer's header block, a line at a time as the HTTP client hands
 // it over, to HttpHead: it never holds more than its cap, the status is a
-// three-digit code or 0, a length is a number or -1, and the coding checks
-// read any header value, a header over several lines as one list.
+// three-digit code or 0, a length is a number or -1, the coding checks read
+// any header value, a header over several lines as one list, a folded line
+// is always seen, and no value keeps a space or tab at either end.
 
 #include "communication/httphead.h"
 
@@ -20,7 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     while (at < size) {
         const void* end = std::memchr(bytes + at, '\n', size - at);
         const size_t length = end ? size_t(static_cast<const char*>(end) - (bytes + at)) + 1 : size - at;
+        const bool folded = length > 0 && (bytes[at] == ' ' || bytes[at] == '\t') && !head.isComplete();
         const HttpHead::Step step = head.take(bytes + at, length);
+        if (folded && step != HttpHead::Step::TooLong && !head.isFolded())
+            std::abort();
         at += length;
         if (step == HttpHead::Step::TooLong) {
             if (head.bytes() <= HttpHead::MaxBytes)
@@ -41,6 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A header over several lines is one list: refused when any line is.
     for (const auto& header : head.headers()) {
         if (header.first.isEmpty() || header.first != header.first.toLower())
+            std::abort();
+        const QByteArray& value = header.second;
+        if (!value.isEmpty() && (value.front() == ' ' || value.front() == '\t' || value.back() == ' '
+                                 || value.back() == '\t'))
             std::abort();
         if (header.first == "content-encoding" && identity && !HttpHead::isIdentity(header.second))
             std::abort();

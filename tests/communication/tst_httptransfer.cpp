@@ -216,7 +216,12 @@ private slots:
         QByteArray received;
         int headers = 0;
         connect(&transfer, &HttpTransfer::headersReceived, this, [&] { ++headers; });
-        connect(&transfer, &HttpTransfer::bodyReceived, this, [&](const QByteArray& b) { received += b; });
+        connect(&transfer, &HttpTransfer::bodyReceived, this, [&](const QByteArray& b) {
+            received += b;
+            // A body without end read: failed below, without holding it all.
+            if (received.size() > 4 * body.size())
+                transfer.abort();
+        });
         QSignalSpy finished(&transfer, &HttpTransfer::finished);
         QVERIFY(transfer.start(QUrl(server.url("/x")), {"http"}, {"Accept-Encoding: identity"}));
         QTRY_COMPARE(finished.count(), 1);
