@@ -1,10 +1,11 @@
 // A 50 MB download from a server on this machine's loopback (a thread of this
 // process) through HttpTransfer, the owner's event loop taking the body, and
 // beside it libcurl alone fetching the same bytes into a callback that only
-// counts them. Reports per download the CPU time of this process without the
-// server's, the voluntary context switches of the process and of the owner's
-// thread, and "x_baseline": that CPU time over libcurl's alone, measured in
-// the same run.
+// counts them. Each iteration runs one of each, in turn, so both see the same
+// machine. Reports the medians over the iterations of the CPU time of this
+// process without the server's, the voluntary context switches of the process
+// and of the owner's thread, and "x_baseline": the median of each iteration's
+// CPU time over libcurl's alone. The time per iteration is the transfer's.
 
 #include "coremain.h"
 #include "communication/curlglobal.h"
@@ -21,6 +22,7 @@
 #include <atomic>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -204,6 +206,15 @@ Cost libcurlAlone(const LoopbackServer& server)
     return cost;
 }
 
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 void BM_HttpDownload(benchmark::State& state)
 {
     initialiseCurl();
@@ -212,44 +223,37 @@ void BM_HttpDownload(benchmark::State& state)
         state.SkipWithError("no loopback server");
         return;
     }
-    Cost best;
-    best.cpu = 1e9;
-    double switches = 0;
-    double ownerSwitches = 0;
+    std::vector<double> cpu, baselineCpu, ratio, switches, ownerSwitches, baselineSwitches;
     for (auto _ : state) {
         const Cost c = throughTransfer(server);
         if (c.bytes != BodyBytes) {
             state.SkipWithError("download failed");
             return;
         }
-        if (c.cpu < best.cpu)
-            best = c;
-        switches += double(c.switches);
-        ownerSwitches += double(c.ownerSwitches);
-    }
-    Cost baseline;
-    baseline.cpu = 1e9;
-    for (int run = 0; run < 3; ++run) {
-        const Cost c = libcurlAlone(server);
-        if (c.bytes != BodyBytes) {
+        const Cost b = libcurlAlone(server);
+        if (b.bytes != BodyBytes) {
             state.SkipWithError("libcurl download failed");
             return;
         }
-        if (c.cpu < baseline.cpu)
-            baseline = c;
+        state.SetIterationTime(c.wall);
+        cpu.push_back(c.cpu);
+        baselineCpu.push_back(b.cpu);
+        ratio.push_back(c.cpu / b.cpu);
+        switches.push_back(double(c.switches));
+        ownerSwitches.push_back(double(c.ownerSwitches));
+        baselineSwitches.push_back(double(b.switches));
     }
-    const double runs = double(state.iterations());
     state.SetBytesProcessed(state.iterations() * BodyBytes);
-    state.counters["cpu_ms"] = best.cpu * 1e3;
-    state.counters["libcurl_cpu_ms"] = baseline.cpu * 1e3;
-    state.counters["switches"] = switches / runs;
-    state.counters["owner_switches"] = ownerSwitches / runs;
-    state.counters["libcurl_switches"] = double(baseline.switches);
-    state.counters["x_baseline"] = best.cpu / baseline.cpu;
+    state.counters["cpu_ms"] = median(cpu) * 1e3;
+    state.counters["libcurl_cpu_ms"] = median(baselineCpu) * 1e3;
+    state.counters["switches"] = median(switches);
+    state.counters["owner_switches"] = median(ownerSwitches);
+    state.counters["libcurl_switches"] = median(baselineSwitches);
+    state.counters["x_baseline"] = median(ratio);
 }
 
 } // namespace
 
-BENCHMARK(BM_HttpDownload)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HttpDownload)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 SORELLAN_CORE_BENCHMARK_MAIN()
