@@ -15,13 +15,14 @@
 // never waits on libcurl, and reads the answer from signals. Nothing is read
 // that was not asked for: no redirect is followed, nothing is authenticated,
 // the header block is capped (MaxHeaderBytes), an answer other than 200 ends
-// the transfer before its body is read, and a 200 answer's body waits for the
-// owner to take its headers. The thread gathers the body and hands it over in
+// the transfer before its body is read, a 200 whose header block has a folded
+// line is refused, and a 200 answer's body waits for the owner to take its
+// headers. The thread gathers the body and hands it over in
 // batches: the owner is woken once per batch, never once per piece. The body
 // the owner has not taken costs at most PendingBodyBytes of buffer room; at
 // that bound the transfer pauses until the owner takes it. The thread sleeps
-// until its socket is ready, the owner wakes it or a batch or time limit is
-// due: it does not poll. The owner may end
+// until its socket is ready, the owner wakes it, or a batch or time limit is
+// due (once a second at the latest). The owner may end
 // the transfer from any of its slots with abort(), and may delete it there
 // only with deleteLater().
 class HttpTransfer : public QObject
