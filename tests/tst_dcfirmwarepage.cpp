@@ -802,6 +802,7 @@ private slots:
         QVERIFY(dialogShows(uploaded));
         QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
                  QStringLiteral("Firmware Uploaded Successfully to %1. %2").arg(dc11, uploadedMessage));
+        saveScreenshot(shell->view.get(), "dc_firmware_row_load_without_its_row");
         QTRY_COMPARE(controllers[0]->imagesReceived(), 1);
         QCOMPARE(controllers[0]->lastImage(), image(200000, 12));
         QVERIFY(host->property("menuEnabled").toBool());
@@ -843,6 +844,7 @@ private slots:
         QCOMPARE(told->property("titleText").toString(), uploaded);
         QCOMPARE(told->property("messageText").toString(),
                  QStringLiteral("Firmware Uploaded Successfully to %1. %2").arg(dc11, uploadedMessage));
+        saveScreenshot(shell->view.get(), "dc_firmware_row_load_told_by_window");
         QCOMPARE(controllers[0]->imagesReceived(), 1);
         QCOMPARE(controllers[0]->lastImage(), image(200000, 12));
         click(findItem(told, QStringLiteral("dialogOkButton")));
