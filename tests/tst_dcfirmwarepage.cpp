@@ -38,6 +38,11 @@ const QString queueFailed = QStringLiteral("Firmware Uploaded Failed!");
 const QString uploadedMessage = QStringLiteral(
     "Please don't reboot the controller. Follow instructions on the controller front panel to complete the firmware "
     "update process. This process might take several minutes.");
+// A row's load to host that took the image.
+QString rowLoadDone(const QString& host)
+{
+    return QStringLiteral("Firmware Uploaded Successfully to %1. %2").arg(host, uploadedMessage);
+}
 // A row's load to host that failed with error.
 QString rowLoadFailure(const QString& host, const QString& error)
 {
@@ -801,7 +806,7 @@ private slots:
         forgetExpectedWarnings();
         QVERIFY(dialogShows(uploaded));
         QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
-                 QStringLiteral("Firmware Uploaded Successfully to %1. %2").arg(dc11, uploadedMessage));
+                 rowLoadDone(dc11));
         saveScreenshot(shell->view.get(), "dc_firmware_row_load_without_its_row");
         QTRY_COMPARE(controllers[0]->imagesReceived(), 1);
         QCOMPARE(controllers[0]->lastImage(), image(200000, 12));
@@ -811,13 +816,7 @@ private slots:
         clickOk();
         QTRY_VERIFY(!item("dcfwDialog")->isVisible());
         QCOMPARE(titles(messages).filter("Uploaded"), QStringList{ uploaded });
-        // The menu opens again.
-        click(findItem(host, QStringLiteral("menuButton")));
-        QQuickItem* menu = findItem(host, QStringLiteral("cvMenuBar"));
-        QVERIFY(menu);
-        QTRY_VERIFY(menu->isVisible());
-        click(findItem(menu, QStringLiteral("menuDimLayer")));
-        QTRY_VERIFY(!menu->isVisible());
+        QVERIFY(menuOpens(host));
     }
 
     // A row's load whose page goes while it runs (the window moved on, the
@@ -843,19 +842,14 @@ private slots:
                     && told->isVisible());
         QCOMPARE(told->property("titleText").toString(), uploaded);
         QCOMPARE(told->property("messageText").toString(),
-                 QStringLiteral("Firmware Uploaded Successfully to %1. %2").arg(dc11, uploadedMessage));
+                 rowLoadDone(dc11));
         saveScreenshot(shell->view.get(), "dc_firmware_row_load_told_by_window");
         QCOMPARE(controllers[0]->imagesReceived(), 1);
         QCOMPARE(controllers[0]->lastImage(), image(200000, 12));
         click(findItem(told, QStringLiteral("dialogOkButton")));
         QTRY_VERIFY(!told->isVisible());
         QVERIFY(DCFirmwareUpdater::instance()->isIdle());
-        click(findItem(controls, QStringLiteral("menuButton")));
-        QQuickItem* menu = findItem(controls, QStringLiteral("cvMenuBar"));
-        QVERIFY(menu);
-        QTRY_VERIFY(menu->isVisible());
-        click(findItem(menu, QStringLiteral("menuDimLayer")));
-        QTRY_VERIFY(!menu->isVisible());
+        QVERIFY(menuOpens(controls));
     }
 
     // Button settings need controller firmware 2.0.0 or later, compared as
@@ -1061,6 +1055,19 @@ private:
         dialog->setProperty("fileUrls", QVariantList{ QUrl::fromLocalFile(path) });
         QMetaObject::invokeMethod(dialog, "accepted");
         return true;
+    }
+    // The menu of the screen opens on a click and closes on another beside it.
+    bool menuOpens(QQuickItem* screen) const
+    {
+        QQuickItem* button = findItem(screen, QStringLiteral("menuButton"));
+        QQuickItem* menu = findItem(screen, QStringLiteral("cvMenuBar"));
+        if (!button || !menu)
+            return false;
+        clickItem(shell->view.get(), button);
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, testsupport::WaitMs))
+            return false;
+        clickItem(shell->view.get(), findItem(menu, QStringLiteral("menuDimLayer")));
+        return QTest::qWaitFor([menu] { return !menu->isVisible(); }, testsupport::WaitMs);
     }
     void clickOk() const { click(findItem(item(QStringLiteral("dcfwDialog")), QStringLiteral("dialogOkButton"))); }
     // The shell's notice that the session with ip was lost, acknowledged.
