@@ -788,20 +788,26 @@ private slots:
     void rowLoadOutlivesItsRow()
     {
         server.serve(controllerCatalogue, catalogue({ "1.0.20" }, server));
-        server.serve("/dc/1.0.20", image(200000, 12));
+        const int size = 400000;
+        server.serve("/dc/1.0.20", image(size, 12));
         QVERIFY(openPageWith({ { dc11, "1.0.9" } }, [](DesktopControllerSim& sim) {
             sim.setImageReadPace(2048, 20);
             sim.setDropSessionsAfterImageBytes(20000);
         }));
         QSignalSpy messages(page, SIGNAL(messageShown(QString, QString)));
         QVERIFY(offerServerImage());
+        // The bytes the controller had taken when its row left.
+        qint64 atRowGone = -1;
+        QObject scope;
+        connect(dcModel->connectedController(), &QAbstractItemModel::rowsRemoved, &scope,
+                [&] { atRowGone = controllers[0]->imageBytesTaken(); });
 
         click(item("dcfwLoad_0"));
         QVERIFY(!host->property("menuEnabled").toBool());
         QTRY_COMPARE(dcModel->connectedController()->rowCount(), 0);
         QVERIFY(!dcModel->handleFor(dc11));
+        QVERIFY2(atRowGone > 0 && atRowGone < size, qPrintable(QString::number(atRowGone)));
         acknowledgeLost(dc11);
-        QVERIFY(controllers[0]->imageBytesTaken() < 200000);
         QTRY_VERIFY(!titles(messages).filter("Uploaded").isEmpty());
         forgetExpectedWarnings();
         QVERIFY(dialogShows(uploaded));
@@ -809,7 +815,7 @@ private slots:
                  rowLoadDone(dc11));
         saveScreenshot(shell->view.get(), "dc_firmware_row_load_without_its_row");
         QTRY_COMPARE(controllers[0]->imagesReceived(), 1);
-        QCOMPARE(controllers[0]->lastImage(), image(200000, 12));
+        QCOMPARE(controllers[0]->lastImage(), image(size, 12));
         QVERIFY(host->property("menuEnabled").toBool());
         QVERIFY(shell->item("masterPanel")->isVisible());
         QVERIFY(DCFirmwareUpdater::instance()->isIdle());
@@ -825,17 +831,23 @@ private slots:
     void rowLoadOutlivesItsPage()
     {
         server.serve(controllerCatalogue, catalogue({ "1.0.21" }, server));
-        server.serve("/dc/1.0.21", image(200000, 12));
+        const int size = 400000;
+        server.serve("/dc/1.0.21", image(size, 12));
         QVERIFY(openPageWith({ { dc11, "1.0.9" } },
                              [](DesktopControllerSim& sim) { sim.setImageReadPace(2048, 20); }));
         QVERIFY(offerServerImage());
+        // The bytes the controller had taken when the page went.
+        qint64 atPageGone = -1;
+        QObject scope;
+        connect(page, &QObject::destroyed, &scope, [&] { atPageGone = controllers[0]->imageBytesTaken(); });
         click(item("dcfwLoad_0"));
         QTRY_VERIFY(controllers[0]->imageBytesTaken() > 20000);
         shell->call("viewTransition", { 2 });
         QQuickItem* controls = nullptr;
         QTRY_VERIFY((controls = shell->currentPage(QStringLiteral("page_2"))) != nullptr);
         page = host = nullptr;
-        QVERIFY(controllers[0]->imageBytesTaken() < 200000);
+        QTRY_VERIFY(atPageGone >= 0);
+        QVERIFY2(atPageGone < size, qPrintable(QString::number(atPageGone)));
 
         QQuickItem* told = nullptr;
         QTRY_VERIFY((told = findItem(shell->view->contentItem(), QStringLiteral("controllerLoadDialog"))) != nullptr
@@ -845,7 +857,7 @@ private slots:
                  rowLoadDone(dc11));
         saveScreenshot(shell->view.get(), "dc_firmware_row_load_told_by_window");
         QCOMPARE(controllers[0]->imagesReceived(), 1);
-        QCOMPARE(controllers[0]->lastImage(), image(200000, 12));
+        QCOMPARE(controllers[0]->lastImage(), image(size, 12));
         click(findItem(told, QStringLiteral("dialogOkButton")));
         QTRY_VERIFY(!told->isVisible());
         QVERIFY(DCFirmwareUpdater::instance()->isIdle());
