@@ -536,6 +536,8 @@ Rectangle {
         id: notification
         objectName: "notificationDialog"
         textFieldValidator: rootQML.specialCharacterValidator
+        // A lost connection's notice names every controller a queue was given.
+        messageLineLimit: 20
         onOkButtonPressed: {
             if (nickname === "noPassword") {
                 if (!page.connectionStillUp())

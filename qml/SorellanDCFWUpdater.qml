@@ -1,6 +1,5 @@
 import QtQuick 2.12
 import DCFirmwareUpdater 1.0
-import DCFwUpdateUploader 1.0
 import "components"
 import "dialogs"
 import "outputconfig"
@@ -11,6 +10,8 @@ import "../other/CorvaneConst.js" as PR
 // The desktop controllers' firmware: the newest image from the update server
 // loaded onto one controller from its row, or a local file sent to the ticked
 // controllers one after another. Navigation stays locked while a transfer runs.
+// A row's load belongs to controllerLoads, not to its row or this page: it
+// goes on when either goes, and the page follows its state and tells its end.
 Item {
     id: page
     objectName: "sorellanDCFWPage"
@@ -31,11 +32,17 @@ Item {
     readonly property int countOfCheckedController: selection.length
     // From the chosen file to the end of the list's queue.
     property bool localTransferRunning: false
+    readonly property bool transferRunning: localTransferRunning || controllerLoads.busy
+    onTransferRunningChanged: page.followTransfers()
+    onParentAreaChanged: {
+        if (page.transferRunning)
+            page.followTransfers()
+    }
     // The file dialog; tests put a stand-in with open(), fileUrls and accepted().
     property QtObject fileDialog: localFileDialog
 
     readonly property string heading: "Sorellan Controller"
-    readonly property string uploadedMessage: "Please don't reboot the controller. Follow instructions on the controller front panel to complete the firmware update process. This process might take several minutes."
+    readonly property string uploadedMessage: controllerLoads.uploadedMessage
 
     // Every message and loading box the page shows (nickname, title).
     signal messageShown(string nickname, string title)
@@ -115,6 +122,24 @@ Item {
             page.parentArea.menuEnabled = !locked
     }
 
+    // Navigation locked, the master panel hidden and a row load's busy box up
+    // exactly while a transfer runs.
+    function followTransfers() {
+        page.lockNavigation(page.transferRunning)
+        rootQML.masterControlVisibility(!page.transferRunning)
+        if (controllerLoads.busy)
+            page.showLoading("dcfwupload", "Firmware Uploading")
+        else if (!page.localTransferRunning)
+            page.closeLoading()
+    }
+
+    // The row loads' ends, each naming its controller.
+    function tellLoadEnds() {
+        var ends = controllerLoads.takeEnds()
+        for (var i = 0; i < ends.length; ++i)
+            page.showMessage(ends[i].done ? "controllerUpdate" : "networkError", ends[i].title, ends[i].message)
+    }
+
     function isTicked(ip) {
         return page.selection.indexOf(ip) >= 0
     }
@@ -168,18 +193,14 @@ Item {
         if (!urls || urls.length === 0 || page.selection.length === 0)
             return
         page.localTransferRunning = true
-        rootQML.masterControlVisibility(false)
-        page.lockNavigation(true)
         if (!desktopController.uploadFWFileToController(urls[0].toString()))
             page.endLocalTransfer()
     }
 
     function endLocalTransfer() {
-        page.localTransferRunning = false
         page.clearTicks()
         page.closeLoading()
-        page.lockNavigation(false)
-        rootQML.masterControlVisibility(true)
+        page.localTransferRunning = false
     }
 
     LocalFileDialog {
@@ -235,6 +256,11 @@ Item {
     Connections {
         target: dcfirmwareUpdater
         function onError(errorString) { dcfirmwareUpdater.isIdle = true }
+    }
+
+    Connections {
+        target: controllerLoads
+        function onEndsWaiting() { page.tellLoadEnds() }
     }
 
     // --- Layout -----------------------------------------------------------
@@ -345,8 +371,6 @@ Item {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             model: connectedController
-            // Every row keeps its loader alive, in view or not.
-            cacheBuffer: 100000
             onCountChanged: {
                 if (count > 0)
                     currentIndex = 0
@@ -366,35 +390,27 @@ Item {
                 height: rootQML.dpY(52)
                 color: controllerList.currentIndex === index ? "#4a5238" : (index % 2 ? "#3f3f42" : "#3b3b3e")
 
-                // The load area: "empty", "offer", "upToDate" or "loading".
+                // The load area: "empty", "offer" or "upToDate"; the spinner
+                // instead while a load to this controller runs.
                 property string loadState: "empty"
                 property string loadText: ""
-                // Set from the click on the offer to the loader's end.
-                property bool transferring: false
+                readonly property bool transferring: controllerLoads.loading.indexOf(row.ipAddress) >= 0
+                // A row that comes back while its load runs offers it again afterwards.
+                onTransferringChanged: {
+                    if (!row.transferring && row.loadState === "empty"
+                            && dcfirmwareUpdater.updateState === DCFirmwareUpdater.UploadUpdate)
+                        row.offer()
+                }
 
                 function offer() {
                     row.loadText = "Load v" + dcfirmwareUpdater.latestVersion
                     row.loadState = "offer"
                 }
 
-                function endTransfer() {
-                    row.transferring = false
-                    page.closeLoading()
-                    row.offer()
-                    page.lockNavigation(false)
-                    dcfirmwareUpdater.isIdle = true
-                    rootQML.masterControlVisibility(true)
-                }
-
                 function load() {
                     if (dcfirmwareUpdater.updateState !== DCFirmwareUpdater.UploadUpdate || row.transferring)
                         return
-                    dcfirmwareUpdater.isIdle = false
-                    row.loadState = "loading"
-                    row.transferring = true
-                    rootQML.masterControlVisibility(false)
-                    page.lockNavigation(true)
-                    loader.upload(row.ipAddress, dcfirmwareUpdater.latestVersion)
+                    controllerLoads.load(row.ipAddress, dcfirmwareUpdater.latestVersion)
                 }
 
                 ListView.onRemove: page.forget(row.ipAddress)
@@ -407,43 +423,15 @@ Item {
                     }
                 }
 
-                DCFwUpdateUploader {
-                    id: loader
-                    // The processor's loss ends the load and is told in its notice.
-                    controllers: desktopController
-                    onUploadInProgressChanged: {
-                        if (!row.transferring)
-                            return
-                        rootQML.masterControlVisibility(false)
-                        page.showLoading("dcfwupload", "Firmware Uploading")
-                    }
-                    onUploadDone: {
-                        if (!row.transferring)
-                            return
-                        row.endTransfer()
-                        page.showMessage("controllerUpdate", "Firmware Uploaded Successfully!", page.uploadedMessage)
-                    }
-                    onError: {
-                        if (!row.transferring)
-                            return
-                        row.endTransfer()
-                        page.showMessage("networkError", "Firmware Uploaded Failed!", errorString)
-                    }
-                }
-
                 Connections {
                     target: dcfirmwareUpdater
                     function onUpdateStateChanged(state) {
-                        if (row.transferring)
-                            return
                         if (state === DCFirmwareUpdater.CheckingForUpdate || state === DCFirmwareUpdater.DownloadUpdate) {
                             row.loadState = "empty"
                             row.loadText = ""
                         }
                     }
                     function onLatestVersionWithUrl(version, imageUrl) {
-                        if (row.transferring)
-                            return
                         row.loadText = ""
                         if (dcfirmwareUpdater.updateState !== DCFirmwareUpdater.UploadUpdate)
                             row.loadState = "empty"
@@ -537,7 +525,7 @@ Item {
                             Row {
                                 objectName: "dcfwUpToDate_" + row.index
                                 anchors.centerIn: parent
-                                visible: row.loadState === "upToDate"
+                                visible: row.loadState === "upToDate" && !row.transferring
                                 spacing: rootQML.dpX(6)
                                 Text {
                                     text: "\u2713"
@@ -557,7 +545,7 @@ Item {
                                 anchors.centerIn: parent
                                 width: rootQML.dpY(30)
                                 height: width
-                                visible: row.loadState === "loading"
+                                visible: row.transferring
                                 source: "../images/ActivityIndicatorLight.png"
                                 fillMode: Image.PreserveAspectFit
                                 RotationAnimation on rotation {
@@ -565,7 +553,7 @@ Item {
                                     to: 360
                                     duration: 2000
                                     loops: Animation.Infinite
-                                    running: row.loadState === "loading"
+                                    running: row.transferring
                                 }
                             }
                             CustomButton {
@@ -575,7 +563,7 @@ Item {
                                 height: parent.height * 0.7
                                 size_percentage: 100
                                 radius: 3
-                                visible: row.loadState === "offer"
+                                visible: row.loadState === "offer" && !row.transferring
                                 setStateOnClick: false
                                 uncheckedText: row.loadText
                                 uncheckedBGColor: "#6CAB1F"

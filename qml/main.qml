@@ -289,6 +289,38 @@ Item {
         }
     }
 
+    // The end of a controller's firmware load whose page went while it ran
+    // (the page, when there, has taken it already).
+    function tellControllerLoadEnds() {
+        var ends = controllerLoads.takeEnds()
+        if (ends.length === 0)
+            return
+        // Ends told while the dialog is up join it; the title is the worst.
+        var shown = controllerLoadDialog.visible
+        var failed = (shown && controllerLoadDialog.titleText === "Firmware Uploaded Failed!")
+                || ends.some(function(end) { return !end.done })
+        var lines = (shown ? [controllerLoadDialog.messageText] : []).concat(ends.map(function(end) {
+            return end.message
+        }))
+        controllerLoadDialog.headingText = "Sorellan Controller"
+        controllerLoadDialog.present("controllerLoad",
+                                     failed ? "Firmware Uploaded Failed!" : "Firmware Uploaded Successfully!",
+                                     lines.join("\n"), true, false, false, false)
+    }
+
+    Connections {
+        target: controllerLoads
+        function onEndsWaiting() { Qt.callLater(rootQML.tellControllerLoadEnds) }
+    }
+
+    CustomDialog {
+        id: controllerLoadDialog
+        objectName: "controllerLoadDialog"
+        z: 160
+        messageLineLimit: 20
+        onOkButtonPressed: forceClose()
+    }
+
     CustomDialog {
         id: updateErrorDialog
         objectName: "updateErrorDialog"

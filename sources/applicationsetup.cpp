@@ -5,6 +5,7 @@
 #include "model/connectedcontroller.h"
 #include "base/constants.h"
 #include "controller.h"
+#include "fwupdate/controllerloads.h"
 #include "fwupdate/dcfirmwareupdater.h"
 #include "model/desktopcontrollerlistmodel.h"
 #include "model/presetinfilesystemmodel.h"
@@ -39,6 +40,7 @@ static void initBundles()
 namespace {
 // Lives for the whole process, like the Controller.
 DesktopControllerListModel* s_desktopController = nullptr;
+ControllerLoads* s_controllerLoads = nullptr;
 }
 
 QString USER_PATH;
@@ -101,6 +103,8 @@ DesktopControllerListModel* setupEngine(QQuickView& view, Persistency& settings)
         QObject::connect(ctrl, &Controller::nodeAddressChanged, s_desktopController,
                          &DesktopControllerListModel::setProcessorNodeAddress);
         s_desktopController->setProcessorNodeAddress(ctrl->nodeAddress());
+        // The row loads outlive the pages and rows that show them.
+        s_controllerLoads = new ControllerLoads(s_desktopController, s_desktopController);
     }
     DesktopControllerListModel* desktopController = s_desktopController;
 
@@ -111,6 +115,7 @@ DesktopControllerListModel* setupEngine(QQuickView& view, Persistency& settings)
     context->setContextProperty(QStringLiteral("sceneMove"), ctrl->sceneMove());
     context->setContextProperty(QStringLiteral("desktopController"), desktopController);
     context->setContextProperty(QStringLiteral("connectedController"), desktopController->connectedController());
+    context->setContextProperty(QStringLiteral("controllerLoads"), s_controllerLoads);
 
     registerQmlTypes();
 

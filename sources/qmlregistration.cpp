@@ -9,7 +9,6 @@
 #include "model/devicediscoveredlistmodel.h"
 #include "fwupdate/firmwareupdater.h"
 #include "fwupdate/fwupdateuploader.h"
-#include "fwupdate/dcfirmwareuploader.h"
 #include "model/inputsetupmodel.h"
 #include "model/inputlfemodel.h"
 #include "model/ferrolinkoutputsetupmodel.h"
@@ -39,7 +38,6 @@ void registerQmlTypes()
     qmlRegisterUncreatableType<DCFirmwareUpdater>("DCFirmwareUpdater", 1, 0, "DCFirmwareUpdater",
                                                   QStringLiteral("use the context property dcfirmwareUpdater"));
     qmlRegisterType<FwUpdateUploader>("FwUpdateUploader", 1, 0, "FwUpdateUploader");
-    qmlRegisterType<DCFirmwareUploader>("DCFwUpdateUploader", 1, 0, "DCFwUpdateUploader");
     qmlRegisterType<DeviceDiscoveredListModel>("DeviceDiscoveredListModel", 1, 0, "DeviceDiscoveredListModel");
     qmlRegisterType<OutputSetupModel>("OutputSetupModel", 1, 0, "OutputSetupModel");
     qmlRegisterType<InputSetupModel>("InputSetupModel", 1, 0, "InputSetupModel");

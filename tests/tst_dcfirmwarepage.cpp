@@ -6,7 +6,9 @@
 #include "communication/discovercontroller.h"
 #include "controller.h"
 #include "desktopcontrollersim.h"
+#include "fwupdate/controllerloads.h"
 #include "fwupdate/dcfirmwareupdater.h"
+#include "fwupdate/dcfirmwareuploader.h"
 #include "httpserverfixture.h"
 #include "model/connectedcontroller.h"
 #include "model/desktopcontrollerlistmodel.h"
@@ -36,6 +38,16 @@ const QString queueFailed = QStringLiteral("Firmware Uploaded Failed!");
 const QString uploadedMessage = QStringLiteral(
     "Please don't reboot the controller. Follow instructions on the controller front panel to complete the firmware "
     "update process. This process might take several minutes.");
+// A row's load to host that took the image.
+QString rowLoadDone(const QString& host)
+{
+    return QStringLiteral("Firmware Uploaded Successfully to %1. %2").arg(host, uploadedMessage);
+}
+// A row's load to host that failed with error.
+QString rowLoadFailure(const QString& host, const QString& error)
+{
+    return QStringLiteral("Firmware Uploading Failed for %1.\n%2").arg(host, error);
+}
 // The queue's last word when the controllers at failed did not take the file.
 QString queueSummary(const QString& failed, const QString& took)
 {
@@ -166,7 +178,7 @@ private slots:
         QTRY_VERIFY(dialogShows(uploaded));
         // The controller closing its connection after the image is no failure
         // (the loader's session only logs it).
-        ControllerHandle* session = item("dcfwRow_0")->findChild<ControllerHandle*>();
+        ControllerHandle* session = loads()->loaderFor(dc11)->findChild<ControllerHandle*>();
         QVERIFY(session);
         QSignalSpy closed(session, &ControllerHandle::disconnected);
         QVERIFY(QtWarnings::none());
@@ -187,7 +199,7 @@ private slots:
         messages.clear();
         click(item("dcfwLoad_0"));
         QTRY_VERIFY(dialogShows("Firmware Uploaded Failed!"));
-        QCOMPARE(item("dcfwDialog")->property("messageText").toString(), QStringLiteral("Firmware file not found"));
+        QCOMPARE(item("dcfwDialog")->property("messageText").toString(), rowLoadFailure(dc11, "Firmware file not found"));
         QVERIFY(host->property("menuEnabled").toBool());
         QVERIFY(item("dcfwLoad_0")->isVisible());
         QVERIFY(!item("dcfwRowSpinner_0")->isVisible());
@@ -248,7 +260,7 @@ private slots:
             QCOMPARE(controllers[0]->imagesReceived(), 0);
             if (stopAfter >= 0)
                 QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
-                         QStringLiteral("The controller stopped taking the firmware."));
+                         rowLoadFailure(dc11, "The controller stopped taking the firmware."));
         }
         clickOk();
         QTRY_VERIFY(!item("dcfwDialog")->isVisible());
@@ -604,11 +616,12 @@ private slots:
         QTRY_VERIFY(!item("dcfwDialog")->isVisible());
     }
 
-    // The processor lost while a ticked controller takes the file, or while a
-    // row loads the server's image onto it: the controller's connection is
-    // reset, a queue ends there (the next controller gets nothing), and the
-    // person reads that the connection was lost and that the transfer to that
-    // controller was interrupted.
+    // The processor lost while the first of three ticked controllers takes
+    // the file, or while a row loads the server's image onto it: the
+    // controller's connection is reset, a queue ends there (the others get
+    // nothing), and the person reads that the connection was lost, that the
+    // transfer to that controller was interrupted and, one line each, that
+    // the controllers still waiting were not loaded.
     void processorLostDuringTransfer_data()
     {
         QTest::addColumn<bool>("rowLoad");
@@ -622,7 +635,7 @@ private slots:
             server.serve(controllerCatalogue, catalogue({ "1.0.13" }, server));
             server.serve("/dc/1.0.13", image(400000, 13));
         }
-        QVERIFY(openPageWith({ { dc11, rowLoad ? "1.0.9" : "2.0.4" }, { dc12, "2.0.4" } }));
+        QVERIFY(openPageWith({ { dc11, rowLoad ? "1.0.9" : "2.0.4" }, { dc12, "2.0.4" }, { dc13, "2.0.4" } }));
         controllers[0]->setImageReadPace(2000, 20);
         if (rowLoad) {
             QVERIFY(offerServerImage());
@@ -630,7 +643,7 @@ private slots:
             QTRY_VERIFY(controllers[0]->imageBytesTaken() > 20000);
             QCOMPARE(controllers[0]->imagesReceived(), 0);
         } else {
-            QVERIFY(startPacedQueue());
+            QVERIFY(startPacedQueue({ dc11, dc12, dc13 }));
         }
 
         sim->dropConnections();
@@ -639,14 +652,21 @@ private slots:
         QTRY_VERIFY((notice = shell->currentPage(QStringLiteral("page_1"))) != nullptr
                     && (notice = notice->findChild<QQuickItem*>("notificationDialog")) != nullptr
                     && notice->isVisible());
-        QCOMPARE(notice->property("messageText").toString(),
-                 QStringLiteral("Connection to Sorellan was lost!\nFirmware Uploading to %1 was interrupted.").arg(dc11));
+        QString expected = QStringLiteral("Connection to Sorellan was lost!\nFirmware Uploading to %1 was interrupted.")
+                               .arg(dc11);
+        if (!rowLoad) {
+            for (const QString& waiting : { dc12, dc13 })
+                expected += QStringLiteral("\nFirmware was not loaded to %1.").arg(waiting);
+        }
+        QCOMPARE(notice->property("messageText").toString(), expected);
         forgetExpectedWarnings();
         saveScreenshot(shell->view.get(), rowLoad ? "dc_firmware_row_load_processor_lost" : "dc_firmware_processor_lost");
         QTRY_VERIFY(controllers[0]->imageLink().reset);
         QCOMPARE(controllers[0]->imagesReceived(), 0);
-        QCOMPARE(controllers[1]->imagesReceived(), 0);
-        QCOMPARE(controllers[1]->incompleteTransfers(), 0);
+        for (int other : { 1, 2 }) {
+            QCOMPARE(controllers[other]->imagesReceived(), 0);
+            QCOMPARE(controllers[other]->incompleteTransfers(), 0);
+        }
         click(findItem(notice, QStringLiteral("dialogOkButton")));
         QTRY_VERIFY(!notice->isVisible());
         // Told once.
@@ -760,6 +780,90 @@ private slots:
         QCOMPARE(lost.count(), 1);
     }
 
+    // A row's load to a slow controller whose list session alone is reset
+    // mid-load (it restarts its other connections while it takes the image):
+    // the row leaves with the session, the load goes on over its own
+    // connection, ends whole with the success message naming the
+    // controller, and the page is free again.
+    void rowLoadOutlivesItsRow()
+    {
+        server.serve(controllerCatalogue, catalogue({ "1.0.20" }, server));
+        const int size = 400000;
+        server.serve("/dc/1.0.20", image(size, 12));
+        QVERIFY(openPageWith({ { dc11, "1.0.9" } }, [](DesktopControllerSim& sim) {
+            sim.setImageReadPace(2048, 20);
+            sim.setDropSessionsAfterImageBytes(20000);
+        }));
+        QSignalSpy messages(page, SIGNAL(messageShown(QString, QString)));
+        QVERIFY(offerServerImage());
+        // The bytes the controller had taken when its row left.
+        qint64 atRowGone = -1;
+        QObject scope;
+        connect(dcModel->connectedController(), &QAbstractItemModel::rowsRemoved, &scope,
+                [&] { atRowGone = controllers[0]->imageBytesTaken(); });
+
+        click(item("dcfwLoad_0"));
+        QVERIFY(!host->property("menuEnabled").toBool());
+        QTRY_COMPARE(dcModel->connectedController()->rowCount(), 0);
+        QVERIFY(!dcModel->handleFor(dc11));
+        QVERIFY2(atRowGone > 0 && atRowGone < size, qPrintable(QString::number(atRowGone)));
+        acknowledgeLost(dc11);
+        QTRY_VERIFY(!titles(messages).filter("Uploaded").isEmpty());
+        forgetExpectedWarnings();
+        QVERIFY(dialogShows(uploaded));
+        QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
+                 rowLoadDone(dc11));
+        saveScreenshot(shell->view.get(), "dc_firmware_row_load_without_its_row");
+        QTRY_COMPARE(controllers[0]->imagesReceived(), 1);
+        QCOMPARE(controllers[0]->lastImage(), image(size, 12));
+        QVERIFY(host->property("menuEnabled").toBool());
+        QVERIFY(shell->item("masterPanel")->isVisible());
+        QVERIFY(DCFirmwareUpdater::instance()->isIdle());
+        clickOk();
+        QTRY_VERIFY(!item("dcfwDialog")->isVisible());
+        QCOMPARE(titles(messages).filter("Uploaded"), QStringList{ uploaded });
+        QVERIFY(menuOpens(host));
+    }
+
+    // A row's load whose page goes while it runs (the window moved on, the
+    // processor still there): the load goes on, the window tells its end
+    // naming the controller, and nothing stays locked.
+    void rowLoadOutlivesItsPage()
+    {
+        server.serve(controllerCatalogue, catalogue({ "1.0.21" }, server));
+        const int size = 400000;
+        server.serve("/dc/1.0.21", image(size, 12));
+        QVERIFY(openPageWith({ { dc11, "1.0.9" } },
+                             [](DesktopControllerSim& sim) { sim.setImageReadPace(2048, 20); }));
+        QVERIFY(offerServerImage());
+        // The bytes the controller had taken when the page went.
+        qint64 atPageGone = -1;
+        QObject scope;
+        connect(page, &QObject::destroyed, &scope, [&] { atPageGone = controllers[0]->imageBytesTaken(); });
+        click(item("dcfwLoad_0"));
+        QTRY_VERIFY(controllers[0]->imageBytesTaken() > 20000);
+        shell->call("viewTransition", { 2 });
+        QQuickItem* controls = nullptr;
+        QTRY_VERIFY((controls = shell->currentPage(QStringLiteral("page_2"))) != nullptr);
+        page = host = nullptr;
+        QTRY_VERIFY(atPageGone >= 0);
+        QVERIFY2(atPageGone < size, qPrintable(QString::number(atPageGone)));
+
+        QQuickItem* told = nullptr;
+        QTRY_VERIFY((told = findItem(shell->view->contentItem(), QStringLiteral("controllerLoadDialog"))) != nullptr
+                    && told->isVisible());
+        QCOMPARE(told->property("titleText").toString(), uploaded);
+        QCOMPARE(told->property("messageText").toString(),
+                 rowLoadDone(dc11));
+        saveScreenshot(shell->view.get(), "dc_firmware_row_load_told_by_window");
+        QCOMPARE(controllers[0]->imagesReceived(), 1);
+        QCOMPARE(controllers[0]->lastImage(), image(size, 12));
+        click(findItem(told, QStringLiteral("dialogOkButton")));
+        QTRY_VERIFY(!told->isVisible());
+        QVERIFY(DCFirmwareUpdater::instance()->isIdle());
+        QVERIFY(menuOpens(controls));
+    }
+
     // Button settings need controller firmware 2.0.0 or later, compared as
     // numbers; each lock button asks for the opposite of what it shows.
     void buttonSettings()
@@ -800,6 +904,11 @@ private slots:
     }
 
 private:
+    ControllerLoads* loads() const
+    {
+        return qobject_cast<ControllerLoads*>(
+            shell->view->rootContext()->contextProperty(QStringLiteral("controllerLoads")).value<QObject*>());
+    }
 
     // Check and download through the strip until the first row offers the image.
     bool offerServerImage()
@@ -819,14 +928,14 @@ private:
         return QTest::qWaitFor(offered, testsupport::WaitMs);
     }
 
-    // Both controllers ticked and a local file chosen; true once the first
-    // has taken some of it and still takes more.
-    bool startPacedQueue()
+    // The controllers at ticks ticked and a local file chosen; true once the
+    // first has taken some of it and still takes more.
+    bool startPacedQueue(const QStringList& ticks = { dc11, dc12 })
     {
         QObject* dialog = fileDialogStandIn();
         if (!dialog)
             return false;
-        for (const QString& ip : { dc11, dc12 })
+        for (const QString& ip : ticks)
             click(rowItem("dcfwTick", ip));
         if (!chooseLocalFile(dialog, writeImage("paced.db", image(400000, 9))))
             return false;
@@ -958,6 +1067,19 @@ private:
         dialog->setProperty("fileUrls", QVariantList{ QUrl::fromLocalFile(path) });
         QMetaObject::invokeMethod(dialog, "accepted");
         return true;
+    }
+    // The menu of the screen opens on a click and closes on another beside it.
+    bool menuOpens(QQuickItem* screen) const
+    {
+        QQuickItem* button = findItem(screen, QStringLiteral("menuButton"));
+        QQuickItem* menu = findItem(screen, QStringLiteral("cvMenuBar"));
+        if (!button || !menu)
+            return false;
+        clickItem(shell->view.get(), button);
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, testsupport::WaitMs))
+            return false;
+        clickItem(shell->view.get(), findItem(menu, QStringLiteral("menuDimLayer")));
+        return QTest::qWaitFor([menu] { return !menu->isVisible(); }, testsupport::WaitMs);
     }
     void clickOk() const { click(findItem(item(QStringLiteral("dcfwDialog")), QStringLiteral("dialogOkButton"))); }
     // The shell's notice that the session with ip was lost, acknowledged.

@@ -25,14 +25,8 @@ DCFirmwareUploader::~DCFirmwareUploader()
     }
 }
 
-QObject* DCFirmwareUploader::controllers() const
+void DCFirmwareUploader::setControllers(DesktopControllerListModel* controllers)
 {
-    return m_controllers;
-}
-
-void DCFirmwareUploader::setControllers(QObject* object)
-{
-    auto* controllers = qobject_cast<DesktopControllerListModel*>(object);
     if (controllers == m_controllers)
         return;
     const QString held = m_pollsHeldFor;
@@ -45,7 +39,6 @@ void DCFirmwareUploader::setControllers(QObject* object)
     if (controllers)
         connect(controllers, &DesktopControllerListModel::processorSessionEnded, this,
                 &DCFirmwareUploader::onProcessorSessionEnded);
-    emit controllersChanged();
 }
 
 void DCFirmwareUploader::onProcessorSessionEnded()
@@ -53,6 +46,7 @@ void DCFirmwareUploader::onProcessorSessionEnded()
     if (!m_inProgress)
         return;
     m_controllers->noteInterruption(m_host);
+    m_interrupted = true;
     fail(DesktopControllerListModel::interruptedText(m_host));
 }
 
@@ -93,6 +87,7 @@ void DCFirmwareUploader::upload(const QString& hostip, const QString& fileName)
     }
     endLoad();
     m_progress = 0;
+    m_interrupted = false;
     m_host = hostip;
     setInProgress(true);
     const QString path = DCFirmwareUpdater::instance()->cacheDirectory() + QLatin1Char('/') + fileName;

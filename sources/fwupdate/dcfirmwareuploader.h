@@ -17,14 +17,12 @@ class DesktopControllerListModel;
 // interrupted, and the list tells it with the queue's interruptions. While a
 // load runs, the list's session to that controller holds its poll rule (a
 // controller taking an image may not answer its polls), and the cache folder
-// stays open only until the load ends.
+// stays open only until the load ends. ControllerLoads owns one per address.
 class DCFirmwareUploader : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool uploadInProgress READ uploadInProgress NOTIFY uploadInProgressChanged)
     Q_PROPERTY(float progress READ progress NOTIFY progressChanged)
-    // The controller list (QML desktopController).
-    Q_PROPERTY(QObject* controllers READ controllers WRITE setControllers NOTIFY controllersChanged)
 public:
     explicit DCFirmwareUploader(QObject* parent = nullptr);
     ~DCFirmwareUploader() override;
@@ -39,15 +37,17 @@ public:
     // The controllers' port (tests move it).
     void setPort(quint16 port) { m_port = port; }
 
-    QObject* controllers() const;
-    void setControllers(QObject* controllers);
+    // The controller list: its sessions' polls, and the processor session's end.
+    DesktopControllerListModel* controllers() const { return m_controllers; }
+    void setControllers(DesktopControllerListModel* controllers);
+    // The last load ended because the processor session ended.
+    bool interrupted() const { return m_interrupted; }
 
 signals:
     void uploadDone();
     void error(const QString& errorString);
     void uploadInProgressChanged(bool uploadInProgress);
     void progressChanged(float progress);
-    void controllersChanged();
 
 private:
     void onProcessorSessionEnded();
@@ -68,5 +68,6 @@ private:
     BoundedFolder m_cache;
     quint16 m_port;
     bool m_inProgress = false;
+    bool m_interrupted = false;
     float m_progress = 0;
 };

@@ -430,11 +430,20 @@ void DesktopControllerListModel::processorDisconnected()
     DeviceInfoListModel::clear();
     m_connectedController->clear();
     // The queue ends here: its transfer was reset with its session, and the
-    // controllers still waiting have none.
-    if (!interrupted.isEmpty()) {
-        noteInterruption(interrupted);
-        failCurrentUpload(interruptedText(interrupted));
+    // controllers still waiting have none. The notice of the lost connection
+    // is its last word: every controller it was given, one line each.
+    if (m_queueRunning) {
+        for (const QString& host : qAsConst(m_queueUploaded))
+            m_interruptions << QStringLiteral("Firmware Uploaded Successfully to %1.").arg(host);
+        for (const QString& host : qAsConst(m_queueFailed))
+            m_interruptions << QStringLiteral("Firmware Uploading Failed for %1.").arg(host);
+        if (!interrupted.isEmpty())
+            noteInterruption(interrupted);
+        for (const QString& host : qAsConst(m_queue))
+            m_interruptions << notLoadedText(host);
     }
+    if (!interrupted.isEmpty())
+        failCurrentUpload(interruptedText(interrupted));
     uploadToNextController();
     emit processorSessionEnded();
 }
@@ -464,6 +473,11 @@ QString DesktopControllerListModel::takeInterruptionNotice()
 QString DesktopControllerListModel::interruptedText(const QString& host)
 {
     return QStringLiteral("Firmware Uploading to %1 was interrupted.").arg(host);
+}
+
+QString DesktopControllerListModel::notLoadedText(const QString& host)
+{
+    return QStringLiteral("Firmware was not loaded to %1.").arg(host);
 }
 
 bool DesktopControllerListModel::logReport()

@@ -116,11 +116,15 @@ public:
     // Ends everything that belongs to the processor connection; harmless to
     // repeat. A queue transfer running then fails as interrupted.
     Q_INVOKABLE void processorDisconnected();
-    // What the end of the processor session interrupted ("Firmware Uploading
-    // to <address> was interrupted.", one line each), once; empty when nothing.
+    // What the end of the processor session interrupted, once; empty when
+    // nothing. A queue it cut short names every controller it was given, one
+    // line each: uploaded, failed, interrupted ("Firmware Uploading to
+    // <address> was interrupted.") or still waiting (notLoadedText).
     Q_INVOKABLE QString takeInterruptionNotice();
     // The failure of a queue transfer whose session ended under it.
     static QString interruptedText(const QString& host);
+    // A controller the queue had not reached when the processor session ended.
+    static QString notLoadedText(const QString& host);
     // A transfer to host outside the queue (a row's load) that the end of the
     // processor session interrupted: told with the queue's.
     void noteInterruption(const QString& host);

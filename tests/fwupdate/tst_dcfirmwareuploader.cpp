@@ -6,7 +6,9 @@
 #include "desktopcontrollersim.h"
 #include "fwupdate/dcfirmwareupdater.h"
 #include "fwupdate/dcfirmwareuploader.h"
+#include "communication/metatypes.h"
 #include "linkedfolder.h"
+#include "model/desktopcontrollerlistmodel.h"
 #include "sessionfixture.h"
 
 #include <QDir>
@@ -92,6 +94,7 @@ private:
 private slots:
     void initTestCase()
     {
+        registerDeviceLinkMetaTypes();
         ControllerHandle::setStallLimit(1000);
         DCFirmwareUpdater::instance()->setCacheRoot(cache.path());
         const QString dir = DCFirmwareUpdater::instance()->cacheDirectory();
@@ -347,6 +350,77 @@ private slots:
         QTRY_VERIFY(loader.findChildren<ControllerHandle*>().isEmpty());
         QCOMPARE(done.count(), 0);
         QCOMPARE(fake.received, QByteArray());
+    }
+
+    // While a load runs, the list's session to that controller holds its poll
+    // rule; every end of the load gives it back: done, failed at the
+    // connection, the image or the controller, interrupted by the processor
+    // session's end, or the loader deleted mid-load.
+    void pollHoldEndsWithTheLoad_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("done") << "done" << "1.0.12";
+        QTest::newRow("connection refused") << "refused" << "1.0.12";
+        QTest::newRow("missing image") << "missing" << "2.0.0";
+        QTest::newRow("controller breaks off") << "breaks off" << "1.0.12";
+        QTest::newRow("controller stops reading") << "stalls" << "1.0.12";
+        QTest::newRow("processor session ends") << "processor" << "1.0.11";
+        QTest::newRow("loader deleted mid-load") << "deleted" << "1.0.11";
+    }
+    void pollHoldEndsWithTheLoad()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, file);
+        DesktopControllerSim controller(QHostAddress(DeviceAddress), QStringLiteral("Desk"), QStringLiteral("3"));
+        if (road == "breaks off")
+            controller.setCloseAfterImageBytes(4096);
+        if (road == "stalls") {
+            controller.setStopReadingAfterImageBytes(4096);
+            ControllerHandle::setStallLimit(300);
+        }
+        if (road == "processor" || road == "deleted")
+            controller.setImageReadPace(2048, 20);
+        QVERIFY(controller.start());
+        DesktopControllerListModel list;
+        const QString node = QStringLiteral("7");
+        list.setProcessorNodeAddress(node);
+        list.connectToDC(0, DeviceAddress, node);
+        QTRY_VERIFY(list.handleFor(DeviceAddress) && list.handleFor(DeviceAddress)->isConnected());
+        QPointer<ControllerHandle> session = list.handleFor(DeviceAddress);
+
+        auto loader = std::make_unique<DCFirmwareUploader>();
+        loader->setControllers(&list);
+        if (road == "refused")
+            loader->setPort(DEVICE_PORT + 1);
+        QSignalSpy done(loader.get(), &DCFirmwareUploader::uploadDone);
+        QSignalSpy errors(loader.get(), &DCFirmwareUploader::error);
+        loader->upload(DeviceAddress, file);
+        QCOMPARE(session->pollsHeld(), road != "missing");
+        if (road == "processor" || road == "deleted") {
+            QTRY_VERIFY(controller.imageBytesTaken() > 0);
+            QVERIFY(session->pollsHeld());
+            if (road == "deleted")
+                loader.reset();
+            else
+                list.processorDisconnected();
+        }
+        if (loader) {
+            QTRY_COMPARE(done.count() + errors.count(), 1);
+            QCOMPARE(done.count(), road == "done" ? 1 : 0);
+            QVERIFY(!loader->uploadInProgress());
+        }
+        if (road == "processor") {
+            QVERIFY(!session);
+            QVERIFY(loader->interrupted());
+            // A session opened afterwards polls as usual.
+            list.connectToDC(0, DeviceAddress, node);
+            QTRY_VERIFY((session = list.handleFor(DeviceAddress)) && session->isConnected());
+        }
+        QVERIFY(session);
+        QVERIFY(!session->pollsHeld());
+        if (loader)
+            QCOMPARE(loader->interrupted(), road == "processor");
     }
 
     void failures_data()

@@ -149,6 +149,7 @@ private slots:
     void executable();
     void executableEndsWithItsControlPipe();
     void executableControllerGoesSilent();
+    void executableControllerDropsSessionsWhileTakingAnImage();
     void executableStartsInANamedState();
     void executableRefusesOutsideNamespace();
 
@@ -726,6 +727,33 @@ void TestDeviceSimulator::executableControllerGoesSilent()
     udp.writeDatagram(discoveryQuery(), controller, DEVICE_PORT);
     QCOMPARE(datagramsFrom(udp, controller, 300), QStringList());
     QCOMPARE(client.socket.state(), QAbstractSocket::ConnectedState);
+    sim.closeWriteChannel();
+    QVERIFY(sim.waitForFinished(10000));
+}
+
+// A controller resetting its other connections while it takes an image: the
+// session's connection is reset, the image's stays and the image arrives whole.
+void TestDeviceSimulator::executableControllerDropsSessionsWhileTakingAnImage()
+{
+    QProcess sim;
+    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    sim.start(qEnvironmentVariable("SORELLAN_SIMULATOR"),
+              { QStringLiteral("--address"), QStringLiteral("10.77.0.13"), QStringLiteral("--desktop-controller"),
+                QStringLiteral("--dc-drop-sessions-after"), QStringLiteral("4096") });
+    QVERIFY(sim.waitForReadyRead(10000));
+    const QHostAddress controller(QStringLiteral("10.77.0.13"));
+    Client session(controller);
+    QVERIFY(session.waitConnected());
+    const QString poll = QStringLiteral(R"(get "%1")").arg(instanceName);
+    session.send(poll);
+    QVERIFY(session.nextLine().startsWith(poll));
+
+    Client image(controller);
+    QVERIFY(image.waitConnected());
+    image.socket.write("write firmware 10000 \n" + QByteArray(10000, 'x'));
+    QVERIFY(session.waitDisconnected());
+    QCOMPARE(image.nextLine(), QStringLiteral("writer OK"));
+    QCOMPARE(image.socket.state(), QAbstractSocket::ConnectedState);
     sim.closeWriteChannel();
     QVERIFY(sim.waitForFinished(10000));
 }

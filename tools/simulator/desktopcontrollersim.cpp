@@ -182,6 +182,10 @@ void DesktopControllerSim::takeImageBytes(SimConnection* connection, const QByte
             return;
         }
     }
+    if (m_dropSessionsAfter >= 0 && transfer.bytes.size() >= m_dropSessionsAfter) {
+        m_dropSessionsAfter = -1;
+        dropSessionConnections();
+    }
     if (m_closeAfter >= 0 && transfer.bytes.size() >= m_closeAfter) {
         if (m_breakDelayMs <= 0) {
             breakOff(connection);
@@ -251,6 +255,15 @@ void DesktopControllerSim::letGoOfImageConnection()
         ::close(m_imageWatch);
     m_imageWatch = -1;
     m_imageConnection = nullptr;
+}
+
+void DesktopControllerSim::dropSessionConnections()
+{
+    const QList<SimConnection*> connections = m_device->connections();
+    for (SimConnection* connection : connections) {
+        if (!m_transfers.contains(connection))
+            connection->abortNow();
+    }
 }
 
 void DesktopControllerSim::closeImageConnections()

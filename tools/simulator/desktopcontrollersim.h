@@ -83,6 +83,13 @@ public:
             setImageReadPace(bytesPer20Ms, 20);
     }
 
+    // Resets its other connections (a session's) once this many image bytes
+    // have arrived, as a controller restarting them while it takes an image
+    // does; the image connection stays (-1: never).
+    void setDropSessionsAfterImageBytes(qint64 count) { m_dropSessionsAfter = count; }
+    // Resets every connection that carries no image now.
+    void dropSessionConnections();
+
     // While an image is arriving, lines on its other connections get no
     // answer, as a controller busy with its flash does.
     void setQuietWhileTakingImage(bool quiet) { m_quietWhileTaking = quiet; }
@@ -167,6 +174,7 @@ private:
     bool m_fallSilent = false;
     bool m_quietWhileTaking = false;
     int m_goSilentAfterMs = -1;
+    qint64 m_dropSessionsAfter = -1;
     int m_lostResets = 0;
     SimConnection* m_imageConnection = nullptr;
     // A second descriptor of that connection, kept until this side lets go.

@@ -115,6 +115,7 @@ public:
     bool setLogFile(const QString& fileName, QString* error = nullptr);
 
     int connectionCount() const { return m_connections.size(); }
+    QList<SimConnection*> connections() const { return m_connections; }
     // SV keys subscribed by any connection, sorted, once each.
     QStringList subscriptions() const;
 

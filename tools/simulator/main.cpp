@@ -283,6 +283,11 @@ int main(int argc, char* argv[])
         QStringLiteral("dc-quiet-while-taking"),
         QStringLiteral("Controller: while an image arrives, answer no line on its other connections "
                        "(the session's polls included)."));
+    const QCommandLineOption dropSessions(
+        QStringLiteral("dc-drop-sessions-after"),
+        QStringLiteral("Controller: reset its other connections (a session's) once this many image bytes "
+                       "arrived; the image connection stays."),
+        QStringLiteral("bytes"));
     const QCommandLineOption floodPushes(
         QStringLiteral("flood-pushes"),
         QStringLiteral("As a desktop controller, push status lines to subscribers without pause."));
@@ -303,7 +308,7 @@ int main(int argc, char* argv[])
     parser.addOptions({ address, port, broadcast, svs, className, name, nodeAddress, version, password, silent,
                         udpSilent, refuseLogin, delay, plain, log, controller, floodPushes, ftpRoot, dropWhilePacking, autoEqScript,
                         autoEqStep, replySpacing, breakAfter, breakDelay, headerAnswer, readPace, stopReading, halfCloseMs,
-                        halfCloseRead, loseReset, fallSilent, goSilent, quietWhileTaking });
+                        halfCloseRead, loseReset, fallSilent, goSilent, quietWhileTaking, dropSessions });
     parser.process(app);
 
     if (qEnvironmentVariableIsEmpty("SORELLAN_NETNS"))
@@ -361,7 +366,7 @@ int main(int argc, char* argv[])
     const bool controllerFault = parser.isSet(breakAfter) || parser.isSet(breakDelay) || parser.isSet(headerAnswer)
         || parser.isSet(readPace) || parser.isSet(stopReading) || parser.isSet(halfCloseMs)
         || parser.isSet(halfCloseRead) || parser.isSet(loseReset) || parser.isSet(fallSilent)
-        || parser.isSet(goSilent) || parser.isSet(quietWhileTaking);
+        || parser.isSet(goSilent) || parser.isSet(quietWhileTaking) || parser.isSet(dropSessions);
     if (controllerFault && !desktopController)
         return fail(QStringLiteral("the --dc-* switches need --desktop-controller"));
     if (parser.isSet(breakAfter)) {
@@ -420,6 +425,12 @@ int main(int argc, char* argv[])
         desktopController->setFallSilent(true);
     if (parser.isSet(quietWhileTaking))
         desktopController->setQuietWhileTakingImage(true);
+    if (parser.isSet(dropSessions)) {
+        const qint64 bytes = parser.value(dropSessions).toLongLong(&ok);
+        if (!ok || bytes < 0)
+            return fail(QStringLiteral("--dc-drop-sessions-after needs a byte count"));
+        desktopController->setDropSessionsAfterImageBytes(bytes);
+    }
     if (parser.isSet(goSilent)) {
         int ms = 0;
         if (!readMs(parser.value(goSilent), &ms))

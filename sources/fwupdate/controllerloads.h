@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantList>
+
+class DCFirmwareUploader;
+class DesktopControllerListModel;
+
+// The loads of the newest controller image onto single controllers (QML
+// controllerLoads): one loader per address, owned here and not by the row
+// that shows it, so a load ends on its own proof whatever happens to the
+// list's session or the page. Each end is kept until it is taken
+// (takeEnds), and taken once: by the page, or by the window when no page
+// took it. A load that the processor session's end interrupts is told with
+// the lost connection's notice instead; the connections of ended loads close
+// then too.
+class ControllerLoads : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool busy READ busy NOTIFY loadingChanged)
+    // The addresses with a load running.
+    Q_PROPERTY(QStringList loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(QString uploadedMessage READ uploadedMessage CONSTANT)
+public:
+    explicit ControllerLoads(DesktopControllerListModel* controllers, QObject* parent = nullptr);
+    ~ControllerLoads() override;
+
+    // Sends the cached image named version to the controller at host; false
+    // when a load to host runs already.
+    Q_INVOKABLE bool load(const QString& host, const QString& version);
+
+    bool busy() const { return !m_loading.isEmpty(); }
+    QStringList loading() const { return m_loading; }
+    static QString uploadedMessage();
+
+    // The ends not told yet, oldest first, each a map of host, done, title
+    // and message; emptied.
+    Q_INVOKABLE QVariantList takeEnds();
+
+    // The loader of host, or null.
+    DCFirmwareUploader* loaderFor(const QString& host) const;
+    // The controllers' port (tests move it).
+    void setPort(quint16 port) { m_port = port; }
+
+signals:
+    void loadingChanged();
+    // An end waits to be taken.
+    void endsWaiting();
+
+private:
+    DCFirmwareUploader* loaderOf(const QString& host);
+    void dropIdleLoaders();
+    void ended(const QString& host, bool done, const QString& errorString);
+
+    QPointer<DesktopControllerListModel> m_controllers;
+    QHash<QString, DCFirmwareUploader*> m_loaders;
+    QStringList m_loading;
+    QVariantList m_ends;
+    quint16 m_port;
+};
