@@ -423,7 +423,7 @@ private slots:
                 [&] { answersAtReport = controllerB->device().discoveryAnswersSent(); });
         QVERIFY(reports.wait(testsupport::WaitMs));
         const int reportsBefore = reports.count();
-        QTRY_VERIFY_WITH_TIMEOUT(controllerB->device().discoveryAnswersSent() > answersAtReport, testsupport::WaitMs);
+        QTRY_VERIFY(controllerB->device().discoveryAnswersSent() > answersAtReport);
         QCOMPARE(reports.count(), reportsBefore);
         controllerB->device().clearReceivedLines();
         QVERIFY(typeSlowly(item, typed));
@@ -436,13 +436,13 @@ private slots:
         QCOMPARE(reports.count(), reportsBefore);
 
         // The report under way still carries the old answer.
-        QTRY_VERIFY_WITH_TIMEOUT(reports.count() > reportsBefore, testsupport::WaitMs);
+        QTRY_VERIFY(reports.count() > reportsBefore);
         const auto stale = reports.at(reportsBefore).at(0).value<DeviceInfoMap>().value(dcB);
         QCOMPARE(sv == nodeSv ? stale.NodeAddress : stale.InstanceName, before);
         QCOMPARE(text(item), shown.at(1));
 
         // The one asked after the write tells what the controller has.
-        QTRY_VERIFY_WITH_TIMEOUT(reports.count() > reportsBefore + 1, testsupport::WaitMs);
+        QTRY_VERIFY(reports.count() > reportsBefore + 1);
         QCOMPARE(text(item), shown.at(2));
     }
 
