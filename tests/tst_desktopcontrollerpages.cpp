@@ -353,8 +353,7 @@ private slots:
                      QStringList({ setLine(NODEADDRESS_SORELLANDC, "3"), setLine(NODEADDRESS_SORELLANDC, "12345") }));
         QTRY_VERIFY(!rowItem("dcConflict_", dcA)->isVisible() && !rowItem("dcConflict_", dcB)->isVisible());
         QTRY_COMPARE(controllerB->device().value(nodeSv), QStringLiteral("12345"));
-        // A scan answered before the set may show the old id once; the scans
-        // asked after it report the new one.
+        // The scans asked after the set report the new id too.
         const int queries = scanQueries(*controllerB);
         QTRY_VERIFY(scanQueries(*controllerB) >= queries + 2);
         QTRY_COMPARE(text(field), QStringLiteral("12345"));
