@@ -234,12 +234,13 @@ private slots:
     }
 
     // The session ends here, while the test log is open: its thread reports
-    // the close, and a report after the log has closed aborts the test.
+    // the close, and a report after the log has closed aborts the test. The
+    // last cleanup() may have closed it already, its report come and gone:
+    // the wait is for the state, not for a report.
     void cleanupTestCase()
     {
-        QSignalSpy gone(TCPClient::instance(), &TCPClient::disconnected);
         Controller::instance()->disconnect();
-        QTRY_VERIFY(!gone.isEmpty() && !TCPClient::instance()->isConnected());
+        QVERIFY(disconnectSession());
     }
 
 private:

@@ -150,6 +150,8 @@ private slots:
     {
         for (DesktopControllerSim* c : { controllerA.get(), controllerB.get() }) {
             c->device().setUdpSilent(false);
+            c->device().setKeepsValue(nameSv, false);
+            c->device().setKeepsValue(nodeSv, false);
             c->device().setValue(nameSv, c == controllerA.get() ? "Desk A" : "Desk B");
             c->device().setValue(nodeSv, c == controllerA.get() ? "3" : "4");
         }
@@ -351,8 +353,7 @@ private slots:
                      QStringList({ setLine(NODEADDRESS_SORELLANDC, "3"), setLine(NODEADDRESS_SORELLANDC, "12345") }));
         QTRY_VERIFY(!rowItem("dcConflict_", dcA)->isVisible() && !rowItem("dcConflict_", dcB)->isVisible());
         QTRY_COMPARE(controllerB->device().value(nodeSv), QStringLiteral("12345"));
-        // A scan answered before the set may show the old id once; the scans
-        // asked after it report the new one.
+        // The scans asked after the set report the new id too.
         const int queries = scanQueries(*controllerB);
         QTRY_VERIFY(scanQueries(*controllerB) >= queries + 2);
         QTRY_COMPARE(text(field), QStringLiteral("12345"));
@@ -366,6 +367,82 @@ private slots:
         QTRY_VERIFY(field && !field->hasActiveFocus());
         QTest::qWait(100);
         QCOMPARE(udpLines(*controllerB, NODEADDRESS_SORELLANDC).size(), 2);
+    }
+
+    void writtenValueShown_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("sv");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<bool>("taken");
+        // What the field shows once the controller had the write (and, when
+        // connected, answered over its session), after the report that was
+        // under way then, and after the next one.
+        QTest::addColumn<QStringList>("shown");
+        const QString id = QStringLiteral("dcDeviceId_");
+        const QString name = QStringLiteral("dcName_");
+        QTest::newRow("id, connected") << id << nodeSv << "30" << true << true << QStringList{ "30", "30", "30" };
+        QTest::newRow("id, not connected") << id << nodeSv << "30" << false << true << QStringList{ "30", "30", "30" };
+        QTest::newRow("id not taken, connected") << id << nodeSv << "30" << true << false << QStringList{ "4", "4", "4" };
+        QTest::newRow("id not taken, not connected")
+            << id << nodeSv << "30" << false << false << QStringList{ "30", "30", "4" };
+        QTest::newRow("name, connected")
+            << name << nameSv << "Lobby" << true << true << QStringList{ "Lobby", "Lobby", "Lobby" };
+        QTest::newRow("name not taken, connected")
+            << name << nameSv << "Lobby" << true << false << QStringList{ "Desk B", "Desk B", "Desk B" };
+    }
+
+    // A name or id typed while a discovery report is under way: what the
+    // controller took (told by its session at once where it has one) shows,
+    // and that report, asked before the write, does not undo it.
+    void writtenValueShown()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, sv);
+        QFETCH(QString, typed);
+        QFETCH(bool, connected);
+        QFETCH(bool, taken);
+        QFETCH(QStringList, shown);
+        const QString before = controllerB->device().value(sv);
+        controllerB->device().setKeepsValue(sv, !taken);
+        openPageWithControllers();
+        if (connected)
+            connectController(dcB);
+        QPointer<QQuickItem> item = rowItem(qPrintable(field), dcB);
+        QCOMPARE(text(item), before);
+
+        // A report has just come; the next one is under way with answers
+        // given before the write. Typing ends long before it comes.
+        model->discovery()->setScanWindow(4000);
+        QSignalSpy reports(model->discovery(), &DeviceDiscovery::deviceList);
+        int answersAtReport = 0;
+        QObject scope;
+        connect(model->discovery(), &DeviceDiscovery::deviceList, &scope,
+                [&] { answersAtReport = controllerB->device().discoveryAnswersSent(); });
+        QVERIFY(reports.wait(testsupport::WaitMs));
+        const int reportsBefore = reports.count();
+        QTRY_VERIFY(controllerB->device().discoveryAnswersSent() > answersAtReport);
+        QCOMPARE(reports.count(), reportsBefore);
+        controllerB->device().clearReceivedLines();
+        QVERIFY(typeSlowly(item, typed));
+        QTest::keyClick(window(), Qt::Key_Return);
+        QTRY_VERIFY(item && !item->hasActiveFocus());
+        const QString udpSet = setLine(sv == nodeSv ? NODEADDRESS_SORELLANDC : SET_SORELLANDCNAME, typed);
+        QTRY_VERIFY(controllerB->device().receivedDatagramLines().contains(udpSet));
+        QCOMPARE(controllerB->device().value(sv), taken ? typed : before);
+        QTRY_COMPARE(text(item), shown.at(0));
+        QCOMPARE(reports.count(), reportsBefore);
+
+        // The report under way still carries the old answer.
+        QTRY_VERIFY(reports.count() > reportsBefore);
+        const auto stale = reports.at(reportsBefore).at(0).value<DeviceInfoMap>().value(dcB);
+        QCOMPARE(sv == nodeSv ? stale.NodeAddress : stale.InstanceName, before);
+        QCOMPARE(text(item), shown.at(1));
+
+        // The one asked after the write tells what the controller has.
+        QTRY_VERIFY(reports.count() > reportsBefore + 1);
+        QCOMPARE(text(item), shown.at(2));
     }
 
     // A rename goes by datagram without the characters a name cannot carry;

@@ -2,6 +2,7 @@
 
 #include "base/constants.h"
 #include "communication/controllerline.h"
+#include "communication/discoveryanswer.h"
 #include "communication/framedecoder.h"
 #include "communication/metatypes.h"
 #include "communication/socketqueue.h"
@@ -23,11 +24,35 @@ const QString bassMgmtLockName = QStringLiteral("DisabelBMButton");
 const QString soloLockName = QStringLiteral("DisabelSpeakerSoloButton");
 const QString muteLockName = QStringLiteral("DisabelSpeakerMuteButton");
 
+const QString attributeFolder = QStringLiteral(R"(\\this\Node\AT\)");
+
+// An answer names the attribute with or without "\\this".
+bool isAttribute(const QString& path, const QString& attribute)
+{
+    return path.endsWith(QStringLiteral(R"(\AT\)") + attribute);
+}
+
 int stallLimitMs = ControllerHandle::DefaultStallLimitMs;
 int settleMs = ControllerHandle::SettleMs;
 int pollIntervalMs = ControllerHandle::PollIntervalMs;
 
 } // namespace
+
+const QString ControllerHandle::InstanceNameAttribute = QStringLiteral("Instance_Name");
+const QString ControllerHandle::NodeAddressAttribute = QStringLiteral("NodeAddress");
+
+QString ControllerHandle::attributePath(const QString& attribute)
+{
+    return attributeFolder + attribute;
+}
+
+void ControllerHandle::askAttribute(const QString& attribute)
+{
+    DataFromDevice request;
+    request.command = GET;
+    request.path = attributePath(attribute);
+    send(request);
+}
 
 void ControllerHandle::setPollInterval(int ms)
 {
@@ -95,7 +120,7 @@ ControllerHandle::ControllerHandle(QObject* parent)
     QObject::connect(m_socket, &QTcpSocket::bytesWritten, this, [this](qint64 bytes) { m_sentOnConnection += bytes; });
 
     m_pollTimer = new QTimer(this);
-    m_pollPath = QStringLiteral(R"(\\this\Node\AT\Instance_Name)");
+    m_pollPath = attributePath(InstanceNameAttribute);
     QObject::connect(m_pollTimer, &QTimer::timeout, this, &ControllerHandle::onRepollTimeout);
 }
 
@@ -355,6 +380,12 @@ void ControllerHandle::parseLine(const QByteArray& line)
     } else if (record.path.contains(muteLockName)) {
         m_muteLock = record;
         changed = MuteLockPush;
+    } else if (isAttribute(record.path, InstanceNameAttribute)) {
+        m_instanceName = record.stringValue.trimmed().left(DiscoveryMaxFieldLength);
+        changed = InstanceNamePush;
+    } else if (isAttribute(record.path, NodeAddressAttribute)) {
+        m_nodeAddress = record.stringValue.trimmed().left(DiscoveryMaxFieldLength);
+        changed = NodeAddressPush;
     }
     if (changed == NoPush)
         return;
@@ -390,6 +421,10 @@ void ControllerHandle::announcePushes()
         emit disableButtonInfo(m_hostAddress, soloLockName, m_soloLock);
     if (pending & MuteLockPush)
         emit disableButtonInfo(m_hostAddress, muteLockName, m_muteLock);
+    if (pending & InstanceNamePush)
+        emit attributeReported(m_hostAddress, InstanceNameAttribute, m_instanceName);
+    if (pending & NodeAddressPush)
+        emit attributeReported(m_hostAddress, NodeAddressAttribute, m_nodeAddress);
 }
 
 // Firmware transfer.

@@ -71,6 +71,13 @@ public:
     QString hostAddress() const { return m_hostAddress; }
     QString brightness() const { return m_buttonBrightness.stringValue; }
     QString controlledNode() const { return m_controlledNode.stringValue; }
+    // The controller's own attributes read over the session ("get"): its name
+    // (also the poll's answer) and its device id. Each answer is reported with
+    // attributeReported.
+    static const QString InstanceNameAttribute;
+    static const QString NodeAddressAttribute;
+    static QString attributePath(const QString& attribute);
+    void askAttribute(const QString& attribute);
     bool uploadInProgress() const { return m_inProgress; }
 
     // Sends the local file at path as a firmware image: a regular file of at
@@ -144,6 +151,9 @@ signals:
     void messageSent(const QByteArray& message);
     void messageReceived(const QString& host);
     void disableButtonInfo(const QString& host, const QString& name, const DataFromDevice& data);
+    // The controller answered one of its attributes (trimmed, cut to the
+    // length discovery keeps).
+    void attributeReported(const QString& host, const QString& attribute, const QString& value);
     void timedOut();
 
     void uploadDone();
@@ -160,7 +170,9 @@ private:
         StatusPush = 1,
         BassMgmtLockPush = 2,
         SoloLockPush = 4,
-        MuteLockPush = 8
+        MuteLockPush = 8,
+        InstanceNamePush = 16,
+        NodeAddressPush = 32
     };
     void parseLine(const QByteArray& line);
     void countPush();
@@ -197,6 +209,8 @@ private:
     DataFromDevice m_bassMgmtLock;
     DataFromDevice m_soloLock;
     DataFromDevice m_muteLock;
+    QString m_instanceName;
+    QString m_nodeAddress;
     // Pushes received since the last announcement (Pushes bits).
     int m_pendingPushes = NoPush;
     QElapsedTimer m_pushClock;

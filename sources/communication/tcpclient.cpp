@@ -87,6 +87,14 @@ void TCPClient::doDisconnect()
     m_networkThread->disconnectFromHost();
 }
 
+void TCPClient::whenSettled(const std::function<void()>& done)
+{
+    // Its reports are queued to this object before the answer.
+    QMetaObject::invokeMethod(
+        m_networkThread, [this, done] { QMetaObject::invokeMethod(this, done, Qt::QueuedConnection); },
+        Qt::QueuedConnection);
+}
+
 bool TCPClient::isSafeRequest(const DataFromDevice& request)
 {
     if (holdsLineBreakOrQuote(request.command) || holdsLineBreakOrQuote(request.path))

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+
 class FrameDecoder;
 class QTimer;
 class TCPClientThread;
@@ -30,6 +32,10 @@ public:
     bool isConnected() const;
     QString hostAddress() const;
     bool isAuthenticated() const;
+
+    // Calls done in this thread once the network thread has handled every
+    // request made before and what it reported meanwhile has been delivered.
+    void whenSettled(const std::function<void()>& done);
 
     // The time allowed from doConnect to an authenticated session.
     void setConnectTimeout(int ms);

@@ -13,7 +13,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <iterator>
 #include <utility>
 
 namespace {
@@ -192,15 +191,17 @@ void DesktopControllerListModel::onDeviceList(const QMap<QString, DeviceInfo>& d
             DeviceInfo record = *it;
             record.IPAddress = it.key();
             insertRecord(record);
-        } else if (row->InstanceName != it->InstanceName || row->NodeAddress != it->NodeAddress) {
+        } else {
             // A renamed or re-addressed controller shows its new values.
-            row->InstanceName = it->InstanceName;
-            row->NodeAddress = it->NodeAddress;
-            emitRowChanged(it.key(), { InstanceName, NodeAddress });
-            m_connectedController->deviceRenamed(it.key(), it->InstanceName);
+            const QSet<int> newer = m_newerThanReport.value(it.key());
+            if (!newer.contains(InstanceName))
+                showAttribute(it.key(), *row, InstanceName, it->InstanceName);
+            if (!newer.contains(NodeAddress))
+                showAttribute(it.key(), *row, NodeAddress, it->NodeAddress);
         }
         emit controllerDiscovered();
     }
+    m_newerThanReport.clear();
     // A row the report missed takes part with its last node address.
     nodeIdCoflictResolve();
 }
@@ -250,6 +251,11 @@ void DesktopControllerListModel::connectToDC(int index, const QString& hostAddre
         if (isSessionHandle(guard, host))
             onMessageReceived(host);
     }, Qt::QueuedConnection);
+    connect(handle, &ControllerHandle::attributeReported, this,
+            [this, guard](const QString& host, const QString& attribute, const QString& value) {
+                if (isSessionHandle(guard, host))
+                    onAttributeReported(host, attribute, value);
+            }, Qt::QueuedConnection);
     connect(handle, &ControllerHandle::disableButtonInfo, this,
             [this, guard](const QString& host, const QString& name, const DataFromDevice& data) {
                 if (isSessionHandle(guard, host))
@@ -517,6 +523,9 @@ void DesktopControllerListModel::locate(const QString& ipAddress, const QString&
 void DesktopControllerListModel::changeDCName(const QString& ipAddress, const QString& name)
 {
     m_discovery->sendUDPMessge(SET_SORELLANDCNAME, ipAddress, name);
+    // A connected controller tells at once what it took.
+    if (ControllerHandle* handle = handleFor(ipAddress))
+        handle->askAttribute(ControllerHandle::InstanceNameAttribute);
 }
 
 void DesktopControllerListModel::changeNodeAddress(const QString& ipAddress, const QString& address)
@@ -525,12 +534,41 @@ void DesktopControllerListModel::changeNodeAddress(const QString& ipAddress, con
     const auto row = m_rows.find(ipAddress);
     if (row == m_rows.end() || row->NodeAddress == address)
         return;
-    row->NodeAddress = address;
+    showAttribute(ipAddress, *row, NodeAddress, address);
+    m_newerThanReport[ipAddress].insert(NodeAddress);
     qDebug().noquote() << "after set - " << row->NodeAddress;
     m_discovery->sendUDPMessge(NODEADDRESS_SORELLANDC, ipAddress, address);
-    const QModelIndex changed = index(int(std::distance(m_rows.begin(), row)));
-    emit dataChanged(changed, changed, { NodeAddress });
+    // A connected controller tells at once what it took.
+    if (ControllerHandle* handle = handleFor(ipAddress))
+        handle->askAttribute(ControllerHandle::NodeAddressAttribute);
     nodeIdCoflictResolve();
+}
+
+void DesktopControllerListModel::onAttributeReported(const QString& host, const QString& attribute,
+                                                     const QString& value)
+{
+    const auto row = m_rows.find(host);
+    if (row == m_rows.end())
+        return;
+    const int role = attribute == ControllerHandle::NodeAddressAttribute ? NodeAddress : InstanceName;
+    if (!showAttribute(host, *row, role, value))
+        return;
+    qDebug().noquote() << host << "reports" << attribute << value;
+    m_newerThanReport[host].insert(role);
+    if (role == NodeAddress)
+        nodeIdCoflictResolve();
+}
+
+bool DesktopControllerListModel::showAttribute(const QString& host, DeviceInfo& row, int role, const QString& value)
+{
+    QString& shown = role == NodeAddress ? row.NodeAddress : row.InstanceName;
+    if (shown == value)
+        return false;
+    shown = value;
+    emitRowChanged(host, { role });
+    if (role == InstanceName)
+        m_connectedController->deviceRenamed(host, value);
+    return true;
 }
 
 void DesktopControllerListModel::nodeIdCoflictResolve()

@@ -143,6 +143,8 @@ public slots:
     void onDCDisconnected(const QString& host);
     void onMessageReceived(const QString& host);
     void onDisableButtonInfo(const QString& host, const QString& name, const DataFromDevice& data);
+    // The controller's session answered its name or device id.
+    void onAttributeReported(const QString& host, const QString& attribute, const QString& value);
     void onUploadDone();
     void onProgressChanged(float progress);
     void onError(const QString& errorString);
@@ -179,6 +181,9 @@ private:
                           const QString& value = QString());
     void onConnectFailed(const QString& host);
     void nodeIdCoflictResolve();
+    // Shows a controller's name (InstanceName) or device id (NodeAddress);
+    // false when the row shows it already.
+    bool showAttribute(const QString& host, DeviceInfo& row, int role, const QString& value);
     void uploadToNextController();
     // Reports the transfer running now as failed; the queue does not move yet.
     void failCurrentUpload(const QString& reason);
@@ -198,6 +203,10 @@ private:
     QMultiMap<QString, QString> m_nodeAddressMap;
     // Rows the last report missed.
     QSet<QString> m_missedOnce;
+    // Names and ids the list took from a write or a session since the
+    // report under way was asked: that report may hold an older answer, so
+    // it does not undo them (the reports after it do).
+    QHash<QString, QSet<int>> m_newerThanReport;
     QString m_nodeId;
     QString m_controllerSolo;
     QString m_controllerMute;

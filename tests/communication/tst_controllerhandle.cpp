@@ -1,6 +1,7 @@
 #include "base/constants.h"
 #include "communication/controllerhandle.h"
 #include "communication/controllerline.h"
+#include "communication/discoveryanswer.h"
 #include "communication/socketqueue.h"
 #include "desktopcontrollersim.h"
 
@@ -310,6 +311,39 @@ private slots:
         QTEST(handle->controlledNode(), "controlledNode");
         QTEST(int(messages.count()), "messages");
         QTEST(locks, "locks");
+    }
+
+    // The controller's name and device id answered over the session, with or
+    // without "\\this", are reported trimmed and cut as discovery cuts them;
+    // the latest of each counts, announced once per pass.
+    void attributeAnswers()
+    {
+        FakeController fake;
+        QVERIFY(fake.ok());
+        auto handle = connectedHandle(fake);
+        QVERIFY(handle);
+        QSignalSpy messages(handle.get(), &ControllerHandle::messageReceived);
+        QStringList reported;
+        connect(handle.get(), &ControllerHandle::attributeReported, this,
+                [&](const QString& host, const QString& attribute, const QString& value) {
+                    QCOMPARE(host, controllerAddress);
+                    reported << attribute + '=' + value;
+                });
+        const QByteArray longName(DiscoveryMaxFieldLength + 10, 'n');
+        fake.sendRaw("get \"\\\\this\\Node\\AT\\NodeAddress\" \"29\"\n"
+                     "get \"\\\\this\\Node\\AT\\NodeAddress\" \" 30 \"\n"
+                     "get \"\\\\Node\\AT\\Instance_Name\" \"" + longName + "\"\n"
+                     "get \"\\\\this\\Node\\AT\\Software_Version\" \"2.0.4\"\n");
+        QTRY_COMPARE(reported, QStringList({ "Instance_Name=" + longName.left(DiscoveryMaxFieldLength),
+                                             QStringLiteral("NodeAddress=30") }));
+        QVERIFY(sessionHasRead(fake, *handle));
+        QCOMPARE(reported.size(), 2);
+        QCOMPARE(messages.count(), 0);
+
+        // Asked by name.
+        fake.received.clear();
+        handle->askAttribute(ControllerHandle::NodeAddressAttribute);
+        QTRY_VERIFY(fake.received.contains("get \"\\\\this\\Node\\AT\\NodeAddress\"\n"));
     }
 
     // No aspect suffix survives in a read path, not even one that removing

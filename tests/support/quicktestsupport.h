@@ -416,7 +416,7 @@ struct Shell
     {
         call("viewTransition", {1});
         call("deviceConnected", {false, 0});
-        const bool closed = QTest::qWaitFor([] { return !TCPClient::instance()->isConnected(); }, WaitMs);
+        const bool closed = sessionClosed();
         return QtWarnings::none() && closed;
     }
 

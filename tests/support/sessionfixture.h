@@ -124,16 +124,25 @@ inline bool connectSession(const QString& address = DeviceAddress, int timeoutMs
     return QtWarnings::none() && loggedIn;
 }
 
-// Ends the session and waits until the socket is closed.
-inline bool disconnectSession(int timeoutMs = WaitMs)
+// Waits until the session is closed and nothing of it is on its way: every
+// request handled by its network thread and every report of it delivered
+// (a close report included, which may have come long before).
+inline bool sessionClosed(int timeoutMs = WaitMs)
 {
     TCPClient* session = TCPClient::instance();
-    session->doDisconnect();
-    QElapsedTimer clock;
-    clock.start();
-    while (session->isConnected() && clock.elapsed() < timeoutMs)
-        QTest::qWait(10);
-    return QtWarnings::none() && !session->isConnected();
+    if (!QTest::qWaitFor([session] { return !session->isConnected(); }, timeoutMs))
+        return false;
+    const auto settled = std::make_shared<bool>(false);
+    session->whenSettled([settled] { *settled = true; });
+    return QTest::qWaitFor([settled] { return *settled; }, timeoutMs) && !session->isConnected();
+}
+
+// Ends the session and waits until it is closed, nothing pending.
+inline bool disconnectSession(int timeoutMs = WaitMs)
+{
+    TCPClient::instance()->doDisconnect();
+    const bool closed = sessionClosed(timeoutMs);
+    return QtWarnings::none() && closed;
 }
 
 // Waits until the simulator has received a line equal to line.

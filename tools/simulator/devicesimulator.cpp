@@ -246,6 +246,11 @@ bool DeviceSimulator::isUdpSilent() const
     return m_responder->isSilent();
 }
 
+int DeviceSimulator::discoveryAnswersSent() const
+{
+    return m_responder->answersSent();
+}
+
 void DeviceSimulator::stopReading()
 {
     for (SimConnection* connection : qAsConst(m_connections))
@@ -505,5 +510,7 @@ void DeviceSimulator::pushChange(const QString& key, SimConnection* except)
 
 void DeviceSimulator::applyUdpSet(const QString& key, const QString& value)
 {
-    setValue(key, value);
+    // A datagram gets no answer either way.
+    if (!m_keptValues.contains(SvPath::parse(key).key))
+        setValue(key, value);
 }

@@ -76,10 +76,12 @@ public:
     void setUdpSilent(bool silent);
     bool isUdpSilent() const;
     void setUdpReplyDelay(int ms);        // answer discovery queries this much later
+    int discoveryAnswersSent() const;
     // Requests for this SV (path with or without aspect) get no answer at all.
     void setUnanswered(const QString& path, bool unanswered);
-    // A "set" of this SV (path with or without aspect) changes nothing and is
-    // answered with the value as it stands: a write the processor does not take.
+    // A "set" of this SV (path with or without aspect), also one by datagram,
+    // changes nothing and is answered with the value as it stands: a write
+    // the processor does not take.
     void setKeepsValue(const QString& path, bool keeps);
     // A "get" of this SV is answered this much later (0: as every reply).
     void setGetReplyDelay(const QString& path, int ms);

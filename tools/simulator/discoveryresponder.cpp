@@ -111,9 +111,9 @@ void DiscoveryResponder::handleDatagram(const QByteArray& datagram, const QHostA
     if (answer.isEmpty() || m_silent || !m_own)
         return;
     QPointer<QUdpSocket> own = m_own;
-    auto reply = [own, answer, sender, senderPort] {
-        if (own)
-            own->writeDatagram(answer, sender, senderPort);
+    auto reply = [this, own, answer, sender, senderPort] {
+        if (own && own->writeDatagram(answer, sender, senderPort) >= 0)
+            ++m_answersSent;
     };
     delayMs += m_extraDelayMs;
     if (delayMs > 0)

@@ -28,6 +28,8 @@ public:
     bool isSilent() const { return m_silent; }
     // Added to the random delay the query asks for.
     void setExtraDelay(int ms) { m_extraDelayMs = ms; }
+    // Answers sent so far.
+    int answersSent() const { return m_answersSent; }
 
 signals:
     void lineReceived(const QString& line);
@@ -43,4 +45,5 @@ private:
     QUdpSocket* m_broadcast = nullptr;
     bool m_silent = false;
     int m_extraDelayMs = 0;
+    int m_answersSent = 0;
 };
