@@ -101,6 +101,36 @@ const QByteArray LimitDocument = R"(
     }
 )";
 
+// A column of number fields, as a table has, each with the length limit its
+// page had: a bus channel, a trim and a device id.
+const QByteArray ColumnDocument = R"(
+    property string sent: ""
+    Column {
+        spacing: 2
+        SVTextField {
+            objectName: "channel"
+            width: 100; height: 30
+            value: "7"; minimum: 1; maximum: 256; decimals: 0
+            maximumLength: 3
+            onCommitted: root.sent += "channel " + text + ";"
+        }
+        SVTextField {
+            objectName: "trim"
+            width: 100; height: 30
+            value: "-3.0"; minimum: -120; maximum: 12
+            maximumLength: 6
+            onCommitted: root.sent += "trim " + text + ";"
+        }
+        SVTextField {
+            objectName: "id"
+            width: 100; height: 30
+            value: "12"; minimum: 0; maximum: 65535; decimals: 0; clampToLimits: false
+            maximumLength: 5
+            onCommitted: root.sent += "id " + text + ";"
+        }
+    }
+)";
+
 // Ends the edit as a person does: Enter, Tab, or a click on an empty part of
 // the window.
 void endEdit(QWindow* window, const QString& how)
@@ -288,7 +318,7 @@ private slots:
         typeText(&b.window, QStringLiteral("70000"));
         QVERIFY(hintShown("deviceId"));
         QCOMPARE(findItem(b.window.contentItem(), QStringLiteral("deviceIdHintText"))->property("text").toString(),
-                 QStringLiteral("Allowed: 0 to 65535"));
+                 QString::fromUtf8("Allowed: 0 to 65535 — 70000 is not sent"));
         QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
     }
 
@@ -341,21 +371,28 @@ private slots:
         QTest::addColumn<QString>("hint");
         QTest::addColumn<QString>("end");
         QTest::addColumn<QString>("sent");
-        const QString whole = QStringLiteral("Whole numbers only: 0 to 65535");
-        const QString decimal = QStringLiteral("Numbers only: 20 to 20000, 1 decimal");
+        // The hint names what is not taken, then what the field takes.
+        const auto whole = [](const char* what) { return QString::fromUtf8(what) + " is not taken. Whole numbers only: 0 to 65535"; };
+        const auto decimal = [](const char* what) { return QString::fromUtf8(what) + " is not taken. Numbers only: 20 to 20000, 1 decimal"; };
         // "mend": two Backspaces and Enter.
         for (const char* end : {"mend", "escape", "tab", "click"}) {
             const bool mend = qstrcmp(end, "mend") == 0;
-            QTest::addRow("a point in a whole number, %s", end) << "deviceId" << "1,5" << false << whole << end << (mend ? "id 1;" : "");
-            QTest::addRow("a point key in a whole number, %s", end) << "deviceId" << "3.5" << false << whole << end << (mend ? "id 3;" : "");
-            QTest::addRow("a second point, %s", end) << "frequency" << "300,5,1" << false << decimal << end << (mend ? "300.5;" : "");
-            QTest::addRow("a pasted fraction in a whole number, %s", end) << "deviceId" << "2,5" << true << whole << end << (mend ? "id 2;" : "");
-            QTest::addRow("a semicolon between digits, %s", end) << "deviceId" << "2;5" << false << whole << end << (mend ? "id 2;" : "");
-            QTest::addRow("a pasted semicolon between digits, %s", end) << "deviceId" << "2;5" << true << whole << end << (mend ? "id 2;" : "");
-            // Mended to "" (the empty value) or "1" (the lowest).
-            QTest::addRow("a sign where none is allowed, %s", end) << "frequency" << "-3" << false << decimal << end << (mend ? "20;" : "");
-            QTest::addRow("plus, %s", end) << "frequency" << "+3" << false << decimal << end << (mend ? "20;" : "");
-            QTest::addRow("a letter, %s", end) << "frequency" << "1e3" << false << decimal << end << (mend ? "20;" : "");
+            QTest::addRow("a point in a whole number, %s", end) << "deviceId" << "1,5" << false << whole("“,”") << end << (mend ? "id 1;" : "");
+            QTest::addRow("a point key in a whole number, %s", end) << "deviceId" << "3.5" << false << whole("“.”") << end << (mend ? "id 3;" : "");
+            QTest::addRow("a second point, %s", end) << "frequency" << "300,5,1" << false << decimal("“.”") << end << (mend ? "300.5;" : "");
+            QTest::addRow("a pasted fraction in a whole number, %s", end) << "deviceId" << "2,5" << true << whole("“,”") << end << (mend ? "id 2;" : "");
+            QTest::addRow("a semicolon between digits, %s", end) << "deviceId" << "2;5" << false << whole("“;”") << end << (mend ? "id 2;" : "");
+            QTest::addRow("a pasted semicolon between digits, %s", end) << "deviceId" << "2;5" << true << whole("“;”") << end << (mend ? "id 2;" : "");
+            // A field is one line: a pasted line break is no space around a
+            // number, and never vanishes into "25".
+            QTest::addRow("a pasted line break between digits, %s", end) << "deviceId" << "2\n5" << true << whole("A line break") << end << (mend ? "id 2;" : "");
+            QTest::addRow("a pasted line break after a number, %s", end) << "deviceId" << "25\n" << true << whole("A line break") << end << (mend ? "id 2;" : "");
+            QTest::addRow("a space between digits, %s", end) << "deviceId" << "3 5" << false << whole("A space") << end << (mend ? "id 3;" : "");
+            QTest::addRow("a unit, %s", end) << "deviceId" << "7Hz" << false << whole("“H”") << end << (mend ? "id 7;" : "");
+            // Mended to "" (the empty value).
+            QTest::addRow("a sign where none is allowed, %s", end) << "frequency" << "-3" << false << decimal("“-”") << end << (mend ? "20;" : "");
+            QTest::addRow("plus after the number, %s", end) << "frequency" << "3+" << false << decimal("“+”") << end << (mend ? "20;" : "");
+            QTest::addRow("a letter, %s", end) << "frequency" << "300e3" << false << decimal("“e”") << end << (mend ? "300;" : "");
         }
     }
     void noNumberIsNeverSent()
@@ -420,6 +457,143 @@ private slots:
                         ->hasActiveFocus());
             QVERIFY(!box->isVisible());
         }
+        QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
+    }
+
+    // Every key is kept, also past a length limit the page gave. What is typed
+    // is read as people write numbers ("+6", the typographic minus, spaces a
+    // copy brings around it). While the number is past a limit the hint says
+    // what will become of it; a number cut to a limit is told once the edit
+    // ends, clear of the field the focus went to; Escape sends and tells
+    // nothing.
+    void keysKeptAndCutsTold_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("pasted");
+        // The hint once typed; empty: none.
+        QTest::addColumn<QString>("during");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("sent");
+        // The hint once the edit is over; empty: none.
+        QTest::addColumn<QString>("told");
+        const QString channel = QString::fromUtf8("Allowed: 1 to 256 — ");
+        for (const char* end : {"enter", "tab", "click"}) {
+            QTest::addRow("channel 1000, %s", end) << "channel" << "1000" << false << channel + "1000 is set to 256" << end << "channel 256;" << channel + "1000 was set to 256";
+            QTest::addRow("channel 0, %s", end) << "channel" << "0" << false << QString() << end << "channel 1;" << channel + "0 was set to 1";
+            QTest::addRow("trim 20, %s", end) << "trim" << "20" << false << QString::fromUtf8("Allowed: -120 to 12 — 20 is set to 12") << end << "trim 12;" << QString::fromUtf8("Allowed: -120 to 12 — 20 was set to 12");
+            QTest::addRow("trim -150.5, %s", end) << "trim" << "-150.5" << false << QString::fromUtf8("Allowed: -120 to 12 — -150.5 is set to -120") << end << "trim -120;" << QString::fromUtf8("Allowed: -120 to 12 — -150.5 was set to -120");
+            QTest::addRow("trim +6, %s", end) << "trim" << "+6" << false << QString() << end << "trim 6;" << QString();
+            QTest::addRow("pasted typographic minus, %s", end) << "trim" << QString::fromUtf8("−6") << true << QString() << end << "trim -6;" << QString();
+            QTest::addRow("pasted spaces around, %s", end) << "trim" << QString::fromUtf8(" -6,5\t") << true << QString() << end << "trim -6.5;" << QString();
+            QTest::addRow("pasted spaces around a whole number, %s", end) << "channel" << QString::fromUtf8("\u00a09 ") << true << QString() << end << "channel 9;" << QString();
+        }
+        QTest::newRow("channel 1000, escape") << "channel" << "1000" << false << channel + "1000 is set to 256" << "escape" << "" << QString();
+        // A device id is refused past its range, not cut: Enter keeps it,
+        // the other ends send nothing.
+        QTest::newRow("id 123456, enter") << "id" << "123456" << false << QString::fromUtf8("Allowed: 0 to 65535 — 123456 is not sent") << "enter" << "" << QString::fromUtf8("Allowed: 0 to 65535 — 123456 is not sent");
+        QTest::newRow("id 123456, tab") << "id" << "123456" << false << QString::fromUtf8("Allowed: 0 to 65535 — 123456 is not sent") << "tab" << "" << QString();
+        QTest::newRow("id 65535, enter") << "id" << "65535" << false << QString() << "enter" << "id 65535;" << QString();
+        // A sign alone is no number: Enter keeps it and says so.
+        QTest::newRow("trim -, enter") << "trim" << "-" << false << QString() << "enter" << "" << QString::fromUtf8("“-” is no number. Numbers only: -120 to 12, 1 decimal");
+        QTest::newRow("trim -, tab") << "trim" << "-" << false << QString() << "tab" << "" << QString();
+    }
+    void keysKeptAndCutsTold()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(bool, pasted);
+        QFETCH(QString, during);
+        QFETCH(QString, end);
+        QFETCH(QString, sent);
+        QFETCH(QString, told);
+        Bare b(ColumnDocument);
+        QVERIFY(b.root);
+        QQuickItem* input = b.item(field);
+        QVERIFY(input);
+        QObject* hintTimer = input->findChild<QObject*>(QStringLiteral("hintTimer"));
+        clickItem(&b.window, input);
+        QTRY_VERIFY(input->hasActiveFocus());
+        b.key(Qt::Key_A, Qt::ControlModifier);
+        if (pasted) {
+            QGuiApplication::clipboard()->setText(typed);
+            b.key(Qt::Key_V, Qt::ControlModifier);
+        } else {
+            typeText(&b.window, typed);
+        }
+        QCOMPARE(input->property("text").toString(), pasted ? typed : QString(typed).replace(',', '.'));
+        QQuickItem* box = findItem(b.window.contentItem(), field + QStringLiteral("Hint"));
+        QQuickItem* words = findItem(b.window.contentItem(), field + QStringLiteral("HintText"));
+        QVERIFY(box && words);
+        QCOMPARE(box->isVisible() ? words->property("text").toString() : QString(), during);
+
+        if (end == QLatin1String("escape"))
+            b.key(Qt::Key_Escape);
+        else if (end == QLatin1String("enter"))
+            b.key(Qt::Key_Return);
+        else
+            endEdit(&b.window, end);
+        QCOMPARE(b.root->property("sent").toString(), sent);
+        QCOMPARE(box->isVisible() ? words->property("text").toString() : QString(), told);
+        if (!told.isEmpty()) {
+            // Inside the window, and clear of the field that has the focus.
+            const QRectF shown = box->mapRectToScene(QRectF(0, 0, box->width(), box->height()));
+            QVERIFY(QRectF(0, 0, 600, 400).contains(shown));
+            QQuickItem* focused = b.window.activeFocusItem();
+            QCOMPARE(focused && focused != input && focused->property("cursorPosition").isValid(), end == QLatin1String("tab"));
+            if (end == QLatin1String("tab")) {
+                QVERIFY(!shown.intersects(focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()))));
+            }
+            if (end == QLatin1String("tab"))
+                saveScreenshot(&b.window, QStringLiteral("field_cut_told_") + QTest::currentDataTag());
+            // A cut told goes by itself, or once the person moves on.
+            if (input->hasActiveFocus()) {
+                QVERIFY(!fireTimer(hintTimer));
+            } else {
+                QVERIFY(fireTimer(hintTimer));
+                QVERIFY(!box->isVisible());
+            }
+        }
+        QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
+    }
+
+    // A field reached by Tab or Backtab selects its text, so what is typed
+    // replaces it; a click places the cursor.
+    void tabSelectsTheText_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("tab into the trim") << "channel" << "tab" << "trim" << "trim 9;";
+        QTest::newRow("tab into the id") << "trim" << "tab" << "id" << "id 9;";
+        QTest::newRow("tab around into the channel") << "id" << "tab" << "channel" << "channel 9;";
+        QTest::newRow("backtab into the trim") << "id" << "backtab" << "trim" << "trim 9;";
+        // The click lands left of the text: the key goes before it.
+        QTest::newRow("a click") << "" << "click" << "id" << "id 912;";
+    }
+    void tabSelectsTheText()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, key);
+        QFETCH(QString, to);
+        QFETCH(QString, sent);
+        Bare b(ColumnDocument);
+        QVERIFY(b.root);
+        QQuickItem* target = b.item(to);
+        if (key == QLatin1String("click")) {
+            QTest::mouseClick(&b.window, Qt::LeftButton, Qt::NoModifier,
+                              target->mapToScene(QPointF(1, target->height() / 2)).toPoint());
+        } else {
+            QQuickItem* start = b.item(from);
+            clickItem(&b.window, start);
+            QTRY_VERIFY(start->hasActiveFocus());
+            b.key(key == QLatin1String("tab") ? Qt::Key_Tab : Qt::Key_Backtab);
+        }
+        QTRY_VERIFY(target->hasActiveFocus());
+        typeText(&b.window, QStringLiteral("9"));
+        b.key(Qt::Key_Return);
+        QCOMPARE(b.root->property("sent").toString(), sent);
         QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
     }
 
@@ -558,7 +732,7 @@ private slots:
         QQuickItem* hint = findItem(b.window.contentItem(), QStringLiteral("deviceIdHint"));
         QVERIFY(hint && hint->isVisible());
         QCOMPARE(findItem(hint, QStringLiteral("deviceIdHintText"))->property("text").toString(),
-                 QStringLiteral("Allowed: 0 to 65535"));
+                 QString::fromUtf8("Allowed: 0 to 65535 — 65536 is not sent"));
         // Inside the window, under the field.
         const QRectF box = hint->mapRectToScene(QRectF(0, 0, hint->width(), hint->height()));
         QVERIFY(QRectF(0, 0, 600, 400).contains(box));
