@@ -258,7 +258,7 @@ private slots:
         // No sign either.
         QTest::newRow("bus address -0,5") << "ferrolink" << "ferroAddress_3_0" << "-0,5" << QString() << bus << QStringList{"5", "6"} << no("“-”", whole) << "escape";
         // A pasted line break is seen, never a "25".
-        QTest::newRow("bus address pasted 2, line break, 5") << "ferrolink" << "ferroAddress_3_0" << "2\n5" << QString() << bus << QStringList{"5", "6"} << no("A line break", whole) << "tab";
+        QTest::newRow("bus address pasted 2, line break, 5") << "ferrolink" << "ferroAddress_3_0" << "2\n5" << QString::fromUtf8("2↵5") << bus << QStringList{"5", "6"} << no("A line break", whole) << "tab";
         QTest::newRow("bus channel 2,5") << "connector" << "spinField" << "2,5" << QString() << source << QStringList{"49", "50"} << no("“,”", whole) << "escape";
         QTest::newRow("bus channel 2.5") << "connector" << "spinField" << "2.5" << QString() << source << QStringList{"49", "50"} << no("“.”", whole) << "click";
         QTest::newRow("trim 1,2,3") << "inputs" << "trimField0" << "1,2,3" << "1.2.3" << INPUT_TRIM_SV_PATH_FORMAT.arg(1) << QStringList{"-1", "-2"} << no("“.”", "Numbers only: -120 to 12, 1 decimal") << "click";

@@ -416,8 +416,9 @@ private slots:
         } else {
             typeText(&b.window, typed);
         }
-        // The decimal field shows its points as ".".
-        const QString shown = field == QLatin1String("frequency") ? QString(typed).replace(',', '.') : typed;
+        // The decimal field shows its points as "."; a line break shows.
+        const QString shown = field == QLatin1String("frequency") ? QString(typed).replace(',', '.')
+                                                                  : QString(typed).replace('\n', QChar(0x21b5));
         QCOMPARE(input->property("text").toString(), shown);
         QQuickItem* box = findItem(b.window.contentItem(), field + QStringLiteral("Hint"));
         QVERIFY(box && box->isVisible());

@@ -8,7 +8,7 @@ var spaces = /[ \t\u00a0]/
 
 // A character of number text in words: what the hint names.
 function named(c) {
-    if (c === "\n" || c === "\r" || c === "\u2028" || c === "\u2029")
+    if (c === "\n" || c === "\r" || c === "\u2028" || c === "\u2029" || c === "\u21b5")
         return "A line break"
     if (c === " " || c === "\u00a0")
         return "A space"

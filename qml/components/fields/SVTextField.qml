@@ -312,6 +312,13 @@ TextInput {
     onTextChanged: {
         if (settingText)
             return
+        // A pasted line break would not show: it shows as "\u21b5".
+        if (numeric && /[\r\n\u2028\u2029]/.test(text)) {
+            var at = cursorPosition
+            text = text.replace(/\r\n|[\r\n\u2028\u2029]/g, "\u21b5")
+            cursorPosition = Math.min(at, text.length)
+            return
+        }
         edited = true
         followTimer.stop()
         // No number, or past a limit for good: the hint stays while the text
