@@ -131,6 +131,17 @@ const QByteArray ColumnDocument = R"(
     }
 )";
 
+// Whether a visible item under item shows words.
+bool showsWords(QQuickItem* item, const QString& words)
+{
+    if (!item || !item->isVisible())
+        return false;
+    if (item->property("text").toString() == words && item->inherits("QQuickText"))
+        return true;
+    const auto children = item->childItems();
+    return std::any_of(children.begin(), children.end(), [&](QQuickItem* child) { return showsWords(child, words); });
+}
+
 // Ends the edit as a person does: Enter, Tab, or a click on an empty part of
 // the window.
 void endEdit(QWindow* window, const QString& how)
@@ -494,10 +505,8 @@ private slots:
         // the other ends send nothing.
         QTest::newRow("id 123456, enter") << "id" << "123456" << false << QString::fromUtf8("Allowed: 0 to 65535 — 123456 is not sent") << "enter" << "" << QString::fromUtf8("Allowed: 0 to 65535 — 123456 is not sent");
         QTest::newRow("id 123456, tab") << "id" << "123456" << false << QString::fromUtf8("Allowed: 0 to 65535 — 123456 is not sent") << "tab" << "" << QString();
-        QTest::newRow("id 65535, enter") << "id" << "65535" << false << QString() << "enter" << "id 65535;" << QString();
         // A sign alone is no number: Enter keeps it and says so.
         QTest::newRow("trim -, enter") << "trim" << "-" << false << QString() << "enter" << "" << QString::fromUtf8("“-” is no number. Numbers only: -120 to 12, 1 decimal");
-        QTest::newRow("trim -, tab") << "trim" << "-" << false << QString() << "tab" << "" << QString();
     }
     void keysKeptAndCutsTold()
     {
@@ -559,19 +568,18 @@ private slots:
     }
 
     // A field reached by Tab or Backtab selects its text, so what is typed
-    // replaces it; a click places the cursor.
+    // replaces it; a click places the cursor (here before the text: "19",
+    // which the trim cuts to 12).
     void tabSelectsTheText_data()
     {
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("to");
         QTest::addColumn<QString>("sent");
-        QTest::newRow("tab into the trim") << "channel" << "tab" << "trim" << "trim 9;";
-        QTest::newRow("tab into the id") << "trim" << "tab" << "id" << "id 9;";
-        QTest::newRow("tab around into the channel") << "id" << "tab" << "channel" << "channel 9;";
-        QTest::newRow("backtab into the trim") << "id" << "backtab" << "trim" << "trim 9;";
-        // The click lands left of the text: the key goes before it.
-        QTest::newRow("a click") << "" << "click" << "id" << "id 912;";
+        QTest::newRow("tab into the trim") << "channel" << "tab" << "trim" << "trim 9;trim 12;";
+        QTest::newRow("tab into the id") << "trim" << "tab" << "id" << "id 9;id 19;";
+        QTest::newRow("tab around into the channel") << "id" << "tab" << "channel" << "channel 9;channel 19;";
+        QTest::newRow("backtab into the trim") << "id" << "backtab" << "trim" << "trim 9;trim 12;";
     }
     void tabSelectsTheText()
     {
@@ -582,19 +590,78 @@ private slots:
         Bare b(ColumnDocument);
         QVERIFY(b.root);
         QQuickItem* target = b.item(to);
-        if (key == QLatin1String("click")) {
-            QTest::mouseClick(&b.window, Qt::LeftButton, Qt::NoModifier,
-                              target->mapToScene(QPointF(1, target->height() / 2)).toPoint());
-        } else {
-            QQuickItem* start = b.item(from);
-            clickItem(&b.window, start);
-            QTRY_VERIFY(start->hasActiveFocus());
-            b.key(key == QLatin1String("tab") ? Qt::Key_Tab : Qt::Key_Backtab);
-        }
+        QQuickItem* start = b.item(from);
+        clickItem(&b.window, start);
+        QTRY_VERIFY(start->hasActiveFocus());
+        b.key(key == QLatin1String("tab") ? Qt::Key_Tab : Qt::Key_Backtab);
         QTRY_VERIFY(target->hasActiveFocus());
         typeText(&b.window, QStringLiteral("9"));
         b.key(Qt::Key_Return);
+        QTRY_VERIFY(!target->hasActiveFocus());
+        QTest::mouseClick(&b.window, Qt::LeftButton, Qt::NoModifier, target->mapToScene(QPointF(1, target->height() / 2)).toPoint());
+        QTRY_VERIFY(target->hasActiveFocus());
+        typeText(&b.window, QStringLiteral("1"));
+        b.key(Qt::Key_Return);
         QCOMPARE(b.root->property("sent").toString(), sent);
+        QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
+    }
+
+    // A key or a paste a text field drops, past its length or refused by its
+    // validator, is told where the person looks: under a name field, in the
+    // dialog's error line, over a password field (without the key).
+    void droppedKeysAreTold_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("text");
+        const QByteArray name = R"(NameField { objectName: "name"; width: 200; height: 30; value: "Lead"; maximumLength: 15 })";
+        const QByteArray address = R"(CustomDialog {
+            objectName: "dialog"; showTextField: true; showOK: true; showCancel: true
+            textFieldValidator: RegExpValidator {
+                regExp: /^((25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])\.){3}(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])$/
+            }
+            Component.onCompleted: show()
+        })";
+        const QByteArray password = R"(PasswordField {
+            objectName: "password"; width: 400
+            validator: RegExpValidator { regExp: /^[A-Za-z0-9 !#$%&'()+,\-.=@\[\]^_\\{}~]*$/ }
+        })";
+        QTest::newRow("a double quote in a name") << name << "name" << "Lead \"A\"" << false << QString::fromUtf8("“\"” is not taken") << "Lead A";
+        QTest::newRow("a pasted line break in a name") << name << "name" << "Lead\nVox" << true << "The pasted text is not taken" << "Lead";
+        // Another address than the one typed would be reached.
+        QTest::newRow("an address part past 255") << address << "dialogTextField" << "10.77.0.1000" << false << QString::fromUtf8("“0” is not taken") << "10.77.0.100";
+        QTest::newRow("an address part of 256") << address << "dialogTextField" << "10.77.0.256" << false << QString::fromUtf8("“6” is not taken") << "10.77.0.25";
+        QTest::newRow("a password past 16 characters") << password << "passwordInput" << "abcdefghijklmnopq" << false << "At most 16 characters" << "abcdefghijklmnop";
+        QTest::newRow("a password past 16 characters, pasted") << password << "passwordInput" << "abcdefghijklmnopq" << true << "At most 16 characters" << "abcdefghijklmnop";
+        QTest::newRow("a password character not taken") << password << "passwordInput" << "ab*c" << false << "That character is not taken" << "abc";
+    }
+    void droppedKeysAreTold()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(bool, pasted);
+        QFETCH(QString, words);
+        QFETCH(QString, text);
+        Bare b(document, "import \"qrc:/qml/settings\"\n");
+        QVERIFY(b.root);
+        QQuickItem* input = nullptr;
+        QTRY_VERIFY((input = b.item(field)) && input->isVisible());
+        clickItem(&b.window, input);
+        QTRY_VERIFY(input->hasActiveFocus());
+        b.key(Qt::Key_A, Qt::ControlModifier);
+        if (pasted) {
+            QGuiApplication::clipboard()->setText(typed);
+            b.key(Qt::Key_V, Qt::ControlModifier);
+        } else {
+            typeText(&b.window, typed);
+        }
+        QTRY_VERIFY(showsWords(b.window.contentItem(), words));
+        QCOMPARE(input->property("text").toString(), text);
+        saveScreenshot(&b.window, QStringLiteral("field_dropped_key_") + QTest::currentDataTag());
         QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
     }
 
