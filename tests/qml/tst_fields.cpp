@@ -131,6 +131,17 @@ const QByteArray ColumnDocument = R"(
     }
 )";
 
+// Types text key by key, or pastes it.
+void typeOrPaste(QWindow* window, const QString& text, bool pasted)
+{
+    if (pasted) {
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        typeText(window, text);
+    }
+}
+
 // Whether a visible item under item shows words.
 bool showsWords(QQuickItem* item, const QString& words)
 {
@@ -421,12 +432,7 @@ private slots:
         clickItem(&b.window, input);
         QTRY_VERIFY(input->hasActiveFocus());
         b.key(Qt::Key_A, Qt::ControlModifier);
-        if (pasted) {
-            QGuiApplication::clipboard()->setText(typed);
-            b.key(Qt::Key_V, Qt::ControlModifier);
-        } else {
-            typeText(&b.window, typed);
-        }
+        typeOrPaste(&b.window, typed, pasted);
         // The decimal field shows its points as "."; a line break shows.
         const QString shown = field == QLatin1String("frequency") ? QString(typed).replace(',', '.')
                                                                   : QString(typed).replace('\n', QChar(0x21b5));
@@ -525,12 +531,7 @@ private slots:
         clickItem(&b.window, input);
         QTRY_VERIFY(input->hasActiveFocus());
         b.key(Qt::Key_A, Qt::ControlModifier);
-        if (pasted) {
-            QGuiApplication::clipboard()->setText(typed);
-            b.key(Qt::Key_V, Qt::ControlModifier);
-        } else {
-            typeText(&b.window, typed);
-        }
+        typeOrPaste(&b.window, typed, pasted);
         QCOMPARE(input->property("text").toString(), pasted ? typed : QString(typed).replace(',', '.'));
         QQuickItem* box = findItem(b.window.contentItem(), field + QStringLiteral("Hint"));
         QQuickItem* words = findItem(b.window.contentItem(), field + QStringLiteral("HintText"));
@@ -653,12 +654,7 @@ private slots:
         clickItem(&b.window, input);
         QTRY_VERIFY(input->hasActiveFocus());
         b.key(Qt::Key_A, Qt::ControlModifier);
-        if (pasted) {
-            QGuiApplication::clipboard()->setText(typed);
-            b.key(Qt::Key_V, Qt::ControlModifier);
-        } else {
-            typeText(&b.window, typed);
-        }
+        typeOrPaste(&b.window, typed, pasted);
         QTRY_VERIFY(showsWords(b.window.contentItem(), words));
         QCOMPARE(input->property("text").toString(), text);
         saveScreenshot(&b.window, QStringLiteral("field_dropped_key_") + QTest::currentDataTag());
