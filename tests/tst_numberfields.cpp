@@ -111,6 +111,7 @@ private slots:
         // A key past the length the field once had is kept.
         QTest::newRow("bus address 1000") << "ferrolink" << "ferroAddress_3_0" << "1000" << QString() << "enter" << OUTPUT_FERRO_LINK_ONRAMP_ADDRESS_SV_PATH_FORMAT.arg(7) << "256" << QStringList{"5", "6"} << Range << QString();
         QTest::newRow("bus address 1000, tab") << "ferrolink" << "ferroAddress_3_0" << "1000" << QString() << "tab" << OUTPUT_FERRO_LINK_ONRAMP_ADDRESS_SV_PATH_FORMAT.arg(7) << "256" << QStringList{"5", "6"} << Range << QString();
+        QTest::newRow("bus address 1000, click") << "ferrolink" << "ferroAddress_3_0" << "1000" << QString() << "click" << OUTPUT_FERRO_LINK_ONRAMP_ADDRESS_SV_PATH_FORMAT.arg(7) << "256" << QStringList{"5", "6"} << Range << QString();
         QTest::newRow("bus address 0, tab") << "ferrolink" << "ferroAddress_3_0" << "0" << QString() << "tab" << OUTPUT_FERRO_LINK_ONRAMP_ADDRESS_SV_PATH_FORMAT.arg(7) << "1" << QStringList{"5", "6"} << QString() << QString();
         QTest::newRow("trim 1000, tab") << "inputs" << "trimField0" << "1000" << QString() << "tab" << INPUT_TRIM_SV_PATH_FORMAT.arg(1) << "12" << QStringList{"-1", "-2"} << Range << QString();
         QTest::newRow("bus channel 1000") << "connector" << "spinField" << "1000" << QString() << "enter" << INPUT_CONNECTOR_SV_PATH_FORMAT.arg(1) << "304" << QStringList{"49", "50"} << Range << "256";
@@ -174,7 +175,10 @@ private slots:
         } else {
             QVERIFY(!hintText || !hintText->isVisible());
         }
-        QTest::keyClick(shell->view.get(), end == "tab" ? Qt::Key_Tab : Qt::Key_Return);
+        if (end == "click")
+            QTest::mouseClick(shell->view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 700));
+        else
+            QTest::keyClick(shell->view.get(), end == "tab" ? Qt::Key_Tab : Qt::Key_Return);
 
         const QString line = setLine(sv, sent);
         QTRY_VERIFY2(sim->receivedLines().contains(line), qPrintable(line));
