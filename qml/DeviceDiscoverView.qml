@@ -379,8 +379,7 @@ Rectangle {
                         }
                         // A key or paste the length or the validator drops is told.
                         Keys.onPressed: function(event) {
-                            var plain = (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)) === 0
-                            DroppedKey.watch(nameField, event.text, plain, event.matches(StandardKey.Paste), 20,
+                            DroppedKey.watch(nameField, event, event.matches(StandardKey.Paste), 20,
                                              function(words) { nameField.ToolTip.show(words, 2500) })
                         }
                         TabEntry {

@@ -263,8 +263,7 @@ Item {
                 // where errors show, until the text changes.
                 property string droppedWords: ""
                 Keys.onPressed: function(event) {
-                    var plain = (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)) === 0
-                    DroppedKey.watch(textField, event.text, plain, event.matches(StandardKey.Paste), maximumLength,
+                    DroppedKey.watch(textField, event, event.matches(StandardKey.Paste), maximumLength,
                                      function(words) { dialog.errorText = textField.droppedWords = words })
                 }
                 onTextChanged: {

@@ -50,8 +50,7 @@ Item {
             selectByMouse: true
             clip: true
             Keys.onPressed: function(event) {
-                var plain = (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)) === 0
-                DroppedKey.watch(input, event.text, plain, event.matches(StandardKey.Paste), maximumLength,
+                DroppedKey.watch(input, event, event.matches(StandardKey.Paste), maximumLength,
                                  function(words) { input.ToolTip.show(words, 2500) })
             }
             TabEntry {

@@ -4,12 +4,14 @@
 // refused by its validator), which would otherwise vanish in silence and
 // leave other text than the person typed.
 
-// Call from the input's Keys.onPressed, before the input takes the key: once
-// the input has handled it, done(words) is called when it dropped the key or
-// part of the paste. key: the event's text; plain: no Ctrl, Alt or Meta with
-// it; paste: the key pastes. limit: the length the words name.
-function watch(input, key, plain, paste, limit, done) {
+// Call from the input's Keys.onPressed with its key event, before the input
+// takes the key: once the input has handled it, done(words) is called when it
+// dropped the key or part of the paste. paste: the key pastes
+// (event.matches(StandardKey.Paste)); limit: the length the words name.
+function watch(input, event, paste, limit, done) {
+    var key = event.text
     var code = key.length > 0 ? key.charCodeAt(0) : 0
+    var plain = (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)) === 0
     var typed = plain && code >= 32 && code !== 127
     if (!typed && !(paste && input.canPaste))
         return

@@ -16,8 +16,7 @@ SVTextField {
     hint: "At most " + lengthLimit + " characters"
 
     Keys.onPressed: function(event) {
-        var plain = (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)) === 0
-        DroppedKey.watch(nameField, event.text, plain, event.matches(StandardKey.Paste), lengthLimit,
+        DroppedKey.watch(nameField, event, event.matches(StandardKey.Paste), lengthLimit,
                          function(words) { nameField.showHint(false, words) })
     }
 }
