@@ -7,6 +7,8 @@ import "components"
 import "common"
 import "popup"
 import "../other/CorvaneConst.js" as PR
+import "components/fields/DroppedKey.js" as DroppedKey
+import TabEntry 1.0
 
 // The first screen: the processors found on the network, manual entry by
 // address, connecting and the choice of role.
@@ -374,6 +376,15 @@ Rectangle {
                         Keys.onEscapePressed: {
                             revert()
                             focus = false
+                        }
+                        // A key or paste the length or the validator drops is told.
+                        Keys.onPressed: function(event) {
+                            DroppedKey.watch(nameField, event, event.matches(StandardKey.Paste), 20,
+                                             function(words) { nameField.ToolTip.show(words, 2500) })
+                        }
+                        TabEntry {
+                            item: nameField
+                            onEntered: nameField.selectAll()
                         }
                     }
                 }

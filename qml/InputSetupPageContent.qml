@@ -271,7 +271,6 @@ Item {
                     emptyValue: "-120"
                     minimum: -120
                     maximum: 12
-                    maximumLength: 6
                     font.pixelSize: rootQML.dpY(12)
                     horizontalAlignment: TextInput.AlignHCenter
                     onCommitted: {

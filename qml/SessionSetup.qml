@@ -97,7 +97,6 @@ Item {
                 emptyValue: "0"
                 minimum: 0
                 maximum: 170
-                maximumLength: 5
                 font.pixelSize: rootQML.dpY(13)
                 onCommitted: delayBinding.write(text + (delay.inSeconds ? "ms" : ""), "$")
             }
@@ -150,7 +149,6 @@ Item {
                 value: crossover.shown()
                 // Empty gives the lowest frequency.
                 emptyValue: String(crossover.lowest)
-                maximumLength: 7
                 font.pixelSize: rootQML.dpY(13)
                 minimum: crossover.lowest
                 maximum: 20000

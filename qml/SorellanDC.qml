@@ -358,7 +358,6 @@ Item {
                         anchors.fill: parent
                         anchors.margins: rootQML.dpX(10)
                         value: row.model.NodeAddress
-                        maximumLength: 5
                         inputMethodHints: Qt.ImhDigitsOnly
                         // Another id than the one typed is never sent.
                         minimum: 0

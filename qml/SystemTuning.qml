@@ -70,7 +70,6 @@ Item {
             objectName: "levelControl"
             label: "Level (dB)"
             binding: levelBinding
-            maximumLength: 6
             table: [[" 0", 100, " 0"], ["-10", 80], ["-20", 60], ["-30", 40], ["-40", 30], ["-50", 20],
                     ["-70", 10], ["-120", 0, "-\u221E"]]
         }

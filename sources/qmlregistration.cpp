@@ -24,6 +24,7 @@
 #include "model/systemtuningmodel.h"
 #include "model/usereqmodel.h"
 #include "outsidepress.h"
+#include "tabentry.h"
 
 #include <QtQml>
 
@@ -57,5 +58,6 @@ void registerQmlTypes()
     qmlRegisterType<SystemTuningModel>("SystemTuningModel", 1, 0, "SystemTuningModel");
     qmlRegisterType<SignalGeneratorModel>("SignalGeneratorModel", 1, 0, "SignalGeneratorModel");
     qmlRegisterType<OutsidePress>("OutsidePress", 1, 0, "OutsidePress");
+    qmlRegisterType<TabEntry>("TabEntry", 1, 0, "TabEntry");
     registerDeviceLinkMetaTypes();
 }

@@ -310,7 +310,7 @@ private slots:
         QQuickItem* box = findItem(window()->contentItem(), field->objectName() + "Hint");
         QVERIFY(box && box->isVisible());
         QCOMPARE(findItem(box, field->objectName() + "HintText")->property("text").toString(),
-                 QStringLiteral("Allowed: 0 to 65535"));
+                 QString::fromUtf8("Allowed: 0 to 65535 — 65536 is not sent"));
         saveScreenshot(window(), QStringLiteral("dc_device_id_refused"));
         click(rowItem("dcName_", dcB));
         QTRY_VERIFY(field && !field->hasActiveFocus());
@@ -330,7 +330,7 @@ private slots:
         QCOMPARE(text(field), QStringLiteral("2,5"));
         QQuickItem* hint = findItem(window()->contentItem(), field->objectName() + "HintText");
         QVERIFY(hint && hint->isVisible());
-        QCOMPARE(hint->property("text").toString(), QStringLiteral("Whole numbers only: 0 to 65535"));
+        QCOMPARE(hint->property("text").toString(), QString::fromUtf8("“,” is not taken. Whole numbers only: 0 to 65535"));
         saveScreenshot(window(), QStringLiteral("dc_device_id_no_number"));
         QTest::keyClick(window(), Qt::Key_Return);
         QVERIFY(field && field->hasActiveFocus());

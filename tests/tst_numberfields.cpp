@@ -4,6 +4,8 @@
 #include "model/desktopcontrollerlistmodel.h"
 #include "pagetest.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QQmlContext>
 #include <QtTest>
 
@@ -78,7 +80,8 @@ private slots:
         QTest::addColumn<QString>("sent");
         QTest::addColumn<QStringList>("arriving");
         // How the hint under the field starts once typed (empty: no hint): the
-        // range past a limit more keys cannot undo, or what a refused key asked.
+        // range past a limit more keys cannot undo, then what becomes of the
+        // number. A number cut to a limit is told once the edit is over.
         QTest::addColumn<QString>("hint");
         // Shown once the edit is over; empty: the processor's value.
         QTest::addColumn<QString>("shown");
@@ -105,6 +108,19 @@ private slots:
         QTest::newRow("trim -150") << "inputs" << "trimField0" << "-150" << QString() << "enter" << INPUT_TRIM_SV_PATH_FORMAT.arg(1) << "-120" << QStringList{"-1", "-2"} << Range << QString();
         QTest::newRow("trim 15") << "inputs" << "trimField0" << "15" << QString() << "enter" << INPUT_TRIM_SV_PATH_FORMAT.arg(1) << "12" << QStringList{"-1", "-2"} << Range << QString();
         QTest::newRow("bus address 300") << "ferrolink" << "ferroAddress_3_0" << "300" << QString() << "enter" << OUTPUT_FERRO_LINK_ONRAMP_ADDRESS_SV_PATH_FORMAT.arg(7) << "256" << QStringList{"5", "6"} << Range << QString();
+        // A key past the length the field once had is kept.
+        QTest::newRow("bus address 1000") << "ferrolink" << "ferroAddress_3_0" << "1000" << QString() << "enter" << OUTPUT_FERRO_LINK_ONRAMP_ADDRESS_SV_PATH_FORMAT.arg(7) << "256" << QStringList{"5", "6"} << Range << QString();
+        QTest::newRow("bus address 1000, tab") << "ferrolink" << "ferroAddress_3_0" << "1000" << QString() << "tab" << OUTPUT_FERRO_LINK_ONRAMP_ADDRESS_SV_PATH_FORMAT.arg(7) << "256" << QStringList{"5", "6"} << Range << QString();
+        QTest::newRow("bus address 1000, click") << "ferrolink" << "ferroAddress_3_0" << "1000" << QString() << "click" << OUTPUT_FERRO_LINK_ONRAMP_ADDRESS_SV_PATH_FORMAT.arg(7) << "256" << QStringList{"5", "6"} << Range << QString();
+        QTest::newRow("bus address 0, tab") << "ferrolink" << "ferroAddress_3_0" << "0" << QString() << "tab" << OUTPUT_FERRO_LINK_ONRAMP_ADDRESS_SV_PATH_FORMAT.arg(7) << "1" << QStringList{"5", "6"} << QString() << QString();
+        QTest::newRow("trim 1000, tab") << "inputs" << "trimField0" << "1000" << QString() << "tab" << INPUT_TRIM_SV_PATH_FORMAT.arg(1) << "12" << QStringList{"-1", "-2"} << Range << QString();
+        QTest::newRow("bus channel 1000") << "connector" << "spinField" << "1000" << QString() << "enter" << INPUT_CONNECTOR_SV_PATH_FORMAT.arg(1) << "304" << QStringList{"49", "50"} << Range << "256";
+        // A plus, the typographic minus and spaces around are read as people
+        // write them.
+        QTest::newRow("trim +6") << "inputs" << "trimField0" << "+6" << QString() << "enter" << INPUT_TRIM_SV_PATH_FORMAT.arg(1) << "6" << QStringList{"-1", "-2"} << QString() << QString();
+        QTest::newRow("user eq gain +3") << "usereq" << "gainRowField" << "+3" << QString() << "tab" << UserBand + "Gain\\f" << "3" << QStringList{"1", "2"} << QString() << QString();
+        QTest::newRow("master pasted minus sign") << "master" << "masterGainField" << QString::fromUtf8("−6") << QString() << "enter" << master << "-6" << QStringList{"-21", "-22"} << QString() << QString();
+        QTest::newRow("bus address spaces around") << "ferrolink" << "ferroAddress_3_0" << " 9 " << QString() << "tab" << OUTPUT_FERRO_LINK_ONRAMP_ADDRESS_SV_PATH_FORMAT.arg(7) << "9" << QStringList{"5", "6"} << QString() << QString();
         // Mono_Strip_2, input 3 in layout 3 (a fader's field).
         QTest::newRow("scene mix level -150") << "scene" << "sliderTextField" << "-150" << QString() << "enter" << mix << "-120" << QStringList{"-20", "-21"} << Range << QString();
         // The decimal comma, in every kind of number field.
@@ -148,15 +164,21 @@ private slots:
         // it, or what the field takes after a key it did not.
         QCOMPARE(textOf(item), onScreen.isEmpty() ? typed : onScreen);
         QQuickItem* hintText = findItem(shell->view->contentItem(), input(item)->objectName() + "HintText");
+        // The number the field sends when the typed one is past a limit.
+        const QString limit = shown.isEmpty() ? sent : shown;
         if (!hint.isEmpty()) {
             QTRY_VERIFY(hintText && hintText->isVisible());
-            QVERIFY2(hintText->property("text").toString().startsWith(hint), qPrintable(hintText->property("text").toString()));
+            const QString words = hintText->property("text").toString();
+            QVERIFY2(words.startsWith(hint) && words.endsWith(" is set to " + limit), qPrintable(words));
             saveScreenshot(shell->view.get(), "number_field_hint_"
                                + QString(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z0-9.-]"), "_"));
         } else {
             QVERIFY(!hintText || !hintText->isVisible());
         }
-        QTest::keyClick(shell->view.get(), end == "tab" ? Qt::Key_Tab : Qt::Key_Return);
+        if (end == "click")
+            QTest::mouseClick(shell->view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 700));
+        else
+            QTest::keyClick(shell->view.get(), end == "tab" ? Qt::Key_Tab : Qt::Key_Return);
 
         const QString line = setLine(sv, sent);
         QTRY_VERIFY2(sim->receivedLines().contains(line), qPrintable(line));
@@ -169,6 +191,25 @@ private slots:
         QTRY_VERIFY2(shows(), qPrintable(textOf(item)));
         const QString written = setLine(sv, QString()).chopped(1);
         QCOMPARE(setLines(*sim).filter(written), QStringList{line});
+
+        // A cut is told, clear of the field Tab moved to.
+        const bool cut = qAbs(QString(typed).replace(',', '.').toDouble() - limit.toDouble()) > 0.06;
+        hintText = findItem(shell->view->contentItem(), input(item)->objectName() + "HintText");
+        QCOMPARE(hintText && hintText->isVisible(), cut);
+        if (cut) {
+            const QString words = hintText->property("text").toString();
+            QVERIFY2(words.endsWith(" was set to " + limit), qPrintable(words));
+            QQuickItem* box = hintText->parentItem();
+            const QRectF told = box->mapRectToScene(QRectF(0, 0, box->width(), box->height()));
+            QVERIFY(QRectF(QPointF(0, 0), shell->view->size()).contains(told));
+            QQuickItem* focused = shell->view->activeFocusItem();
+            if (end == "tab" && focused && focused->property("cursorPosition").isValid()) {
+                QVERIFY2(!told.intersects(focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()))),
+                         qPrintable(focused->objectName()));
+                saveScreenshot(shell->view.get(), "number_field_cut_told_"
+                                   + QString(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z0-9.-]"), "_"));
+            }
+        }
     }
 
     // Every key is kept as typed, so a key that breaks a number never joins
@@ -189,33 +230,46 @@ private slots:
         QTest::addColumn<QString>("end");
         const QString bus = OUTPUT_FERRO_LINK_ONRAMP_ADDRESS_SV_PATH_FORMAT.arg(7);
         const QString source = INPUT_CONNECTOR_SV_PATH_FORMAT.arg(1);
-        const QString whole = QStringLiteral("Whole numbers only: 1 to 256");
-        const QString Numbers = QStringLiteral("Numbers only: ");
+        // The hint names what is not taken, then what the field takes.
+        const auto no = [](const char* what, const char* takes) {
+            return QString::fromUtf8(what) + " is not taken. " + QString::fromUtf8(takes);
+        };
+        const char* const whole = "Whole numbers only: 1 to 256";
+        const char* const id = "Whole numbers only: 0 to 65535";
+        const char* const Numbers = "Numbers only: ";
         // Any key between two digits, in every whole-number field, each field
         // left in every way.
         const char* const ends[] = {"tab", "click", "escape"};
+        const char* const named[] = {"“;”", "“/”", "A space", "“w”"};
         int i = 0;
         for (const char* typed : {"2;5", "5/6", "3 5", "1w5"}) {
-            QTest::addRow("bus address %s", typed) << "ferrolink" << "ferroAddress_3_0" << typed << QString() << bus << QStringList{"5", "6"} << whole << ends[i % 3];
-            QTest::addRow("bus channel %s", typed) << "connector" << "spinField" << typed << QString() << source << QStringList{"49", "50"} << whole << ends[(i + 1) % 3];
-            QTest::addRow("device id %s", typed) << "dc" << "dcDeviceId_" + ControllerIp << typed << QString() << NODEADDRESS_SORELLANDC << QStringList{"4", "7"} << "Whole numbers only: 0 to 65535" << ends[(i + 2) % 3];
+            QTest::addRow("bus address %s", typed) << "ferrolink" << "ferroAddress_3_0" << typed << QString() << bus << QStringList{"5", "6"} << no(named[i], whole) << ends[i % 3];
+            QTest::addRow("bus channel %s", typed) << "connector" << "spinField" << typed << QString() << source << QStringList{"49", "50"} << no(named[i], whole) << ends[(i + 1) % 3];
+            QTest::addRow("device id %s", typed) << "dc" << "dcDeviceId_" + ControllerIp << typed << QString() << NODEADDRESS_SORELLANDC << QStringList{"4", "7"} << no(named[i], id) << ends[(i + 2) % 3];
             ++i;
         }
         // Keys no number takes there, in decimal fields.
-        QTest::newRow("master --5") << "master" << "masterGainField" << "--5" << QString() << Bass + "MasterGain\\f" << QStringList{"-21", "-22"} << Numbers << "escape";
-        QTest::newRow("master -7-") << "master" << "masterGainField" << "-7-" << QString() << Bass + "MasterGain\\f" << QStringList{"-21", "-22"} << Numbers << "tab";
-        QTest::newRow("user eq gain +3") << "usereq" << "gainRowField" << "+3" << QString() << UserBand + "Gain\\f" << QStringList{"1", "2"} << Numbers << "escape";
-        QTest::newRow("tuning delay 1e3") << "tuning" << "delayControlField" << "1e3" << QString() << Strip + "RoomDelayTime\\f" << QStringList{"1", "2"} << Numbers << "tab";
-        QTest::newRow("sine -5") << "generator" << "generatorFrequencyField" << "-5" << QString() << Generator + "SineFrequency\\f" << QStringList{"440", "441"} << Numbers << "tab";
-        QTest::newRow("bus address 1,5") << "ferrolink" << "ferroAddress_3_0" << "1,5" << QString() << bus << QStringList{"5", "6"} << whole << "escape";
-        QTest::newRow("bus address 2,5") << "ferrolink" << "ferroAddress_3_0" << "2,5" << QString() << bus << QStringList{"5", "6"} << whole << "click";
-        // At most three characters.
-        QTest::newRow("bus address 1,2,3") << "ferrolink" << "ferroAddress_3_0" << "1,2,3" << "1,2" << bus << QStringList{"5", "6"} << whole << "tab";
+        QTest::newRow("master --5") << "master" << "masterGainField" << "--5" << QString() << Bass + "MasterGain\\f" << QStringList{"-21", "-22"} << no("“-”", Numbers) << "escape";
+        QTest::newRow("master -7-") << "master" << "masterGainField" << "-7-" << QString() << Bass + "MasterGain\\f" << QStringList{"-21", "-22"} << no("“-”", Numbers) << "tab";
+        QTest::newRow("master -6 dB") << "master" << "masterGainField" << "-6 dB" << QString() << Bass + "MasterGain\\f" << QStringList{"-21", "-22"} << no("A space", Numbers) << "tab";
+        QTest::newRow("user eq gain +-3") << "usereq" << "gainRowField" << "+-3" << QString() << UserBand + "Gain\\f" << QStringList{"1", "2"} << no("“-”", Numbers) << "escape";
+        QTest::newRow("tuning delay 1e3") << "tuning" << "delayControlField" << "1e3" << QString() << Strip + "RoomDelayTime\\f" << QStringList{"1", "2"} << no("“e”", Numbers) << "tab";
+        QTest::newRow("sine -5") << "generator" << "generatorFrequencyField" << "-5" << QString() << Generator + "SineFrequency\\f" << QStringList{"440", "441"} << no("“-”", Numbers) << "tab";
+        QTest::newRow("bus address 1,5") << "ferrolink" << "ferroAddress_3_0" << "1,5" << QString() << bus << QStringList{"5", "6"} << no("“,”", whole) << "escape";
+        QTest::newRow("bus address 2,5") << "ferrolink" << "ferroAddress_3_0" << "2,5" << QString() << bus << QStringList{"5", "6"} << no("“,”", whole) << "click";
+        // Every key is kept, past the length the field once had too.
+        QTest::newRow("bus address 1,2,3") << "ferrolink" << "ferroAddress_3_0" << "1,2,3" << QString() << bus << QStringList{"5", "6"} << no("“,”", whole) << "tab";
         // No sign either.
-        QTest::newRow("bus address -0,5") << "ferrolink" << "ferroAddress_3_0" << "-0,5" << "-0," << bus << QStringList{"5", "6"} << whole << "escape";
-        QTest::newRow("bus channel 2,5") << "connector" << "spinField" << "2,5" << QString() << source << QStringList{"49", "50"} << whole << "escape";
-        QTest::newRow("bus channel 2.5") << "connector" << "spinField" << "2.5" << QString() << source << QStringList{"49", "50"} << whole << "click";
-        QTest::newRow("trim 1,2,3") << "inputs" << "trimField0" << "1,2,3" << "1.2.3" << INPUT_TRIM_SV_PATH_FORMAT.arg(1) << QStringList{"-1", "-2"} << "Numbers only: -120 to 12, 1 decimal" << "click";
+        QTest::newRow("bus address -0,5") << "ferrolink" << "ferroAddress_3_0" << "-0,5" << QString() << bus << QStringList{"5", "6"} << no("“-”", whole) << "escape";
+        // A pasted line break is seen, never a "25".
+        QTest::newRow("bus address pasted 2, line break, 5") << "ferrolink" << "ferroAddress_3_0" << "2\n5" << QString::fromUtf8("2↵5") << bus << QStringList{"5", "6"} << no("A line break", whole) << "tab";
+        QTest::newRow("bus channel 2,5") << "connector" << "spinField" << "2,5" << QString() << source << QStringList{"49", "50"} << no("“,”", whole) << "escape";
+        QTest::newRow("bus channel 2.5") << "connector" << "spinField" << "2.5" << QString() << source << QStringList{"49", "50"} << no("“.”", whole) << "click";
+        QTest::newRow("trim 1,2,3") << "inputs" << "trimField0" << "1,2,3" << "1.2.3" << INPUT_TRIM_SV_PATH_FORMAT.arg(1) << QStringList{"-1", "-2"} << no("“.”", "Numbers only: -120 to 12, 1 decimal") << "click";
+        // A device id past its range is refused as a whole, past the length
+        // the field once had too.
+        QTest::newRow("device id 123456") << "dc" << "dcDeviceId_" + ControllerIp << "123456" << QString() << NODEADDRESS_SORELLANDC << QStringList{"4", "7"} << QString::fromUtf8("Allowed: 0 to 65535 — 123456 is not sent") << "tab";
+        QTest::newRow("device id 70000") << "dc" << "dcDeviceId_" + ControllerIp << "70000" << QString() << NODEADDRESS_SORELLANDC << QStringList{"4", "7"} << QString::fromUtf8("Allowed: 0 to 65535 — 70000 is not sent") << "click";
     }
     void noNumberIsSent()
     {
@@ -233,18 +287,9 @@ private slots:
         QObject* hintTimer = input(item)->findChild<QObject*>("hintTimer");
         QVERIFY(hintTimer);
         const bool toController = sv == NODEADDRESS_SORELLANDC;
-        const QString arrivingAt = toController ? ControllerNode : valuePath(sv);
-        const auto sent = [&] {
-            return toController ? controller->device().receivedDatagramLines().filter(setLine(sv, QString()).chopped(1))
-                                : setLines(*sim).filter(setLine(sv, QString()).chopped(1));
-        };
-        // Whatever was sent has arrived: a request made after it is answered.
-        const auto roundTrip = [&] {
-            if (!toController)
-                return sessionRoundTrip();
-            const int scans = controller->device().receivedDatagramLines().size();
-            return QTest::qWaitFor([&] { return controller->device().receivedDatagramLines().size() > scans; }, WaitMs);
-        };
+        const QString arrivingAt = arrivalPath(sv);
+        const auto sent = [&] { return sentTo(sv); };
+        const auto roundTrip = [&] { return roundTripTo(sv); };
 
         typeSlowly(item, typed, arrivingAt, arriving);
         const QString shown = onScreen.isEmpty() ? typed : onScreen;
@@ -407,7 +452,79 @@ private slots:
         QCOMPARE(textOf(field), QStringLiteral("-5.0"));
     }
 
+    // A field reached by Tab or Backtab selects its text: the key typed
+    // replaces it, while the processor's values keep arriving.
+    void tabReplacesTheText_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("from");
+        // The keys that move from the one to the other.
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("sv");
+        QTest::addColumn<QStringList>("arriving");
+        const QString bus = OUTPUT_FERRO_LINK_ONRAMP_ADDRESS_SV_PATH_FORMAT.arg(7);
+        QTest::newRow("bus address, tab") << "ferrolink" << "ferroAddress_2_1" << "tab" << "ferroAddress_3_0" << bus << QStringList{"7", "8"};
+        QTest::newRow("bus address, backtab") << "ferrolink" << "ferroAddress_4_0" << "backtab" << "ferroAddress_3_0" << bus << QStringList{"7", "8"};
+        // The LFE box lies between the name and the trim.
+        QTest::newRow("trim, tab") << "inputs" << "nameField0" << "tab,tab" << "trimField0" << INPUT_TRIM_SV_PATH_FORMAT.arg(1) << QStringList{"-1", "-2"};
+        QTest::newRow("device id, tab") << "dc" << "dcName_" + ControllerIp << "tab" << "dcDeviceId_" + ControllerIp << NODEADDRESS_SORELLANDC << QStringList{"4", "7"};
+    }
+    void tabReplacesTheText()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, from);
+        QFETCH(QString, key);
+        QFETCH(QString, field);
+        QFETCH(QString, sv);
+        QFETCH(QStringList, arriving);
+        QQuickItem* item = openField(page, field);
+        QVERIFY(item);
+        QQuickItem* start = findItem(shell->view->contentItem(), from);
+        QVERIFY(start);
+        clickItem(shell->view.get(), start);
+        QTRY_VERIFY(input(start)->hasActiveFocus());
+        for (const QString& k : key.split(','))
+            QTest::keyClick(shell->view.get(), k == "tab" ? Qt::Key_Tab : Qt::Key_Backtab);
+        QTRY_VERIFY2(input(item)->hasActiveFocus(), qPrintable(shell->view->activeFocusItem()->objectName()));
+        QVERIFY(!textOf(item).isEmpty());
+        QCOMPARE(input(item)->property("selectedText").toString(), textOf(item));
+
+        typeKeys("9", arrivalPath(sv), arriving);
+        QCOMPARE(textOf(item), QStringLiteral("9"));
+        QTest::keyClick(shell->view.get(), Qt::Key_Return);
+        const QString line = setLine(sv, "9");
+        QTRY_VERIFY2(sentTo(sv).contains(line), qPrintable(sentTo(sv).join('|')));
+        QVERIFY(roundTripTo(sv));
+        QCOMPARE(sentTo(sv), QStringList{line});
+    }
+
 private:
+    // Where the value a field shows arrives: the processor's SV, or the
+    // controller's own for its device id.
+    static QString arrivalPath(const QString& sv)
+    {
+        return sv == NODEADDRESS_SORELLANDC ? ControllerNode : valuePath(sv);
+    }
+
+    // The writes of sv received so far, by the processor or the controller.
+    QStringList sentTo(const QString& sv) const
+    {
+        const QString written = setLine(sv, QString()).chopped(1);
+        return sv == NODEADDRESS_SORELLANDC ? controller->device().receivedDatagramLines().filter(written)
+                                            : setLines(*sim).filter(written);
+    }
+
+    // Whatever was sent towards sv has arrived: a request made after it is
+    // answered.
+    bool roundTripTo(const QString& sv)
+    {
+        if (sv != NODEADDRESS_SORELLANDC)
+            return sessionRoundTrip();
+        const int scans = controller->device().receivedDatagramLines().size();
+        return QTest::qWaitFor([&] { return controller->device().receivedDatagramLines().size() > scans; }, WaitMs);
+    }
+
     // The text input of a field (a bus address field holds its own).
     static QQuickItem* input(QQuickItem* field)
     {
@@ -430,12 +547,22 @@ private:
 
     // Clicks the field, selects its text and types one key every 200 ms while
     // the processor's value at path keeps changing.
+    // Text no key gives (a line break, a character beyond Latin-1) is pasted.
     void typeSlowly(QQuickItem* field, const QString& keys, const QString& path, const QStringList& arriving)
     {
         clickItem(shell->view.get(), field);
         QTRY_VERIFY(input(field)->hasActiveFocus());
         QTest::keyClick(shell->view.get(), Qt::Key_A, Qt::ControlModifier);
-        typeKeys(keys, path, arriving);
+        if (keys.contains(QRegularExpression("[^\\x20-\\x7e]"))) {
+            QGuiApplication::clipboard()->setText(keys);
+            QTest::keyClick(shell->view.get(), Qt::Key_V, Qt::ControlModifier);
+            for (const QString& value : arriving) {
+                sim->setValue(path, value);
+                QTest::qWait(50);
+            }
+        } else {
+            typeKeys(keys, path, arriving);
+        }
     }
 
     // Types one key every 200 ms while the processor's value at path keeps

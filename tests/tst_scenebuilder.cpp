@@ -173,7 +173,8 @@ private slots:
         QTRY_VERIFY(popup->isVisible());
         QTRY_COMPARE(field->property("text").toString(), QStringLiteral("-3.0"));
 
-        // A level past the lowest shows the range while it stands and sends the lowest.
+        // A level past the lowest shows the range and what becomes of it while
+        // it stands, and sends the lowest.
         clickItem(shell->view.get(), field);
         QTRY_VERIFY(field->hasActiveFocus());
         QTest::keyClick(shell->view.get(), Qt::Key_A, Qt::ControlModifier);
@@ -181,7 +182,7 @@ private slots:
         QCOMPARE(field->property("text").toString(), QStringLiteral("-150"));
         QQuickItem* hint = findItem(shell->view->contentItem(), "sliderTextFieldHintText");
         QTRY_VERIFY(hint && hint->isVisible());
-        QCOMPARE(hint->property("text").toString(), QStringLiteral("Allowed: -120 to 0"));
+        QCOMPARE(hint->property("text").toString(), QString::fromUtf8("Allowed: -120 to 0 — -150 is set to -120"));
         saveScreenshot(shell->view.get(), QStringLiteral("scene_mix_level_hint"));
         QTest::keyClick(shell->view.get(), Qt::Key_Return);
         const QString lowest = QStringLiteral("set \"\\\\this\\Config\\Mono_Strip_2\\SV\\Input_3_MixLevel\\f\" \"-120\"");

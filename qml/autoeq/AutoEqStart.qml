@@ -702,7 +702,6 @@ Rectangle {
                                 emptyValue: "0"
                                 minimum: 0
                                 maximum: 191.6
-                                maximumLength: 6
                                 font.pixelSize: Theme.dpY(14)
                                 onCommitted: function(text) {
                                     distance = text

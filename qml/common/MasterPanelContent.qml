@@ -244,7 +244,6 @@ Item {
                 emptyValue: "-120.0"
                 minimum: -120
                 maximum: 0
-                maximumLength: 6
                 color: "#333333"
                 horizontalAlignment: Text.AlignHCenter
                 font.pixelSize: rootQML.dpY(14)

@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "../../other/CorvaneConst.js" as PR
 import "../theme"
+import "fields/DroppedKey.js" as DroppedKey
 
 // Modal dialog. Its buttons only emit signals: the owner closes it.
 // With the loading animation on, show() keeps it up for at least minimumTimer ms.
@@ -258,6 +259,18 @@ Item {
                 height: Theme.dpY(36)
                 maximumLength: dialog.maxLength
                 validator: dialog.textFieldValidator
+                // A key or paste the length or the validator drops is told
+                // where errors show, until the text changes.
+                property string droppedWords: ""
+                Keys.onPressed: function(event) {
+                    DroppedKey.watch(textField, event, event.matches(StandardKey.Paste), maximumLength,
+                                     function(words) { dialog.errorText = textField.droppedWords = words })
+                }
+                onTextChanged: {
+                    if (droppedWords !== "" && dialog.errorText === droppedWords)
+                        dialog.errorText = ""
+                    droppedWords = ""
+                }
                 placeholderText: dialog.placeholderText
                 placeholderTextColor: "#8a8a8a"
                 inputMethodHints: dialog.inputMethodHints

@@ -246,7 +246,6 @@ Item {
             minimum: 1
             maximum: menu.busChannels
             decimals: 0
-            maximumLength: 3
             inputMethodHints: Qt.ImhDigitsOnly
             color: PR.const_TEXT_COLOR_BLACK
             font.pixelSize: Theme.dpY(13)

@@ -259,7 +259,6 @@ Item {
             emptyValue: Number(slider.spinboxMin).toFixed(1)
             minimum: slider.spinboxMin
             maximum: slider.spinboxMax
-            maximumLength: 7
             color: "white"
             font.pixelSize: Theme.dpY(13)
             horizontalAlignment: TextInput.AlignHCenter

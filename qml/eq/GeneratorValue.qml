@@ -56,7 +56,6 @@ Item {
             anchors.fill: parent
             anchors.leftMargin: Theme.dpX(6)
             value: value.known ? valueBinding.svFloatValue.toFixed(1) : ""
-            maximumLength: 7
             emptyValue: value.emptyText
             minimum: value.fixedMinimum
             maximum: value.fixedMaximum

@@ -60,7 +60,6 @@ Item {
             anchors.fill: parent
             anchors.leftMargin: Theme.dpX(6)
             value: row.known ? row.binding.svFloatValue.toFixed(1) : ""
-            maximumLength: 7
             emptyValue: row.minimumText()
             numeric: true
             minimum: row.minimum

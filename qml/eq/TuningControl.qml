@@ -12,7 +12,6 @@ Item {
     id: control
     property string label: ""
     property QtObject binding: null
-    property int maximumLength: 5
     // [value, percentage, shown] from the top of the slider.
     property var table: []
 
@@ -51,7 +50,6 @@ Item {
             anchors.fill: parent
             anchors.leftMargin: Theme.dpX(6)
             value: control.known ? control.binding.svFloatValue.toFixed(1) : ""
-            maximumLength: control.maximumLength
             emptyValue: isFinite(control.minimum) ? String(Math.trunc(control.minimum)) : ""
             numeric: true
             minimum: control.minimum

@@ -46,7 +46,6 @@ Rectangle {
         maximum: 256
         keepWith: [field]
         font.pixelSize: 16
-        maximumLength: 3
         horizontalAlignment: TextInput.AlignHCenter
         inputMethodHints: Qt.ImhDigitsOnly
         decimals: 0

@@ -1,8 +1,13 @@
 import QtQuick 2.12
+import QtQuick.Controls 2.12
+import TabEntry 1.0
 import "../theme"
+import "../components/fields/DroppedKey.js" as DroppedKey
 import "../../other/CorvaneConst.js" as PR
 
-// One master-password entry: a label and a field that shows dots.
+// One master-password entry: a label and a field that shows dots. A key or
+// paste past the length or refused by the validator is told over the field;
+// reached by Tab, the field selects its text.
 Item {
     id: entry
 
@@ -44,6 +49,14 @@ Item {
             font.pixelSize: Theme.dpY(14)
             selectByMouse: true
             clip: true
+            Keys.onPressed: function(event) {
+                DroppedKey.watch(input, event, event.matches(StandardKey.Paste), maximumLength,
+                                 function(words) { input.ToolTip.show(words, 2500) })
+            }
+            TabEntry {
+                item: input
+                onEntered: input.selectAll()
+            }
         }
     }
 }

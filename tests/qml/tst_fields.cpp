@@ -101,6 +101,58 @@ const QByteArray LimitDocument = R"(
     }
 )";
 
+// A column of number fields, as a table has, each with the length limit its
+// page had: a bus channel, a trim and a device id.
+const QByteArray ColumnDocument = R"(
+    property string sent: ""
+    Column {
+        spacing: 2
+        SVTextField {
+            objectName: "channel"
+            width: 100; height: 30
+            value: "7"; minimum: 1; maximum: 256; decimals: 0
+            maximumLength: 3
+            onCommitted: root.sent += "channel " + text + ";"
+        }
+        SVTextField {
+            objectName: "trim"
+            width: 100; height: 30
+            value: "-3.0"; minimum: -120; maximum: 12
+            maximumLength: 6
+            onCommitted: root.sent += "trim " + text + ";"
+        }
+        SVTextField {
+            objectName: "id"
+            width: 100; height: 30
+            value: "12"; minimum: 0; maximum: 65535; decimals: 0; clampToLimits: false
+            maximumLength: 5
+            onCommitted: root.sent += "id " + text + ";"
+        }
+    }
+)";
+
+// Types text key by key, or pastes it.
+void typeOrPaste(QWindow* window, const QString& text, bool pasted)
+{
+    if (pasted) {
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        typeText(window, text);
+    }
+}
+
+// Whether a visible item under item shows words.
+bool showsWords(QQuickItem* item, const QString& words)
+{
+    if (!item || !item->isVisible())
+        return false;
+    if (item->property("text").toString() == words && item->inherits("QQuickText"))
+        return true;
+    const auto children = item->childItems();
+    return std::any_of(children.begin(), children.end(), [&](QQuickItem* child) { return showsWords(child, words); });
+}
+
 // Ends the edit as a person does: Enter, Tab, or a click on an empty part of
 // the window.
 void endEdit(QWindow* window, const QString& how)
@@ -288,7 +340,7 @@ private slots:
         typeText(&b.window, QStringLiteral("70000"));
         QVERIFY(hintShown("deviceId"));
         QCOMPARE(findItem(b.window.contentItem(), QStringLiteral("deviceIdHintText"))->property("text").toString(),
-                 QStringLiteral("Allowed: 0 to 65535"));
+                 QString::fromUtf8("Allowed: 0 to 65535 — 70000 is not sent"));
         QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
     }
 
@@ -341,21 +393,28 @@ private slots:
         QTest::addColumn<QString>("hint");
         QTest::addColumn<QString>("end");
         QTest::addColumn<QString>("sent");
-        const QString whole = QStringLiteral("Whole numbers only: 0 to 65535");
-        const QString decimal = QStringLiteral("Numbers only: 20 to 20000, 1 decimal");
+        // The hint names what is not taken, then what the field takes.
+        const auto whole = [](const char* what) { return QString::fromUtf8(what) + " is not taken. Whole numbers only: 0 to 65535"; };
+        const auto decimal = [](const char* what) { return QString::fromUtf8(what) + " is not taken. Numbers only: 20 to 20000, 1 decimal"; };
         // "mend": two Backspaces and Enter.
         for (const char* end : {"mend", "escape", "tab", "click"}) {
             const bool mend = qstrcmp(end, "mend") == 0;
-            QTest::addRow("a point in a whole number, %s", end) << "deviceId" << "1,5" << false << whole << end << (mend ? "id 1;" : "");
-            QTest::addRow("a point key in a whole number, %s", end) << "deviceId" << "3.5" << false << whole << end << (mend ? "id 3;" : "");
-            QTest::addRow("a second point, %s", end) << "frequency" << "300,5,1" << false << decimal << end << (mend ? "300.5;" : "");
-            QTest::addRow("a pasted fraction in a whole number, %s", end) << "deviceId" << "2,5" << true << whole << end << (mend ? "id 2;" : "");
-            QTest::addRow("a semicolon between digits, %s", end) << "deviceId" << "2;5" << false << whole << end << (mend ? "id 2;" : "");
-            QTest::addRow("a pasted semicolon between digits, %s", end) << "deviceId" << "2;5" << true << whole << end << (mend ? "id 2;" : "");
-            // Mended to "" (the empty value) or "1" (the lowest).
-            QTest::addRow("a sign where none is allowed, %s", end) << "frequency" << "-3" << false << decimal << end << (mend ? "20;" : "");
-            QTest::addRow("plus, %s", end) << "frequency" << "+3" << false << decimal << end << (mend ? "20;" : "");
-            QTest::addRow("a letter, %s", end) << "frequency" << "1e3" << false << decimal << end << (mend ? "20;" : "");
+            QTest::addRow("a point in a whole number, %s", end) << "deviceId" << "1,5" << false << whole("“,”") << end << (mend ? "id 1;" : "");
+            QTest::addRow("a point key in a whole number, %s", end) << "deviceId" << "3.5" << false << whole("“.”") << end << (mend ? "id 3;" : "");
+            QTest::addRow("a second point, %s", end) << "frequency" << "300,5,1" << false << decimal("“.”") << end << (mend ? "300.5;" : "");
+            QTest::addRow("a pasted fraction in a whole number, %s", end) << "deviceId" << "2,5" << true << whole("“,”") << end << (mend ? "id 2;" : "");
+            QTest::addRow("a semicolon between digits, %s", end) << "deviceId" << "2;5" << false << whole("“;”") << end << (mend ? "id 2;" : "");
+            QTest::addRow("a pasted semicolon between digits, %s", end) << "deviceId" << "2;5" << true << whole("“;”") << end << (mend ? "id 2;" : "");
+            // A field is one line: a pasted line break is no space around a
+            // number, and never vanishes into "25".
+            QTest::addRow("a pasted line break between digits, %s", end) << "deviceId" << "2\n5" << true << whole("A line break") << end << (mend ? "id 2;" : "");
+            QTest::addRow("a pasted line break after a number, %s", end) << "deviceId" << "25\n" << true << whole("A line break") << end << (mend ? "id 2;" : "");
+            QTest::addRow("a space between digits, %s", end) << "deviceId" << "3 5" << false << whole("A space") << end << (mend ? "id 3;" : "");
+            QTest::addRow("a unit, %s", end) << "deviceId" << "7Hz" << false << whole("“H”") << end << (mend ? "id 7;" : "");
+            // Mended to "" (the empty value).
+            QTest::addRow("a sign where none is allowed, %s", end) << "frequency" << "-3" << false << decimal("“-”") << end << (mend ? "20;" : "");
+            QTest::addRow("plus after the number, %s", end) << "frequency" << "3+" << false << decimal("“+”") << end << (mend ? "20;" : "");
+            QTest::addRow("a letter, %s", end) << "frequency" << "300e3" << false << decimal("“e”") << end << (mend ? "300;" : "");
         }
     }
     void noNumberIsNeverSent()
@@ -373,14 +432,10 @@ private slots:
         clickItem(&b.window, input);
         QTRY_VERIFY(input->hasActiveFocus());
         b.key(Qt::Key_A, Qt::ControlModifier);
-        if (pasted) {
-            QGuiApplication::clipboard()->setText(typed);
-            b.key(Qt::Key_V, Qt::ControlModifier);
-        } else {
-            typeText(&b.window, typed);
-        }
-        // The decimal field shows its points as ".".
-        const QString shown = field == QLatin1String("frequency") ? QString(typed).replace(',', '.') : typed;
+        typeOrPaste(&b.window, typed, pasted);
+        // The decimal field shows its points as "."; a line break shows.
+        const QString shown = field == QLatin1String("frequency") ? QString(typed).replace(',', '.')
+                                                                  : QString(typed).replace('\n', QChar(0x21b5));
         QCOMPARE(input->property("text").toString(), shown);
         QQuickItem* box = findItem(b.window.contentItem(), field + QStringLiteral("Hint"));
         QVERIFY(box && box->isVisible());
@@ -420,6 +475,189 @@ private slots:
                         ->hasActiveFocus());
             QVERIFY(!box->isVisible());
         }
+        QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
+    }
+
+    // Every key is kept, also past a length limit the page gave. What is typed
+    // is read as people write numbers ("+6", the typographic minus, spaces a
+    // copy brings around it). While the number is past a limit the hint says
+    // what will become of it; a number cut to a limit is told once the edit
+    // ends, clear of the field the focus went to; Escape sends and tells
+    // nothing.
+    void keysKeptAndCutsTold_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("pasted");
+        // The hint once typed; empty: none.
+        QTest::addColumn<QString>("during");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("sent");
+        // The hint once the edit is over; empty: none.
+        QTest::addColumn<QString>("told");
+        const QString channel = QString::fromUtf8("Allowed: 1 to 256 — ");
+        for (const char* end : {"enter", "tab", "click"}) {
+            QTest::addRow("channel 1000, %s", end) << "channel" << "1000" << false << channel + "1000 is set to 256" << end << "channel 256;" << channel + "1000 was set to 256";
+            QTest::addRow("channel 0, %s", end) << "channel" << "0" << false << QString() << end << "channel 1;" << channel + "0 was set to 1";
+            QTest::addRow("trim 20, %s", end) << "trim" << "20" << false << QString::fromUtf8("Allowed: -120 to 12 — 20 is set to 12") << end << "trim 12;" << QString::fromUtf8("Allowed: -120 to 12 — 20 was set to 12");
+            QTest::addRow("trim -150.5, %s", end) << "trim" << "-150.5" << false << QString::fromUtf8("Allowed: -120 to 12 — -150.5 is set to -120") << end << "trim -120;" << QString::fromUtf8("Allowed: -120 to 12 — -150.5 was set to -120");
+            QTest::addRow("trim +6, %s", end) << "trim" << "+6" << false << QString() << end << "trim 6;" << QString();
+            QTest::addRow("pasted typographic minus, %s", end) << "trim" << QString::fromUtf8("−6") << true << QString() << end << "trim -6;" << QString();
+            QTest::addRow("pasted spaces around, %s", end) << "trim" << QString::fromUtf8(" -6,5\t") << true << QString() << end << "trim -6.5;" << QString();
+            QTest::addRow("pasted spaces around a whole number, %s", end) << "channel" << QString::fromUtf8("\u00a09 ") << true << QString() << end << "channel 9;" << QString();
+        }
+        QTest::newRow("channel 1000, escape") << "channel" << "1000" << false << channel + "1000 is set to 256" << "escape" << "" << QString();
+        // A device id is refused past its range, not cut: Enter keeps it,
+        // the other ends send nothing.
+        QTest::newRow("id 123456, enter") << "id" << "123456" << false << QString::fromUtf8("Allowed: 0 to 65535 — 123456 is not sent") << "enter" << "" << QString::fromUtf8("Allowed: 0 to 65535 — 123456 is not sent");
+        QTest::newRow("id 123456, tab") << "id" << "123456" << false << QString::fromUtf8("Allowed: 0 to 65535 — 123456 is not sent") << "tab" << "" << QString();
+        // A sign alone is no number: Enter keeps it and says so.
+        QTest::newRow("trim -, enter") << "trim" << "-" << false << QString() << "enter" << "" << QString::fromUtf8("“-” is no number. Numbers only: -120 to 12, 1 decimal");
+    }
+    void keysKeptAndCutsTold()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(bool, pasted);
+        QFETCH(QString, during);
+        QFETCH(QString, end);
+        QFETCH(QString, sent);
+        QFETCH(QString, told);
+        Bare b(ColumnDocument);
+        QVERIFY(b.root);
+        QQuickItem* input = b.item(field);
+        QVERIFY(input);
+        QObject* hintTimer = input->findChild<QObject*>(QStringLiteral("hintTimer"));
+        clickItem(&b.window, input);
+        QTRY_VERIFY(input->hasActiveFocus());
+        b.key(Qt::Key_A, Qt::ControlModifier);
+        typeOrPaste(&b.window, typed, pasted);
+        QCOMPARE(input->property("text").toString(), pasted ? typed : QString(typed).replace(',', '.'));
+        QQuickItem* box = findItem(b.window.contentItem(), field + QStringLiteral("Hint"));
+        QQuickItem* words = findItem(b.window.contentItem(), field + QStringLiteral("HintText"));
+        QVERIFY(box && words);
+        QCOMPARE(box->isVisible() ? words->property("text").toString() : QString(), during);
+
+        if (end == QLatin1String("escape"))
+            b.key(Qt::Key_Escape);
+        else if (end == QLatin1String("enter"))
+            b.key(Qt::Key_Return);
+        else
+            endEdit(&b.window, end);
+        QCOMPARE(b.root->property("sent").toString(), sent);
+        QCOMPARE(box->isVisible() ? words->property("text").toString() : QString(), told);
+        if (!told.isEmpty()) {
+            // Inside the window, and clear of the field that has the focus.
+            const QRectF shown = box->mapRectToScene(QRectF(0, 0, box->width(), box->height()));
+            QVERIFY(QRectF(0, 0, 600, 400).contains(shown));
+            QQuickItem* focused = b.window.activeFocusItem();
+            QCOMPARE(focused && focused != input && focused->property("cursorPosition").isValid(), end == QLatin1String("tab"));
+            if (end == QLatin1String("tab")) {
+                QVERIFY(!shown.intersects(focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()))));
+            }
+            if (end == QLatin1String("tab"))
+                saveScreenshot(&b.window, QStringLiteral("field_cut_told_") + QTest::currentDataTag());
+            // A cut told goes by itself, or once the person moves on.
+            if (input->hasActiveFocus()) {
+                QVERIFY(!fireTimer(hintTimer));
+            } else {
+                QVERIFY(fireTimer(hintTimer));
+                QVERIFY(!box->isVisible());
+            }
+        }
+        QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
+    }
+
+    // A field reached by Tab or Backtab selects its text, so what is typed
+    // replaces it; a click places the cursor (here before the text: "19",
+    // which the trim cuts to 12).
+    void tabSelectsTheText_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("tab into the trim") << "channel" << "tab" << "trim" << "trim 9;trim 12;";
+        QTest::newRow("tab into the id") << "trim" << "tab" << "id" << "id 9;id 19;";
+        QTest::newRow("tab around into the channel") << "id" << "tab" << "channel" << "channel 9;channel 19;";
+        QTest::newRow("backtab into the trim") << "id" << "backtab" << "trim" << "trim 9;trim 12;";
+    }
+    void tabSelectsTheText()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, key);
+        QFETCH(QString, to);
+        QFETCH(QString, sent);
+        Bare b(ColumnDocument);
+        QVERIFY(b.root);
+        QQuickItem* target = b.item(to);
+        QQuickItem* start = b.item(from);
+        clickItem(&b.window, start);
+        QTRY_VERIFY(start->hasActiveFocus());
+        b.key(key == QLatin1String("tab") ? Qt::Key_Tab : Qt::Key_Backtab);
+        QTRY_VERIFY(target->hasActiveFocus());
+        typeText(&b.window, QStringLiteral("9"));
+        b.key(Qt::Key_Return);
+        QTRY_VERIFY(!target->hasActiveFocus());
+        QTest::mouseClick(&b.window, Qt::LeftButton, Qt::NoModifier, target->mapToScene(QPointF(1, target->height() / 2)).toPoint());
+        QTRY_VERIFY(target->hasActiveFocus());
+        typeText(&b.window, QStringLiteral("1"));
+        b.key(Qt::Key_Return);
+        QCOMPARE(b.root->property("sent").toString(), sent);
+        QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
+    }
+
+    // A key or a paste a text field drops, past its length or refused by its
+    // validator, is told where the person looks: under a name field, in the
+    // dialog's error line, over a password field (without the key).
+    void droppedKeysAreTold_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("text");
+        const QByteArray name = R"(NameField { objectName: "name"; width: 200; height: 30; value: "Lead"; maximumLength: 15 })";
+        const QByteArray address = R"(CustomDialog {
+            objectName: "dialog"; showTextField: true; showOK: true; showCancel: true
+            textFieldValidator: RegExpValidator {
+                regExp: /^((25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])\.){3}(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])$/
+            }
+            Component.onCompleted: show()
+        })";
+        const QByteArray password = R"(PasswordField {
+            objectName: "password"; width: 400
+            validator: RegExpValidator { regExp: /^[A-Za-z0-9 !#$%&'()+,\-.=@\[\]^_\\{}~]*$/ }
+        })";
+        QTest::newRow("a double quote in a name") << name << "name" << "Lead \"A\"" << false << QString::fromUtf8("“\"” is not taken") << "Lead A";
+        QTest::newRow("a pasted line break in a name") << name << "name" << "Lead\nVox" << true << "The pasted text is not taken" << "Lead";
+        // Another address than the one typed would be reached.
+        QTest::newRow("an address part past 255") << address << "dialogTextField" << "10.77.0.1000" << false << QString::fromUtf8("“0” is not taken") << "10.77.0.100";
+        QTest::newRow("an address part of 256") << address << "dialogTextField" << "10.77.0.256" << false << QString::fromUtf8("“6” is not taken") << "10.77.0.25";
+        QTest::newRow("a password past 16 characters") << password << "passwordInput" << "abcdefghijklmnopq" << false << "At most 16 characters" << "abcdefghijklmnop";
+        QTest::newRow("a password past 16 characters, pasted") << password << "passwordInput" << "abcdefghijklmnopq" << true << "At most 16 characters" << "abcdefghijklmnop";
+        QTest::newRow("a password character not taken") << password << "passwordInput" << "ab*c" << false << "That character is not taken" << "abc";
+    }
+    void droppedKeysAreTold()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(bool, pasted);
+        QFETCH(QString, words);
+        QFETCH(QString, text);
+        Bare b(document, "import \"qrc:/qml/settings\"\n");
+        QVERIFY(b.root);
+        QQuickItem* input = nullptr;
+        QTRY_VERIFY((input = b.item(field)) && input->isVisible());
+        clickItem(&b.window, input);
+        QTRY_VERIFY(input->hasActiveFocus());
+        b.key(Qt::Key_A, Qt::ControlModifier);
+        typeOrPaste(&b.window, typed, pasted);
+        QTRY_VERIFY(showsWords(b.window.contentItem(), words));
+        QCOMPARE(input->property("text").toString(), text);
+        saveScreenshot(&b.window, QStringLiteral("field_dropped_key_") + QTest::currentDataTag());
         QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
     }
 
@@ -558,7 +796,7 @@ private slots:
         QQuickItem* hint = findItem(b.window.contentItem(), QStringLiteral("deviceIdHint"));
         QVERIFY(hint && hint->isVisible());
         QCOMPARE(findItem(hint, QStringLiteral("deviceIdHintText"))->property("text").toString(),
-                 QStringLiteral("Allowed: 0 to 65535"));
+                 QString::fromUtf8("Allowed: 0 to 65535 — 65536 is not sent"));
         // Inside the window, under the field.
         const QRectF box = hint->mapRectToScene(QRectF(0, 0, hint->width(), hint->height()));
         QVERIFY(QRectF(0, 0, 600, 400).contains(box));

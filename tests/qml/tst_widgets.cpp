@@ -467,8 +467,8 @@ void TestWidgets::faderTextField()
     QTRY_COMPARE(law->property("percentValue").toDouble(), 50.0);
 
     // Every key of a number is taken, past the range too, with the range
-    // under the field; the limit passed is sent and shown until the
-    // processor's value comes (here it never does).
+    // and what becomes of the number under the field; the limit passed is
+    // sent and shown until the processor's value comes (here it never does).
     QObject* follow = field->findChild<QObject*>(QStringLiteral("followTimer"));
     QVERIFY(follow);
     const QStringList limits{QStringLiteral("-150"), QStringLiteral("-120"), QStringLiteral("7"), QStringLiteral("0")};
@@ -477,7 +477,8 @@ void TestWidgets::faderTextField()
         QCOMPARE(field->property("text").toString(), limits.at(i));
         QQuickItem* hint = h.item(QStringLiteral("sliderTextFieldHintText"));
         QVERIFY(hint && hint->isVisible());
-        QCOMPARE(hint->property("text").toString(), QStringLiteral("Allowed: -120 to 0"));
+        QCOMPARE(hint->property("text").toString(),
+                 QString::fromUtf8("Allowed: -120 to 0 — %1 is set to %2").arg(limits.at(i), limits.at(i + 1)));
         QTest::keyClick(&h.window, Qt::Key_Return);
         QCOMPARE(updates.count(), 2 + i / 2);
         QCOMPARE(updates.last().at(0).toString(), limits.at(i + 1));
@@ -627,8 +628,9 @@ void TestWidgets::dialogButtons()
     if (textField) {
         // The field has the keyboard as soon as it shows.
         QTRY_VERIFY(h.item(QStringLiteral("dialogTextField"))->hasActiveFocus());
-        typeText(&h.window, typed + QStringLiteral("1")); // the digit is refused
+        typeText(&h.window, typed + QStringLiteral("1")); // the digit is refused, and told
         QCOMPARE(dialog->property("userInput").toString(), typed);
+        QTRY_COMPARE(dialog->property("errorText").toString(), QString::fromUtf8("“1” is not taken"));
     }
     if (press == QLatin1String("ok"))
         h.click(h.item(QStringLiteral("dialogOkButton")));
@@ -638,8 +640,10 @@ void TestWidgets::dialogButtons()
         QTest::keyClick(&h.window, Qt::Key_Return);
 
     QCOMPARE(dialog->property("log").toStringList(), emitted);
+    // Text not taken keeps the error line; an answer clears it.
+    const QString kept = textField ? QString::fromUtf8("“1” is not taken") : QStringLiteral("previous error");
     QCOMPARE(dialog->property("errorText").toString(),
-             emitted.contains(QStringLiteral("noDataProvidedOnEnter")) ? QStringLiteral("previous error") : QString());
+             emitted.contains(QStringLiteral("noDataProvidedOnEnter")) ? kept : QString());
     // No button closes the dialog by itself.
     QVERIFY(dialog->isVisible());
     VERIFY_NO_WARNINGS(h);

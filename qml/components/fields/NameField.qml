@@ -1,8 +1,9 @@
 import QtQuick 2.12
+import "DroppedKey.js" as DroppedKey
 
 // A channel or speaker name field, up to maximumLength characters. Outside an
-// edit it shows the start of a long name; a key the length limit drops shows
-// the limit for a moment.
+// edit it shows the start of a long name; a key or paste the length limit or
+// the name rule drops is told for a moment.
 SVTextField {
     id: nameField
 
@@ -15,9 +16,7 @@ SVTextField {
     hint: "At most " + lengthLimit + " characters"
 
     Keys.onPressed: function(event) {
-        var typed = event.text.length > 0 && event.text.charCodeAt(0) >= 32 && event.text.charCodeAt(0) !== 127
-        var plain = (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)) === 0
-        if (typed && plain && nameField.length >= nameField.maximumLength && nameField.selectedText === "")
-            nameField.showHint()
+        DroppedKey.watch(nameField, event, event.matches(StandardKey.Paste), lengthLimit,
+                         function(words) { nameField.showHint(false, words) })
     }
 }

@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import QtQuick.Window 2.12
 import OutsidePress 1.0
+import TabEntry 1.0
 import "../../theme"
 import "NumberText.js" as NumberText
 
@@ -16,7 +17,9 @@ import "NumberText.js" as NumberText
 // text, the selection or the cursor. A number field reads "," as the point
 // and sends the number normalised and rounded to its decimals; every other
 // key is kept as typed, so text that is no number stays so and is never
-// sent. The hint under the field goes when the field loses the focus.
+// sent. The hint under the field goes when the field loses the focus; a
+// number cut to a limit is told then, clear of the field the focus went to.
+// Reached by Tab or Backtab, the field selects its text for typing over.
 TextInput {
     id: field
 
@@ -37,10 +40,11 @@ TextInput {
     // A number field: compared as numbers ("7" is "7.0") and sent only as a
     // number, whatever its range.
     property bool numeric: isFinite(minimum) || isFinite(maximum)
-    // A number is a sign where the minimum allows one, digits, and a point
-    // ("." or ",") where there are decimals. The range is the commit's
-    // business. Every key is kept as typed: a key that breaks the shape makes
-    // the text no number (keyHint shows while it is), never joins the digits
+    // A number is a sign where the minimum allows one ("+" anywhere), digits,
+    // and a point ("." or ",") where there are decimals, with spaces around.
+    // The range is the commit's business. Every key is kept as typed, and a
+    // number field has no length limit: a key that breaks the shape makes the
+    // text no number (the hint names it while it is), never joins the digits
     // around it into another number.
     readonly property bool signed: !(isFinite(minimum) && minimum >= 0)
     // Optional function(text) for text that may not be sent as it is (the
@@ -51,12 +55,14 @@ TextInput {
     // text of the wrong shape is.
     property var accepts: null
     readonly property bool sendable: acceptableInput && (!accepts || accepts(text))
-    // Shown while the typed number is past a limit more keys cannot undo or
-    // Enter kept a number the field refuses, and for a moment when the
-    // processor did not take a sent value.
+    // The range, shown for a moment when the processor did not take a sent
+    // value; with what becomes of the number while the typed number is past a
+    // limit more keys cannot undo or Enter kept a number the field refuses,
+    // and once an edit ends with a number cut to a limit.
     property string hint: isFinite(minimum) && isFinite(maximum)
                           ? "Allowed: " + minimum + " to " + maximum : ""
-    // Shown while a number field's text is no number.
+    // What a number field takes, shown after what it does not while its
+    // text is no number.
     property string keyHint: (decimals > 0 ? "Numbers only" : "Whole numbers only")
                              + (isFinite(minimum) && isFinite(maximum) ? ": " + minimum + " to " + maximum : "")
                              + (decimals > 0 ? ", " + decimals + (decimals > 1 ? " decimals" : " decimal") : "")
@@ -79,6 +85,9 @@ TextInput {
     property bool hintShown: false
     property string hintWords: hint
     property bool hintHeld: false
+    // The item that had the focus when the hint showed: the hint goes once
+    // another takes it.
+    property Item hintFocus: null
 
     // Emitted once per edit with the text to send (also when binding writes it).
     signal committed(string text)
@@ -123,6 +132,24 @@ TextInput {
         return numeric && !NumberText.typable(t, signed, decimals)
     }
 
+    // The hint for the edit's text t of a number field, "" when none is due:
+    // what no number takes, or what becomes of a number past a limit (done:
+    // the edit is over).
+    function wordsFor(t, done) {
+        if (noNumber(t))
+            return NumberText.notTaken(t, signed, decimals) + " is not taken. " + keyHint
+        var n = NumberText.normalise(t, decimals)
+        if (n === "")
+            return "\u201c" + t.trim() + "\u201d is no number. " + keyHint
+        var side = beyond(n)
+        if (side === 0)
+            return ""
+        var range = hint !== "" ? hint + " \u2014 " : ""
+        if (!clampToLimits)
+            return range + n + " is not sent"
+        return range + n + (done ? " was set to " : " is set to ") + (side < 0 ? minimum : maximum)
+    }
+
     // -1 when t is a number below the minimum, 1 above the maximum, else 0.
     function beyond(t) {
         var n = NumberText.toNumber(numeric ? NumberText.normalise(t, decimals) : t)
@@ -139,7 +166,7 @@ TextInput {
     // a number move it away from zero ("1" may still become "100").
     function pastForGood(t) {
         var side = beyond(t)
-        var negative = t.charAt(0) === "-"
+        var negative = /^[ \t\u00a0]*[-\u2212]/.test(t)
         return (side > 0 && !negative) || (side < 0 && negative)
     }
 
@@ -184,6 +211,9 @@ TextInput {
             send(t)
         else
             revert()
+        // A number cut to a limit is told.
+        if (numeric && typed !== "" && beyond(NumberText.normalise(typed, decimals)) !== 0)
+            showHint(false, wordsFor(typed, true))
     }
 
     // Enter: number text that cannot be sent (no number, or past a limit
@@ -191,7 +221,7 @@ TextInput {
     // other text ends the edit.
     function enter() {
         if (activeFocus && edited && numeric && text !== "" && resolve(text) === "")
-            showHint(true, beyond(text) !== 0 ? hint : keyHint)
+            showHint(true, wordsFor(text) || keyHint)
         else
             end()
     }
@@ -229,17 +259,37 @@ TextInput {
         return !!f && f !== field && f.cursorPosition !== undefined
     }
 
-    // Shows the hint (or other words) under the field: for a moment, or
-    // while held.
+    // Shows the hint (or other words) by the field: for a moment, or while
+    // held. It goes under the field, or above or beside it where that would
+    // cover the host's edge or the field that has the focus.
     function showHint(held, words) {
         words = words || hint
         if (words === "" || !popupHost)
             return
         hintWords = words
         hintHeld = !!held
-        var p = field.mapToItem(popupHost, 0, field.height)
-        hintBox.x = Math.max(0, Math.min(p.x, popupHost.width - hintBox.width))
-        hintBox.y = p.y + hintBox.height > popupHost.height ? p.y - field.height - hintBox.height : p.y
+        var f = field.mapToItem(popupHost, 0, 0, field.width, field.height)
+        var w = hintBox.width, h = hintBox.height, gap = Theme.dpX(4)
+        var x = Math.max(0, Math.min(f.x, popupHost.width - w))
+        var spots = [Qt.rect(x, f.y + f.height, w, h), Qt.rect(x, f.y - h, w, h),
+                     Qt.rect(f.x + f.width + gap, f.y, w, h), Qt.rect(f.x - w - gap, f.y, w, h)]
+        var focused = Window.activeFocusItem
+        var avoid = focused && focused !== field && focused.cursorPosition !== undefined
+                ? focused.mapToItem(popupHost, 0, 0, focused.width, focused.height) : null
+        var spot = null
+        for (var i = 0; i < spots.length && !spot; ++i) {
+            var r = spots[i]
+            var inside = r.x >= 0 && r.y >= 0 && r.x + r.width <= popupHost.width && r.y + r.height <= popupHost.height
+            var clear = !avoid || r.x >= avoid.x + avoid.width || r.x + r.width <= avoid.x
+                    || r.y >= avoid.y + avoid.height || r.y + r.height <= avoid.y
+            if (inside && clear)
+                spot = r
+        }
+        if (!spot)
+            spot = spots[f.y + f.height + h > popupHost.height ? 1 : 0]
+        hintBox.x = spot.x
+        hintBox.y = spot.y
+        hintFocus = focused
         hintShown = true
         if (held)
             hintTimer.stop()
@@ -253,18 +303,28 @@ TextInput {
         if (!activeFocus)
             show(value)
     }
-    Component.onCompleted: show(value)
+    Component.onCompleted: {
+        // A length limit would drop a key and send another number.
+        if (numeric)
+            maximumLength = 32767
+        show(value)
+    }
     onTextChanged: {
         if (settingText)
             return
+        // A pasted line break would not show: it shows as "\u21b5".
+        if (numeric && /[\r\n\u2028\u2029]/.test(text)) {
+            var at = cursorPosition
+            text = text.replace(/\r\n|[\r\n\u2028\u2029]/g, "\u21b5")
+            cursorPosition = Math.min(at, text.length)
+            return
+        }
         edited = true
         followTimer.stop()
         // No number, or past a limit for good: the hint stays while the text
         // does; a momentary hint stays for its moment.
-        if (activeFocus && noNumber(text))
-            showHint(true, keyHint)
-        else if (activeFocus && numeric && pastForGood(text))
-            showHint(true)
+        if (activeFocus && (noNumber(text) || (numeric && pastForGood(text))))
+            showHint(true, wordsFor(text))
         else if (hintHeld)
             hintShown = false
     }
@@ -277,8 +337,6 @@ TextInput {
         if (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
             return
         var from = selectionStart, to = selectionEnd
-        if (maximumLength > 0 && text.length - (to - from) + 1 > maximumLength)
-            return
         event.accepted = true
         remove(from, to)
         insert(from, ".")
@@ -291,10 +349,15 @@ TextInput {
         hintShown = false
         finish()
     }
-    // A later hint (a write not taken) goes once the person moves on.
+    // A later hint (a cut told, a write not taken) goes once the person
+    // moves on.
     Window.onActiveFocusItemChanged: {
-        if (hintShown && !activeFocus)
+        if (hintShown && !activeFocus && Window.activeFocusItem !== hintFocus)
             hintShown = false
+    }
+    TabEntry {
+        item: field
+        onEntered: field.selectAll()
     }
 
     selectByMouse: true
