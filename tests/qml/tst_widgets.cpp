@@ -206,6 +206,8 @@ private slots:
     void dialogButtons();
     void dialogButtonLabels_data();
     void dialogButtonLabels();
+    void dialogEscape_data();
+    void dialogEscape();
 
     void comboShowsOnlyTheOwnersIndex();
     void comboListPlacementAndClosing();
@@ -676,6 +678,54 @@ void TestWidgets::dialogButtonLabels()
     QCOMPARE(label("dialogOkButton"), left);
     QCOMPARE(label("dialogCancelButton"), right);
     saveScreenshot(&h.window, QStringLiteral("dialog-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+}
+
+// Escape answers as the button that declines; a dialog that only informs
+// takes it as its OK, and a lone action is never taken by it.
+void TestWidgets::dialogEscape_data()
+{
+    QTest::addColumn<QString>("switches");
+    QTest::addColumn<QStringList>("emitted");
+    const QStringList accepted{"okButtonPressed", "yesButtonPressed"};
+    const QStringList declined{"cancelButtonPressed", "noButtonPressed"};
+    QTest::newRow("OK alone") << "showOK" << accepted;
+    QTest::newRow("OK with the warning image") << "showOK showWarningImage" << accepted;
+    QTest::newRow("OK and Cancel") << "showOK showCancel" << declined;
+    QTest::newRow("Yes and No") << "showYes showNo" << declined;
+    QTest::newRow("Continue alone") << "showContinue" << QStringList();
+    QTest::newRow("Yes alone") << "showYes" << QStringList();
+    QTest::newRow("OK with a text field") << "showOK showTextField" << QStringList();
+    QTest::newRow("no button") << "showLoadingAnimation" << QStringList();
+}
+
+void TestWidgets::dialogEscape()
+{
+    QFETCH(QString, switches);
+    QFETCH(QStringList, emitted);
+    Harness h(R"(
+        CustomDialog {
+            objectName: "dialog"
+            property var log: []
+            onOkButtonPressed: log.push("okButtonPressed")
+            onYesButtonPressed: log.push("yesButtonPressed")
+            onCancelButtonPressed: log.push("cancelButtonPressed")
+            onNoButtonPressed: log.push("noButtonPressed")
+            onNoDataProvidedOnEnter: log.push("noDataProvidedOnEnter")
+        }
+    )");
+    VERIFY_HARNESS(h);
+    QQuickItem* dialog = h.item(QStringLiteral("dialog"));
+    for (const QString& name : switches.split(QLatin1Char(' ')))
+        dialog->setProperty(qPrintable(name), true);
+    call(dialog, "show");
+    QTRY_VERIFY(dialog->isVisible());
+    QTest::keyClick(&h.window, Qt::Key_Escape);
+    QCOMPARE(dialog->property("log").toStringList(), emitted);
+    // Hidden, it takes Escape no more.
+    call(dialog, "forceClose");
+    QTest::keyClick(&h.window, Qt::Key_Escape);
+    QCOMPARE(dialog->property("log").toStringList(), emitted);
+    VERIFY_NO_WARNINGS(h);
 }
 
 void TestWidgets::comboShowsOnlyTheOwnersIndex()
