@@ -435,6 +435,11 @@ Item {
         function onSessionEnded() {
             svCurrConfig.reset()
             rootQML.unLoadAutoEq()
+            // The updaters' reset at a session's end says nothing: an update
+            // the person waits for has ended with it (the notice of a loss
+            // names a download).
+            if (rootQML.checkAppUpdate)
+                rootQML.closeAppUpdate()
         }
         function onCurrPresetName(name) { rootQML.currentProfileRecalled() }
         function onCurrSceneId(id) { rootQML.currentSceneIndex(id) }

@@ -310,6 +310,55 @@ private slots:
         QCOMPARE(shell->screenId(), 4);
     }
 
+    // The network lost while the application update accepted at start
+    // downloads: the session's end resets the updater without a word, and
+    // the full-window download goes with it; the notice of the loss names
+    // the download.
+    void startupApplicationDownloadEndsWithTheNetwork()
+    {
+        HttpServerFixture http;
+        QVERIFY(http.listen());
+        Persistency().setValue(UPDATE_HOST, http.hostAndPort());
+        http.serve(QStringLiteral("/velmor-sorellan24-update-test/updateSorellan.xml"),
+                   QStringLiteral("<Config><Brand Name=\"Velmor\"><Family Name=\"Tessaline\">"
+                                  "<Product Name=\"Sorellan24\" ProductID=\"0x2\"><Revisions>"
+                                  "<Revision Version=\"1.2.14\" Platform=\"Mac\" ReleaseNote=\"Faster.\" "
+                                  "ImageUrl=\"%1\"/></Revisions></Product></Family></Brand></Config>")
+                       .arg(http.url("/installer.dmg"))
+                       .toUtf8());
+        http.serve(QStringLiteral("/installer.dmg"), QByteArray(50000, 'd'), HttpServerFixture::Mode::Stall);
+        ApplicationUpdater* app = ApplicationUpdater::instance();
+        app->clearCache();
+        Persistency().setValue(CHECK_APP_UPDATES_ONSTART, true);
+        shell->root()->setProperty("platform", QStringLiteral("osx"));
+        shell->root()->setProperty("initialLaunch", true);
+        shell->call("startupUpdateCheck");
+        QQuickItem* offer = shell->item("updateOfferDialog");
+        QTRY_VERIFY(offer->isVisible());
+        clickItem(shell->view.get(), findItem(offer, "dialogOkButton"));
+        QTRY_VERIFY(shell->item("updateProgressArea")->isVisible());
+        QVERIFY(dialogVisible("appUpdateRect"));
+
+        // With the session's end, not only when the rebuilt discovery page's
+        // first scan finds no device.
+        QMetaObject::invokeMethod(ClientConnectionWatchDog::instance(), "connectionLost");
+        QVERIFY(!dialogVisible("appUpdateRect"));
+        QVERIFY(!app->downloadInProgress());
+        QQuickItem* notice = nullptr;
+        QTRY_VERIFY((notice = shell->currentPage(QStringLiteral("page_1"))) != nullptr
+                    && (notice = notice->findChild<QQuickItem*>("notificationDialog")) != nullptr
+                    && notice->isVisible());
+        QCOMPARE(notice->property("messageText").toString(),
+                 QStringLiteral("No network available. Please check your network settings.\n"
+                                "Application Download was interrupted."));
+        QTest::keyClick(shell->view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!notice->isVisible());
+        Persistency().setValue(CHECK_APP_UPDATES_ONSTART, false);
+        shell->root()->setProperty("platform", QStringLiteral("linux"));
+        app->resetAll();
+        app->clearCache();
+    }
+
     void droppedConnectionReturnsToDiscovery()
     {
         enter(2);
