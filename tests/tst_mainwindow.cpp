@@ -19,6 +19,23 @@ void runIp(const QStringList& args)
 {
     QCOMPARE(QProcess::execute(QStringLiteral("ip"), args), 0);
 }
+
+// A newer Mac installer on a local update server that "Update/Host" names.
+bool serveInstaller(HttpServerFixture& http, HttpServerFixture::Mode mode)
+{
+    if (!http.listen())
+        return false;
+    Persistency().setValue(UPDATE_HOST, http.hostAndPort());
+    http.serve(QStringLiteral("/velmor-sorellan24-update-test/updateSorellan.xml"),
+               QStringLiteral("<Config><Brand Name=\"Velmor\"><Family Name=\"Tessaline\">"
+                              "<Product Name=\"Sorellan24\" ProductID=\"0x2\"><Revisions>"
+                              "<Revision Version=\"1.2.14\" Platform=\"Mac\" ReleaseNote=\"Faster.\" "
+                              "ImageUrl=\"%1\"/></Revisions></Product></Family></Brand></Config>")
+                   .arg(http.url("/installer.dmg"))
+                   .toUtf8());
+    http.serve(QStringLiteral("/installer.dmg"), QByteArray(50000, 'd'), mode);
+    return true;
+}
 }
 
 // The main window against the simulated processor: connection flow, navigation,
@@ -213,16 +230,7 @@ private slots:
     {
         QFETCH(QString, platform);
         HttpServerFixture http;
-        QVERIFY(http.listen());
-        Persistency().setValue(UPDATE_HOST, http.hostAndPort());
-        http.serve(QStringLiteral("/velmor-sorellan24-update-test/updateSorellan.xml"),
-                   QStringLiteral("<Config><Brand Name=\"Velmor\"><Family Name=\"Tessaline\">"
-                                  "<Product Name=\"Sorellan24\" ProductID=\"0x2\"><Revisions>"
-                                  "<Revision Version=\"1.2.14\" Platform=\"Mac\" ReleaseNote=\"Faster.\" "
-                                  "ImageUrl=\"%1\"/></Revisions></Product></Family></Brand></Config>")
-                       .arg(http.url("/installer.dmg"))
-                       .toUtf8());
-        http.serve(QStringLiteral("/installer.dmg"), QByteArray(50000, 'd'));
+        QVERIFY(serveInstaller(http, HttpServerFixture::Mode::Normal));
         ApplicationUpdater* app = ApplicationUpdater::instance();
         app->clearCache();
         int opened = 0;
@@ -317,16 +325,7 @@ private slots:
     void startupApplicationDownloadEndsWithTheNetwork()
     {
         HttpServerFixture http;
-        QVERIFY(http.listen());
-        Persistency().setValue(UPDATE_HOST, http.hostAndPort());
-        http.serve(QStringLiteral("/velmor-sorellan24-update-test/updateSorellan.xml"),
-                   QStringLiteral("<Config><Brand Name=\"Velmor\"><Family Name=\"Tessaline\">"
-                                  "<Product Name=\"Sorellan24\" ProductID=\"0x2\"><Revisions>"
-                                  "<Revision Version=\"1.2.14\" Platform=\"Mac\" ReleaseNote=\"Faster.\" "
-                                  "ImageUrl=\"%1\"/></Revisions></Product></Family></Brand></Config>")
-                       .arg(http.url("/installer.dmg"))
-                       .toUtf8());
-        http.serve(QStringLiteral("/installer.dmg"), QByteArray(50000, 'd'), HttpServerFixture::Mode::Stall);
+        QVERIFY(serveInstaller(http, HttpServerFixture::Mode::Stall));
         ApplicationUpdater* app = ApplicationUpdater::instance();
         app->clearCache();
         Persistency().setValue(CHECK_APP_UPDATES_ONSTART, true);
@@ -345,9 +344,7 @@ private slots:
         QVERIFY(!dialogVisible("appUpdateRect"));
         QVERIFY(!app->downloadInProgress());
         QQuickItem* notice = nullptr;
-        QTRY_VERIFY((notice = shell->currentPage(QStringLiteral("page_1"))) != nullptr
-                    && (notice = notice->findChild<QQuickItem*>("notificationDialog")) != nullptr
-                    && notice->isVisible());
+        QTRY_VERIFY((notice = shell->discoveryNotice()) != nullptr);
         QCOMPARE(notice->property("messageText").toString(),
                  QStringLiteral("No network available. Please check your network settings.\n"
                                 "Application Download was interrupted."));

@@ -132,6 +132,33 @@ private:
     // The failures a case provokes are logged as warnings; they are expected.
     static void forgetExpectedWarnings() { (void)QtWarnings::none(); }
 
+    // A local image loaded from "Local Firmware Update" onto an FTP server
+    // that takes it slowly, until the server has its STOR command.
+    void startSlowLocalLoad(const QString& name, const QByteArray& image)
+    {
+        const QString file = local.filePath(name);
+        writeFile(file, image);
+        QQuickItem* strip = pageItem("firmwareUpdaterStrip");
+        QQmlExpression pick(qmlContext(strip), strip,
+                            QStringLiteral("chooseFile = function() { return \"%1\" }")
+                                .arg(QUrl::fromLocalFile(file).toString()));
+        pick.evaluate();
+        QVERIFY(!pick.hasError());
+        QVERIFY(ftp->reset());
+        QVERIFY(ftp->command("slow STOR"));
+        click("fwLocalButton");
+        QTRY_VERIFY(!ftp->commands("STOR").isEmpty());
+    }
+
+    // Escape, where the keyboard is (a file dialog of an earlier case may
+    // have taken it from the window).
+    void pressEscape()
+    {
+        shell->view->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(shell->view.get()));
+        QTest::keyClick(shell->view.get(), Qt::Key_Escape);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -281,30 +308,13 @@ private slots:
         QVERIFY(!offer->isVisible());
     }
 
-    // The firmware strip picks this file when "Local Firmware Update" is pressed.
-    void pickLocalFile(const QString& file)
-    {
-        QQuickItem* strip = pageItem("firmwareUpdaterStrip");
-        QQmlExpression pick(qmlContext(strip), strip,
-                            QStringLiteral("chooseFile = function() { return \"%1\" }")
-                                .arg(QUrl::fromLocalFile(file).toString()));
-        pick.evaluate();
-        QVERIFY(!pick.hasError());
-    }
-
     // A file picked on disk goes to the processor as it is. The page is
     // locked meanwhile, as for the cached image: its end is told here. The
     // success only informs, so Escape acts as its OK.
     void localFileLoaded()
     {
-        const QString file = local.filePath(QStringLiteral("my image.tar"));
-        writeFile(file, bytes(70000, 9));
-        pickLocalFile(file);
-        QVERIFY(ftp->reset());
-        QVERIFY(ftp->command("slow STOR"));
-        click("fwLocalButton");
+        startSlowLocalLoad(QStringLiteral("my image.tar"), bytes(70000, 9));
         QTRY_VERIFY(shown("fwWarning"));
-        QTRY_VERIFY(!ftp->commands("STOR").isEmpty());
         QVERIFY(!page->property("menuEnabled").toBool());
         // The menu does not open.
         QMetaObject::invokeMethod(pageItem("toolBar"), "showMenuPressed");
@@ -315,7 +325,7 @@ private slots:
         QVERIFY(!shown("fwWarning"));
         QCOMPARE(ftp->read(QStringLiteral("updCorvaneTar")), bytes(70000, 9));
         QVERIFY(ftp->command("clear"));
-        QTest::keyClick(shell->view.get(), Qt::Key_Escape);
+        pressEscape();
         QVERIFY(waitForLine(*sim, ShutdownSet));
         QTRY_COMPARE(shell->screenId(), 1);
     }
@@ -324,21 +334,13 @@ private slots:
     // image is taken off the processor, and the notice of the loss names it.
     void processorLostDuringFirmwareLoad()
     {
-        const QString file = local.filePath(QStringLiteral("long image.tar"));
-        writeFile(file, bytes(400000, 4));
-        pickLocalFile(file);
-        QVERIFY(ftp->reset());
-        QVERIFY(ftp->command("slow STOR"));
-        click("fwLocalButton");
-        QTRY_VERIFY(!ftp->commands("STOR").isEmpty());
+        startSlowLocalLoad(QStringLiteral("long image.tar"), bytes(400000, 4));
         QTRY_VERIFY(QFileInfo(ftp->path(QStringLiteral("updCorvaneTar"))).size() > 0);
 
         sim->dropConnections();
         QTRY_COMPARE(shell->screenId(), 1);
         QQuickItem* notice = nullptr;
-        QTRY_VERIFY((notice = shell->currentPage(QStringLiteral("page_1"))) != nullptr
-                    && (notice = notice->findChild<QQuickItem*>("notificationDialog")) != nullptr
-                    && notice->isVisible());
+        QTRY_VERIFY((notice = shell->discoveryNotice()) != nullptr);
         QCOMPARE(notice->property("messageText").toString(),
                  QStringLiteral("Connection to Sorellan was lost!\nFirmware Uploading to %1 was interrupted.")
                      .arg(DeviceAddress));
@@ -346,7 +348,7 @@ private slots:
         QTRY_VERIFY(!QFile::exists(ftp->path(QStringLiteral("updCorvaneTar"))));
         QVERIFY(!Controller::instance()->firmwareLoader()->loading());
         QVERIFY(ftp->command("clear"));
-        QTest::keyClick(shell->view.get(), Qt::Key_Escape);
+        pressEscape();
         QTRY_VERIFY(!notice->isVisible());
         forgetExpectedWarnings();
     }
@@ -496,17 +498,11 @@ private slots:
         sim->dropConnections();
         QTRY_COMPARE(shell->screenId(), 1);
         QQuickItem* notice = nullptr;
-        QTRY_VERIFY((notice = shell->currentPage(QStringLiteral("page_1"))) != nullptr
-                    && (notice = notice->findChild<QQuickItem*>("notificationDialog")) != nullptr
-                    && notice->isVisible());
+        QTRY_VERIFY((notice = shell->discoveryNotice()) != nullptr);
         QCOMPARE(notice->property("messageText").toString(), "Connection to Sorellan was lost!\n" + named);
         QVERIFY(!FirmwareUpdater::instance()->downloadInProgress());
         QVERIFY(!ApplicationUpdater::instance()->downloadInProgress());
-        // Escape reaches the window that has the keyboard (a file dialog of
-        // an earlier case may have taken it).
-        shell->view->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(shell->view.get()));
-        QTest::keyClick(shell->view.get(), Qt::Key_Escape);
+        pressEscape();
         QTRY_VERIFY(!notice->isVisible());
         forgetExpectedWarnings();
     }
@@ -634,9 +630,7 @@ private slots:
         QVERIFY(!QFile::exists(local.filePath(QStringLiteral("lost.back"))));
         // The page and its progress are gone: the notice of the loss says it.
         QQuickItem* notice = nullptr;
-        QTRY_VERIFY((notice = shell->currentPage(QStringLiteral("page_1"))) != nullptr
-                    && (notice = notice->findChild<QQuickItem*>("notificationDialog")) != nullptr
-                    && notice->isVisible());
+        QTRY_VERIFY((notice = shell->discoveryNotice()) != nullptr);
         QCOMPARE(notice->property("messageText").toString(),
                  QStringLiteral("Connection to Sorellan was lost!\nDevice Backup was interrupted."));
 

@@ -122,6 +122,22 @@ const QByteArray MasterFader = R"(
 )";
 const QSize FaderWindow(400, 1040);
 
+// A dialog named "dialog" that logs the signals its buttons and keys emit in
+// its `log`, with the given further settings.
+QByteArray LoggingDialog(const QByteArray& settings = QByteArray())
+{
+    return R"(
+        CustomDialog {
+            objectName: "dialog"
+            property var log: []
+            onOkButtonPressed: log.push("okButtonPressed")
+            onYesButtonPressed: log.push("yesButtonPressed")
+            onCancelButtonPressed: log.push("cancelButtonPressed")
+            onNoButtonPressed: log.push("noButtonPressed")
+            onNoDataProvidedOnEnter: log.push("noDataProvidedOnEnter"))"
+           + settings + "\n        }\n";
+}
+
 int faderY(double percent)
 {
     return qRound(10 + (100 - percent) * 10);
@@ -607,21 +623,11 @@ void TestWidgets::dialogButtons()
     QFETCH(QString, typed);
     QFETCH(QString, press);
     QFETCH(QStringList, emitted);
-    Harness h(R"(
-        CustomDialog {
-            objectName: "dialog"
-            property var log: []
+    Harness h(LoggingDialog(R"(
             showOK: true
             showCancel: true
             errorText: "previous error"
-            textFieldValidator: RegExpValidator { regExp: /[a-z]{3,}/ }
-            onOkButtonPressed: log.push("okButtonPressed")
-            onYesButtonPressed: log.push("yesButtonPressed")
-            onCancelButtonPressed: log.push("cancelButtonPressed")
-            onNoButtonPressed: log.push("noButtonPressed")
-            onNoDataProvidedOnEnter: log.push("noDataProvidedOnEnter")
-        }
-    )");
+            textFieldValidator: RegExpValidator { regExp: /[a-z]{3,}/ })"));
     VERIFY_HARNESS(h);
     QQuickItem* dialog = h.item(QStringLiteral("dialog"));
     dialog->setProperty("showTextField", textField);
@@ -702,17 +708,7 @@ void TestWidgets::dialogEscape()
 {
     QFETCH(QString, switches);
     QFETCH(QStringList, emitted);
-    Harness h(R"(
-        CustomDialog {
-            objectName: "dialog"
-            property var log: []
-            onOkButtonPressed: log.push("okButtonPressed")
-            onYesButtonPressed: log.push("yesButtonPressed")
-            onCancelButtonPressed: log.push("cancelButtonPressed")
-            onNoButtonPressed: log.push("noButtonPressed")
-            onNoDataProvidedOnEnter: log.push("noDataProvidedOnEnter")
-        }
-    )");
+    Harness h(LoggingDialog());
     VERIFY_HARNESS(h);
     QQuickItem* dialog = h.item(QStringLiteral("dialog"));
     for (const QString& name : switches.split(QLatin1Char(' ')))
