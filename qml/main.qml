@@ -74,6 +74,10 @@ Item {
         }
         console.log("viewTransition start: " + page.name + " " + Qt.formatTime(new Date(), "hh:mm:ss.zzz"))
         var samePage = cvViewLoader.screenId === id && cvViewLoader.status === Loader.Ready
+        // A page that shows its own progress (appBusyState) takes the flag
+        // with it: "Device busy ..." is not held back for a page gone.
+        if (!samePage)
+            appBusyState = 0
         cvViewLoader.screenId = id
         cvViewLoader.screenName = page.name
         if (id === ScreenIds.deviceDiscovery && role > 0)
@@ -158,7 +162,11 @@ Item {
             autoEqLoader.source = "./autoeq/AutoEqStart.qml"
     }
 
-    function unLoadAutoEq() { autoEqLoader.source = "" }
+    function unLoadAutoEq() {
+        if (autoEqLoader.source.toString() !== "")
+            appBusyState = 0
+        autoEqLoader.source = ""
+    }
 
     function closeAppUpdate() {
         appUpdateRect.visible = false

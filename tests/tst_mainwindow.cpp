@@ -423,6 +423,18 @@ private slots:
         QVERIFY(!dialogVisible("devBusy"));
         sim->setValue(R"(\\this\Node\SV\DeviceBusy)", "0");
         QTRY_COMPARE(rootProperty("appBusyState").toInt(), 0);
+
+        // A page that said it shows its own progress is left before the
+        // processor was ever busy: the next busy time is shown again.
+        shell->root()->setProperty("appBusyState", 1);
+        shell->call("viewTransition", {4});
+        QTRY_COMPARE(shell->screenId(), 4);
+        QTRY_VERIFY(!dialogVisible("bgLoading"));
+        sim->setValue(R"(\\this\Node\SV\DeviceBusy)", "1");
+        QTRY_VERIFY(dialogVisible("devBusy"));
+        sim->setValue(R"(\\this\Node\SV\DeviceBusy)", "0");
+        QTRY_VERIFY(busy->property("closeOnTimerExpire").toBool());
+        QVERIFY(fireCloseTimer(busy, 1000));
     }
 
     void muteAllFollowsTheProcessor()
