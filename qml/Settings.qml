@@ -47,8 +47,6 @@ PageShell {
         }
     }
 
-    onMenuEnabledChanged: rootQML.masterControlVisibility(menuEnabled)
-
     SVController {
         id: shutdown
         svPath: "\\this\\Node\\SV\\Shutdown\\$"

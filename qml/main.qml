@@ -98,10 +98,13 @@ Item {
 
     function masterControlVisibility(status) {
         var id = cvViewLoader.screenId
+        // A page that locks its navigation (menuEnabled) keeps the panel
+        // hidden until it unlocks, whatever box closes meanwhile.
+        var page = cvViewLoader.item
         if (id === ScreenIds.deviceDiscovery || id === ScreenIds.controls || id === ScreenIds.initialSetup)
             masterPanel.visible = false
         else
-            masterPanel.visible = status
+            masterPanel.visible = status && !(page && page.menuEnabled === false)
         if (!masterPanel.visible)
             masterPanel.expanded = false
     }

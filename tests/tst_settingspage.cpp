@@ -377,6 +377,17 @@ private slots:
         click("fwButton");
         QTRY_VERIFY(shown("fwCancel"));
         saveScreenshot(shell->view.get(), "settings_downloading");
+        // The lock hides the master panel; a busy time of the processor
+        // meanwhile does not bring it back.
+        QQuickItem* panel = shell->item("masterPanel");
+        QVERIFY(!panel->isVisible());
+        QQuickItem* busy = shell->item("devBusy");
+        sim->setValue(QStringLiteral(R"(\\this\Node\SV\DeviceBusy)"), QStringLiteral("1"));
+        QTRY_VERIFY(busy->isVisible());
+        sim->setValue(QStringLiteral(R"(\\this\Node\SV\DeviceBusy)"), QStringLiteral("0"));
+        QTRY_VERIFY(busy->property("closeOnTimerExpire").toBool());
+        QVERIFY(fireCloseTimer(busy, 1000));
+        QVERIFY(!panel->isVisible());
         click("fwCancel");
         QTRY_COMPARE(buttonText("firmware"), QStringLiteral("Check for Updates"));
         QTRY_VERIFY(shown("fwButton"));
@@ -384,6 +395,7 @@ private slots:
         QTest::qWait(300);
         QVERIFY(!dialogShown());
         QVERIFY(page->property("menuEnabled").toBool());
+        QVERIFY(panel->isVisible());
         forgetExpectedWarnings();
     }
 
