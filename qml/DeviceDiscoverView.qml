@@ -92,10 +92,16 @@ Rectangle {
                                false, false, true)
     }
 
-    // A lost connection's notice, with the controller firmware transfers it interrupted.
+    // A lost connection's notice, with what it interrupted on the processor
+    // and the controller firmware transfers.
     function lostNotice(text) {
-        var interrupted = desktopController.takeInterruptionNotice()
-        return interrupted === "" ? text : text + "\n" + interrupted
+        var lines = [text]
+        var interrupted = [ctrl.takeInterruptionNotice(), desktopController.takeInterruptionNotice()]
+        for (var i = 0; i < interrupted.length; ++i) {
+            if (interrupted[i] !== "")
+                lines.push(interrupted[i])
+        }
+        return lines.join("\n")
     }
 
     function showDialogBoxWith(nickname, title, message, showOK, showCancel, showTextField, showLoadingAnimation,

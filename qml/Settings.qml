@@ -15,8 +15,9 @@ PageShell {
     title: "Settings"
     helpPicture: "settings_new_help.png"
     closesWaitDialog: true
-    // A firmware download or the load of the cached image locks the page.
-    menuEnabled: !firmwareStrip.locked
+    // A download, or a firmware load onto the processor, locks the page: its
+    // end is told here.
+    menuEnabled: !firmwareStrip.locked && !applicationStrip.downloading
 
     readonly property alias messageDialog: dialog
 
@@ -46,8 +47,6 @@ PageShell {
         }
     }
 
-    onMenuEnabledChanged: rootQML.masterControlVisibility(menuEnabled)
-
     SVController {
         id: shutdown
         svPath: "\\this\\Node\\SV\\Shutdown\\$"
@@ -67,7 +66,7 @@ PageShell {
             store: Persistency
             height: strips.share * 0.2
             host: page
-            enabled: page.menuEnabled
+            enabled: !firmwareStrip.locked
         }
         FirmwareUpdaterStrip {
             id: firmwareStrip
@@ -75,6 +74,7 @@ PageShell {
             store: Persistency
             height: strips.share * 0.35
             host: page
+            enabled: !applicationStrip.downloading
         }
         PasswordStrip {
             width: parent.width

@@ -74,6 +74,10 @@ Item {
         }
         console.log("viewTransition start: " + page.name + " " + Qt.formatTime(new Date(), "hh:mm:ss.zzz"))
         var samePage = cvViewLoader.screenId === id && cvViewLoader.status === Loader.Ready
+        // A page that shows its own progress (appBusyState) takes the flag
+        // with it: "Device busy ..." is not held back for a page gone.
+        if (!samePage)
+            appBusyState = 0
         cvViewLoader.screenId = id
         cvViewLoader.screenName = page.name
         if (id === ScreenIds.deviceDiscovery && role > 0)
@@ -94,10 +98,13 @@ Item {
 
     function masterControlVisibility(status) {
         var id = cvViewLoader.screenId
+        // A page that locks its navigation (menuEnabled) keeps the panel
+        // hidden until it unlocks, whatever box closes meanwhile.
+        var page = cvViewLoader.item
         if (id === ScreenIds.deviceDiscovery || id === ScreenIds.controls || id === ScreenIds.initialSetup)
             masterPanel.visible = false
         else
-            masterPanel.visible = status
+            masterPanel.visible = status && !(page && page.menuEnabled === false)
         if (!masterPanel.visible)
             masterPanel.expanded = false
     }
@@ -158,7 +165,11 @@ Item {
             autoEqLoader.source = "./autoeq/AutoEqStart.qml"
     }
 
-    function unLoadAutoEq() { autoEqLoader.source = "" }
+    function unLoadAutoEq() {
+        if (autoEqLoader.source.toString() !== "")
+            appBusyState = 0
+        autoEqLoader.source = ""
+    }
 
     function closeAppUpdate() {
         appUpdateRect.visible = false
@@ -467,6 +478,11 @@ Item {
         function onSessionEnded() {
             svCurrConfig.reset()
             rootQML.unLoadAutoEq()
+            // The updaters' reset at a session's end says nothing: an update
+            // the person waits for has ended with it (the notice of a loss
+            // names a download).
+            if (rootQML.checkAppUpdate)
+                rootQML.closeAppUpdate()
         }
         function onCurrPresetName(name) { rootQML.currentProfileRecalled() }
         function onCurrSceneId(id) { rootQML.currentSceneIndex(id) }

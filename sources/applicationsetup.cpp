@@ -120,6 +120,7 @@ DesktopControllerListModel* setupEngine(QQuickView& view, Persistency& settings)
     registerQmlTypes();
 
     context->setContextProperty(QStringLiteral("deviceBackup"), ctrl->deviceBackup());
+    context->setContextProperty(QStringLiteral("firmwareLoader"), ctrl->firmwareLoader());
     context->setContextProperty(QStringLiteral("remoteConnectionWatchdog"), RemoteConnectionWatchDog::instance());
     context->setContextProperty(QStringLiteral("clientConnectionWatchdog"), ClientConnectionWatchDog::instance());
     context->setContextProperty(QStringLiteral("applicationUpdater"), ApplicationUpdater::instance());

@@ -15,6 +15,8 @@
 
 #include <QDebug>
 
+#include <utility>
+
 Controller* Controller::instance()
 {
     return Singleton<Controller>::instance();
@@ -109,7 +111,32 @@ void Controller::clearPreviousHistory()
     // Nothing may stay bound to the previous processor's node address or level.
     setNodeAddress(QString());
     setEstSPLMeter(QString());
+    // What a person started ends with the session (the updaters are reset
+    // on sessionEnded), told in the notice of its loss.
+    if (m_deviceBackup.operation() == DeviceBackup::BackingUp)
+        m_interruptions << QStringLiteral("Device Backup was interrupted.");
+    else if (m_deviceBackup.operation() == DeviceBackup::Restoring)
+        m_interruptions << QStringLiteral("Device Restore was interrupted.");
+    const QString load = m_firmwareLoader.endSession();
+    if (!load.isEmpty())
+        m_interruptions << load;
+    const std::pair<UpdateEngine*, QString> downloads[] = {
+        { FirmwareUpdater::instance(), QStringLiteral("Firmware Download was interrupted.") },
+        { DCFirmwareUpdater::instance(), QStringLiteral("Controller Firmware Download was interrupted.") },
+        { ApplicationUpdater::instance(), QStringLiteral("Application Download was interrupted.") },
+    };
+    for (const auto& [engine, text] : downloads) {
+        if (engine->downloadInProgress())
+            m_interruptions << text;
+    }
     emit sessionEnded();
+}
+
+QString Controller::takeInterruptionNotice()
+{
+    const QString notice = m_interruptions.join(QLatin1Char('\n'));
+    m_interruptions.clear();
+    return notice;
 }
 
 void Controller::clearSceneAndPreset()

@@ -4,12 +4,14 @@
 #include "base/singleton.h"
 #include "clipboard.h"
 #include "controller/devicebackup.h"
+#include "fwupdate/fwupdateuploader.h"
 #include "model/scenemove.h"
 #include "model/slotnamemodel.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class BaseController;
 class LED;
@@ -60,6 +62,8 @@ public:
 
     ClipBoard* clipboard() { return &m_clipboard; }
     DeviceBackup* deviceBackup() { return &m_deviceBackup; }
+    // The processor firmware load; it outlives the Settings page that starts it.
+    FwUpdateUploader* firmwareLoader() { return &m_firmwareLoader; }
     // The names of the 30 scenes and of the 30 presets, and the scene move,
     // shared by the pages.
     SlotNameModel* sceneNames() { return &m_sceneNames; }
@@ -78,6 +82,10 @@ public:
     // Constant-time comparison with the master password read from the processor;
     // false while none has been read.
     Q_INVOKABLE bool checkMasterPassword(const QString& typed) const;
+    // What the end of the last session interrupted (a backup, a restore, a
+    // firmware load, a download), one line each, for the notice of its loss;
+    // emptied.
+    Q_INVOKABLE QString takeInterruptionNotice();
 
     // Clears the session's values and emits sessionEnded().
     void clearPreviousHistory();
@@ -162,6 +170,8 @@ private:
     BaseController* m_presetNameReader = nullptr; // 14
     BaseController* m_sceneNameReader = nullptr; // 15
     DeviceBackup m_deviceBackup;
+    FwUpdateUploader m_firmwareLoader;
+    QStringList m_interruptions;
     SlotNameModel m_sceneNames{CURRENT_SCENE_NAME_SV_PATH};
     SlotNameModel m_presetNames{PRESET_SV_PATH_FORMAT};
     SceneMove m_sceneMove;

@@ -38,7 +38,8 @@ void registerQmlTypes()
                                                 QStringLiteral("use the context property firmwareUpdater"));
     qmlRegisterUncreatableType<DCFirmwareUpdater>("DCFirmwareUpdater", 1, 0, "DCFirmwareUpdater",
                                                   QStringLiteral("use the context property dcfirmwareUpdater"));
-    qmlRegisterType<FwUpdateUploader>("FwUpdateUploader", 1, 0, "FwUpdateUploader");
+    qmlRegisterUncreatableType<FwUpdateUploader>("FwUpdateUploader", 1, 0, "FwUpdateUploader",
+                                                 QStringLiteral("use the context property firmwareLoader"));
     qmlRegisterType<DeviceDiscoveredListModel>("DeviceDiscoveredListModel", 1, 0, "DeviceDiscoveredListModel");
     qmlRegisterType<OutputSetupModel>("OutputSetupModel", 1, 0, "OutputSetupModel");
     qmlRegisterType<InputSetupModel>("InputSetupModel", 1, 0, "InputSetupModel");

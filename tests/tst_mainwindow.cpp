@@ -19,6 +19,23 @@ void runIp(const QStringList& args)
 {
     QCOMPARE(QProcess::execute(QStringLiteral("ip"), args), 0);
 }
+
+// A newer Mac installer on a local update server that "Update/Host" names.
+bool serveInstaller(HttpServerFixture& http, HttpServerFixture::Mode mode)
+{
+    if (!http.listen())
+        return false;
+    Persistency().setValue(UPDATE_HOST, http.hostAndPort());
+    http.serve(QStringLiteral("/velmor-sorellan24-update-test/updateSorellan.xml"),
+               QStringLiteral("<Config><Brand Name=\"Velmor\"><Family Name=\"Tessaline\">"
+                              "<Product Name=\"Sorellan24\" ProductID=\"0x2\"><Revisions>"
+                              "<Revision Version=\"1.2.14\" Platform=\"Mac\" ReleaseNote=\"Faster.\" "
+                              "ImageUrl=\"%1\"/></Revisions></Product></Family></Brand></Config>")
+                   .arg(http.url("/installer.dmg"))
+                   .toUtf8());
+    http.serve(QStringLiteral("/installer.dmg"), QByteArray(50000, 'd'), mode);
+    return true;
+}
 }
 
 // The main window against the simulated processor: connection flow, navigation,
@@ -213,16 +230,7 @@ private slots:
     {
         QFETCH(QString, platform);
         HttpServerFixture http;
-        QVERIFY(http.listen());
-        Persistency().setValue(UPDATE_HOST, http.hostAndPort());
-        http.serve(QStringLiteral("/velmor-sorellan24-update-test/updateSorellan.xml"),
-                   QStringLiteral("<Config><Brand Name=\"Velmor\"><Family Name=\"Tessaline\">"
-                                  "<Product Name=\"Sorellan24\" ProductID=\"0x2\"><Revisions>"
-                                  "<Revision Version=\"1.2.14\" Platform=\"Mac\" ReleaseNote=\"Faster.\" "
-                                  "ImageUrl=\"%1\"/></Revisions></Product></Family></Brand></Config>")
-                       .arg(http.url("/installer.dmg"))
-                       .toUtf8());
-        http.serve(QStringLiteral("/installer.dmg"), QByteArray(50000, 'd'));
+        QVERIFY(serveInstaller(http, HttpServerFixture::Mode::Normal));
         ApplicationUpdater* app = ApplicationUpdater::instance();
         app->clearCache();
         int opened = 0;
@@ -310,6 +318,44 @@ private slots:
         QCOMPARE(shell->screenId(), 4);
     }
 
+    // The network lost while the application update accepted at start
+    // downloads: the session's end resets the updater without a word, and
+    // the full-window download goes with it; the notice of the loss names
+    // the download.
+    void startupApplicationDownloadEndsWithTheNetwork()
+    {
+        HttpServerFixture http;
+        QVERIFY(serveInstaller(http, HttpServerFixture::Mode::Stall));
+        ApplicationUpdater* app = ApplicationUpdater::instance();
+        app->clearCache();
+        Persistency().setValue(CHECK_APP_UPDATES_ONSTART, true);
+        shell->root()->setProperty("platform", QStringLiteral("osx"));
+        shell->root()->setProperty("initialLaunch", true);
+        shell->call("startupUpdateCheck");
+        QQuickItem* offer = shell->item("updateOfferDialog");
+        QTRY_VERIFY(offer->isVisible());
+        clickItem(shell->view.get(), findItem(offer, "dialogOkButton"));
+        QTRY_VERIFY(shell->item("updateProgressArea")->isVisible());
+        QVERIFY(dialogVisible("appUpdateRect"));
+
+        // With the session's end, not only when the rebuilt discovery page's
+        // first scan finds no device.
+        QMetaObject::invokeMethod(ClientConnectionWatchDog::instance(), "connectionLost");
+        QVERIFY(!dialogVisible("appUpdateRect"));
+        QVERIFY(!app->downloadInProgress());
+        QQuickItem* notice = nullptr;
+        QTRY_VERIFY((notice = shell->discoveryNotice()) != nullptr);
+        QCOMPARE(notice->property("messageText").toString(),
+                 QStringLiteral("No network available. Please check your network settings.\n"
+                                "Application Download was interrupted."));
+        QTest::keyClick(shell->view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!notice->isVisible());
+        Persistency().setValue(CHECK_APP_UPDATES_ONSTART, false);
+        shell->root()->setProperty("platform", QStringLiteral("linux"));
+        app->resetAll();
+        app->clearCache();
+    }
+
     void droppedConnectionReturnsToDiscovery()
     {
         enter(2);
@@ -377,6 +423,18 @@ private slots:
         QVERIFY(!dialogVisible("devBusy"));
         sim->setValue(R"(\\this\Node\SV\DeviceBusy)", "0");
         QTRY_COMPARE(rootProperty("appBusyState").toInt(), 0);
+
+        // A page that said it shows its own progress is left before the
+        // processor was ever busy: the next busy time is shown again.
+        shell->root()->setProperty("appBusyState", 1);
+        shell->call("viewTransition", {4});
+        QTRY_COMPARE(shell->screenId(), 4);
+        QTRY_VERIFY(!dialogVisible("bgLoading"));
+        sim->setValue(R"(\\this\Node\SV\DeviceBusy)", "1");
+        QTRY_VERIFY(dialogVisible("devBusy"));
+        sim->setValue(R"(\\this\Node\SV\DeviceBusy)", "0");
+        QTRY_VERIFY(busy->property("closeOnTimerExpire").toBool());
+        QVERIFY(fireCloseTimer(busy, 1000));
     }
 
     void muteAllFollowsTheProcessor()

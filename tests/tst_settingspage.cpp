@@ -132,6 +132,33 @@ private:
     // The failures a case provokes are logged as warnings; they are expected.
     static void forgetExpectedWarnings() { (void)QtWarnings::none(); }
 
+    // A local image loaded from "Local Firmware Update" onto an FTP server
+    // that takes it slowly, until the server has its STOR command.
+    void startSlowLocalLoad(const QString& name, const QByteArray& image)
+    {
+        const QString file = local.filePath(name);
+        writeFile(file, image);
+        QQuickItem* strip = pageItem("firmwareUpdaterStrip");
+        QQmlExpression pick(qmlContext(strip), strip,
+                            QStringLiteral("chooseFile = function() { return \"%1\" }")
+                                .arg(QUrl::fromLocalFile(file).toString()));
+        pick.evaluate();
+        QVERIFY(!pick.hasError());
+        QVERIFY(ftp->reset());
+        QVERIFY(ftp->command("slow STOR"));
+        click("fwLocalButton");
+        QTRY_VERIFY(!ftp->commands("STOR").isEmpty());
+    }
+
+    // Escape, where the keyboard is (a file dialog of an earlier case may
+    // have taken it from the window).
+    void pressEscape()
+    {
+        shell->view->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(shell->view.get()));
+        QTest::keyClick(shell->view.get(), Qt::Key_Escape);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -234,9 +261,7 @@ private slots:
         // The partial image is taken off the processor (there is none: a warning).
         QTRY_VERIFY(!ftp->commands("DELE").isEmpty());
         // The removal's failure has arrived once the loader's worker answers.
-        auto* loader = pageItem("firmwareUpdaterStrip")->findChild<FwUpdateUploader*>();
-        QVERIFY(loader);
-        QVERIFY(roundTrip(loader->ftpWorker()));
+        QVERIFY(roundTrip(Controller::instance()->firmwareLoader()->ftpWorker()));
         forgetExpectedWarnings();
 
         // Again: the image is in the cache now.
@@ -283,28 +308,49 @@ private slots:
         QVERIFY(!offer->isVisible());
     }
 
-    // A file picked on disk goes to the processor as it is; the tool bar stays
-    // usable meanwhile.
+    // A file picked on disk goes to the processor as it is. The page is
+    // locked meanwhile, as for the cached image: its end is told here. The
+    // success only informs, so Escape acts as its OK.
     void localFileLoaded()
     {
-        const QString file = local.filePath(QStringLiteral("my image.tar"));
-        writeFile(file, bytes(70000, 9));
-        QQuickItem* strip = pageItem("firmwareUpdaterStrip");
-        QQmlExpression pick(qmlContext(strip), strip,
-                            QStringLiteral("chooseFile = function() { return \"%1\" }")
-                                .arg(QUrl::fromLocalFile(file).toString()));
-        pick.evaluate();
-        QVERIFY(!pick.hasError());
-        click("fwLocalButton");
+        startSlowLocalLoad(QStringLiteral("my image.tar"), bytes(70000, 9));
         QTRY_VERIFY(shown("fwWarning"));
-        QVERIFY(page->property("menuEnabled").toBool());
+        QVERIFY(!page->property("menuEnabled").toBool());
+        // The menu does not open.
+        QMetaObject::invokeMethod(pageItem("toolBar"), "showMenuPressed");
+        QVERIFY(!propertyOf(page, "cvMenuBar", "visible").toBool());
         QTRY_VERIFY(dialogShown());
         QCOMPARE(dialogText("dialogTitle"), QStringLiteral("Firmware Uploaded Successfully!"));
+        QVERIFY(page->property("menuEnabled").toBool());
         QVERIFY(!shown("fwWarning"));
         QCOMPARE(ftp->read(QStringLiteral("updCorvaneTar")), bytes(70000, 9));
-        clickDialog(dialog(), "dialogOkButton");
+        QVERIFY(ftp->command("clear"));
+        pressEscape();
         QVERIFY(waitForLine(*sim, ShutdownSet));
         QTRY_COMPARE(shell->screenId(), 1);
+    }
+
+    // The processor lost while its firmware loads: the load ends, its partial
+    // image is taken off the processor, and the notice of the loss names it.
+    void processorLostDuringFirmwareLoad()
+    {
+        startSlowLocalLoad(QStringLiteral("long image.tar"), bytes(400000, 4));
+        QTRY_VERIFY(QFileInfo(ftp->path(QStringLiteral("updCorvaneTar"))).size() > 0);
+
+        sim->dropConnections();
+        QTRY_COMPARE(shell->screenId(), 1);
+        QQuickItem* notice = nullptr;
+        QTRY_VERIFY((notice = shell->discoveryNotice()) != nullptr);
+        QCOMPARE(notice->property("messageText").toString(),
+                 QStringLiteral("Connection to Sorellan was lost!\nFirmware Uploading to %1 was interrupted.")
+                     .arg(DeviceAddress));
+        QTRY_VERIFY(!ftp->commands("DELE").isEmpty());
+        QTRY_VERIFY(!QFile::exists(ftp->path(QStringLiteral("updCorvaneTar"))));
+        QVERIFY(!Controller::instance()->firmwareLoader()->loading());
+        QVERIFY(ftp->command("clear"));
+        pressEscape();
+        QTRY_VERIFY(!notice->isVisible());
+        forgetExpectedWarnings();
     }
 
     // "Local Firmware Update" opens its file dialog in the user's Documents
@@ -331,6 +377,17 @@ private slots:
         click("fwButton");
         QTRY_VERIFY(shown("fwCancel"));
         saveScreenshot(shell->view.get(), "settings_downloading");
+        // The lock hides the master panel; a busy time of the processor
+        // meanwhile does not bring it back.
+        QQuickItem* panel = shell->item("masterPanel");
+        QVERIFY(!panel->isVisible());
+        QQuickItem* busy = shell->item("devBusy");
+        sim->setValue(QStringLiteral(R"(\\this\Node\SV\DeviceBusy)"), QStringLiteral("1"));
+        QTRY_VERIFY(busy->isVisible());
+        sim->setValue(QStringLiteral(R"(\\this\Node\SV\DeviceBusy)"), QStringLiteral("0"));
+        QTRY_VERIFY(busy->property("closeOnTimerExpire").toBool());
+        QVERIFY(fireCloseTimer(busy, 1000));
+        QVERIFY(!panel->isVisible());
         click("fwCancel");
         QTRY_COMPARE(buttonText("firmware"), QStringLiteral("Check for Updates"));
         QTRY_VERIFY(shown("fwButton"));
@@ -338,6 +395,7 @@ private slots:
         QTest::qWait(300);
         QVERIFY(!dialogShown());
         QVERIFY(page->property("menuEnabled").toBool());
+        QVERIFY(panel->isVisible());
         forgetExpectedWarnings();
     }
 
@@ -409,6 +467,8 @@ private slots:
             QQuickItem* fill = pageItem(strip + "ProgressFill");
             QQuickItem* bar = pageItem(strip + "ProgressBar");
             QVERIFY(qAbs(fill->width() / bar->width() - 0.25) < 0.02);
+            // The page waits for the download's end, which is told here.
+            QVERIFY(!page->property("menuEnabled").toBool());
             saveScreenshot(shell->view.get(), "settings_stalled_" + strip);
         }
         QTRY_VERIFY(dialogShown());
@@ -424,6 +484,38 @@ private slots:
         QTRY_VERIFY(!dialogShown());
         QVERIFY(shown(strip + "Button"));
         engine->setNoProgressTimeout(UpdateEngine::NoProgressTimeoutMs);
+        forgetExpectedWarnings();
+    }
+
+    // The processor lost while an update downloads: the session's end resets
+    // the updaters, and the notice of the loss names the download.
+    void processorLostDuringDownload_data()
+    {
+        QTest::addColumn<QString>("strip");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("firmware") << "fw" << "Firmware Download was interrupted.";
+        QTest::newRow("application") << "app" << "Application Download was interrupted.";
+    }
+    void processorLostDuringDownload()
+    {
+        QFETCH(QString, strip);
+        QFETCH(QString, named);
+        pageItem("applicationUpdaterStrip")->setProperty("platform", QStringLiteral("osx"));
+        serve(QStringLiteral("1.3.0"), QStringLiteral("1.2.14"), HttpServerFixture::Mode::Stall);
+        click(strip + "Button");
+        QTRY_VERIFY(buttonText(strip == "fw" ? "firmware" : "application").startsWith("Download v"));
+        click(strip + "Button");
+        QTRY_VERIFY(shown(strip + "Progress"));
+
+        sim->dropConnections();
+        QTRY_COMPARE(shell->screenId(), 1);
+        QQuickItem* notice = nullptr;
+        QTRY_VERIFY((notice = shell->discoveryNotice()) != nullptr);
+        QCOMPARE(notice->property("messageText").toString(), "Connection to Sorellan was lost!\n" + named);
+        QVERIFY(!FirmwareUpdater::instance()->downloadInProgress());
+        QVERIFY(!ApplicationUpdater::instance()->downloadInProgress());
+        pressEscape();
+        QTRY_VERIFY(!notice->isVisible());
         forgetExpectedWarnings();
     }
 
@@ -548,6 +640,11 @@ private slots:
         QCOMPARE(failed.at(0).at(0).toInt(), int(DeviceBackup::BackupError));
         QCOMPARE(failed.at(0).at(1).toString(), QStringLiteral("Error in connecting to device."));
         QVERIFY(!QFile::exists(local.filePath(QStringLiteral("lost.back"))));
+        // The page and its progress are gone: the notice of the loss says it.
+        QQuickItem* notice = nullptr;
+        QTRY_VERIFY((notice = shell->discoveryNotice()) != nullptr);
+        QCOMPARE(notice->property("messageText").toString(),
+                 QStringLiteral("Connection to Sorellan was lost!\nDevice Backup was interrupted."));
 
         openPage();
         dialogs->saveName = local.filePath(QStringLiteral("again"));

@@ -75,6 +75,12 @@ Rectangle {
         id: menu
     }
 
+    // A lock of the navigation hides the master panel too, until it ends.
+    onMenuEnabledChanged: {
+        var entry = ScreenIds.page(screenId)
+        rootQML.masterControlVisibility(menuEnabled && entry !== undefined && entry.panel)
+    }
+
     Component.onCompleted: {
         if (closesWaitDialog)
             rootQML.closeLoading()

@@ -162,12 +162,21 @@ Item {
         noButtonPressed()
     }
 
-    // Escape answers as Cancel (or No) does, where the dialog shows one,
-    // wherever the keyboard focus is.
+    // One OK and nothing to type: the dialog only informs.
+    readonly property bool _informOnly: showOK && !_rightShown && !showTextField
+
+    // Escape answers as Cancel (or No) does, where the dialog shows one, and
+    // as OK on a dialog that only informs, wherever the keyboard focus is. A
+    // lone action (Continue, Yes) is never taken by Escape.
     Shortcut {
         sequence: "Esc"
-        enabled: dialog.visible && dialog._rightShown
-        onActivated: dialog._reject()
+        enabled: dialog.visible && (dialog._rightShown || dialog._informOnly)
+        onActivated: {
+            if (dialog._rightShown)
+                dialog._reject()
+            else
+                dialog._accept()
+        }
     }
 
     Timer {

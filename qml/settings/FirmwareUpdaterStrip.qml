@@ -1,6 +1,5 @@
 import QtQuick 2.12
 import FirmwareUpdater 1.0
-import FwUpdateUploader 1.0
 import "../components"
 import "../dialogs"
 import "../theme"
@@ -8,14 +7,16 @@ import "../../other/CorvaneConst.js" as PR
 
 // The processor's firmware: check, download, and load the cached image or a
 // file from disk onto the processor, which installs it when it restarts.
-// While a download or the load of the cached image runs the page is locked.
+// While a download or a load runs the page is locked, so its end is told
+// here; the loader (firmwareLoader) outlives the page, and the end of the
+// processor session ends a load and names it in the notice of the loss.
 UpdateStrip {
     id: fwStrip
     objectName: "firmwareUpdaterStrip"
 
     // The tool bar and the other strips wait for the transfer.
     property bool locked: false
-    // The loader runs (cached image or local file).
+    // The loader runs (cached image or local file) for this page.
     property bool uploading: false
     property bool warningShown: false
     // Picks the local image: a function returning a file URL or path ("" when
@@ -55,14 +56,15 @@ UpdateStrip {
         hideButton()
         locked = true
         warningShown = true
-        loader.upload(firmwareUpdater.latestVersion)
+        firmwareLoader.upload(firmwareUpdater.latestVersion)
     }
 
     function startLocalUpload(file) {
         if (file === undefined || file === null || String(file) === "")
             return
         uploading = true
-        loader.localUpload(String(file))
+        locked = true
+        firmwareLoader.localUpload(String(file))
     }
 
     function askForLocalFile() {
@@ -105,21 +107,22 @@ UpdateStrip {
         function onDownloadFWFromCloud() { fwStrip.act() }
     }
 
-    FwUpdateUploader {
-        id: loader
-        onUploadInProgressChanged: fwStrip.showBusy(uploadInProgress)
-        onLocalUploadInProgressChanged: {
+    Connections {
+        target: firmwareLoader
+        enabled: fwStrip.uploading
+        function onUploadInProgressChanged(uploadInProgress) { fwStrip.showBusy(uploadInProgress) }
+        function onLocalUploadInProgressChanged(uploadInProgress) {
             localBusy.visible = uploadInProgress
             if (uploadInProgress)
                 fwStrip.warningShown = true
         }
-        onUploadDone: {
+        function onUploadDone() {
             fwStrip.uploadEnded()
             fwStrip.host.showRestartDialog("restartDevice", "Firmware Uploaded Successfully!",
                                            "Please Reboot the device to complete the Firmware update process. "
                                            + "This process might take up to two minutes", true, true, false, false)
         }
-        onError: {
+        function onError(errorString) {
             fwStrip.uploadEnded()
             fwStrip.host.showDialog("networkError", "Sorellan", "Firmware Uploaded Failed!", errorString,
                                     true, true, false, false)

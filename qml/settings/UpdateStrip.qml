@@ -67,6 +67,10 @@ Rectangle {
     // the idle state before its error, so what shows by then cannot tell.
     property bool waiting: false
 
+    // From a download started here to its end: the host locks its
+    // navigation meanwhile, so the download's end is told on this strip.
+    property bool downloading: false
+
     // The user pressed the button in the ready state (load or install).
     signal readyClicked()
     // A download started from the button, and the end of a download or check.
@@ -127,6 +131,7 @@ Rectangle {
             progressBar.value = 0
             progressArea.visible = true
             waiting = true
+            downloading = true
             downloadStarted()
             updater.downLoadUpdate()
             break
@@ -136,6 +141,12 @@ Rectangle {
         default:
             break
         }
+    }
+
+    // The end of a download or check.
+    function settle() {
+        downloading = false
+        settled()
     }
 
     function cancelDownload() {
@@ -153,12 +164,12 @@ Rectangle {
                 strip.showIdleButton(strip.idleText)
                 progressArea.visible = false
                 upToDate.visible = false
-                strip.settled()
+                strip.settle()
             } else if (state === strip.readyState) {
                 actionButton.uncheckedText = strip.stateLabel(strip.readyState)
                 progressArea.visible = false
                 actionButton.visible = true
-                strip.settled()
+                strip.settle()
             }
         }
         function onLatestVersionWithUrl(version, imageUrl) {
@@ -189,12 +200,12 @@ Rectangle {
             actionButton.uncheckedText = strip.stateLabel(strip.readyState)
             progressArea.visible = false
             actionButton.visible = true
-            strip.settled()
+            strip.settle()
         }
         function onShowCachedInfo() {
             strip.waiting = false
             actionButton.uncheckedText = strip.stateLabel(strip.readyState)
-            strip.settled()
+            strip.settle()
             strip.host.showDialog("networkError", strip.heading, strip.failedTitle,
                                   "Failed to connect to update server. A later version v" + strip.updater.latestVersion
                                   + " found in download cache. Please click '" + actionButton.uncheckedText + "' "
@@ -209,7 +220,7 @@ Rectangle {
             progressBar.value = 0
             busy.visible = false
             strip.showIdleButton("Check for Updates")
-            strip.settled()
+            strip.settle()
             if (wasWaiting || !strip.errorsOnlyWhenWaiting)
                 strip.host.showDialog("networkError", strip.heading, strip.failedTitle, errorString, true, true, false,
                                       false)

@@ -5,6 +5,7 @@
 #include "base/persistency.h"
 #include "communication/ftpclientthread.h"
 #include "fwupdate/firmwareupdater.h"
+#include "model/desktopcontrollerlistmodel.h"
 
 #include <QDebug>
 #include <QUrl>
@@ -86,6 +87,26 @@ void FwUpdateUploader::disconnectFtp()
     emit disconnectFromHost();
 }
 
+QString FwUpdateUploader::endSession()
+{
+    const Step step = m_step;
+    if (step == Step::Idle)
+        return QString();
+    m_step = Step::Idle;
+    // What the aborted request reports comes while no load runs: only logged.
+    m_worker->abortRequest();
+    if (step == Step::Storing) {
+        ++m_removalsPending;
+        emit removeFile(kRemoteDir, kRemoteName);
+    }
+    // The FTP session ends with the processor's, once the removal is done.
+    emit disconnectFromHost();
+    m_uploadInProgress = false;
+    const QString text = DesktopControllerListModel::interruptedText(m_address);
+    fail(text);
+    return text;
+}
+
 qint64 FwUpdateUploader::imageLimit()
 {
     return UpdateEngine::maxImageBytes(UpdateVariant::Kind::ProcessorFirmware);
@@ -108,6 +129,7 @@ void FwUpdateUploader::start(BoundedFile& file, const QString& path)
         fail(QStringLiteral("Error in connecting to device."));
         return;
     }
+    m_address = address;
     m_step = Step::Connecting;
     emit connectToHost(address, USER, settings.ftpPassword());
 }
@@ -142,6 +164,11 @@ void FwUpdateUploader::onError(const QString& errorString)
         return;
     }
     const Step step = m_step;
+    if (step == Step::Idle) {
+        // The end of a load that has already ended (endSession).
+        qDebug() << Q_FUNC_INFO << "after the load's end:" << errorString;
+        return;
+    }
     m_step = Step::Idle;
     if (step == Step::Storing) {
         ++m_removalsPending;

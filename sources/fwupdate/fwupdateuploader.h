@@ -10,6 +10,8 @@ class FtpClientThread;
 // Puts a processor firmware image into the root of the processor's FTP server
 // as "updCorvaneTar"; the processor installs it when it restarts. The image is
 // the firmware updater's cached one (by version) or a file the user picked.
+// The application's one loader outlives the pages (`Controller::firmwareLoader`);
+// the end of the processor session ends a load (endSession).
 class FwUpdateUploader : public QObject
 {
     Q_OBJECT
@@ -23,6 +25,8 @@ public:
     ~FwUpdateUploader() override;
 
     bool uploadInProgress() const { return m_uploadInProgress; }
+    // A load runs: from its connect to its end.
+    bool loading() const { return m_step != Step::Idle; }
     float progress() const { return m_progress; }
 
     // The cached image of this version.
@@ -30,6 +34,10 @@ public:
     // A file on disk, as a path or a file URL.
     Q_INVOKABLE void localUpload(const QString& filePath);
     Q_INVOKABLE void disconnectFtp();
+    // The processor session ended: a running load ends, its partial image is
+    // taken off the processor, and error() tells it as interrupted. Returns
+    // that text, empty when no load ran.
+    QString endSession();
 
     FtpClientThread* ftpWorker() const { return m_worker; }
 
@@ -62,6 +70,8 @@ private:
     QByteArray m_image;
     bool m_uploadInProgress = false;
     float m_progress = 0;
+    // The processor the running load goes to.
+    QString m_address;
     // What the worker is doing for this loader.
     enum class Step
     {

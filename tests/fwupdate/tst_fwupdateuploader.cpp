@@ -156,8 +156,8 @@ private slots:
         QCOMPARE(ftp.commands("STOR"), QStringList());
     }
 
-    // Leaving the page mid-transfer destroys the loader: the transfer ends
-    // at once and the partial image is taken off the processor.
+    // A loader destroyed mid-transfer (the application closing): the
+    // transfer ends at once and the partial image is taken off the processor.
     void destroyedMidTransfer()
     {
         FtpServer ftp(DeviceAddress, AUTHENTICATION);
@@ -174,6 +174,46 @@ private slots:
         QTRY_VERIFY(!ftp.commands("DELE").isEmpty());
         QTRY_VERIFY(!QFile::exists(ftp.path(kRemote)));
         QCOMPARE(done.count(), 0);
+    }
+
+    // The end of the processor session ends a load wherever it is: the load
+    // ends once, as interrupted, its partial image is taken off, and what the
+    // aborted request reports later belongs to no load.
+    void sessionEndEndsTheLoad_data()
+    {
+        QTest::addColumn<bool>("storing");
+        QTest::newRow("while connecting") << false;
+        QTest::newRow("while storing") << true;
+    }
+    void sessionEndEndsTheLoad()
+    {
+        QFETCH(bool, storing);
+        FtpServer ftp(DeviceAddress, AUTHENTICATION);
+        QVERIFY(ftp.command(QStringLiteral("slow STOR")));
+        FwUpdateUploader loader;
+        // Connecting, the worker pauses a second before it connects, as in
+        // the application.
+        loader.ftpWorker()->setPacingMs(storing ? 0 : 1000);
+        QSignalSpy done(&loader, &FwUpdateUploader::uploadDone);
+        QSignalSpy errors(&loader, &FwUpdateUploader::error);
+        loader.upload(QStringLiteral("1.2.3"));
+        QVERIFY(loader.loading());
+        if (storing)
+            QTRY_VERIFY(QFileInfo(ftp.path(kRemote)).size() > 0);
+        const QString interrupted = QStringLiteral("Firmware Uploading to %1 was interrupted.").arg(DeviceAddress);
+        QCOMPARE(loader.endSession(), interrupted);
+        QVERIFY(!loader.loading());
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.at(0).at(0).toString(), interrupted);
+        if (storing) {
+            QTRY_VERIFY(!ftp.commands("DELE").isEmpty());
+            QTRY_VERIFY(!QFile::exists(ftp.path(kRemote)));
+        }
+        QVERIFY(roundTrip(loader.ftpWorker()));
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(done.count(), 0);
+        QCOMPARE(loader.endSession(), QString());
+        QCOMPARE(errors.count(), 1);
     }
 
     void localFileByUrl()

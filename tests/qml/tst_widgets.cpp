@@ -122,6 +122,22 @@ const QByteArray MasterFader = R"(
 )";
 const QSize FaderWindow(400, 1040);
 
+// A dialog named "dialog" that logs the signals its buttons and keys emit in
+// its `log`, with the given further settings.
+QByteArray LoggingDialog(const QByteArray& settings = QByteArray())
+{
+    return R"(
+        CustomDialog {
+            objectName: "dialog"
+            property var log: []
+            onOkButtonPressed: log.push("okButtonPressed")
+            onYesButtonPressed: log.push("yesButtonPressed")
+            onCancelButtonPressed: log.push("cancelButtonPressed")
+            onNoButtonPressed: log.push("noButtonPressed")
+            onNoDataProvidedOnEnter: log.push("noDataProvidedOnEnter"))"
+           + settings + "\n        }\n";
+}
+
 int faderY(double percent)
 {
     return qRound(10 + (100 - percent) * 10);
@@ -206,6 +222,8 @@ private slots:
     void dialogButtons();
     void dialogButtonLabels_data();
     void dialogButtonLabels();
+    void dialogEscape_data();
+    void dialogEscape();
 
     void comboShowsOnlyTheOwnersIndex();
     void comboListPlacementAndClosing();
@@ -606,21 +624,11 @@ void TestWidgets::dialogButtons()
     QFETCH(QString, typed);
     QFETCH(QString, press);
     QFETCH(QStringList, emitted);
-    Harness h(R"(
-        CustomDialog {
-            objectName: "dialog"
-            property var log: []
+    Harness h(LoggingDialog(R"(
             showOK: true
             showCancel: true
             errorText: "previous error"
-            textFieldValidator: RegExpValidator { regExp: /[a-z]{3,}/ }
-            onOkButtonPressed: log.push("okButtonPressed")
-            onYesButtonPressed: log.push("yesButtonPressed")
-            onCancelButtonPressed: log.push("cancelButtonPressed")
-            onNoButtonPressed: log.push("noButtonPressed")
-            onNoDataProvidedOnEnter: log.push("noDataProvidedOnEnter")
-        }
-    )");
+            textFieldValidator: RegExpValidator { regExp: /[a-z]{3,}/ })"));
     VERIFY_HARNESS(h);
     QQuickItem* dialog = h.item(QStringLiteral("dialog"));
     dialog->setProperty("showTextField", textField);
@@ -680,6 +688,44 @@ void TestWidgets::dialogButtonLabels()
     QCOMPARE(label("dialogOkButton"), left);
     QCOMPARE(label("dialogCancelButton"), right);
     saveScreenshot(&h.window, QStringLiteral("dialog-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+}
+
+// Escape answers as the button that declines; a dialog that only informs
+// takes it as its OK, and a lone action is never taken by it.
+void TestWidgets::dialogEscape_data()
+{
+    QTest::addColumn<QString>("switches");
+    QTest::addColumn<QStringList>("emitted");
+    const QStringList accepted{"okButtonPressed", "yesButtonPressed"};
+    const QStringList declined{"cancelButtonPressed", "noButtonPressed"};
+    QTest::newRow("OK alone") << "showOK" << accepted;
+    QTest::newRow("OK with the warning image") << "showOK showWarningImage" << accepted;
+    QTest::newRow("OK and Cancel") << "showOK showCancel" << declined;
+    QTest::newRow("Yes and No") << "showYes showNo" << declined;
+    QTest::newRow("Continue alone") << "showContinue" << QStringList();
+    QTest::newRow("Yes alone") << "showYes" << QStringList();
+    QTest::newRow("OK with a text field") << "showOK showTextField" << QStringList();
+    QTest::newRow("no button") << "showLoadingAnimation" << QStringList();
+}
+
+void TestWidgets::dialogEscape()
+{
+    QFETCH(QString, switches);
+    QFETCH(QStringList, emitted);
+    Harness h(LoggingDialog());
+    VERIFY_HARNESS(h);
+    QQuickItem* dialog = h.item(QStringLiteral("dialog"));
+    for (const QString& name : switches.split(QLatin1Char(' ')))
+        dialog->setProperty(qPrintable(name), true);
+    call(dialog, "show");
+    QTRY_VERIFY(dialog->isVisible());
+    QTest::keyClick(&h.window, Qt::Key_Escape);
+    QCOMPARE(dialog->property("log").toStringList(), emitted);
+    // Hidden, it takes Escape no more.
+    call(dialog, "forceClose");
+    QTest::keyClick(&h.window, Qt::Key_Escape);
+    QCOMPARE(dialog->property("log").toStringList(), emitted);
+    VERIFY_NO_WARNINGS(h);
 }
 
 void TestWidgets::comboShowsOnlyTheOwnersIndex()

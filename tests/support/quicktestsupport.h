@@ -412,6 +412,14 @@ struct Shell
 
     // Back to discovery with the connection ended; false after any Qt warning
     // since the first connect.
+    // The discovery page's notice (a lost connection's), once it shows.
+    QQuickItem* discoveryNotice() const
+    {
+        QQuickItem* page = currentPage(QStringLiteral("page_1"));
+        QQuickItem* notice = page ? findItem(page, QStringLiteral("notificationDialog")) : nullptr;
+        return notice && notice->isVisible() ? notice : nullptr;
+    }
+
     bool leave()
     {
         call("viewTransition", {1});
