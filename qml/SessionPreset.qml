@@ -33,6 +33,8 @@ PageShell {
     DevicePresetModel {
         id: deviceModel
         slotNames: presetNameModel
+        // An export or import running is named in the notice of the session's loss.
+        onInterruptedTextChanged: ctrl.setRunning(deviceModel, interruptedText)
     }
 
     FileSystemModel {
@@ -42,7 +44,11 @@ PageShell {
     Connections {
         target: deviceModel
         function onBusy(state, msg) { page.modelBusy(state, msg) }
-        function onError(message) { page.showError(message) }
+        // The processor's side failed: nothing of the export stays here.
+        function onError(message) {
+            fsModel.cancelExport()
+            page.showError(message)
+        }
         function onPresetAvailable(presetData) { page.exportTextArrived(presetData) }
         function onSceneConfigData(sceneConfig, sceneId) {
             page.exportProgressed()
@@ -57,9 +63,17 @@ PageShell {
         function onError(message) { page.showError(message) }
         function onAllScenesExportedToFS() { dialog.closeAfter5Sec() }
         function onIndexOfEditedPreset(editedPresetNum) { page.localRow = editedPresetNum }
-        function onExportPresetFailed() { console.log("onExportPresetFailed") }
+        function onExportPresetFailed() { deviceModel.cancel() }
         function onPresetAndSceneAvailable(configData) {
             deviceModel.transferAll(page.importSlot, page.importName, configData)
+        }
+    }
+
+    Connections {
+        target: ctrl
+        function onSessionEnded() {
+            deviceModel.cancel()
+            fsModel.cancelExport()
         }
     }
 
@@ -302,8 +316,12 @@ PageShell {
         id: limitTimer
         interval: page.confirmLimitMs
         onTriggered: {
-            if (dialog.visible && dialog.showLoadingAnimation)
-                page.showError("The processor did not answer in time. Please try again.")
+            if (!dialog.visible || !dialog.showLoadingAnimation)
+                return
+            // What waited ends with the message: no export finishes after it.
+            deviceModel.cancel()
+            fsModel.cancelExport()
+            page.showError("The processor did not answer in time. Please try again.")
         }
     }
 
@@ -425,6 +443,9 @@ PageShell {
         textFieldValidator: rootQML.validatorForFileNaming
         onOkButtonPressed: page.accepted()
         onCancelButtonPressed: {
+            // The export's text waits for a name; without one it ends.
+            if (dialog.nickname === "exportName")
+                deviceModel.cancel()
             rootQML.appBusyState = 0
             dialog.forceClose()
         }

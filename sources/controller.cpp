@@ -15,6 +15,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <utility>
 
 Controller* Controller::instance()
@@ -129,6 +130,11 @@ void Controller::clearPreviousHistory()
         if (engine->downloadInProgress())
             m_interruptions << text;
     }
+    for (const auto& [owner, text] : std::as_const(m_running)) {
+        if (owner)
+            m_interruptions << text;
+    }
+    m_running.clear();
     emit sessionEnded();
 }
 
@@ -137,6 +143,15 @@ QString Controller::takeInterruptionNotice()
     const QString notice = m_interruptions.join(QLatin1Char('\n'));
     m_interruptions.clear();
     return notice;
+}
+
+void Controller::setRunning(QObject* owner, const QString& interruptedText)
+{
+    m_running.erase(std::remove_if(m_running.begin(), m_running.end(),
+                                   [owner](const auto& entry) { return !entry.first || entry.first == owner; }),
+                    m_running.end());
+    if (owner && !interruptedText.isEmpty())
+        m_running.append({ owner, interruptedText });
 }
 
 void Controller::clearSceneAndPreset()

@@ -10,6 +10,8 @@
 
 #include <QList>
 #include <QObject>
+#include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -86,6 +88,10 @@ public:
     // firmware load, a download), one line each, for the notice of its loss;
     // emptied.
     Q_INVOKABLE QString takeInterruptionNotice();
+    // An operation owner runs for the person (a preset export or import):
+    // named by interruptedText in that notice if the session ends first. An
+    // empty text, or the owner's end, ends it.
+    Q_INVOKABLE void setRunning(QObject* owner, const QString& interruptedText);
 
     // Clears the session's values and emits sessionEnded().
     void clearPreviousHistory();
@@ -172,6 +178,7 @@ private:
     DeviceBackup m_deviceBackup;
     FwUpdateUploader m_firmwareLoader;
     QStringList m_interruptions;
+    QList<QPair<QPointer<QObject>, QString>> m_running;
     SlotNameModel m_sceneNames{CURRENT_SCENE_NAME_SV_PATH};
     SlotNameModel m_presetNames{PRESET_SV_PATH_FORMAT};
     SceneMove m_sceneMove;

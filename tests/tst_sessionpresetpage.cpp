@@ -430,6 +430,90 @@ private slots:
         QCOMPARE(setLines(*sim).filter("PresetImportExport"), QStringList());
         QDir(elsewhere).removeRecursively();
     }
+
+    // An export or import is cut by the processor's loss, or its page goes
+    // first: the notice of the loss names what was interrupted (and nothing
+    // that had ended), and the store keeps no part of an export.
+    void transferCutShort_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("interrupted"); // empty: the notice names nothing
+        const QString exportCut = QStringLiteral("Session Preset Export was interrupted.");
+        QTest::newRow("export not ready") << "notReady" << exportCut;
+        QTest::newRow("export between scenes") << "scenes" << exportCut;
+        QTest::newRow("import not confirmed") << "import" << "Session Preset Import was interrupted.";
+        QTest::newRow("page left between scenes") << "pageLeft" << "";
+        QTest::newRow("export name question cancelled") << "nameCancelled" << "";
+    }
+
+    void transferCutShort()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, interrupted);
+        const QString staging = PresetInFileSystemModel::userPath() + "/LocalPresets/temp";
+        QDir().mkpath(storeFolder() + "/Session 7");
+        for (int i = 0; i <= 30; ++i) {
+            QFile file(storeFolder() + "/Session 7/" + QString::number(i));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("kept");
+        }
+        openPage();
+        settleAndClear(*sim);
+        const auto stagedFiles = [staging] { return QDir(staging).entryList(QDir::Files).size(); };
+        if (road == QLatin1String("import")) {
+            sim->setUnanswered(Exchange + "SessionPresetImport", true);
+            click("localRow_0");
+            click("deviceRow_2");
+            click("importButton");
+            clickDialog("dialogOkButton");
+            QVERIFY(waitForLine(*sim, numberSet(Exchange + "SessionPresetImport", 3)));
+        } else {
+            if (road == QLatin1String("notReady"))
+                exchange->setExportDelay(-1);
+            else
+                exchange->setTextReplyDelay(150);
+            // Slot 7's name is taken here: its export asks for another.
+            const int slot = road == QLatin1String("nameCancelled") ? 7 : 6;
+            click("deviceRow_" + QString::number(slot - 1));
+            click("exportButton");
+            QVERIFY(waitForLine(*sim, numberSet(Exchange + "SessionPresetExport", slot)));
+            if (road == QLatin1String("nameCancelled")) {
+                QTRY_VERIFY(dialogShown() && dialogTitle() == QStringLiteral("Profile exists, rename?"));
+                clickDialog("dialogCancelButton");
+                QVERIFY(!dialogShown());
+            } else if (road != QLatin1String("notReady")) {
+                QTRY_VERIFY_WITH_TIMEOUT(stagedFiles() >= 3, testsupport::scaledWaitMs(20000));
+                QVERIFY(stagedFiles() < 31);
+            }
+            if (road == QLatin1String("pageLeft")) {
+                shell->call("viewTransition", { 2 });
+                QTRY_VERIFY(!shell->currentPage("page_3"));
+                QTRY_VERIFY(!QFileInfo::exists(staging));
+            }
+        }
+
+        sim->dropConnections();
+        QTRY_COMPARE(shell->screenId(), 1);
+        QQuickItem* notice = nullptr;
+        QTRY_VERIFY((notice = shell->discoveryNotice()) != nullptr);
+        QString expected = QStringLiteral("Connection to Sorellan was lost!");
+        if (!interrupted.isEmpty())
+            expected += QLatin1Char('\n') + interrupted;
+        QCOMPARE(notice->property("messageText").toString(), expected);
+        QCOMPARE(shell->root()->property("appBusyState").toInt(), 0);
+        // Nothing of the export stays, and the preset there is untouched.
+        QTRY_VERIFY(!QFileInfo::exists(staging));
+        QCOMPARE(QDir(storeFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList { "Session 7" });
+        QCOMPARE(readFile(storeFolder() + "/Session 7/30"), QByteArray("kept"));
+
+        exchange->setExportDelay(300);
+        exchange->setTextReplyDelay(0);
+        sim->setUnanswered(Exchange + "SessionPresetImport", false);
+        (void)QtWarnings::none();
+        QVERIFY(shell->enter(2, DeviceAddress));
+        QTRY_COMPARE(shell->screenId(), 2);
+    }
 };
 
 QTEST_MAIN(TestSessionPresetPage)

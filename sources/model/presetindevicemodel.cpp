@@ -43,6 +43,31 @@ PresetInDeviceModel::PresetInDeviceModel(QObject* parent)
 
 PresetInDeviceModel::~PresetInDeviceModel() = default;
 
+void PresetInDeviceModel::setRunning(const QString& interruptedText)
+{
+    if (interruptedText == m_interruptedText)
+        return;
+    m_interruptedText = interruptedText;
+    emit interruptedTextChanged();
+}
+
+void PresetInDeviceModel::cancel()
+{
+    if (m_step == Step::Importing)
+        endImport();
+    else if (m_step != Step::Idle)
+        endExport();
+}
+
+void PresetInDeviceModel::endImport()
+{
+    m_importSlot = 0;
+    disconnect(m_importConnection);
+    m_replyLimit.stop();
+    m_step = Step::Idle;
+    setRunning(QString());
+}
+
 int PresetInDeviceModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : Slots;
@@ -199,6 +224,7 @@ void PresetInDeviceModel::exportPresetToFS(int id)
     m_exportRequested = id;
     m_step = Step::WaitingExport;
     m_replyLimit.start();
+    setRunning(QStringLiteral("Session Preset Export was interrupted."));
     m_exportBinding->executeCommand(SET, QString::number(id));
 }
 
@@ -280,6 +306,7 @@ void PresetInDeviceModel::endExport()
     m_exportTimer.stop();
     m_replyLimit.stop();
     m_step = Step::Idle;
+    setRunning(QString());
 }
 
 void PresetInDeviceModel::transferAll(int id, const QString& presetName, const QStringList& presetConfig)
@@ -311,6 +338,7 @@ void PresetInDeviceModel::transferAll(int id, const QString& presetName, const Q
     m_importSlot = id;
     m_step = Step::Importing;
     m_replyLimit.start();
+    setRunning(QStringLiteral("Session Preset Import was interrupted."));
     // Connected after the request: only the processor's report confirms, not
     // the binding redrawing the slot number it already holds.
     m_importBinding->executeCommand(SET, QString::number(id));
@@ -322,10 +350,7 @@ void PresetInDeviceModel::sessionPresetImport(float id)
 {
     if (m_importSlot == 0 || id != float(m_importSlot))
         return;
-    m_importSlot = 0;
-    disconnect(m_importConnection);
-    m_replyLimit.stop();
-    m_step = Step::Idle;
+    endImport();
     emit profileTransferedToDevFinished();
 }
 
@@ -334,9 +359,7 @@ void PresetInDeviceModel::replyLimitExpired()
     const Step step = m_step;
     if (step == Step::Importing) {
         const int slot = m_importSlot;
-        m_importSlot = 0;
-        disconnect(m_importConnection);
-        m_step = Step::Idle;
+        endImport();
         emit error(QStringLiteral("The processor did not confirm the import into slot %1.").arg(slot));
     } else if (step == Step::WaitingExport || step == Step::FetchingSession || step == Step::FetchingScene) {
         endExport();

@@ -21,6 +21,9 @@ class PresetInDeviceModel : public QAbstractListModel
     Q_OBJECT
     Q_PROPERTY(bool allPresetReceived READ allPresetReceived WRITE setAllPresetReceived NOTIFY allPresetReceivedChanged)
     Q_PROPERTY(SlotNameModel* slotNames READ slotNames WRITE setSlotNames NOTIFY slotNamesChanged)
+    // What the session's loss would interrupt now, as its notice names it
+    // ("Session Preset Export was interrupted."); empty while nothing runs.
+    Q_PROPERTY(QString interruptedText READ interruptedText NOTIFY interruptedTextChanged)
 public:
     static constexpr int Slots = 30;
     enum Roles { ModelPresetName = Qt::UserRole + 1 };
@@ -34,6 +37,7 @@ public:
 
     bool allPresetReceived() const { return m_allPresetReceived; }
     SlotNameModel* slotNames() const { return m_names; }
+    QString interruptedText() const { return m_interruptedText; }
     // The shared preset names (context property presetNameModel); binds them.
     void setSlotNames(SlotNameModel* names);
 
@@ -43,6 +47,12 @@ public:
     Q_INVOKABLE void exportPresetToFS(int id);
     Q_INVOKABLE void fetchFirstScenePreset();
     Q_INVOKABLE void transferAll(int id, const QString& presetName, const QStringList& presetConfig);
+public slots:
+    // Ends the running export or the wait for an import's confirmation,
+    // without a word (the page tells why, or the session has ended).
+    void cancel();
+
+public:
 
     // How long an export waits before its first fetch, and how long any reply
     // (the names, an export, a fetched text, an import) may take.
@@ -63,6 +73,7 @@ signals:
     // A refused request or a reply that never came, as the user reads it.
     void error(const QString& message);
     void slotNamesChanged();
+    void interruptedTextChanged();
 
 public slots:
     void addPreset(int row);
@@ -86,6 +97,9 @@ private:
     void exportCut();
     void replyLimitExpired();
     void namesLimitExpired();
+    void endImport();
+    // What the loss of the session would interrupt now; empty: nothing.
+    void setRunning(const QString& interruptedText);
 
     QPointer<SlotNameModel> m_names;
     std::unique_ptr<BaseController> m_importBinding;
@@ -101,4 +115,5 @@ private:
     int m_importSlot = 0;
     int m_sceneIndex = 0;
     bool m_allPresetReceived = false;
+    QString m_interruptedText;
 };

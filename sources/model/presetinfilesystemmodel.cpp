@@ -30,6 +30,19 @@ PresetInFileSystemModel::PresetInFileSystemModel(QObject* parent)
     m_current = m_root;
 }
 
+PresetInFileSystemModel::~PresetInFileSystemModel()
+{
+    cancelExport();
+}
+
+void PresetInFileSystemModel::cancelExport()
+{
+    if (!m_exporting)
+        return;
+    m_exporting = false;
+    QDir(stagingPath()).removeRecursively();
+}
+
 void PresetInFileSystemModel::setUserPath(const QString& path)
 {
     s_userPath = path;

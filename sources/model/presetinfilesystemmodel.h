@@ -24,6 +24,8 @@ public:
     static constexpr int Files = 31;
 
     explicit PresetInFileSystemModel(QObject* parent = nullptr);
+    // An export not finished goes with the model: nothing of it stays.
+    ~PresetInFileSystemModel() override;
 
     // The folder the store lives in (the application's data folder by default).
     static void setUserPath(const QString& path);
@@ -45,6 +47,8 @@ public:
     Q_INVOKABLE void addPresetToFileSystem(const QString& fileName, const QString& presetConfig);
     Q_INVOKABLE void addSceneToFileSystem(const QString& folderName, const QString& fileName,
                                           const QString& presetConfig);
+    // Ends a running export: its staging folder goes, the store is as before.
+    Q_INVOKABLE void cancelExport();
     Q_INVOKABLE void transfer(const QString& transferFileName);
     Q_INVOKABLE bool copy(const QString& src, const QString& dest);
     Q_INVOKABLE void rename(const QString& fileName, const QString& newName);
