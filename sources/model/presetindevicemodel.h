@@ -47,12 +47,6 @@ public:
     Q_INVOKABLE void exportPresetToFS(int id);
     Q_INVOKABLE void fetchFirstScenePreset();
     Q_INVOKABLE void transferAll(int id, const QString& presetName, const QStringList& presetConfig);
-public slots:
-    // Ends the running export or the wait for an import's confirmation,
-    // without a word (the page tells why, or the session has ended).
-    void cancel();
-
-public:
 
     // How long an export waits before its first fetch, and how long any reply
     // (the names, an export, a fetched text, an import) may take.
@@ -76,6 +70,9 @@ signals:
     void interruptedTextChanged();
 
 public slots:
+    // Ends the running export or the wait for an import's confirmation,
+    // without a word (the page tells why, or the session has ended).
+    void cancel();
     void addPreset(int row);
     void sessionPresetExport(float id);
     void sessionPresetImport(float id);
