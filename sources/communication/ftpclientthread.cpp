@@ -179,6 +179,7 @@ int FtpClientThread::Client::onProgress(void* user, curl_off_t downTotal, curl_o
 FtpClientThread::FtpClientThread(QObject* parent)
     : QThread(parent)
 {
+    initialiseCurl();
     moveToThread(this);
     connect(this, &QThread::started, this, &FtpClientThread::onStarted, Qt::DirectConnection);
     connect(this, &QThread::finished, this, &FtpClientThread::onFinished, Qt::DirectConnection);
@@ -223,7 +224,6 @@ bool FtpClientThread::isSafeArgument(const QString& text)
 
 void FtpClientThread::onStarted()
 {
-    initialiseCurl();
     m_abort = false;
     m_client = std::make_unique<Client>();
     m_client->owner = this;

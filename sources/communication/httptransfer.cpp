@@ -402,7 +402,6 @@ int HttpTransfer::Run::onProgress(void* user, curl_off_t, curl_off_t, curl_off_t
 
 bool HttpTransfer::Run::setUp()
 {
-    initialiseCurl();
     multi = curl_multi_init();
     easy = curl_easy_init();
     if (!multi || !easy) {
@@ -663,6 +662,7 @@ bool HttpTransfer::start(const QUrl& url, const QStringList& schemes, const QLis
         d->errorString = QStringLiteral("not an address to fetch");
         return false;
     }
+    initialiseCurl();
     auto run = std::make_shared<Run>();
     // No user name or password ever reaches the request.
     run->address = url.toEncoded(QUrl::RemoveUserInfo | QUrl::RemoveFragment);
