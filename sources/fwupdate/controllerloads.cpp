@@ -92,11 +92,11 @@ void ControllerLoads::ended(const QString& host, bool done, const QString& error
         if (done) {
             end.insert(QStringLiteral("title"), QStringLiteral("Firmware Uploaded Successfully!"));
             end.insert(QStringLiteral("message"),
-                       QStringLiteral("Firmware Uploaded Successfully to %1. %2").arg(host, uploadedMessage()));
+                       DesktopControllerListModel::uploadedToText(host) + QLatin1Char(' ') + uploadedMessage());
         } else {
             end.insert(QStringLiteral("title"), QStringLiteral("Firmware Uploaded Failed!"));
             end.insert(QStringLiteral("message"),
-                       QStringLiteral("Firmware Uploading Failed for %1.\n%2").arg(host, errorString));
+                       DesktopControllerListModel::failedForText(host) + QLatin1Char('\n') + errorString);
         }
         m_ends << end;
     }

@@ -440,9 +440,9 @@ void DesktopControllerListModel::processorDisconnected()
     // is its last word: every controller it was given, one line each.
     if (m_queueRunning) {
         for (const QString& host : qAsConst(m_queueUploaded))
-            m_interruptions << QStringLiteral("Firmware Uploaded Successfully to %1.").arg(host);
+            m_interruptions << uploadedToText(host);
         for (const QString& host : qAsConst(m_queueFailed))
-            m_interruptions << QStringLiteral("Firmware Uploading Failed for %1.").arg(host);
+            m_interruptions << failedForText(host);
         if (!interrupted.isEmpty())
             noteInterruption(interrupted);
         for (const QString& host : qAsConst(m_queue))
@@ -484,6 +484,16 @@ QString DesktopControllerListModel::interruptedText(const QString& host)
 QString DesktopControllerListModel::notLoadedText(const QString& host)
 {
     return QStringLiteral("Firmware was not loaded to %1.").arg(host);
+}
+
+QString DesktopControllerListModel::uploadedToText(const QString& host)
+{
+    return QStringLiteral("Firmware Uploaded Successfully to %1.").arg(host);
+}
+
+QString DesktopControllerListModel::failedForText(const QString& host)
+{
+    return QStringLiteral("Firmware Uploading Failed for %1.").arg(host);
 }
 
 bool DesktopControllerListModel::logReport()

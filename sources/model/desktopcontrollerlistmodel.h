@@ -125,6 +125,10 @@ public:
     static QString interruptedText(const QString& host);
     // A controller the queue had not reached when the processor session ended.
     static QString notLoadedText(const QString& host);
+    // A controller that took the image, and one that did not: the first line
+    // of what is told of it.
+    static QString uploadedToText(const QString& host);
+    static QString failedForText(const QString& host);
     // A transfer to host outside the queue (a row's load) that the end of the
     // processor session interrupted: told with the queue's.
     void noteInterruption(const QString& host);

@@ -43,12 +43,24 @@ PresetInDeviceModel::PresetInDeviceModel(QObject* parent)
 
 PresetInDeviceModel::~PresetInDeviceModel() = default;
 
-void PresetInDeviceModel::setRunning(const QString& interruptedText)
+QString PresetInDeviceModel::interruptedText() const
 {
-    if (interruptedText == m_interruptedText)
-        return;
-    m_interruptedText = interruptedText;
-    emit interruptedTextChanged();
+    switch (m_step) {
+    case Step::Idle:
+        return QString();
+    case Step::Importing:
+        return QStringLiteral("Session Preset Import was interrupted.");
+    default:
+        return QStringLiteral("Session Preset Export was interrupted.");
+    }
+}
+
+void PresetInDeviceModel::setStep(Step step)
+{
+    const QString before = interruptedText();
+    m_step = step;
+    if (interruptedText() != before)
+        emit interruptedTextChanged();
 }
 
 void PresetInDeviceModel::cancel()
@@ -64,8 +76,7 @@ void PresetInDeviceModel::endImport()
     m_importSlot = 0;
     disconnect(m_importConnection);
     m_replyLimit.stop();
-    m_step = Step::Idle;
-    setRunning(QString());
+    setStep(Step::Idle);
 }
 
 int PresetInDeviceModel::rowCount(const QModelIndex& parent) const
@@ -222,9 +233,8 @@ void PresetInDeviceModel::exportPresetToFS(int id)
     m_fetcher.cancel();
     m_exportSlot = id;
     m_exportRequested = id;
-    m_step = Step::WaitingExport;
+    setStep(Step::WaitingExport);
     m_replyLimit.start();
-    setRunning(QStringLiteral("Session Preset Export was interrupted."));
     m_exportBinding->executeCommand(SET, QString::number(id));
 }
 
@@ -249,7 +259,7 @@ void PresetInDeviceModel::exportTimerExpire()
 
 void PresetInDeviceModel::fetch(const QString& path, Step step)
 {
-    m_step = step;
+    setStep(step);
     m_replyLimit.start();
     m_fetcher.getProfile(path);
 }
@@ -272,7 +282,7 @@ void PresetInDeviceModel::transferProfileData(const QString& text)
 {
     const QString current = mode();
     if (current == QLatin1String("Export")) {
-        m_step = Step::AwaitingScenes;
+        setStep(Step::AwaitingScenes);
         m_replyLimit.stop();
         emit presetAvailable(text);
     } else if (current == QLatin1String("ExportScene")) {
@@ -305,8 +315,7 @@ void PresetInDeviceModel::endExport()
     m_fetcher.cancel();
     m_exportTimer.stop();
     m_replyLimit.stop();
-    m_step = Step::Idle;
-    setRunning(QString());
+    setStep(Step::Idle);
 }
 
 void PresetInDeviceModel::transferAll(int id, const QString& presetName, const QStringList& presetConfig)
@@ -336,9 +345,8 @@ void PresetInDeviceModel::transferAll(int id, const QString& presetName, const Q
     rename(id, presetName);
     disconnect(m_importConnection);
     m_importSlot = id;
-    m_step = Step::Importing;
+    setStep(Step::Importing);
     m_replyLimit.start();
-    setRunning(QStringLiteral("Session Preset Import was interrupted."));
     // Connected after the request: only the processor's report confirms, not
     // the binding redrawing the slot number it already holds.
     m_importBinding->executeCommand(SET, QString::number(id));

@@ -37,7 +37,7 @@ public:
 
     bool allPresetReceived() const { return m_allPresetReceived; }
     SlotNameModel* slotNames() const { return m_names; }
-    QString interruptedText() const { return m_interruptedText; }
+    QString interruptedText() const;
     // The shared preset names (context property presetNameModel); binds them.
     void setSlotNames(SlotNameModel* names);
 
@@ -95,8 +95,8 @@ private:
     void replyLimitExpired();
     void namesLimitExpired();
     void endImport();
-    // What the loss of the session would interrupt now; empty: nothing.
-    void setRunning(const QString& interruptedText);
+    // Every change of step goes here: interruptedText follows it.
+    void setStep(Step step);
 
     QPointer<SlotNameModel> m_names;
     std::unique_ptr<BaseController> m_importBinding;
@@ -112,5 +112,4 @@ private:
     int m_importSlot = 0;
     int m_sceneIndex = 0;
     bool m_allPresetReceived = false;
-    QString m_interruptedText;
 };
