@@ -63,6 +63,7 @@ public:
         connect(worker, &FtpClientThread::connected, this, &Relay::connected);
         connect(worker, &FtpClientThread::disconnected, this, &Relay::disconnected);
         connect(worker, &FtpClientThread::error, this, &Relay::error);
+        connect(worker, &FtpClientThread::timedOut, this, &Relay::timedOut);
         connect(worker, &FtpClientThread::fileList, this, &Relay::fileList);
         connect(worker, &FtpClientThread::fileDownloaded, this, &Relay::fileDownloaded);
         connect(worker, &FtpClientThread::fileUploaded, this, &Relay::fileUploaded);
@@ -73,6 +74,7 @@ signals:
     void connected();
     void disconnected();
     void error(const QString& text);
+    void timedOut();
     void fileList(const QString& dir, const QStringList& list);
     void fileDownloaded(const QString& name);
     void fileUploaded(const QString& name);
@@ -93,6 +95,7 @@ private:
         QSignalSpy connected { &relay, &Relay::connected };
         QSignalSpy disconnected { &relay, &Relay::disconnected };
         QSignalSpy error { &relay, &Relay::error };
+        QSignalSpy timedOut { &relay, &Relay::timedOut };
         QSignalSpy fileList { &relay, &Relay::fileList };
         QSignalSpy downloaded { &relay, &Relay::fileDownloaded };
         QSignalSpy uploaded { &relay, &Relay::fileUploaded };
@@ -561,6 +564,64 @@ private slots:
         QVERIFY(w.settle(10000));
         QCOMPARE(w.fileList.count(), 1);
         QCOMPARE(w.fileList.at(0).at(1).toStringList(), (QStringList { QStringLiteral("a"), QString() }));
+    }
+
+    // A request ends once nothing has moved for the stall limit, never after
+    // a set time: transfers paced to last three times the limit end done;
+    // one whose server stops taking bytes or answering ends timed out, and
+    // the server sees its data connection end.
+    void stallRule_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<bool>("done");
+        QTest::newRow("paced upload") << QStringLiteral("slow STOR") << QStringLiteral("put") << true;
+        QTest::newRow("paced download") << QStringLiteral("slow RETR") << QStringLiteral("get") << true;
+        QTest::newRow("upload no longer read") << QStringLiteral("hang STOR") << QStringLiteral("put") << false;
+        QTest::newRow("upload never confirmed") << QStringLiteral("mute 226") << QStringLiteral("put") << false;
+        QTest::newRow("removal never answered") << QStringLiteral("hold DELE") << QStringLiteral("remove") << false;
+    }
+
+    void stallRule()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, request);
+        QFETCH(bool, done);
+        constexpr int StallS = 3;
+        // Three stall limits at the paced server's 16 KiB a second.
+        const QByteArray data = randomBytes(3 * StallS * 16 * 1024);
+        FtpServer& server = freshServer();
+        server.write(QStringLiteral("x.bin"), data);
+        QTemporaryDir local;
+        const QString target = local.filePath(QStringLiteral("saved"));
+        Worker w;
+        w.thread.setStallTimeoutS(StallS);
+        QVERIFY(w.login());
+        QVERIFY(server.command(fault));
+        w.request([&](FtpClientThread& t) {
+            if (request == QLatin1String("put"))
+                t.onPutFile(data, QStringLiteral("/"), QStringLiteral("up.bin"));
+            else if (request == QLatin1String("get"))
+                t.onGetFile(QStringLiteral("/"), target, QStringLiteral("x.bin"));
+            else
+                t.onRemoveFile(QStringLiteral("/"), QStringLiteral("x.bin"));
+        });
+        QVERIFY(w.settle(testsupport::WaitMs));
+        if (done) {
+            QCOMPARE(w.error.count(), 0);
+            QCOMPARE(w.uploaded.count() + w.downloaded.count(), 1);
+            QCOMPARE(request == QLatin1String("put") ? server.read(QStringLiteral("up.bin")) : readFile(target), data);
+            return;
+        }
+        QCOMPARE(w.error.count(), 1);
+        QCOMPARE(w.timedOut.count(), 1);
+        const QString text = w.error.at(0).at(0).toString();
+        QVERIFY2(text.startsWith(request == QLatin1String("put") ? QLatin1String("File upload failed: ")
+                                                                  : QLatin1String("File remove failed: ")),
+                 qPrintable(text));
+        QCOMPARE(w.uploaded.count() + w.removed.count(), 0);
+        if (fault == QLatin1String("hang STOR"))
+            QVERIFY(!server.waitForOutput(QStringLiteral("hung STOR closed")).isEmpty());
     }
 
     // Stopping aborts a transfer that hangs, within the bound.

@@ -1,5 +1,6 @@
 #include "communication/ftpclientthread.h"
 #include "communication/curlglobal.h"
+#include "communication/socketqueue.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -15,6 +16,10 @@ namespace {
 
 constexpr long ConnectTimeoutMs = 10000;
 constexpr long QuitTimeoutS = 2;
+// libcurl's own limit on a reply would also cut the wait for the final reply
+// of an upload the server is still reading; the stall rule (onProgress) ends
+// every wait, this only backs it up.
+constexpr long ReplyBackstopS = 24 * 3600;
 constexpr qint64 ProgressIntervalMs = 100;
 const QString PasswordMask = QStringLiteral("******");
 
@@ -70,6 +75,18 @@ struct FtpClientThread::Client
     qint64 announcedOnOpen = -1; // by the reply that opens the transfer
     int dataPort = -1; // by the passive-mode reply
     qint64 received = 0;
+    // The stall rule: a run ends when no reply line came and no byte moved
+    // for the stall limit.
+    QElapsedTimer sinceActivity;
+    qint64 stallMs = 0;
+    bool stalled = false;
+    qint64 lastDone = -1; // bytes the peer has taken (upload) or sent (download)
+    qint64 lastReported = -1;
+    // The data connection: the socket libcurl opens after a passive-mode
+    // reply, and an upload's once libcurl has closed it (kept till the run's end).
+    bool dataSocketNext = false;
+    curl_socket_t dataSocket = CURL_SOCKET_BAD;
+    curl_socket_t keptDataSocket = CURL_SOCKET_BAD;
     QIODevice* sink = nullptr;
     QByteArray* listingSink = nullptr;
     const QByteArray* source = nullptr;
@@ -87,6 +104,8 @@ struct FtpClientThread::Client
     static size_t onData(char* data, size_t size, size_t count, void* user);
     static size_t onRead(char* buffer, size_t size, size_t count, void* user);
     static int onProgress(void* user, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal, curl_off_t upNow);
+    static int onSocketOpen(void* user, curl_socket_t socket, curlsocktype purpose);
+    static int onSocketClose(void* user, curl_socket_t socket);
 };
 
 struct FtpClientThread::Outcome
@@ -102,6 +121,7 @@ size_t FtpClientThread::Client::onReply(char* data, size_t size, size_t count, v
     auto* client = static_cast<FtpClientThread::Client*>(user);
     const size_t length = size * count;
     const QString line = QString::fromUtf8(data, int(length)).trimmed();
+    client->sinceActivity.restart();
     // A final reply line is three digits and a blank.
     if (line.size() >= 3 && line.at(0).isDigit() && line.at(1).isDigit() && line.at(2).isDigit()
         && (line.size() == 3 || line.at(3) == QLatin1Char(' '))) {
@@ -112,8 +132,10 @@ size_t FtpClientThread::Client::onReply(char* data, size_t size, size_t count, v
             client->greeted = true;
             client->owner->setState(FtpClientThread::Connected);
         }
-        if (client->lastCode == 227 || client->lastCode == 229)
+        if (client->lastCode == 227 || client->lastCode == 229) {
             client->dataPort = passivePort(line);
+            client->dataSocketNext = true;
+        }
         if (client->listing && client->lastCode == 450)
             client->listingEmpty = true;
         if (client->expectSize && client->lastCode == 213) {
@@ -160,19 +182,75 @@ size_t FtpClientThread::Client::onRead(char* buffer, size_t size, size_t count, 
     return n;
 }
 
-// Called by libcurl at least once a second; a non-zero result aborts the run.
+// Called by libcurl at least once a second, also while it waits for a reply;
+// a non-zero result aborts the run.
 int FtpClientThread::Client::onProgress(void* user, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal, curl_off_t upNow)
 {
     auto* client = static_cast<FtpClientThread::Client*>(user);
     FtpClientThread* owner = client->owner;
     if (owner->m_abort || owner->m_abortRequest)
         return 1;
-    const qint64 done = qint64(upTotal > 0 ? upNow : downNow);
-    const qint64 total = qint64(upTotal > 0 ? upTotal : downTotal);
-    if (total > 0 && (done == total || client->progressClock.elapsed() >= ProgressIntervalMs)) {
+    const bool upload = client->source != nullptr;
+    qint64 done = qint64(upload ? upNow : downNow);
+    qint64 total = qint64(upload ? upTotal : downTotal);
+    if (!upload && total <= 0)
+        total = qMax<qint64>(0, client->announced >= 0 ? client->announced : client->announcedOnOpen);
+    if (upload) {
+        // What was handed over counts once the server has acknowledged it:
+        // the system may hold much of an upload, also after libcurl has
+        // closed the data connection and waits for the final reply.
+        const curl_socket_t data =
+            client->keptDataSocket != CURL_SOCKET_BAD ? client->keptDataSocket : client->dataSocket;
+        if (data != CURL_SOCKET_BAD) {
+            const ConnectionView view = viewConnection(qintptr(data), done);
+            if (view.unacknowledged >= 0)
+                done = qMax<qint64>(0, done - view.unacknowledged);
+        }
+    }
+    if (done > client->lastDone) {
+        client->lastDone = done;
+        client->sinceActivity.restart();
+    }
+    if (client->sinceActivity.elapsed() >= client->stallMs) {
+        client->stalled = true;
+        return 1;
+    }
+    if (done != client->lastReported
+        && ((total > 0 && done == total) || client->progressClock.elapsed() >= ProgressIntervalMs)) {
         client->progressClock.restart();
+        client->lastReported = done;
         emit owner->dataTransferProgress(done, total);
     }
+    return 0;
+}
+
+int FtpClientThread::Client::onSocketOpen(void* user, curl_socket_t socket, curlsocktype)
+{
+    auto* client = static_cast<FtpClientThread::Client*>(user);
+    if (client->dataSocketNext) {
+        client->dataSocketNext = false;
+        client->dataSocket = socket;
+    }
+    return CURL_SOCKOPT_OK;
+}
+
+// libcurl closes an upload's data connection once it has handed every byte
+// over, and then waits for the final reply, which the server sends only
+// after it has read the rest: its sending side is ended instead (the server
+// sees the same end) and the socket kept, so what the server still takes
+// counts as progress.
+int FtpClientThread::Client::onSocketClose(void* user, curl_socket_t socket)
+{
+    auto* client = static_cast<FtpClientThread::Client*>(user);
+    if (socket == client->dataSocket) {
+        client->dataSocket = CURL_SOCKET_BAD;
+        if (client->source && client->keptDataSocket == CURL_SOCKET_BAD) {
+            endSending(qintptr(socket));
+            client->keptDataSocket = socket;
+            return 0;
+        }
+    }
+    closeDescriptor(qintptr(socket), false);
     return 0;
 }
 
@@ -340,6 +418,14 @@ FtpClientThread::Outcome FtpClientThread::perform(Command command, const QString
     c.announcedOnOpen = -1;
     c.dataPort = -1;
     c.received = 0;
+    c.stallMs = qint64(m_stallTimeoutS.load()) * 1000;
+    c.stalled = false;
+    c.lastDone = -1;
+    c.lastReported = -1;
+    c.dataSocketNext = false;
+    c.dataSocket = CURL_SOCKET_BAD;
+    c.keptDataSocket = CURL_SOCKET_BAD;
+    c.sinceActivity.start();
     c.sourceOffset = 0;
     c.errorBuffer[0] = 0;
     c.progressClock.start();
@@ -358,10 +444,11 @@ FtpClientThread::Outcome FtpClientThread::perform(Command command, const QString
     // Never through a proxy from the environment: the processor is on the local network.
     curl_easy_setopt(h, CURLOPT_PROXY, "");
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, ConnectTimeoutMs);
-    const long stallS = m_stallTimeoutS.load();
-    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, stallS);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, stallS);
+    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, ReplyBackstopS);
+    curl_easy_setopt(h, CURLOPT_SOCKOPTFUNCTION, Client::onSocketOpen);
+    curl_easy_setopt(h, CURLOPT_SOCKOPTDATA, &c);
+    curl_easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, Client::onSocketClose);
+    curl_easy_setopt(h, CURLOPT_CLOSESOCKETDATA, &c);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, Client::onReply);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &c);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Client::onData);
@@ -408,6 +495,12 @@ FtpClientThread::Outcome FtpClientThread::perform(Command command, const QString
     outcome.code = curl_easy_perform(h);
     curl_slist_free_all(quoteList);
     curl_slist_free_all(preQuote);
+    c.dataSocket = CURL_SOCKET_BAD;
+    if (c.keptDataSocket != CURL_SOCKET_BAD) {
+        // A failed upload's rest is dropped, and the server sees a reset.
+        closeDescriptor(qintptr(c.keptDataSocket), outcome.code != CURLE_OK);
+        c.keptDataSocket = CURL_SOCKET_BAD;
+    }
 
     // libcurl drops the connection on most failures; mirror what is left.
     curl_socket_t socket = CURL_SOCKET_BAD;
@@ -419,7 +512,9 @@ FtpClientThread::Outcome FtpClientThread::perform(Command command, const QString
     if (!outcome.ok()) {
         const bool connectFailed = outcome.code == CURLE_COULDNT_CONNECT || outcome.code == CURLE_OPERATION_TIMEDOUT;
         const bool dataConnectionFailed = connectFailed && (c.lastCode == 227 || c.lastCode == 229) && c.dataPort >= 0;
-        if (outcome.code == CURLE_ABORTED_BY_CALLBACK)
+        if (c.stalled)
+            outcome.text = QStringLiteral("No reply and no data moved for %1 seconds.").arg(c.stallMs / 1000);
+        else if (outcome.code == CURLE_ABORTED_BY_CALLBACK)
             outcome.text = QStringLiteral("Operation aborted.");
         else if (dataConnectionFailed)
             // libcurl names the control connection's port here.
@@ -432,7 +527,7 @@ FtpClientThread::Outcome FtpClientThread::perform(Command command, const QString
                                             : QString::fromUtf8(curl_easy_strerror(outcome.code));
         if (c.lastCode >= 400)
             outcome.text += QLatin1Char('\n') + c.lastReply;
-        outcome.timedOut = outcome.code == CURLE_OPERATION_TIMEDOUT;
+        outcome.timedOut = c.stalled || outcome.code == CURLE_OPERATION_TIMEDOUT;
     } else if (command == Get) {
         // Whole only when every length the server announced was received.
         for (const qint64 announced : { c.announced, c.announcedOnOpen }) {

@@ -31,8 +31,9 @@ public:
     static constexpr quint16 DefaultPort = 21;
     static constexpr int DefaultPacingMs = 1000;
     static constexpr int StopWaitMs = 5000;
-    // A server silent (or a transfer slower than a byte a second) for this
-    // long ends the request with an error.
+    // A request during which no reply line came and no byte moved (what an
+    // upload's server has acknowledged counts) for this long ends with an
+    // error; every reply line and every byte moved starts the count again.
     static constexpr int DefaultStallTimeoutS = 60;
     // A name listing is held in memory: a longer one is refused.
     static constexpr qint64 DefaultListingLimit = 1024 * 1024;
@@ -49,7 +50,7 @@ public:
     void setPort(quint16 port) { m_port = port; }
     // Safe from any thread; used by the next request.
     void setPacingMs(int ms) { m_pacingMs = qMax(0, ms); }
-    // Safe from any thread; used by the next connect.
+    // Safe from any thread; used by the next request.
     void setStallTimeoutS(int s) { m_stallTimeoutS = qMax(1, s); }
     // Safe from any thread; used by the next listing.
     void setListingLimit(qint64 bytes) { m_listingLimit = qMax<qint64>(1, bytes); }
@@ -75,6 +76,8 @@ signals:
     void fileData(const QByteArray& data, const QString& dir, const QString& fileName);
     void fileDownloaded(const QString& fileName);
     void actionFinished();
+    // done: the bytes the server has acknowledged (upload) or sent
+    // (download, listing); total: the file's size, 0 when unknown.
     void dataTransferProgress(qint64 done, qint64 total);
     void fileUploaded(const QString& fileName);
     void fileRemoved(const QString& fileName);

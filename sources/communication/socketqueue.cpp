@@ -291,6 +291,24 @@ void closeWatchDescriptor(qintptr watch)
 #endif
 }
 
+void endSending(qintptr descriptor)
+{
+    if (descriptor < 0)
+        return;
+#if defined(Q_OS_WIN)
+    ::shutdown(Descriptor(descriptor), SD_SEND);
+#elif defined(Q_OS_UNIX)
+    ::shutdown(Descriptor(descriptor), SHUT_WR);
+#endif
+}
+
+void closeDescriptor(qintptr descriptor, bool reset)
+{
+    if (reset)
+        setZeroLinger(descriptor);
+    closeWatchDescriptor(descriptor);
+}
+
 void resetConnection(QAbstractSocket& socket, qintptr watch)
 {
     // The option belongs to the connection, whichever descriptor sets it;

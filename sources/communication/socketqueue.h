@@ -73,6 +73,14 @@ qintptr openDescriptor(const QAbstractSocket& socket);
 qintptr watchDescriptor(const QAbstractSocket& socket);
 void closeWatchDescriptor(qintptr watch);
 
+// Ends the sending side of a descriptor's connection in order (the peer
+// reads the end after every queued byte); the descriptor stays open, so the
+// queue can still be viewed.
+void endSending(qintptr descriptor);
+// Closes a descriptor; with reset, the connection ends with a reset and the
+// bytes still queued are dropped.
+void closeDescriptor(qintptr descriptor, bool reset);
+
 // Ends the connection now with a reset, so the bytes still queued are
 // dropped, not sent; closes watch (a descriptor of the same connection) too.
 void resetConnection(QAbstractSocket& socket, qintptr watch);

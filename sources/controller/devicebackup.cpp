@@ -98,6 +98,11 @@ DeviceBackup::DeviceBackup(QWidget* parent)
     connect(m_ftpThread, &FtpClientThread::disconnected, this, &DeviceBackup::onDisconnected);
     connect(m_ftpThread, &FtpClientThread::fileDownloaded, this, &DeviceBackup::onFileDownLoaded);
     connect(m_ftpThread, &FtpClientThread::fileUploaded, this, &DeviceBackup::onFileUpLoaded);
+    // A transfer that moves bytes is progress: the watchdog counts again.
+    connect(m_ftpThread, &FtpClientThread::dataTransferProgress, this, [this] {
+        if (m_operation != Idle && !m_packingWatch && m_watchdog.isActive())
+            m_watchdog.start();
+    });
     connect(m_ftpThread, &FtpClientThread::fileRemoved, this, [this] { m_removalsPending = qMax(0, m_removalsPending - 1); });
     connect(this, &DeviceBackup::connectToHost, m_ftpThread, &FtpClientThread::onConnectToHost);
     connect(this, &DeviceBackup::disconnectFromHost, m_ftpThread, &FtpClientThread::onDisconnectFromHost);

@@ -43,6 +43,8 @@ public:
     Q_ENUM(ErrorType)
 
     static constexpr int StopWaitMs = 5000;
+    // An operation fails when this long passes without progress: the
+    // processor's packing, or a transfer moving no byte.
     static constexpr int WatchdogMs = 180000;
     static constexpr int RestartDelayMs = 5000;
     // The largest backup file restored: a processor's archive of its

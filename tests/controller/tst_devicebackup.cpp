@@ -322,6 +322,46 @@ Item {
         QVERIFY(readFile(rig.file(QStringLiteral("mybox.back"))).startsWith("PK\x03\x04"));
     }
 
+    // The watchdog counts from the transfer's last progress: a backup or a
+    // restore paced to last three times its interval ends done.
+    void pacedTransferOutlastsWatchdog_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("backup") << "backup";
+        QTest::newRow("restore") << "restore";
+    }
+
+    void pacedTransferOutlastsWatchdog()
+    {
+        QFETCH(QString, operation);
+        constexpr int WatchdogS = 3;
+        Rig rig;
+        rig.backup.setWatchdogInterval(WatchdogS * 1000);
+        // Three intervals at the paced server's 16 KiB a second.
+        QByteArray contents(3 * WatchdogS * 16 * 1024, Qt::Uninitialized);
+        for (int i = 0; i < contents.size(); ++i)
+            contents[i] = char((i * 7919) >> 3);
+        const QByteArray archive = BackupPacker::storedZip({ { QStringLiteral("svs.json"), contents } });
+        const QString local = rig.file(QStringLiteral("mybox.back"));
+        if (operation == QLatin1String("backup")) {
+            QVERIFY(rig.ftp.command(QStringLiteral("slow RETR")));
+            rig.ftp.write(Archive, archive);
+            rig.dialogs->saveName = local;
+            QCOMPARE(rig.backup.setBackupFile(), local);
+            rig.backup.backup();
+            QVERIFY(rig.done.wait(testsupport::WaitMs));
+            QCOMPARE(readFile(local), archive);
+        } else {
+            QVERIFY(rig.ftp.command(QStringLiteral("slow STOR")));
+            writeFile(local, archive);
+            rig.dialogs->openName = local;
+            rig.backup.restore();
+            QVERIFY(rig.restored.wait(testsupport::WaitMs));
+            QCOMPARE(rig.ftp.read(Archive), archive);
+        }
+        QCOMPARE(rig.errors.count(), 0);
+    }
+
     // Every failure reports once with its message, ends the operation and
     // leaves the earlier files as they were. A failure after the login
     // takes the processor's archive away, with one removal.

@@ -156,6 +156,28 @@ private slots:
         QCOMPARE(ftp.commands("STOR"), QStringList());
     }
 
+    // A load ends by its last progress, not its start: one paced to last
+    // three stall limits, which the system partly holds when the worker has
+    // handed every byte over, ends done.
+    void pacedLoadOutlastsStallLimit()
+    {
+        constexpr int StallS = 3;
+        const QByteArray bytes = image(3 * StallS * 16 * 1024);
+        QTemporaryDir local;
+        writeFile(local.filePath("paced image"), bytes);
+        FtpServer ftp(DeviceAddress, AUTHENTICATION);
+        QVERIFY(ftp.command(QStringLiteral("slow STOR")));
+        FwUpdateUploader loader;
+        loader.ftpWorker()->setPacingMs(0);
+        loader.ftpWorker()->setStallTimeoutS(StallS);
+        QSignalSpy done(&loader, &FwUpdateUploader::uploadDone);
+        QSignalSpy errors(&loader, &FwUpdateUploader::error);
+        loader.localUpload(local.filePath("paced image"));
+        QTRY_COMPARE(done.count() + errors.count(), 1);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.value(0).value(0).toString()));
+        QCOMPARE(ftp.read(kRemote), bytes);
+    }
+
     // A loader destroyed mid-transfer (the application closing): the
     // transfer ends at once and the partial image is taken off the processor.
     void destroyedMidTransfer()

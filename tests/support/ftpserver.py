@@ -7,10 +7,15 @@ failures on demand. Every command received is written to standard output as
 each answered with "ok <command>":
   refuse RETR|STOR|DELE|SIZE  answer the command with 550
   drop RETR|STOR          start the transfer slowly and drop the connection
-  slow RETR|STOR          run the transfer slowly (16 KiB/s) to its end
+  slow RETR|STOR          run the transfer slowly (16 KiB/s, in even steps, the
+                          system taking little ahead of the reader) to its end
   stall RETR              never answer the command
   hang RETR               send the first byte of the file, then nothing more
                           on a data connection kept open
+  hang STOR               take the first 64 KiB of the upload, then read no
+                          more on a data connection kept open; once the client
+                          ends that connection, say "hung STOR closed"
+  mute <code>             never send a reply with this code ("mute 226")
   more RETR               SIZE announces 1000 bytes fewer than RETR sends
   fewer RETR              SIZE announces 1000 bytes more than RETR sends
   echo PASS|RETR          refuse the command with a reply holding the password
@@ -29,11 +34,12 @@ import sys
 import threading
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler, PassiveDTP, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 faults = {"refuse": set(), "drop": set(), "stall": set(), "slow": set(), "hang": set(),
-          "more": set(), "fewer": set(), "echo": set(), "flood": set(), "hold": set(), "deaf": set()}
+          "more": set(), "fewer": set(), "echo": set(), "flood": set(), "hold": set(), "deaf": set(),
+          "mute": set()}
 PASSWORD = os.environ.get("FTP_TEST_PASSWORD", "")
 lock = threading.Lock()
 hung = []
@@ -45,8 +51,53 @@ def say(text):
 
 
 class SlowDTPHandler(ThrottledDTPHandler):
+    """16 KiB a second, a tenth of it at a time."""
     read_limit = 16 * 1024
     write_limit = 16 * 1024
+
+    def __init__(self, sock, cmd_channel):
+        super().__init__(sock, cmd_channel)
+        self.ac_in_buffer_size = self.ac_out_buffer_size = self.read_limit // 10
+
+    def _throttle_bandwidth(self, len_chunk, max_speed):
+        if len_chunk <= 0:
+            return
+
+        def resume():
+            self.add_channel(events=self.ioloop.READ if self.receive else self.ioloop.WRITE)
+
+        self.del_channel()
+        self._cancel_throttler()
+        self._throttler = self.ioloop.call_later(len_chunk / max_speed, resume, _errback=self.handle_error)
+
+
+class SmallBufferPassiveDTP(PassiveDTP):
+    """Data connections whose system takes little ahead of the reader."""
+
+    def listen(self, num):
+        self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        return super().listen(num)
+
+
+class HangingDTPHandler(DTPHandler):
+    """Takes the first 64 KiB of an upload, then reads no more."""
+    taken = 64 * 1024
+
+    def handle_read(self):
+        super().handle_read()
+        if self.tot_bytes_received >= self.taken and not self._closed:
+            self.del_channel()
+            self.ioloop.call_later(0.05, self.watch)
+
+    handle_read_event = handle_read
+
+    def watch(self):
+        state = self.socket.getsockopt(socket.IPPROTO_TCP, socket.TCP_INFO, 8)[0]
+        if state != 1:  # no longer established
+            say("hung STOR closed")
+            self.close()
+            return
+        self.ioloop.call_later(0.05, self.watch)
 
 
 class Flood:
@@ -87,11 +138,22 @@ class ProcessorHandler(FTPHandler):
             say("deaf port %d" % port)
             self.respond("227 Entering passive mode (%s,%d,%d)." % (address.replace(".", ","), port >> 8, port & 255))
             return None
+        self.passive_dtp = FTPHandler.passive_dtp
         if any(self.fault(kind, cmd) for kind in ("drop", "slow") for cmd in ("RETR", "STOR")):
             self.dtp_handler = SlowDTPHandler
+            self.passive_dtp = SmallBufferPassiveDTP
+        elif self.fault("hang", "STOR"):
+            self.dtp_handler = HangingDTPHandler
         else:
             self.dtp_handler = FTPHandler.dtp_handler
         return super().ftp_PASV(line)
+
+    def respond(self, resp, logfun=None):
+        if self.fault("mute", resp[:3]):
+            return None
+        if logfun is None:
+            return super().respond(resp)
+        return super().respond(resp, logfun)
 
     def transfer(self, cmd, parent, path):
         if self.fault("stall", cmd):
