@@ -125,8 +125,19 @@ private slots:
         settleAndClear(*sim);
     }
 
+    // What a case changed of the processor goes back, and a case that ended
+    // the session enters it again, also when it failed half-way: the next
+    // case starts as every case does.
     void cleanup()
     {
+        exchange->setExportDelay(PresetExchange::DefaultExportDelayMs);
+        exchange->setTextReplyDelay(0);
+        sim->setUnanswered(Exchange + "SessionPresetImport", false);
+        if (shell->screenId() == 1) {
+            (void)QtWarnings::none();
+            QVERIFY(shell->enter(2, DeviceAddress));
+            QTRY_COMPARE(shell->screenId(), 2);
+        }
         QVERIFY2(shell->warnings->messages.isEmpty(), qPrintable(shell->warnings->text()));
     }
 
@@ -506,13 +517,6 @@ private slots:
         QCOMPARE(QDir(storeFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList { "Session 7" });
         QCOMPARE(readFile(storeFolder() + "/Session 7/30"), QByteArray("kept"));
-
-        exchange->setExportDelay(300);
-        exchange->setTextReplyDelay(0);
-        sim->setUnanswered(Exchange + "SessionPresetImport", false);
-        (void)QtWarnings::none();
-        QVERIFY(shell->enter(2, DeviceAddress));
-        QTRY_COMPARE(shell->screenId(), 2);
     }
 };
 

@@ -22,6 +22,7 @@ class PresetExchange : public QObject
 public:
     static constexpr int Slots = 30;
     static constexpr int Texts = 31;
+    static constexpr int DefaultExportDelayMs = 300;
 
     explicit PresetExchange(DeviceSimulator* simulator, QObject* parent = nullptr);
 
@@ -44,6 +45,6 @@ private:
 
     DeviceSimulator* m_simulator;
     QVector<QStringList> m_slots;
-    int m_exportDelayMs = 300;
+    int m_exportDelayMs = DefaultExportDelayMs;
     int m_imports = 0;
 };
