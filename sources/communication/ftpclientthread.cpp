@@ -547,7 +547,9 @@ void FtpClientThread::closeSession(bool announce)
         return;
     if (isConnected())
         setState(Closing);
-    // Cleaning the handle up sends QUIT on a live connection.
+    // Cleaning the handle up sends QUIT on a live connection; its reply has
+    // its own limit (the progress callback still runs, its count from now).
+    m_client->sinceActivity.start();
     curl_easy_setopt(m_client->handle, CURLOPT_SERVER_RESPONSE_TIMEOUT, QuitTimeoutS);
     curl_easy_cleanup(m_client->handle);
     m_client->handle = nullptr;
