@@ -8,6 +8,8 @@
 #include <QMutexLocker>
 #include <QPointer>
 
+#include <curl/curl.h>
+
 #include <atomic>
 #include <deque>
 #include <limits>
@@ -348,10 +350,11 @@ size_t HttpTransfer::Run::onHeader(char* data, size_t size, size_t count, void* 
     case HttpHead::Step::Complete:
         break;
     }
-    // A folded line hides a header from whoever reads the block otherwise:
-    // the answer is refused, unless its status already ends it.
-    if (run->head.status() == 200 && run->head.isFolded()) {
-        run->fail(Failure::Malformed, QStringLiteral("the header block has a folded line"));
+    // A line that is no header (folded, a name that is no token) hides a
+    // header from whoever reads the block otherwise: the answer is refused,
+    // unless its status already ends it.
+    if (run->head.status() == 200 && run->head.isMalformed()) {
+        run->fail(Failure::Malformed, QStringLiteral("the header block has a line that is no header"));
         return 0;
     }
     {
@@ -495,6 +498,11 @@ void HttpTransfer::Run::work()
 
 void HttpTransfer::Run::end(CURLcode code)
 {
+    // The server closed inside the header block: no answer, also where
+    // libcurl finds nothing wrong (no length announced).
+    if (failure == Failure::None && head.bytes() > 0 && !head.isComplete()
+        && (code == CURLE_OK || code == CURLE_PARTIAL_FILE))
+        fail(Failure::Protocol, QStringLiteral("the header block ends without its blank line"));
     if (code != CURLE_OK && failure == Failure::None) {
         if (isHeaderLineTooLong(code) && !head.isComplete())
             fail(Failure::Protocol, QStringLiteral("a header line is longer than the HTTP client takes"));
