@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <curl/curl.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -32,6 +34,9 @@
 #include <unistd.h>
 
 namespace {
+
+// The main is a macro: libcurl's set-up runs before it, before any thread.
+[[maybe_unused]] const bool curlReady = (initialiseCurl(), true);
 
 constexpr qint64 BodyBytes = 50 * 1000 * 1000;
 
@@ -217,7 +222,6 @@ double median(std::vector<double> values)
 
 void BM_HttpDownload(benchmark::State& state)
 {
-    initialiseCurl();
     LoopbackServer server;
     if (!server.ok()) {
         state.SkipWithError("no loopback server");

@@ -179,7 +179,7 @@ int FtpClientThread::Client::onProgress(void* user, curl_off_t downTotal, curl_o
 FtpClientThread::FtpClientThread(QObject* parent)
     : QThread(parent)
 {
-    initialiseCurl();
+    Q_ASSERT_X(isCurlInitialised(), "FtpClientThread", "initialiseCurl() was not called by the program first");
     moveToThread(this);
     connect(this, &QThread::started, this, &FtpClientThread::onStarted, Qt::DirectConnection);
     connect(this, &QThread::finished, this, &FtpClientThread::onFinished, Qt::DirectConnection);

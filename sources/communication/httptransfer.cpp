@@ -670,7 +670,7 @@ bool HttpTransfer::start(const QUrl& url, const QStringList& schemes, const QLis
         d->errorString = QStringLiteral("not an address to fetch");
         return false;
     }
-    initialiseCurl();
+    Q_ASSERT_X(isCurlInitialised(), "HttpTransfer::start", "initialiseCurl() was not called by the program first");
     auto run = std::make_shared<Run>();
     // No user name or password ever reaches the request.
     run->address = url.toEncoded(QUrl::RemoveUserInfo | QUrl::RemoveFragment);

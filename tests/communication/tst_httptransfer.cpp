@@ -7,6 +7,7 @@
 // transfer without a thread fails, and the header block read line by line
 // (lines that are no header refused).
 
+#include "communication/curlglobal.h"
 #include "communication/httptransfer.h"
 #include "communication/httptransfer_p.h"
 #include "httpserverfixture.h"
@@ -57,6 +58,10 @@ class TestHttpTransfer : public QObject
     Q_OBJECT
 
 private slots:
+    // libcurl is set up by the program before its first thread (a test
+    // program's before main), not by the first transfer.
+    void libcurlIsSetUpBeforeAnyTransfer() { QVERIFY(isCurlInitialised()); }
+
     // Header blocks as libcurl hands them over, a line at a time: a status
     // line only as a block's first line, interim answers forgotten, a line
     // that is no header (folded, its name no token, in any block) marking the
