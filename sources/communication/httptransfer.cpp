@@ -26,8 +26,13 @@ constexpr int BatchBytes = 256 * 1024;
 constexpr int FlushMs = 20;
 // libcurl's largest piece.
 constexpr int PieceBytes = CURL_MAX_WRITE_SIZE;
+// libcurl's receive buffer: it still writes PieceBytes at a time, but reads
+// the socket in fewer, larger calls, which about halves the transfer's CPU
+// time beside libcurl's default (bench_httpdownload).
+constexpr long ReceiveBufferBytes = 256 * 1024;
 
 std::atomic<bool> threadsRefused { false };
+std::atomic<long> receiveBufferBytes { 0 };
 std::atomic<quint64> turns { 0 };
 
 // Hosts never reached through a proxy, beside those the environment names.
@@ -446,6 +451,8 @@ bool HttpTransfer::Run::setUp()
     // An end while a name is being looked up does not wait for the lookup.
     curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
 #endif
+    const long receiveBytes = receiveBufferBytes.load();
+    curl_easy_setopt(h, CURLOPT_BUFFERSIZE, receiveBytes > 0 ? receiveBytes : ReceiveBufferBytes);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
@@ -703,6 +710,11 @@ bool HttpTransfer::start(const QUrl& url, const QStringList& schemes, const QLis
 void httptransfertesting::refuseThreads(bool refuse)
 {
     threadsRefused = refuse;
+}
+
+void httptransfertesting::setReceiveBufferBytes(long bytes)
+{
+    receiveBufferBytes = bytes;
 }
 
 quint64 httptransfertesting::loopTurns()
