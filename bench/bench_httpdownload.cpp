@@ -1,15 +1,22 @@
 // A 50 MB download from a server on this machine's loopback (a thread of this
 // process) through HttpTransfer, the owner's event loop taking the body, and
 // beside it libcurl alone fetching the same bytes into a callback that only
-// counts them. Each iteration runs one of each, in turn, so both see the same
-// machine. Reports the medians over the iterations of the CPU time of this
-// process without the server's, the voluntary context switches of the process
-// and of the owner's thread, and "x_baseline": the median of each iteration's
-// CPU time over libcurl's alone. The time per iteration is the transfer's.
+// counts them. Each iteration runs, in turn so all see the same machine, a
+// cold download of libcurl alone and of the transfer with each receive buffer
+// (libcurl's default, 16 KiB, and the transfer's own, 256 KiB; which goes
+// first alternates), each after the process idled, then the same again warm,
+// one right after another.
+// Reports the medians over the iterations of the CPU time of this process
+// without the server's and the voluntary context switches of the process and
+// of the owner's thread (the warm transfer with its own buffer beside warm
+// libcurl), and "x_<cold|warm>_<buffer>": each variant's CPU time over
+// libcurl's alone, its median and quartiles (_q1, _q3). The time per
+// iteration is the warm transfer's with its own buffer.
 
 #include "coremain.h"
 #include "communication/curlglobal.h"
 #include "communication/httptransfer.h"
+#include "communication/httptransfer_p.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,10 +25,15 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <curl/curl.h>
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -32,6 +44,9 @@
 #include <unistd.h>
 
 namespace {
+
+// The main is a macro: libcurl's set-up runs before it, before any thread.
+[[maybe_unused]] const bool curlReady = (initialiseCurl(), true);
 
 constexpr qint64 BodyBytes = 50 * 1000 * 1000;
 
@@ -215,33 +230,86 @@ double median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// The quartile q (0 to 4) of values.
+double quartile(std::vector<double> values, int q)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const double at = double(values.size() - 1) * q / 4;
+    const size_t below = size_t(at);
+    const size_t above = std::min(below + 1, values.size() - 1);
+    return values[below] + (values[above] - values[below]) * (at - double(below));
+}
+
+// libcurl's receive buffer for the transfer: libcurl's default and the
+// transfer's own.
+struct Variant
+{
+    const char* name;
+    long bufferBytes;
+};
+constexpr Variant Variants[] = {{"16k", CURL_MAX_WRITE_SIZE}, {"256k", 256 * 1024}};
+constexpr int Own = 1; // the transfer's own
+
+// A cold download starts after the process has been idle this long; a warm
+// one right after another.
+constexpr int ColdPauseMs = 300;
+
+void idle()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ColdPauseMs));
+}
+
 void BM_HttpDownload(benchmark::State& state)
 {
-    initialiseCurl();
     LoopbackServer server;
     if (!server.ok()) {
         state.SkipWithError("no loopback server");
         return;
     }
-    std::vector<double> cpu, baselineCpu, ratio, switches, ownerSwitches, baselineSwitches;
+    constexpr int VariantCount = int(sizeof Variants / sizeof Variants[0]);
+    std::vector<double> cpu, baselineCpu, switches, ownerSwitches, baselineSwitches;
+    std::vector<double> cold[VariantCount], warm[VariantCount];
+    int iteration = 0;
     for (auto _ : state) {
-        const Cost c = throughTransfer(server);
-        if (c.bytes != BodyBytes) {
+        // The variants take turns going first.
+        const int first = iteration++ % VariantCount;
+        idle();
+        const Cost coldBase = libcurlAlone(server);
+        Cost coldCost[VariantCount];
+        for (int k = 0; k < VariantCount; ++k) {
+            const int v = (first + k) % VariantCount;
+            idle();
+            httptransfertesting::setReceiveBufferBytes(Variants[v].bufferBytes);
+            coldCost[v] = throughTransfer(server);
+        }
+        const Cost warmBase = libcurlAlone(server);
+        Cost warmCost[VariantCount];
+        for (int k = 0; k < VariantCount; ++k) {
+            const int v = (first + k) % VariantCount;
+            httptransfertesting::setReceiveBufferBytes(Variants[v].bufferBytes);
+            warmCost[v] = throughTransfer(server);
+        }
+        httptransfertesting::setReceiveBufferBytes(0);
+        bool whole = coldBase.bytes == BodyBytes && warmBase.bytes == BodyBytes;
+        for (int v = 0; v < VariantCount; ++v)
+            whole = whole && coldCost[v].bytes == BodyBytes && warmCost[v].bytes == BodyBytes;
+        if (!whole) {
             state.SkipWithError("download failed");
             return;
         }
-        const Cost b = libcurlAlone(server);
-        if (b.bytes != BodyBytes) {
-            state.SkipWithError("libcurl download failed");
-            return;
+        for (int v = 0; v < VariantCount; ++v) {
+            cold[v].push_back(coldCost[v].cpu / coldBase.cpu);
+            warm[v].push_back(warmCost[v].cpu / warmBase.cpu);
         }
+        const Cost& c = warmCost[Own];
         state.SetIterationTime(c.wall);
         cpu.push_back(c.cpu);
-        baselineCpu.push_back(b.cpu);
-        ratio.push_back(c.cpu / b.cpu);
+        baselineCpu.push_back(warmBase.cpu);
         switches.push_back(double(c.switches));
         ownerSwitches.push_back(double(c.ownerSwitches));
-        baselineSwitches.push_back(double(b.switches));
+        baselineSwitches.push_back(double(warmBase.switches));
     }
     state.SetBytesProcessed(state.iterations() * BodyBytes);
     state.counters["cpu_ms"] = median(cpu) * 1e3;
@@ -249,11 +317,22 @@ void BM_HttpDownload(benchmark::State& state)
     state.counters["switches"] = median(switches);
     state.counters["owner_switches"] = median(ownerSwitches);
     state.counters["libcurl_switches"] = median(baselineSwitches);
-    state.counters["x_baseline"] = median(ratio);
+    // Each variant's CPU time over libcurl's alone: the median and the
+    // quartiles around it, cold and warm.
+    for (int v = 0; v < VariantCount; ++v) {
+        const std::string name = Variants[v].name;
+        for (const auto& [kind, ratios] : {std::pair<const char*, const std::vector<double>*>{"cold", &cold[v]},
+                                           std::pair<const char*, const std::vector<double>*>{"warm", &warm[v]}}) {
+            const std::string key = std::string("x_") + kind + "_" + name;
+            state.counters[key] = quartile(*ratios, 2);
+            state.counters[key + "_q1"] = quartile(*ratios, 1);
+            state.counters[key + "_q3"] = quartile(*ratios, 3);
+        }
+    }
 }
 
 } // namespace
 
-BENCHMARK(BM_HttpDownload)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_HttpDownload)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 SORELLAN_CORE_BENCHMARK_MAIN()

@@ -1,5 +1,6 @@
 #include "applicationsetup.h"
 #include "base/persistency.h"
+#include "communication/curlglobal.h"
 #include "runguard.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 
 int main(int argc, char* argv[])
 {
+    initialiseCurl(); // before any thread starts
     RunGuard guard(RunGuard::userKey(ApplicationSetup::applicationKey()));
     if (!guard.tryToRun()) {
         std::fprintf(stderr, "sorellan24: the application is already running for this user; this copy ends.\n");

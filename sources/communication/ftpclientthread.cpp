@@ -257,7 +257,7 @@ int FtpClientThread::Client::onSocketClose(void* user, curl_socket_t socket)
 FtpClientThread::FtpClientThread(QObject* parent)
     : QThread(parent)
 {
-    initialiseCurl();
+    Q_ASSERT_X(isCurlInitialised(), "FtpClientThread", "initialiseCurl() was not called by the program first");
     moveToThread(this);
     connect(this, &QThread::started, this, &FtpClientThread::onStarted, Qt::DirectConnection);
     connect(this, &QThread::finished, this, &FtpClientThread::onFinished, Qt::DirectConnection);

@@ -1,5 +1,6 @@
 #include "communication/httphead.h"
 
+#include <cstring>
 #include <utility>
 
 HttpHead::Step HttpHead::take(const char* data, size_t length)
@@ -19,7 +20,7 @@ HttpHead::Step HttpHead::take(const char* data, size_t length)
     const bool blank = length == 0 || data[0] == '\r' || data[0] == '\n';
     if (line.startsWith(' ') || line.startsWith('\t')) {
         // Neither a header nor a status: refused with the whole answer.
-        m_folded = true;
+        m_malformed = true;
         return Step::More;
     }
     if (blockStart && line.startsWith("HTTP/")) {
@@ -32,9 +33,14 @@ HttpHead::Step HttpHead::take(const char* data, size_t length)
         return Step::More;
     }
     if (!blank) {
+        // A name of other bytes may be read as another name elsewhere (a
+        // control byte dropped, say), hiding its header: the line is none.
         const int colon = line.indexOf(':');
-        if (colon > 0)
-            m_headers.append({ trimmed(line.left(colon)).toLower(), trimmed(line.mid(colon + 1)) });
+        const QByteArray name = line.left(qMax(colon, 0));
+        if (isToken(name))
+            m_headers.append({ name.toLower(), trimmed(line.mid(colon + 1)) });
+        else
+            m_malformed = true;
         return Step::More;
     }
     // The end of a header block; an interim answer's is followed by another.
@@ -96,6 +102,19 @@ QByteArray HttpHead::trimmed(const QByteArray& text)
     while (to > from && (text.at(to - 1) == ' ' || text.at(to - 1) == '\t'))
         --to;
     return text.mid(from, to - from);
+}
+
+bool HttpHead::isToken(const QByteArray& text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const char c : text) {
+        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        // (strchr finds the terminating NUL too.)
+        if (!alnum && (c == '\0' || !std::strchr("!#$%&'*+-.^_`|~", c)))
+            return false;
+    }
+    return true;
 }
 
 bool HttpHead::onlyCoding(const QByteArray& list, const QByteArray& token)

@@ -9,9 +9,12 @@
 // library hands the lines over: interim (1xx) answers are forgotten, the final
 // answer's headers kept, and every line counts against MaxBytes (trailers
 // after a chunked body included). A status line is only ever the first line
-// of a block. A folded line (one starting with a space or a tab, which HTTP/1.1
-// forbids in an answer) is no header and no status: it marks the answer as
-// folded, to be refused. Reads server text: nothing in it is trusted.
+// of a block. Any other line is a header: a name of token characters, right
+// before a colon. A line that is not (folded, one starting with a space or a
+// tab, which HTTP/1.1 forbids in an answer; a name with a control byte or a
+// space, an empty name, no colon) is no header and no status: it marks the
+// answer as malformed, to be refused. Reads server text: nothing in it is
+// trusted.
 class HttpHead
 {
 public:
@@ -31,8 +34,8 @@ public:
 
     // The last status line's code; 0 before one.
     int status() const { return m_status; }
-    // A line of any block so far was folded.
-    bool isFolded() const { return m_folded; }
+    // A line of any block so far was neither a status line nor a header.
+    bool isMalformed() const { return m_malformed; }
     bool isComplete() const { return m_complete; }
     int bytes() const { return m_bytes; }
     // A header's value (the name in any case), without the spaces and tabs
@@ -54,6 +57,8 @@ public:
 private:
     // Without the spaces and tabs at either end.
     static QByteArray trimmed(const QByteArray& text);
+    // One or more token characters (letters, digits, !#$%&'*+-.^_`|~).
+    static bool isToken(const QByteArray& text);
     // Every item of a comma-separated list, trimmed and lowered, is empty or token.
     static bool onlyCoding(const QByteArray& list, const QByteArray& token);
 
@@ -62,5 +67,5 @@ private:
     int m_bytes = 0;
     bool m_complete = false;
     bool m_blockStart = true; // the next line is the first of a block
-    bool m_folded = false;
+    bool m_malformed = false;
 };

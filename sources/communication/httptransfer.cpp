@@ -8,6 +8,8 @@
 #include <QMutexLocker>
 #include <QPointer>
 
+#include <curl/curl.h>
+
 #include <atomic>
 #include <deque>
 #include <limits>
@@ -24,8 +26,13 @@ constexpr int BatchBytes = 256 * 1024;
 constexpr int FlushMs = 20;
 // libcurl's largest piece.
 constexpr int PieceBytes = CURL_MAX_WRITE_SIZE;
+// libcurl's receive buffer: it still writes PieceBytes at a time, but reads
+// the socket in fewer, larger calls, which about halves the transfer's CPU
+// time beside libcurl's default (bench_httpdownload).
+constexpr long ReceiveBufferBytes = 256 * 1024;
 
 std::atomic<bool> threadsRefused { false };
+std::atomic<long> receiveBufferBytes { 0 };
 std::atomic<quint64> turns { 0 };
 
 // Hosts never reached through a proxy, beside those the environment names.
@@ -348,10 +355,11 @@ size_t HttpTransfer::Run::onHeader(char* data, size_t size, size_t count, void* 
     case HttpHead::Step::Complete:
         break;
     }
-    // A folded line hides a header from whoever reads the block otherwise:
-    // the answer is refused, unless its status already ends it.
-    if (run->head.status() == 200 && run->head.isFolded()) {
-        run->fail(Failure::Malformed, QStringLiteral("the header block has a folded line"));
+    // A line that is no header (folded, a name that is no token) hides a
+    // header from whoever reads the block otherwise: the answer is refused,
+    // unless its status already ends it.
+    if (run->head.status() == 200 && run->head.isMalformed()) {
+        run->fail(Failure::Malformed, QStringLiteral("the header block has a line that is no header"));
         return 0;
     }
     {
@@ -443,6 +451,8 @@ bool HttpTransfer::Run::setUp()
     // An end while a name is being looked up does not wait for the lookup.
     curl_easy_setopt(h, CURLOPT_QUICK_EXIT, 1L);
 #endif
+    const long receiveBytes = receiveBufferBytes.load();
+    curl_easy_setopt(h, CURLOPT_BUFFERSIZE, receiveBytes > 0 ? receiveBytes : ReceiveBufferBytes);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
@@ -495,6 +505,11 @@ void HttpTransfer::Run::work()
 
 void HttpTransfer::Run::end(CURLcode code)
 {
+    // The server closed inside the header block: no answer, also where
+    // libcurl finds nothing wrong (no length announced).
+    if (failure == Failure::None && head.bytes() > 0 && !head.isComplete()
+        && (code == CURLE_OK || code == CURLE_PARTIAL_FILE))
+        fail(Failure::Protocol, QStringLiteral("the header block ends without its blank line"));
     if (code != CURLE_OK && failure == Failure::None) {
         if (isHeaderLineTooLong(code) && !head.isComplete())
             fail(Failure::Protocol, QStringLiteral("a header line is longer than the HTTP client takes"));
@@ -662,7 +677,7 @@ bool HttpTransfer::start(const QUrl& url, const QStringList& schemes, const QLis
         d->errorString = QStringLiteral("not an address to fetch");
         return false;
     }
-    initialiseCurl();
+    Q_ASSERT_X(isCurlInitialised(), "HttpTransfer::start", "initialiseCurl() was not called by the program first");
     auto run = std::make_shared<Run>();
     // No user name or password ever reaches the request.
     run->address = url.toEncoded(QUrl::RemoveUserInfo | QUrl::RemoveFragment);
@@ -695,6 +710,11 @@ bool HttpTransfer::start(const QUrl& url, const QStringList& schemes, const QLis
 void httptransfertesting::refuseThreads(bool refuse)
 {
     threadsRefused = refuse;
+}
+
+void httptransfertesting::setReceiveBufferBytes(long bytes)
+{
+    receiveBufferBytes = bytes;
 }
 
 quint64 httptransfertesting::loopTurns()

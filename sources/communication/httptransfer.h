@@ -15,8 +15,8 @@
 // never waits on libcurl, and reads the answer from signals. Nothing is read
 // that was not asked for: no redirect is followed, nothing is authenticated,
 // the header block is capped (MaxHeaderBytes), an answer other than 200 ends
-// the transfer before its body is read, a 200 whose header block has a folded
-// line is refused, and a 200 answer's body waits for the owner to take its
+// the transfer before its body is read, a 200 whose header block has a line
+// that is no header (folded, or its name no token) is refused, and a 200 answer's body waits for the owner to take its
 // headers. The thread gathers the body and hands it over in
 // batches: the owner is woken once per batch, never once per piece. The body
 // the owner has not taken costs at most PendingBodyBytes of buffer room; at
@@ -36,7 +36,7 @@ public:
         Timeout,  // libcurl's own connect timeout
         Status,   // the answer's status (or the proxy's to the tunnel request) was not 200: status() says which
         Protocol, // not an HTTP answer, a header block past the cap, a bad length
-        Malformed, // a 200 answer's header block has a folded line: refused unannounced, its body unread
+        Malformed, // a 200 answer's header block has a line that is no header: refused unannounced, its body unread
         Lost,     // the connection broke or closed before the body was whole
         Aborted,  // by abort()
         Deadline, // a time limit of setTimeLimits() passed

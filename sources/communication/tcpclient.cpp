@@ -89,9 +89,21 @@ void TCPClient::doDisconnect()
 
 void TCPClient::whenSettled(const std::function<void()>& done)
 {
-    // Its reports are queued to this object before the answer.
+    // Each hop runs after what its thread was sent before: the network
+    // thread's reports reach this thread, their chunks go on to the decoder,
+    // and the decoder's batches are queued here ahead of done.
     QMetaObject::invokeMethod(
-        m_networkThread, [this, done] { QMetaObject::invokeMethod(this, done, Qt::QueuedConnection); },
+        m_networkThread,
+        [this, done] {
+            QMetaObject::invokeMethod(
+                this,
+                [this, done] {
+                    QMetaObject::invokeMethod(
+                        m_decoder, [this, done] { QMetaObject::invokeMethod(this, done, Qt::QueuedConnection); },
+                        Qt::QueuedConnection);
+                },
+                Qt::QueuedConnection);
+        },
         Qt::QueuedConnection);
 }
 

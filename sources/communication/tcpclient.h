@@ -34,7 +34,8 @@ public:
     bool isAuthenticated() const;
 
     // Calls done in this thread once the network thread has handled every
-    // request made before and what it reported meanwhile has been delivered.
+    // request made before and what it reported meanwhile has been delivered,
+    // the decoded reports (values, login, lists) included.
     void whenSettled(const std::function<void()>& done);
 
     // The time allowed from doConnect to an authenticated session.

@@ -25,6 +25,11 @@ DCFirmwareUploader::~DCFirmwareUploader()
     }
 }
 
+DesktopControllerListModel* DCFirmwareUploader::controllers() const
+{
+    return m_controllers;
+}
+
 void DCFirmwareUploader::setControllers(DesktopControllerListModel* controllers)
 {
     if (controllers == m_controllers)

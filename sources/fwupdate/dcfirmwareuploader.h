@@ -38,7 +38,7 @@ public:
     void setPort(quint16 port) { m_port = port; }
 
     // The controller list: its sessions' polls, and the processor session's end.
-    DesktopControllerListModel* controllers() const { return m_controllers; }
+    DesktopControllerListModel* controllers() const;
     void setControllers(DesktopControllerListModel* controllers);
     // The last load ended because the processor session ended.
     bool interrupted() const { return m_interrupted; }

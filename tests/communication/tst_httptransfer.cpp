@@ -5,8 +5,9 @@
 // is busy, a slow owner holds little however small the pieces, the body
 // handed over in batches, a thread that sleeps while nothing comes, a
 // transfer without a thread fails, and the header block read line by line
-// (folded lines refused).
+// (lines that are no header refused).
 
+#include "communication/curlglobal.h"
 #include "communication/httptransfer.h"
 #include "communication/httptransfer_p.h"
 #include "httpserverfixture.h"
@@ -57,17 +58,21 @@ class TestHttpTransfer : public QObject
     Q_OBJECT
 
 private slots:
+    // libcurl is set up by the program before its first thread (a test
+    // program's before main), not by the first transfer.
+    void libcurlIsSetUpBeforeAnyTransfer() { QVERIFY(isCurlInitialised()); }
+
     // Header blocks as libcurl hands them over, a line at a time: a status
-    // line only as a block's first line, interim answers forgotten, a folded
-    // line marking the answer (and taken as neither header nor status), the
-    // block ending where libcurl ends it, and values trimmed of spaces and
-    // tabs only.
+    // line only as a block's first line, interim answers forgotten, a line
+    // that is no header (folded, its name no token, in any block) marking the
+    // answer and taken as neither header nor status, the block ending where
+    // libcurl ends it, and values trimmed of spaces and tabs only.
     void headerBlocks_data()
     {
         QTest::addColumn<QByteArray>("block");
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("complete");
-        QTest::addColumn<bool>("folded");
+        QTest::addColumn<bool>("malformed");
         QTest::addColumn<QByteArray>("transferEncoding");
         QTest::addColumn<QByteArray>("contentEncoding");
         QTest::addColumn<qint64>("length");
@@ -83,7 +88,7 @@ private slots:
             << QByteArray("HTTP/1.1 401 X\r\n HTTP/1.1 200 OK\r\nContent-Length: 99999999\r\n\r\n") << 401 << true
             << true << QByteArray() << QByteArray() << qint64(99999999);
         QTest::newRow("status line inside the block")
-            << QByteArray("HTTP/1.1 401 X\r\nHTTP/1.1 200 OK\r\n\r\n") << 401 << true << false << QByteArray()
+            << QByteArray("HTTP/1.1 401 X\r\nHTTP/1.1 200 OK\r\n\r\n") << 401 << true << true << QByteArray()
             << QByteArray() << qint64(-1);
         QTest::newRow("coding on a continuation line")
             << QByteArray("HTTP/1.1 200 OK\r\nContent-Encoding: identity\r\n , gzip\r\n\r\n") << 200 << true << true
@@ -110,13 +115,49 @@ private slots:
             << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\v\r\nContent-Encoding: \videntity\r\n"
                           "Content-Length: 5\v\r\n\r\n")
             << 200 << true << false << QByteArray("chunked\v") << QByteArray("\videntity") << qint64(-1);
+        // Names: token characters right before the colon, or no header.
+        QTest::newRow("every token character in a name")
+            << QByteArray("HTTP/1.1 200 OK\r\nX-!#$%&'*+.^_`|~09az: v\r\nCONTENT-length: 5\r\n\r\n") << 200 << true
+            << false << QByteArray() << QByteArray() << qint64(5);
+        QTest::newRow("form feed after a name")
+            << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding\f: gzip\r\nTransfer-Encoding: chunked\r\n\r\n") << 200
+            << true << true << QByteArray("chunked") << QByteArray() << qint64(-1);
+        QTest::newRow("vertical tab after a name")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Encoding\v: gzip\r\n\r\n") << 200 << true << true
+            << QByteArray() << QByteArray() << qint64(-1);
+        QTest::newRow("vertical tab before a name")
+            << QByteArray("HTTP/1.1 200 OK\r\n\vContent-Encoding: gzip\r\n\r\n") << 200 << true << true
+            << QByteArray() << QByteArray() << qint64(-1);
+        QTest::newRow("NUL in a name")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Encoding") + '\0' + QByteArray(": gzip\r\n\r\n") << 200 << true << true
+            << QByteArray() << QByteArray() << qint64(-1);
+        QTest::newRow("space before the colon")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Encoding : gzip\r\n\r\n") << 200 << true << true
+            << QByteArray() << QByteArray() << qint64(-1);
+        QTest::newRow("space inside a name")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent Encoding: gzip\r\n\r\n") << 200 << true << true
+            << QByteArray() << QByteArray() << qint64(-1);
+        QTest::newRow("empty name") << QByteArray("HTTP/1.1 200 OK\r\n: gzip\r\nContent-Length: 5\r\n\r\n") << 200
+                                    << true << true << QByteArray() << QByteArray() << qint64(5);
+        QTest::newRow("no colon") << QByteArray("HTTP/1.1 200 OK\r\nContent-Encoding gzip\r\n\r\n") << 200 << true
+                                  << true << QByteArray() << QByteArray() << qint64(-1);
+        QTest::newRow("byte above ASCII in a name")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Encoding\xc2\xa0: gzip\r\n\r\n") << 200 << true << true
+            << QByteArray() << QByteArray() << qint64(-1);
+        QTest::newRow("bad name in an interim answer")
+            << QByteArray("HTTP/1.1 103 Early Hints\r\nLink\x01: </a>\r\n\r\nHTTP/1.1 200 OK\r\n"
+                          "Content-Length: 5\r\n\r\n")
+            << 200 << true << true << QByteArray() << QByteArray() << qint64(5);
+        QTest::newRow("401 with a bad name")
+            << QByteArray("HTTP/1.1 401 X\r\nContent-Length\v: 7\r\nContent-Length: 5\r\n\r\n") << 401 << true
+            << true << QByteArray() << QByteArray() << qint64(5);
     }
     void headerBlocks()
     {
         QFETCH(QByteArray, block);
         QFETCH(int, status);
         QFETCH(bool, complete);
-        QFETCH(bool, folded);
+        QFETCH(bool, malformed);
         QFETCH(QByteArray, transferEncoding);
         QFETCH(QByteArray, contentEncoding);
         QFETCH(qint64, length);
@@ -130,7 +171,7 @@ private slots:
         }
         QCOMPARE(head.status(), status);
         QCOMPARE(head.isComplete(), complete);
-        QCOMPARE(head.isFolded(), folded);
+        QCOMPARE(head.isMalformed(), malformed);
         QCOMPARE(head.header("Transfer-Encoding"), transferEncoding);
         QCOMPARE(head.header("content-encoding"), contentEncoding);
         QCOMPARE(head.contentLength(), length);
@@ -182,6 +223,13 @@ private slots:
         QTest::newRow("200 with a folded line") << "folded" << 200 << int(HttpTransfer::Failure::Malformed);
         QTest::newRow("401 with a folded status line")
             << "flood401folded" << 401 << int(HttpTransfer::Failure::Status);
+        QTest::newRow("200 with a control byte in a name") << "badname" << 200 << int(HttpTransfer::Failure::Malformed);
+        QTest::newRow("401 with a control byte in a name")
+            << "flood401badname" << 401 << int(HttpTransfer::Failure::Status);
+        QTest::newRow("headers cut off by the end") << "cut" << 0 << int(HttpTransfer::Failure::Protocol);
+        QTest::newRow("headers with a length cut off by the end")
+            << "cut length" << 0 << int(HttpTransfer::Failure::Protocol);
+        QTest::newRow("interim answer cut off by the end") << "cut interim" << 0 << int(HttpTransfer::Failure::Protocol);
     }
     void answers()
     {
@@ -192,12 +240,22 @@ private slots:
         QVERIFY(server.listen());
         const QByteArray body = QByteArray("0123456789").repeated(50000);
         const QByteArray folded = "Transfer-Encoding: gzip\r\n HTTP/1.1 200 OK\r\n";
+        const QByteArray badName = "Content-Encoding\v: gzip\r\n";
         if (kind == "ok")
             server.serve("/x", body);
         else if (kind == "folded")
             server.serve("/x", body, HttpServerFixture::Mode::Normal, {}, folded);
+        else if (kind == "badname")
+            server.serve("/x", body, HttpServerFixture::Mode::Normal, {}, badName);
         else if (kind.startsWith("flood"))
-            server.flood("/x", kind.mid(5, 3).toInt(), kind.endsWith("folded") ? folded : QByteArray());
+            server.flood("/x", kind.mid(5, 3).toInt(),
+                         kind.endsWith("folded") ? folded : kind.endsWith("badname") ? badName : QByteArray());
+        else if (kind == "cut")
+            server.raw("/x", "HTTP/1.1 200 OK\r\nX-Note: a\r\n");
+        else if (kind == "cut length")
+            server.raw("/x", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n");
+        else if (kind == "cut interim")
+            server.raw("/x", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n");
         else if (kind == "404")
             server.fail("/x", 404);
         else if (kind == "302")

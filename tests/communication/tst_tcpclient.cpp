@@ -243,6 +243,50 @@ private slots:
         QVERIFY(disconnectSession());
     }
 
+    // A processor that sends a burst and closes: once the closed session has
+    // settled, every decoded report of it has been delivered, the last
+    // list included, and nothing of it comes later.
+    void aSettledSessionHasDeliveredEveryReport()
+    {
+        const QHostAddress address(QStringLiteral("10.77.0.12"));
+        constexpr int Burst = 20000;
+        QByteArray answer = "connect logged in as administrator\n";
+        for (int i = 0; i < Burst; ++i)
+            answer += "subr \"\\\\this\\Burst\\SV\\Value_" + QByteArray::number(i) + "\" \"" + QByteArray::number(i)
+                + "\"\n";
+        answer += "lc \"\\\\this\\Burst\\SV\\Last\\EN\"\n\tone\n\ttwo\nendlc\n";
+        QTcpServer processor;
+        QVERIFY(processor.listen(address, quint16(DEVICE_PORT)));
+        connect(&processor, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket* socket = processor.nextPendingConnection();
+            socket->write("Kivnet Console\n");
+            connect(socket, &QTcpSocket::readyRead, socket, [socket, &answer] {
+                if (!socket->readAll().contains("connect administrator"))
+                    return;
+                socket->write(answer);
+                socket->disconnectFromHost(); // after the last byte is written
+            });
+        });
+
+        TCPClient* session = TCPClient::instance();
+        int values = 0;
+        int lists = 0;
+        connect(session, &TCPClient::dataAvailable, this, [&](const DataFromDevice& d) {
+            if (d.path.startsWith(QLatin1String(R"(\\this\Burst)")))
+                ++values;
+        });
+        connect(session, &TCPClient::enumsAvailable, this, [&] { ++lists; });
+        QSignalSpy authenticated(session, &TCPClient::authenticated);
+        Persistency().setValue(IPADDRESS, address.toString());
+        session->doConnect();
+        QVERIFY(authenticated.wait(testsupport::WaitMs));
+        QVERIFY(sessionClosed());
+        QCOMPARE(values, Burst);
+        QCOMPARE(lists, 1);
+        QCOMPARE(authenticated.count(), 1);
+        session->disconnect(this);
+    }
+
     void limitRepliesArriveTwice()
     {
         QVERIFY(connectSession());

@@ -383,6 +383,8 @@ private slots:
         QTest::newRow("redirect without target") << "301" << kRedirected << true;
         QTest::newRow("broken xml") << "xml" << "Failed to parse the server xml file." << true;
         QTest::newRow("folded header line") << "folded" << "Failed to parse the server xml file." << true;
+        QTest::newRow("control byte in a header name") << "bad name" << "Failed to parse the server xml file." << true;
+        QTest::newRow("headers cut off by the end") << "cut" << kTemporary << true;
         QTest::newRow("stall") << "stall" << kLost << false;
         QTest::newRow("no thread for the request") << "no thread" << kUnknown << true;
     }
@@ -402,6 +404,12 @@ private slots:
             server->serve(kProcessorCatalogue,
                           catalogue("Tessaline", "Sorellan24", "0x1", {{"1.2.14", server->url("/img"), ""}}),
                           HttpServerFixture::Mode::Normal, {}, "X-Note: a\r\n continued\r\n");
+        else if (fault == "bad name")
+            server->serve(kProcessorCatalogue,
+                          catalogue("Tessaline", "Sorellan24", "0x1", {{"1.2.14", server->url("/img"), ""}}),
+                          HttpServerFixture::Mode::Normal, {}, "X-Note\v: a\r\n");
+        else if (fault == "cut")
+            server->raw(kProcessorCatalogue, "HTTP/1.1 200 OK\r\nX-Note: a\r\n");
         else if (fault == "stall") {
             server->serve(kProcessorCatalogue, QByteArray(4000, ' '), HttpServerFixture::Mode::Stall);
             fw->setNoProgressTimeout(300);
@@ -489,7 +497,8 @@ private slots:
     // Hostile images: refused (nothing in the cache, no ".tmp" left), the
     // transfer stopped at the limit, never held in memory. A header written
     // over several lines counts as one list, whichever line comes last; a
-    // folded line refuses the answer, and a status line is only the first.
+    // folded line or a name that is no token refuses the answer, and a status
+    // line is only the first.
     void hostileImages_data()
     {
         QTest::addColumn<QByteArray>("body");
@@ -520,6 +529,15 @@ private slots:
         row("coding on a continuation line", HttpServerFixture::gzip(1000), Mode::Normal, {},
             "Content-Encoding: identity\r\n , gzip\r\n");
         row("401 with a folded status line", {}, Mode::Flood, {}, " HTTP/1.1 200 OK\r\n", 401, kAuthentication);
+        // A name that is no token hides its coding from a reader that drops the byte.
+        row("gzip behind a form feed in a name, then chunked", HttpServerFixture::gzip(1000), Mode::Chunked, {},
+            "Transfer-Encoding\f: gzip\r\n");
+        row("gzip behind a vertical tab after a name", HttpServerFixture::gzip(1000), Mode::Normal, {},
+            "Content-Encoding\v: gzip\r\n");
+        row("gzip behind a vertical tab before a name", HttpServerFixture::gzip(1000), Mode::Normal, {},
+            "\vContent-Encoding: gzip\r\n");
+        row("401 with a control byte in a name", {}, Mode::Flood, {}, "Content-Length\v: 5\r\n", 401,
+            kAuthentication);
     }
     void hostileImages()
     {

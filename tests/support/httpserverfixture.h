@@ -4,8 +4,9 @@
 // bodies by path and fails on demand (status codes, redirects, stalls,
 // truncated and chunked bodies, endless bodies, bodies without a length,
 // compressed bodies and bombs, hostile catalogues, trickled answers, endless
-// 401/407 pages, headers without end and header blocks of a given size). One
-// request per connection; it tells how many of its connections are still open.
+// 401/407 pages, headers without end, header blocks of a given size, answers
+// sent byte for byte as given). One request per connection; it tells how many
+// of its connections are still open.
 // As a proxy it answers the tunnel request for a "host:port" route
 // (refuseTunnel).
 
@@ -76,6 +77,7 @@ public:
         GzipChunked,    // the body (given gzipped) sent with "Transfer-Encoding: gzip, chunked"
         HeaderBlock,    // a 200 whose header block is exactly headerBytes long, then the body
         TinyChunks,     // a 200, chunked, its body one-byte chunks for ever, from a thread of its own
+        Raw,            // the body is the whole answer, sent as given; then the connection closes
     };
     struct Response
     {
@@ -215,6 +217,11 @@ public:
         r.headerBytes = bytes;
         m_routes.insert(path, r);
     }
+    // Answers the path with exactly these bytes, then closes the connection.
+    void raw(const QString& path, const QByteArray& answer)
+    {
+        m_routes.insert(path, Response{200, answer, Mode::Raw, {}, {}});
+    }
     // Connections accepted and not yet closed (by either side).
     int openConnections() const { return m_open; }
     // The pause between two trickled bytes (50 ms by default).
@@ -279,6 +286,11 @@ private:
         m_requests.append(path);
         const auto it = m_routes.constFind(path);
         Response r = it == m_routes.constEnd() ? Response{404, "not found", Mode::Normal, {}, {}} : *it;
+        if (r.mode == Mode::Raw) {
+            socket->write(r.body);
+            socket->disconnectFromHost();
+            return;
+        }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + " X\r\nConnection: close\r\n";
         if (!r.location.isEmpty())
             head += "Location: " + r.location + "\r\n";
