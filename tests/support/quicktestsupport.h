@@ -26,6 +26,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -124,9 +125,62 @@ inline void typeText(QWindow* window, const QString& text)
         QTest::keyClick(window, c.toLatin1());
 }
 
+// The topmost item under root that takes a left press at the scene point,
+// in the order the window offers it (the higher z, then the later child).
+inline QQuickItem* pressTakerAt(QQuickItem* root, const QPointF& scenePoint)
+{
+    if (!root || !root->isVisible() || !root->isEnabled())
+        return nullptr;
+    const bool inside = root->contains(root->mapFromScene(scenePoint));
+    if (root->clip() && !inside)
+        return nullptr;
+    QList<QQuickItem*> children = root->childItems();
+    std::stable_sort(children.begin(), children.end(),
+                     [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        if (QQuickItem* taker = pressTakerAt(*it, scenePoint))
+            return taker;
+    }
+    return inside && (root->acceptedMouseButtons() & Qt::LeftButton) ? root : nullptr;
+}
+
+// What in the window's overlay (a dialog's dimming, a modal pop-up) would take
+// a press at the item's middle instead of it, or null.
+inline QQuickItem* coveringItem(QQuickWindow* window, QQuickItem* item)
+{
+    QQuickItem* overlay = nullptr;
+    const auto top = window->contentItem()->childItems();
+    for (QQuickItem* child : top) {
+        if (child->inherits("QQuickOverlay"))
+            overlay = child;
+    }
+    if (!overlay || !overlay->isVisible())
+        return nullptr;
+    // The overlay's layer (a dialog or a pop-up) that holds the item, if any.
+    QQuickItem* own = item;
+    while (own && own->parentItem() != overlay)
+        own = own->parentItem();
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QList<QQuickItem*> layers = overlay->childItems();
+    std::stable_sort(layers.begin(), layers.end(), [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
+    for (auto it = layers.crbegin(); it != layers.crend() && *it != own; ++it) {
+        QQuickItem* layer = *it;
+        if (!layer->isVisible())
+            continue;
+        if (QQuickItem* taker = pressTakerAt(layer, centre))
+            return taker;
+        // A modal pop-up blocks the whole window outside it.
+        QObject* popup = layer->parent();
+        if (popup && popup->property("modal").toBool() && popup->property("opened").toBool())
+            return layer;
+    }
+    return nullptr;
+}
+
 // Why the item cannot take a click now, or an empty text when it can: it is
-// shown, enabled, and its middle lies in the window and inside every clipping
-// item above it (a page still sliding into a swipe view lies outside).
+// shown, enabled, its middle lies in the window and inside every clipping
+// item above it (a page still sliding into a swipe view lies outside), and
+// no dialog or pop-up in the window's overlay covers it.
 inline QString whyNotClickable(QWindow* window, QQuickItem* item)
 {
     if (!item)
@@ -142,6 +196,14 @@ inline QString whyNotClickable(QWindow* window, QQuickItem* item)
     for (QQuickItem* above = item->parentItem(); above; above = above->parentItem()) {
         if (above->clip() && !above->contains(above->mapFromScene(centre)))
             return QStringLiteral("lies outside \"%1\", which clips it").arg(above->objectName());
+    }
+    auto* quick = qobject_cast<QQuickWindow*>(window);
+    if (QQuickItem* cover = quick ? coveringItem(quick, item) : nullptr) {
+        QQuickItem* named = cover;
+        while (named->parentItem() && named->objectName().isEmpty())
+            named = named->parentItem();
+        return QStringLiteral("is covered by \"%1\" (%2)")
+            .arg(named->objectName(), QString::fromLatin1(cover->metaObject()->className()));
     }
     return QString();
 }
