@@ -200,8 +200,9 @@ private slots:
         QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
     }
 
-    // A click helper waits while a dialog or a modal pop-up in the overlay
-    // would take the click, and clicks what is inside it.
+    // A click helper waits while a dialog (in the overlay or in the page) or
+    // a modal pop-up would take the click, and clicks what is inside it; a
+    // button's label is not covered by the button's own mouse area.
     void aDialogOrAModalPopupTakesTheClickUnderIt()
     {
         Bare b(R"(
@@ -209,12 +210,22 @@ private slots:
                 objectName: "behind"; width: 100; height: 40
                 property int clicks: 0
                 MouseArea { anchors.fill: parent; onClicked: parent.clicks++ }
+                Text { objectName: "label"; text: "Label" }
+            }
+            Item {
+                objectName: "pageDialog"; anchors.fill: parent; visible: false; z: 120
+                Rectangle { anchors.fill: parent; opacity: 0.6; MouseArea { anchors.fill: parent } }
             }
             CustomDialog { objectName: "dialog"; messageText: "text"; showOK: true }
             T.Popup { objectName: "popup"; modal: true; x: 300; width: 100; height: 100 }
         )", "import QtQuick.Templates 2.12 as T\n");
         QVERIFY(b.root);
         QQuickItem* behind = b.item(QStringLiteral("behind"));
+        QCOMPARE(whyNotClickable(&b.window, behind), QString());
+        QCOMPARE(whyNotClickable(&b.window, b.item(QStringLiteral("label"))), QString());
+        b.item(QStringLiteral("pageDialog"))->setVisible(true);
+        QVERIFY(whyNotClickable(&b.window, behind).startsWith(QStringLiteral("is covered by \"pageDialog\"")));
+        b.item(QStringLiteral("pageDialog"))->setVisible(false);
         QCOMPARE(whyNotClickable(&b.window, behind), QString());
         QObject* dialog = b.root->findChild<QObject*>(QStringLiteral("dialog"));
         QMetaObject::invokeMethod(dialog, "show");
