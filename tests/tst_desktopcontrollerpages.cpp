@@ -152,6 +152,7 @@ private slots:
             c->device().setUdpSilent(false);
             c->device().setKeepsValue(nameSv, false);
             c->device().setKeepsValue(nodeSv, false);
+            c->device().setDatagramSetDelay(0);
             c->device().setValue(nameSv, c == controllerA.get() ? "Desk A" : "Desk B");
             c->device().setValue(nodeSv, c == controllerA.get() ? "3" : "4");
         }
@@ -376,26 +377,36 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("connected");
         QTest::addColumn<bool>("taken");
+        // The controller takes the datagram this long after it came, having
+        // answered its session's request with the value before it.
+        QTest::addColumn<int>("lateMs");
         // What the field shows once the controller had the write (and, when
         // connected, answered over its session), after the report that was
         // under way then, and after the next one.
         QTest::addColumn<QStringList>("shown");
         const QString id = QStringLiteral("dcDeviceId_");
         const QString name = QStringLiteral("dcName_");
-        QTest::newRow("id, connected") << id << nodeSv << "30" << true << true << QStringList{ "30", "30", "30" };
-        QTest::newRow("id, not connected") << id << nodeSv << "30" << false << true << QStringList{ "30", "30", "30" };
-        QTest::newRow("id not taken, connected") << id << nodeSv << "30" << true << false << QStringList{ "4", "4", "4" };
+        QTest::newRow("id, connected") << id << nodeSv << "30" << true << true << 0 << QStringList{ "30", "30", "30" };
+        QTest::newRow("id, not connected")
+            << id << nodeSv << "30" << false << true << 0 << QStringList{ "30", "30", "30" };
+        QTest::newRow("id, connected, taken late")
+            << id << nodeSv << "30" << true << true << 500 << QStringList{ "30", "30", "30" };
+        QTest::newRow("id not taken, connected")
+            << id << nodeSv << "30" << true << false << 0 << QStringList{ "30", "30", "4" };
         QTest::newRow("id not taken, not connected")
-            << id << nodeSv << "30" << false << false << QStringList{ "30", "30", "4" };
+            << id << nodeSv << "30" << false << false << 0 << QStringList{ "30", "30", "4" };
         QTest::newRow("name, connected")
-            << name << nameSv << "Lobby" << true << true << QStringList{ "Lobby", "Lobby", "Lobby" };
+            << name << nameSv << "Lobby" << true << true << 0 << QStringList{ "Lobby", "Lobby", "Lobby" };
+        QTest::newRow("name, connected, taken late")
+            << name << nameSv << "Lobby" << true << true << 500 << QStringList{ "Lobby", "Lobby", "Lobby" };
         QTest::newRow("name not taken, connected")
-            << name << nameSv << "Lobby" << true << false << QStringList{ "Desk B", "Desk B", "Desk B" };
+            << name << nameSv << "Lobby" << true << false << 0 << QStringList{ "Lobby", "Lobby", "Desk B" };
     }
 
-    // A name or id typed while a discovery report is under way: what the
-    // controller took (told by its session at once where it has one) shows,
-    // and that report, asked before the write, does not undo it.
+    // A name or id typed while a discovery report is under way shows until
+    // the controller reports it, or until the report asked after the write:
+    // neither a session answer given before the controller took the datagram
+    // nor the report under way, asked before the write, undoes it.
     void writtenValueShown()
     {
         QFETCH(QString, field);
@@ -403,9 +414,11 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, connected);
         QFETCH(bool, taken);
+        QFETCH(int, lateMs);
         QFETCH(QStringList, shown);
         const QString before = controllerB->device().value(sv);
         controllerB->device().setKeepsValue(sv, !taken);
+        controllerB->device().setDatagramSetDelay(lateMs);
         openPageWithControllers();
         if (connected)
             connectController(dcB);
@@ -430,7 +443,7 @@ private slots:
         QTRY_VERIFY(item && !item->hasActiveFocus());
         const QString udpSet = setLine(sv == nodeSv ? NODEADDRESS_SORELLANDC : SET_SORELLANDCNAME, typed);
         QTRY_VERIFY(controllerB->device().receivedDatagramLines().contains(udpSet));
-        QCOMPARE(controllerB->device().value(sv), taken ? typed : before);
+        QTRY_COMPARE(controllerB->device().value(sv), taken ? typed : before);
         QTRY_COMPARE(text(item), shown.at(0));
         QCOMPARE(reports.count(), reportsBefore);
 

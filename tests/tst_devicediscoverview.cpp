@@ -32,6 +32,7 @@ private slots:
     void init()
     {
         open->setSilent(false);
+        open->setUdpSilent(false);
         open->setUnanswered(MasterPasswordSv, false);
         open->setValue(MasterPasswordSv, "0");
         open->setUdpReplyDelay(0);
@@ -59,6 +60,32 @@ private slots:
         QVERIFY(!findItem(page(), "searchingSpinner")->isVisible());
         QVERIFY(!findItem(page(), "noDeviceWarning")->isVisible());
         saveScreenshot(shell->view.get(), "discovery_list");
+    }
+
+    // A processor that misses one report keeps its row, and the rows their
+    // places: a row does not move away under a pointer aimed at it.
+    void aRowMissedOnceKeepsItsPlace()
+    {
+        QVERIFY(waitForSettledRow(SecondDeviceAddress));
+        QVERIFY(waitForSettledRow(DeviceAddress));
+        QQuickItem* button = findItem(findItem(page(), "deviceRow_" + SecondDeviceAddress), "connectButton");
+        QVERIFY(button);
+        const QPointF at = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+        QSignalSpy reports(model()->discovery(), &DeviceDiscovery::deviceList);
+        open->setUdpSilent(true);
+        QVERIFY(QTest::qWaitFor([&] {
+            return !reports.isEmpty() && !reports.last().at(0).value<DeviceInfoMap>().contains(DeviceAddress);
+        }, testsupport::WaitMs));
+        open->setUdpSilent(false);
+        QCOMPARE(rowOf(DeviceAddress), 0);
+        QCOMPARE(rowOf(SecondDeviceAddress), 1);
+        // The list lays its rows out before it draws.
+        QSignalSpy drawn(shell->view.get(), &QQuickWindow::frameSwapped);
+        shell->view->update();
+        QVERIFY(drawn.wait(testsupport::WaitMs));
+        QPointer<QQuickItem> still = findItem(findItem(page(), "deviceRow_" + SecondDeviceAddress), "connectButton");
+        QVERIFY(still);
+        QCOMPARE(still->mapToScene(QPointF(still->width() / 2, still->height() / 2)), at);
     }
 
     void noMasterPasswordEntersAsAdministrator()
@@ -408,12 +435,40 @@ private:
         model()->discovery()->setScanWindow(300);
         model()->startScanning();
     }
-    // Scans rebuild the rows: the row is looked up again until the click.
+    // The model row of the processor at address, or -1.
+    int rowOf(const QString& address) const
+    {
+        DeviceDiscoveredListModel* list = page() ? model() : nullptr;
+        for (int row = 0; list && row < list->rowCount(); ++row) {
+            if (list->data(list->index(row), DeviceDiscoveredListModel::IPAddress).toString() == address)
+                return row;
+        }
+        return -1;
+    }
+    // Scans add, keep and drop rows: the row is clicked once a whole report
+    // has left it in its place (and no dialog covers it); it is looked up
+    // again until the click.
     void clickInRow(const QString& address, const char* name)
     {
+        QVERIFY(waitForSettledRow(address));
         clickItem(
             shell->view.get(), [&] { return findItem(findItem(page(), "deviceRow_" + address), name); },
             address + QLatin1Char(' ') + QLatin1String(name));
+    }
+    bool waitForSettledRow(const QString& address)
+    {
+        QSignalSpy reports(model()->discovery(), &DeviceDiscovery::deviceList);
+        int place = -1;
+        int reportsThen = 0;
+        return QTest::qWaitFor([&] {
+            const int now = rowOf(address);
+            if (now < 0 || now != place) {
+                place = now;
+                reportsThen = reports.count();
+                return false;
+            }
+            return reports.count() > reportsThen;
+        }, testsupport::WaitMs);
     }
     QQuickItem* waitForRow(const QString& address)
     {

@@ -3,6 +3,7 @@
 #include "desktopcontrollersim.h"
 #include "model/desktopcontrollerlistmodel.h"
 #include "pagetest.h"
+#include "testparts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -695,5 +696,5 @@ private:
     std::unique_ptr<DesktopControllerSim> controller;
 };
 
-QTEST_MAIN(TestNumberFields)
+SORELLAN_TEST_MAIN(TestNumberFields)
 #include "tst_numberfields.moc"

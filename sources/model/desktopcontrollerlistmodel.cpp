@@ -163,8 +163,10 @@ void DesktopControllerListModel::clear()
     m_missedOnce.clear();
     const QStringList addresses = m_rows.keys();
     for (const QString& ip : addresses) {
-        if (!hasLiveSession(ip))
+        if (!hasLiveSession(ip)) {
             removeRecord(ip);
+            m_written.remove(ip);
+        }
     }
 }
 
@@ -184,6 +186,12 @@ void DesktopControllerListModel::onDeviceList(const QMap<QString, DeviceInfo>& d
             missed.insert(ip);
     }
     m_missedOnce = missed;
+    for (auto it = m_written.begin(); it != m_written.end();) {
+        if (m_rows.contains(it.key()))
+            ++it;
+        else
+            it = m_written.erase(it);
+    }
 
     for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
         const auto row = m_rows.find(it.key());
@@ -194,9 +202,9 @@ void DesktopControllerListModel::onDeviceList(const QMap<QString, DeviceInfo>& d
         } else {
             // A renamed or re-addressed controller shows its new values.
             const QSet<int> newer = m_newerThanReport.value(it.key());
-            if (!newer.contains(InstanceName))
+            if (reportEndsWrite(it.key(), InstanceName, it->InstanceName, true) && !newer.contains(InstanceName))
                 showAttribute(it.key(), *row, InstanceName, it->InstanceName);
-            if (!newer.contains(NodeAddress))
+            if (reportEndsWrite(it.key(), NodeAddress, it->NodeAddress, true) && !newer.contains(NodeAddress))
                 showAttribute(it.key(), *row, NodeAddress, it->NodeAddress);
         }
         emit controllerDiscovered();
@@ -532,6 +540,9 @@ void DesktopControllerListModel::locate(const QString& ipAddress, const QString&
 
 void DesktopControllerListModel::changeDCName(const QString& ipAddress, const QString& name)
 {
+    const auto row = m_rows.find(ipAddress);
+    if (row != m_rows.end())
+        keepWritten(ipAddress, *row, InstanceName, name);
     m_discovery->sendUDPMessge(SET_SORELLANDCNAME, ipAddress, name);
     // A connected controller tells at once what it took.
     if (ControllerHandle* handle = handleFor(ipAddress))
@@ -544,8 +555,7 @@ void DesktopControllerListModel::changeNodeAddress(const QString& ipAddress, con
     const auto row = m_rows.find(ipAddress);
     if (row == m_rows.end() || row->NodeAddress == address)
         return;
-    showAttribute(ipAddress, *row, NodeAddress, address);
-    m_newerThanReport[ipAddress].insert(NodeAddress);
+    keepWritten(ipAddress, *row, NodeAddress, address);
     qDebug().noquote() << "after set - " << row->NodeAddress;
     m_discovery->sendUDPMessge(NODEADDRESS_SORELLANDC, ipAddress, address);
     // A connected controller tells at once what it took.
@@ -561,12 +571,44 @@ void DesktopControllerListModel::onAttributeReported(const QString& host, const 
     if (row == m_rows.end())
         return;
     const int role = attribute == ControllerHandle::NodeAddressAttribute ? NodeAddress : InstanceName;
+    const auto writes = m_written.value(host);
+    const bool confirmsWrite = writes.contains(role) && writes.value(role).value == value;
+    if (!reportEndsWrite(host, role, value, false))
+        return;
+    // The report under way may still hold the value from before the write.
+    if (confirmsWrite)
+        m_newerThanReport[host].insert(role);
     if (!showAttribute(host, *row, role, value))
         return;
     qDebug().noquote() << host << "reports" << attribute << value;
     m_newerThanReport[host].insert(role);
     if (role == NodeAddress)
         nodeIdCoflictResolve();
+}
+
+void DesktopControllerListModel::keepWritten(const QString& host, DeviceInfo& row, int role, const QString& value)
+{
+    showAttribute(host, row, role, value);
+    m_written[host][role] = WrittenValue{ value, 0 };
+}
+
+bool DesktopControllerListModel::reportEndsWrite(const QString& host, int role, const QString& value,
+                                                 bool discoveryReport)
+{
+    auto writes = m_written.find(host);
+    if (writes == m_written.end())
+        return true;
+    auto written = writes->find(role);
+    if (written == writes->end())
+        return true;
+    if (discoveryReport)
+        ++written->reportsSince;
+    if (written->value != value && written->reportsSince < 2)
+        return false;
+    writes->erase(written);
+    if (writes->isEmpty())
+        m_written.erase(writes);
+    return true;
 }
 
 bool DesktopControllerListModel::showAttribute(const QString& host, DeviceInfo& row, int role, const QString& value)

@@ -207,10 +207,24 @@ private:
     QMultiMap<QString, QString> m_nodeAddressMap;
     // Rows the last report missed.
     QSet<QString> m_missedOnce;
-    // Names and ids the list took from a write or a session since the
+    // Names and ids the list took from a session since the
     // report under way was asked: that report may hold an older answer, so
     // it does not undo them (the reports after it do).
     QHash<QString, QSet<int>> m_newerThanReport;
+    // A name or id written by datagram stays shown until the controller
+    // reports it, or until the second discovery report after the write: a
+    // session answer or a report that differs may come before the controller
+    // applied the datagram.
+    struct WrittenValue
+    {
+        QString value;
+        int reportsSince = 0;
+    };
+    QHash<QString, QHash<int, WrittenValue>> m_written;
+    void keepWritten(const QString& host, DeviceInfo& row, int role, const QString& value);
+    // Whether a reported value is to be shown over a written one (which it
+    // ends when it confirms it or is the second report after the write).
+    bool reportEndsWrite(const QString& host, int role, const QString& value, bool discoveryReport);
     QString m_nodeId;
     QString m_controllerSolo;
     QString m_controllerMute;

@@ -57,6 +57,7 @@ int DeviceDiscoveredListModel::rowOf(const QString& key) const
 
 void DeviceDiscoveredListModel::removeAllRows()
 {
+    m_missedOnce.clear();
     if (m_rows.isEmpty())
         return;
     beginRemoveRows(QModelIndex(), 0, m_rows.size() - 1);
@@ -121,17 +122,22 @@ void DeviceDiscoveredListModel::changeNodeAddress(const QString& ipAddress, cons
 
 void DeviceDiscoveredListModel::onDeviceList(const QMap<QString, DeviceInfo>& devices)
 {
+    QSet<QString> missed;
     const QStringList keys = m_rows.keys();
     for (const QString& key : keys) {
         if (devices.contains(key))
             continue;
+        if (!m_missedOnce.contains(key)) {
+            missed.insert(key);
+            continue;
+        }
         const int row = rowOf(key);
         beginRemoveRows(QModelIndex(), row, row);
         m_rows.remove(key);
         endRemoveRows();
     }
+    m_missedOnce = missed;
 
-    m_conflicts.clear();
     for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
         const auto existing = m_rows.find(it.key());
         if (existing != m_rows.end()) {
@@ -143,9 +149,12 @@ void DeviceDiscoveredListModel::onDeviceList(const QMap<QString, DeviceInfo>& de
             m_rows.insert(it.key(), *it);
             endInsertRows();
         }
-        markNodeAddress(it->NodeAddress);
     }
 
+    // A row the report missed takes part with its last node address.
+    m_conflicts.clear();
+    for (const DeviceInfo& record : qAsConst(m_rows))
+        markNodeAddress(record.NodeAddress);
     if (!m_rows.isEmpty())
         emit dataChanged(index(0), index(m_rows.size() - 1), { InstanceName, NodeAddress, IsConflict });
 }

@@ -3,6 +3,7 @@
 #include "communication/deviceinfo.h"
 
 #include <QAbstractListModel>
+#include <QSet>
 #include <QMap>
 
 class DeviceDiscovery;
@@ -65,6 +66,9 @@ private:
 
     DeviceDiscovery* m_discovery = nullptr;
     DeviceInfoMap m_rows;
+    // Rows the last report missed: a row goes when two reports in a row
+    // miss it, so one late answer does not move the rows under the pointer.
+    QSet<QString> m_missedOnce;
     // Node address -> 1 when two or more rows carry it.
     QMap<QString, char> m_conflicts;
 };

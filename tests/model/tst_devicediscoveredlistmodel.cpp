@@ -176,12 +176,24 @@ private slots:
             << QStringList{ "10.0.0.10", "10.0.0.2", "10.0.0.9" } << QStringList{ "A", "B", "C" }
             << QStringList{ "1.0.9", "1.0.9", "1.0.9" } << QList<int>{ 1, 0, 1 } << QStringList{ "0", "1", "2" }
             << QStringList{};
-        QTest::newRow("one of two conflicting goes: one removal, flag cleared")
+        // A row goes when two reports in a row miss it: one late answer does
+        // not move the rows under the pointer.
+        QTest::newRow("missed by one report: the row keeps its place and its conflict")
             << QList<DeviceInfoMap>{ scan({ "10.0.0.10 A 5", "10.0.0.2 B 7", "10.0.0.9 C 5" }),
                                      scan({ "10.0.0.2 B 7", "10.0.0.9 C 5" }) }
+            << QStringList{ "10.0.0.10", "10.0.0.2", "10.0.0.9" } << QStringList{ "A", "B", "C" }
+            << QStringList{ "1.0.9", "1.0.9", "1.0.9" } << QList<int>{ 1, 0, 1 } << QStringList{} << QStringList{};
+        QTest::newRow("one of two conflicting goes after two misses: one removal, flag cleared")
+            << QList<DeviceInfoMap>{ scan({ "10.0.0.10 A 5", "10.0.0.2 B 7", "10.0.0.9 C 5" }),
+                                     scan({ "10.0.0.2 B 7", "10.0.0.9 C 5" }), scan({ "10.0.0.2 B 7", "10.0.0.9 C 5" }) }
             << QStringList{ "10.0.0.2", "10.0.0.9" } << QStringList{ "B", "C" } << QStringList{ "1.0.9", "1.0.9" }
             << QList<int>{ 0, 0 } << QStringList{}
             << QStringList{ "0" };
+        QTest::newRow("a miss, a sighting and a miss keep the row")
+            << QList<DeviceInfoMap>{ scan({ "10.0.0.1 A 1", "10.0.0.2 B 2" }), scan({ "10.0.0.2 B 2" }),
+                                     scan({ "10.0.0.1 A 1", "10.0.0.2 B 2" }), scan({ "10.0.0.2 B 2" }) }
+            << QStringList{ "10.0.0.1", "10.0.0.2" } << QStringList{ "A", "B" } << QStringList{ "1.0.9", "1.0.9" }
+            << QList<int>{ 0, 0 } << QStringList{} << QStringList{};
         QTest::newRow("empty node addresses conflict")
             << QList<DeviceInfoMap>{ scan({ "10.0.0.1 A", "10.0.0.2 B", "10.0.0.3 C 3" }) }
             << QStringList{ "10.0.0.1", "10.0.0.2", "10.0.0.3" } << QStringList{ "A", "B", "C" }
@@ -193,16 +205,24 @@ private slots:
             << QStringList{ "10.0.0.1", "10.0.0.2" } << QStringList{ "Renamed", "B" }
             << QStringList{ "1.0.9", "1.0.9" } << QList<int>{ 1, 1 } << QStringList{}
             << QStringList{};
-        QTest::newRow("empty result removes every row, one by one")
-            << QList<DeviceInfoMap>{ scan({ "10.0.0.1 A 1", "10.0.0.2 B 2", "10.0.0.3 C 3" }), DeviceInfoMap() }
+        QTest::newRow("two empty results remove every row, one by one")
+            << QList<DeviceInfoMap>{ scan({ "10.0.0.1 A 1", "10.0.0.2 B 2", "10.0.0.3 C 3" }), DeviceInfoMap(),
+                                     DeviceInfoMap() }
             << QStringList{} << QStringList{} << QStringList{} << QList<int>{} << QStringList{}
             << QStringList{ "0", "0", "0" };
-        QTest::newRow("last of three goes, a new first comes")
+        QTest::newRow("a new first comes, the missed last stays")
             << QList<DeviceInfoMap>{ scan({ "10.0.0.2 A 1", "10.0.0.3 B 2", "10.0.0.4 C 3" }),
                                      scan({ "10.0.0.1 N 1", "10.0.0.2 A 1", "10.0.0.3 B 2" }) }
+            << QStringList{ "10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4" } << QStringList{ "N", "A", "B", "C" }
+            << QStringList{ "1.0.9", "1.0.9", "1.0.9", "1.0.9" } << QList<int>{ 1, 1, 0, 0 } << QStringList{ "0" }
+            << QStringList{};
+        QTest::newRow("the last missed twice goes")
+            << QList<DeviceInfoMap>{ scan({ "10.0.0.2 A 1", "10.0.0.3 B 2", "10.0.0.4 C 3" }),
+                                     scan({ "10.0.0.1 N 1", "10.0.0.2 A 1", "10.0.0.3 B 2" }),
+                                     scan({ "10.0.0.1 N 1", "10.0.0.2 A 1", "10.0.0.3 B 2" }) }
             << QStringList{ "10.0.0.1", "10.0.0.2", "10.0.0.3" } << QStringList{ "N", "A", "B" }
-            << QStringList{ "1.0.9", "1.0.9", "1.0.9" } << QList<int>{ 1, 1, 0 } << QStringList{ "0" }
-            << QStringList{ "2" };
+            << QStringList{ "1.0.9", "1.0.9", "1.0.9" } << QList<int>{ 1, 1, 0 } << QStringList{}
+            << QStringList{ "3" };
     }
 
     void merge()

@@ -200,6 +200,50 @@ private slots:
         QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
     }
 
+    // A click helper waits while a dialog (in the overlay or in the page) or
+    // a modal pop-up would take the click, and clicks what is inside it; a
+    // button's label is not covered by the button's own mouse area.
+    void aDialogOrAModalPopupTakesTheClickUnderIt()
+    {
+        Bare b(R"(
+            Rectangle {
+                objectName: "behind"; width: 100; height: 40
+                property int clicks: 0
+                MouseArea { anchors.fill: parent; onClicked: parent.clicks++ }
+                Text { objectName: "label"; text: "Label" }
+            }
+            Item {
+                objectName: "pageDialog"; anchors.fill: parent; visible: false; z: 120
+                Rectangle { anchors.fill: parent; opacity: 0.6; MouseArea { anchors.fill: parent } }
+            }
+            CustomDialog { objectName: "dialog"; messageText: "text"; showOK: true }
+            T.Popup { objectName: "popup"; modal: true; x: 300; width: 100; height: 100 }
+        )", "import QtQuick.Templates 2.12 as T\n");
+        QVERIFY(b.root);
+        QQuickItem* behind = b.item(QStringLiteral("behind"));
+        QCOMPARE(whyNotClickable(&b.window, behind), QString());
+        QCOMPARE(whyNotClickable(&b.window, b.item(QStringLiteral("label"))), QString());
+        b.item(QStringLiteral("pageDialog"))->setVisible(true);
+        QVERIFY(whyNotClickable(&b.window, behind).startsWith(QStringLiteral("is covered by \"pageDialog\"")));
+        b.item(QStringLiteral("pageDialog"))->setVisible(false);
+        QCOMPARE(whyNotClickable(&b.window, behind), QString());
+        QObject* dialog = b.root->findChild<QObject*>(QStringLiteral("dialog"));
+        QMetaObject::invokeMethod(dialog, "show");
+        QTRY_VERIFY(whyNotClickable(&b.window, behind).startsWith(QStringLiteral("is covered by")));
+        QCOMPARE(whyNotClickable(&b.window, b.item(QStringLiteral("dialogOkButton"))), QString());
+        QMetaObject::invokeMethod(dialog, "forceClose");
+        QTRY_COMPARE(whyNotClickable(&b.window, behind), QString());
+
+        QObject* popup = b.root->findChild<QObject*>(QStringLiteral("popup"));
+        QMetaObject::invokeMethod(popup, "open");
+        QTRY_VERIFY(whyNotClickable(&b.window, behind).startsWith(QStringLiteral("is covered by")));
+        QMetaObject::invokeMethod(popup, "close");
+        QTRY_COMPARE(whyNotClickable(&b.window, behind), QString());
+        QVERIFY(clickItem(&b.window, behind));
+        QCOMPARE(behind->property("clicks").toInt(), 1);
+        QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
+    }
+
     // keys: typed text; "<" Ctrl+A then Backspace; "^" the value changes
     // while typing. end: how the edit ends.
     void textFieldEdits_data()
@@ -658,6 +702,45 @@ private slots:
         QTRY_VERIFY(showsWords(b.window.contentItem(), words));
         QCOMPARE(input->property("text").toString(), text);
         saveScreenshot(&b.window, QStringLiteral("field_dropped_key_") + QTest::currentDataTag());
+        QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
+    }
+
+    // A paste that just fills the field drops nothing and tells nothing.
+    void aPasteThatJustFillsIsNotTold_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("a name") << QByteArray(R"(NameField { objectName: "name"; width: 200; height: 30; value: "Lead"; maximumLength: 15 })")
+                                << "name" << "Lead vocal left" << "At most 15 characters";
+        QTest::newRow("a password") << QByteArray(R"(PasswordField { objectName: "password"; width: 400 })")
+                                    << "passwordInput" << "abcdefghijklmnop" << "At most 16 characters";
+    }
+    void aPasteThatJustFillsIsNotTold()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(QString, field);
+        QFETCH(QString, pasted);
+        QFETCH(QString, words);
+        Bare b(document, "import \"qrc:/qml/settings\"\n");
+        QVERIFY(b.root);
+        QQuickItem* input = nullptr;
+        QTRY_VERIFY((input = b.item(field)) && input->isVisible());
+        clickItem(&b.window, input);
+        QTRY_VERIFY(input->hasActiveFocus());
+        b.key(Qt::Key_A, Qt::ControlModifier);
+        typeOrPaste(&b.window, pasted, true);
+        QCOMPARE(input->property("text").toString(), pasted);
+        // The field's check after the paste runs from the event queue, before this.
+        bool checked = false;
+        QMetaObject::invokeMethod(input, [&checked] { checked = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(checked);
+        QVERIFY(!showsWords(b.window.contentItem(), words));
+        // One more character is told.
+        typeOrPaste(&b.window, QStringLiteral("x"), true);
+        QTRY_VERIFY(showsWords(b.window.contentItem(), words));
+        QCOMPARE(input->property("text").toString(), pasted);
         QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
     }
 

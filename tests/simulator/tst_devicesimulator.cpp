@@ -150,6 +150,7 @@ private slots:
     void executableEndsWithItsControlPipe();
     void executableControllerGoesSilent();
     void executableControllerDropsSessionsWhileTakingAnImage();
+    void executableControllerTakesADatagramLate();
     void executableStartsInANamedState();
     void executableRefusesOutsideNamespace();
 
@@ -799,3 +800,43 @@ void TestDeviceSimulator::executableRefusesOutsideNamespace()
 
 QTEST_GUILESS_MAIN(TestDeviceSimulator)
 #include "tst_devicesimulator.moc"
+
+// A controller that takes a datagram's "set" late: until then its session
+// answers the value before it.
+void TestDeviceSimulator::executableControllerTakesADatagramLate()
+{
+    constexpr int LateMs = 3000;
+    QProcess sim;
+    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    sim.start(qEnvironmentVariable("SORELLAN_SIMULATOR"),
+              { QStringLiteral("--address"), QStringLiteral("10.77.0.13"), QStringLiteral("--desktop-controller"),
+                QStringLiteral("--name"), QStringLiteral("Desk 13"), QStringLiteral("--dc-apply-datagram-late"),
+                QString::number(LateMs) });
+    QVERIFY(sim.waitForReadyRead(10000));
+    const QHostAddress controller(QStringLiteral("10.77.0.13"));
+    Client session(controller);
+    QVERIFY(session.waitConnected());
+    const QString poll = QStringLiteral(R"(get "%1")").arg(instanceName);
+    const QString before = poll + QStringLiteral(R"( "Desk 13")");
+    session.send(poll);
+    QCOMPARE(session.nextLine(), before);
+
+    QUdpSocket udp;
+    QVERIFY(udp.bind(hostAddress, 0));
+    QElapsedTimer sinceWrite;
+    sinceWrite.start();
+    udp.writeDatagram(QByteArrayLiteral("set \"\\\\Node\\AT\\Instance_Name\" \"Lobby\"\n"), controller,
+                      DEVICE_PORT);
+    // Polled until it answers the new name, which comes no sooner than
+    // LateMs after the write was sent.
+    QString answer;
+    QVERIFY(QTest::qWaitFor([&] {
+        session.send(poll);
+        answer = session.nextLine();
+        return answer != before;
+    }, testsupport::WaitMs));
+    QVERIFY2(sinceWrite.elapsed() >= LateMs, qPrintable(answer));
+    QCOMPARE(answer, poll + QStringLiteral(R"( "Lobby")"));
+    sim.closeWriteChannel();
+    QVERIFY(sim.waitForFinished(10000));
+}

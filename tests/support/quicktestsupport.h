@@ -26,6 +26,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -124,9 +125,75 @@ inline void typeText(QWindow* window, const QString& text)
         QTest::keyClick(window, c.toLatin1());
 }
 
+// The topmost item under root that takes a left press at the scene point,
+// in the order the window offers it (the higher z, then the later child). The
+// window's overlay itself passes a press on unless a modal pop-up is open
+// (coveringItem tells that).
+inline QQuickItem* pressTakerAt(QQuickItem* root, const QPointF& scenePoint)
+{
+    if (!root || !root->isVisible() || !root->isEnabled())
+        return nullptr;
+    const bool inside = root->contains(root->mapFromScene(scenePoint));
+    if (root->clip() && !inside)
+        return nullptr;
+    QList<QQuickItem*> children = root->childItems();
+    std::stable_sort(children.begin(), children.end(),
+                     [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        if (QQuickItem* taker = pressTakerAt(*it, scenePoint))
+            return taker;
+    }
+    const bool takes = (root->acceptedMouseButtons() & Qt::LeftButton) && !root->inherits("QQuickOverlay");
+    return inside && takes ? root : nullptr;
+}
+
+// What would take a press at the item's middle instead of it, or null: a
+// modal pop-up, or the topmost item there that takes presses when that is
+// neither the item, inside it, nor a child of an item that holds it (a
+// button's mouse area beside its label). So a dialog's dimming, in the
+// window's overlay or in the page, covers what lies under it.
+inline QQuickItem* coveringItem(QQuickWindow* window, QQuickItem* item)
+{
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QQuickItem* overlay = nullptr;
+    const auto top = window->contentItem()->childItems();
+    for (QQuickItem* child : top) {
+        if (child->inherits("QQuickOverlay"))
+            overlay = child;
+    }
+    if (overlay && overlay->isVisible()) {
+        // The overlay's layer (a dialog or a pop-up) that holds the item, if any.
+        QQuickItem* own = item;
+        while (own && own->parentItem() != overlay)
+            own = own->parentItem();
+        QList<QQuickItem*> layers = overlay->childItems();
+        std::stable_sort(layers.begin(), layers.end(),
+                         [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
+        for (auto it = layers.crbegin(); it != layers.crend() && *it != own; ++it) {
+            QObject* popup = (*it)->parent();
+            if ((*it)->isVisible() && popup && popup->property("modal").toBool()
+                && popup->property("opened").toBool())
+                return *it;
+        }
+    }
+    QQuickItem* taker = pressTakerAt(window->contentItem(), centre);
+    if (!taker)
+        return nullptr;
+    for (QQuickItem* up = taker; up; up = up->parentItem()) {
+        if (up == item)
+            return nullptr;
+    }
+    for (QQuickItem* up = item; up; up = up->parentItem()) {
+        if (up == taker || up == taker->parentItem())
+            return nullptr;
+    }
+    return taker;
+}
+
 // Why the item cannot take a click now, or an empty text when it can: it is
-// shown, enabled, and its middle lies in the window and inside every clipping
-// item above it (a page still sliding into a swipe view lies outside).
+// shown, enabled, its middle lies in the window and inside every clipping
+// item above it (a page still sliding into a swipe view lies outside), and
+// nothing covers it there (coveringItem).
 inline QString whyNotClickable(QWindow* window, QQuickItem* item)
 {
     if (!item)
@@ -142,6 +209,14 @@ inline QString whyNotClickable(QWindow* window, QQuickItem* item)
     for (QQuickItem* above = item->parentItem(); above; above = above->parentItem()) {
         if (above->clip() && !above->contains(above->mapFromScene(centre)))
             return QStringLiteral("lies outside \"%1\", which clips it").arg(above->objectName());
+    }
+    auto* quick = qobject_cast<QQuickWindow*>(window);
+    if (QQuickItem* cover = quick ? coveringItem(quick, item) : nullptr) {
+        QQuickItem* named = cover;
+        while (named->parentItem() && named->objectName().isEmpty())
+            named = named->parentItem();
+        return QStringLiteral("is covered by \"%1\" (%2)")
+            .arg(named->objectName(), QString::fromLatin1(cover->metaObject()->className()));
     }
     return QString();
 }

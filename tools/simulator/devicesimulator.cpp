@@ -511,6 +511,13 @@ void DeviceSimulator::pushChange(const QString& key, SimConnection* except)
 void DeviceSimulator::applyUdpSet(const QString& key, const QString& value)
 {
     // A datagram gets no answer either way.
+    if (m_datagramSetDelayMs > 0) {
+        QTimer::singleShot(m_datagramSetDelayMs, Qt::PreciseTimer, this, [this, key, value] {
+            if (!m_keptValues.contains(SvPath::parse(key).key))
+                setValue(key, value);
+        });
+        return;
+    }
     if (!m_keptValues.contains(SvPath::parse(key).key))
         setValue(key, value);
 }

@@ -76,6 +76,9 @@ public:
     void setUdpSilent(bool silent);
     bool isUdpSilent() const;
     void setUdpReplyDelay(int ms);        // answer discovery queries this much later
+    // A "set" by datagram takes effect this much later; session requests
+    // meanwhile are answered with the value before it (two queues).
+    void setDatagramSetDelay(int ms) { m_datagramSetDelayMs = qMax(0, ms); }
     int discoveryAnswersSent() const;
     // Requests for this SV (path with or without aspect) get no answer at all.
     void setUnanswered(const QString& path, bool unanswered);
@@ -161,6 +164,7 @@ private:
     LineHook m_lineHook;
     QSet<QString> m_unanswered;
     QSet<QString> m_keptValues;
+    int m_datagramSetDelayMs = 0;
     QHash<QString, int> m_getDelays;
     int m_delayMs = 0;
     int m_spacingMs = 0;

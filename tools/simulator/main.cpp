@@ -288,6 +288,11 @@ int main(int argc, char* argv[])
         QStringLiteral("Controller: reset its other connections (a session's) once this many image bytes "
                        "arrived; the image connection stays."),
         QStringLiteral("bytes"));
+    const QCommandLineOption applyDatagramLate(
+        QStringLiteral("dc-apply-datagram-late"),
+        QStringLiteral("Controller: take a \"set\" by datagram (a name, a node address) this long after it "
+                       "came; the session answers the value before it meanwhile."),
+        QStringLiteral("ms"));
     const QCommandLineOption floodPushes(
         QStringLiteral("flood-pushes"),
         QStringLiteral("As a desktop controller, push status lines to subscribers without pause."));
@@ -308,7 +313,8 @@ int main(int argc, char* argv[])
     parser.addOptions({ address, port, broadcast, svs, className, name, nodeAddress, version, password, silent,
                         udpSilent, refuseLogin, delay, plain, log, controller, floodPushes, ftpRoot, dropWhilePacking, autoEqScript,
                         autoEqStep, replySpacing, breakAfter, breakDelay, headerAnswer, readPace, stopReading, halfCloseMs,
-                        halfCloseRead, loseReset, fallSilent, goSilent, quietWhileTaking, dropSessions });
+                        halfCloseRead, loseReset, fallSilent, goSilent, quietWhileTaking, dropSessions,
+                        applyDatagramLate });
     parser.process(app);
 
     if (qEnvironmentVariableIsEmpty("SORELLAN_NETNS"))
@@ -366,7 +372,8 @@ int main(int argc, char* argv[])
     const bool controllerFault = parser.isSet(breakAfter) || parser.isSet(breakDelay) || parser.isSet(headerAnswer)
         || parser.isSet(readPace) || parser.isSet(stopReading) || parser.isSet(halfCloseMs)
         || parser.isSet(halfCloseRead) || parser.isSet(loseReset) || parser.isSet(fallSilent)
-        || parser.isSet(goSilent) || parser.isSet(quietWhileTaking) || parser.isSet(dropSessions);
+        || parser.isSet(goSilent) || parser.isSet(quietWhileTaking) || parser.isSet(dropSessions)
+        || parser.isSet(applyDatagramLate);
     if (controllerFault && !desktopController)
         return fail(QStringLiteral("the --dc-* switches need --desktop-controller"));
     if (parser.isSet(breakAfter)) {
@@ -436,6 +443,12 @@ int main(int argc, char* argv[])
         if (!readMs(parser.value(goSilent), &ms))
             return fail(QStringLiteral("--dc-go-silent-after-ms needs milliseconds"));
         desktopController->setGoSilentAfter(ms);
+    }
+    if (parser.isSet(applyDatagramLate)) {
+        int ms = 0;
+        if (!readMs(parser.value(applyDatagramLate), &ms))
+            return fail(QStringLiteral("--dc-apply-datagram-late needs milliseconds"));
+        simulator.setDatagramSetDelay(ms);
     }
     if (parser.isSet(log) && !simulator.setLogFile(parser.value(log), &error))
         return fail(error);

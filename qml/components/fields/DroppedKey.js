@@ -28,8 +28,18 @@ function watch(input, event, paste, limit, done) {
             done(room <= 0 ? length : !typed ? "The pasted text is not taken"
                  // A password's key is not shown.
                  : input.echoMode ? "That character is not taken" : "\u201c" + key + "\u201d is not taken")
-        else if (paste && input.text.length >= input.maximumLength)
-            // Filled to the limit: the rest of the paste, if any, was cut.
+        else if (paste && input.text.length >= input.maximumLength && pastedText(input).length > room)
+            // Filled to the limit with the rest of the paste cut.
             done(length)
     })
+}
+
+// The text a paste inserts into an input without a limit: the clipboard's,
+// as a text input takes it.
+function pastedText(parent) {
+    var probe = Qt.createQmlObject("import QtQuick 2.12; TextInput { visible: false }", parent)
+    probe.paste()
+    var text = probe.text
+    probe.destroy()
+    return text
 }
