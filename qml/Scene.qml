@@ -7,6 +7,7 @@ import OutputChannelModel 1.0
 import InputLFEModel 1.0
 import "common"
 import "components"
+import "components/escape"
 import "../other/CorvaneConst.js" as PR
 
 // The scene builder: the input-by-output mix grid of the current layout, with
@@ -348,9 +349,11 @@ PageShell {
                 // edited in it goes back first.
                 Shortcut {
                     sequence: "Esc"
-                    enabled: mixPopup.visible
+                    enabled: mixPopup.visible && EscapeOrder.top === mixPopup
                     onActivated: mixPopup.close()
                 }
+                onVisibleChanged: EscapeOrder.follow(mixPopup, visible)
+                Component.onDestruction: EscapeOrder.follow(mixPopup, false)
 
                 MouseArea { anchors.fill: parent }
                 SVController {

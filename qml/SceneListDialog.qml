@@ -2,6 +2,7 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "components"
 import "components/fields"
+import "components/escape"
 import "theme"
 import "../other/CorvaneConst.js" as PR
 
@@ -32,7 +33,11 @@ Item {
             _home = null
         }
     }
-    onVisibleChanged: _hostWhileShown()
+    onVisibleChanged: {
+        _hostWhileShown()
+        EscapeOrder.follow(dialog, visible)
+    }
+    Component.onDestruction: EscapeOrder.follow(dialog, false)
     onPopupHostChanged: _hostWhileShown()
     anchors.fill: parent
     z: 100
@@ -64,7 +69,7 @@ Item {
     // Escape answers as Cancel does, wherever the keyboard focus is.
     Shortcut {
         sequence: "Esc"
-        enabled: dialog.visible
+        enabled: dialog.visible && EscapeOrder.top === dialog
         onActivated: dialog.close()
     }
 

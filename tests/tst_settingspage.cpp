@@ -310,7 +310,7 @@ private slots:
 
     // A file picked on disk goes to the processor as it is. The page is
     // locked meanwhile, as for the cached image: its end is told here. The
-    // success only informs, so Escape acts as its OK.
+    // success's OK restarts the processor, so Escape leaves it up.
     void localFileLoaded()
     {
         startSlowLocalLoad(QStringLiteral("my image.tar"), bytes(70000, 9));
@@ -326,6 +326,11 @@ private slots:
         QCOMPARE(ftp->read(QStringLiteral("updCorvaneTar")), bytes(70000, 9));
         QVERIFY(ftp->command("clear"));
         pressEscape();
+        QVERIFY(sessionRoundTrip());
+        QVERIFY(!sim->receivedLines().contains(ShutdownSet));
+        QVERIFY(dialogShown());
+        QCOMPARE(shell->screenId(), 10);
+        clickDialog(dialog(), "dialogOkButton");
         QVERIFY(waitForLine(*sim, ShutdownSet));
         QTRY_COMPARE(shell->screenId(), 1);
     }

@@ -2,6 +2,7 @@ import QtQuick 2.12
 import Sorellan24.roletype 1.0
 import Sorellan24.sceeenid 1.0
 import "../../other/CorvaneConst.js" as PR
+import "../components/escape"
 
 // The navigation menu that slides over a page; an engineer sees two entries.
 Item {
@@ -51,9 +52,11 @@ Item {
     // Escape closes it, wherever the keyboard focus is.
     Shortcut {
         sequence: "Esc"
-        enabled: menu.visible
+        enabled: menu.visible && EscapeOrder.top === menu
         onActivated: menu.visible = false
     }
+    onVisibleChanged: EscapeOrder.follow(menu, visible)
+    Component.onDestruction: EscapeOrder.follow(menu, false)
 
     Rectangle {
         objectName: "menuDimLayer"

@@ -3,6 +3,7 @@ import QtQuick.Controls 2.12
 import "../../other/CorvaneConst.js" as PR
 import "../theme"
 import "fields/DroppedKey.js" as DroppedKey
+import "escape"
 
 // Modal dialog. Its buttons only emit signals: the owner closes it.
 // With the loading animation on, show() keeps it up for at least minimumTimer ms.
@@ -29,7 +30,11 @@ Item {
             _home = null
         }
     }
-    onVisibleChanged: _hostWhileShown()
+    onVisibleChanged: {
+        _hostWhileShown()
+        EscapeOrder.follow(dialog, visible)
+    }
+    Component.onDestruction: EscapeOrder.follow(dialog, false)
     onPopupHostChanged: _hostWhileShown()
 
     property string headingText: "Sorellan"
@@ -54,6 +59,8 @@ Item {
     property bool showLoadingAnimation: false
     property bool showWarningImage: false
     property bool passwordMode: false
+    // Its OK starts an action (a restart, a restore): Escape never answers it.
+    property bool okStartsAction: false
 
     property string textFieldText: ""
     property alias userInput: textField.text
@@ -167,10 +174,12 @@ Item {
 
     // Escape answers as Cancel (or No) does, where the dialog shows one, and
     // as OK on a dialog that only informs, wherever the keyboard focus is. A
-    // lone action (Continue, Yes) is never taken by Escape.
+    // lone action (Continue, Yes, an OK that starts one) is never taken by
+    // Escape. Only the top dialog or menu shown takes it (EscapeOrder).
     Shortcut {
         sequence: "Esc"
-        enabled: dialog.visible && (dialog._rightShown || dialog._informOnly)
+        enabled: dialog.visible && EscapeOrder.top === dialog
+                 && (dialog._rightShown || (dialog._informOnly && !dialog.okStartsAction))
         onActivated: {
             if (dialog._rightShown)
                 dialog._reject()

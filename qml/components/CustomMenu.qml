@@ -2,6 +2,7 @@ import QtQuick 2.12
 import "../../other/CorvaneConst.js" as PR
 import "../theme"
 import "fields"
+import "escape"
 
 // Source picker of one input: an overlay over the page content with the seven
 // sources, the eight channels of a bank and the bus-channel spin box. A choice
@@ -91,9 +92,11 @@ Item {
     }
     Shortcut {
         sequence: "Esc"
-        enabled: menu.visible
+        enabled: menu.visible && EscapeOrder.top === menu
         onActivated: menu.close()
     }
+    onVisibleChanged: EscapeOrder.follow(menu, visible)
+    Component.onDestruction: EscapeOrder.follow(menu, false)
 
     Rectangle {
         id: box
