@@ -335,6 +335,39 @@ private slots:
         QTRY_COMPARE(shell->screenId(), 1);
     }
 
+    // One processor load at a time: while a local file loads, the strip's
+    // check and the firmware offer's download start nothing, and a second
+    // load asked of the loader is refused with words; the first's end is
+    // told and unlocks the page, its image stored whole.
+    void noSecondLoadWhileOneRuns()
+    {
+        serve(QStringLiteral("1.10.0"), QStringLiteral("1.2.13"));
+        startSlowLocalLoad(QStringLiteral("first image.tar"), bytes(70000, 6));
+        QTRY_VERIFY(shown("fwWarning"));
+        QVERIFY(shown("fwButton"));
+        QVERIFY(!pageItem("fwButton")->isEnabled());
+        QVERIFY(!pageItem("fwLocalButton")->isEnabled());
+        const int asked = http.requests().size();
+        QVERIFY(QMetaObject::invokeMethod(shell->root(), "downloadFWFromCloud"));
+        QVERIFY(!shown("fwBusy"));
+        QVERIFY(!shown("fwProgress"));
+        QVERIFY(!Controller::instance()->firmwareLoader()->upload(QStringLiteral("1.10.0")));
+        QTRY_VERIFY(dialogShown());
+        QCOMPARE(dialogText("dialogMessage"), FwUpdateUploader::refusedText());
+        QVERIFY(!page->property("menuEnabled").toBool());
+        QTRY_COMPARE(dialogText("dialogTitle"), QStringLiteral("Firmware Uploaded Successfully!"));
+        QVERIFY(page->property("menuEnabled").toBool());
+        QCOMPARE(http.requests().size(), asked);
+        QCOMPARE(ftp->commands("STOR").size(), 1);
+        QCOMPARE(ftp->read(QStringLiteral("updCorvaneTar")), bytes(70000, 6));
+        QVERIFY(pageItem("fwButton")->isEnabled());
+        QVERIFY(ftp->command("clear"));
+        clickDialog(dialog(), "dialogOkButton");
+        QVERIFY(waitForLine(*sim, ShutdownSet));
+        QTRY_COMPARE(shell->screenId(), 1);
+        forgetExpectedWarnings();
+    }
+
     // The processor lost while its firmware loads: the load ends, its partial
     // image is taken off the processor, and the notice of the loss names it.
     void processorLostDuringFirmwareLoad()
