@@ -196,16 +196,11 @@ private slots:
         QTRY_COMPARE(controllers[0]->imagesReceived(), 1);
         QCOMPARE(controllers[0]->lastImage(), image(30000, 10));
         QTRY_VERIFY(dialogShows(uploaded));
-        // The controller closing its connection after the image is no failure
-        // (the loader's session only logs it).
-        ControllerHandle* session = loads()->loaderFor(dc11)->findChild<ControllerHandle*>();
-        QVERIFY(session);
-        QSignalSpy closed(session, &ControllerHandle::disconnected);
-        QVERIFY(QtWarnings::none());
-        controllers[0]->closeImageConnections();
-        QVERIFY(closed.wait(testsupport::WaitMs));
+        // The settled load's connection closes in order, with the processor
+        // session still up.
+        QTRY_VERIFY(controllers[0]->imageLink().closedInOrder);
+        QTRY_VERIFY(!loads()->loaderFor(dc11)->findChild<ControllerHandle*>());
         QVERIFY(drainPostedEvents());
-        forgetExpectedWarnings();
         QCOMPARE(titles(messages).filter("Uploaded"), QStringList{ uploaded });
         QVERIFY(dialogShows(uploaded));
         QCOMPARE(controllers[1]->imagesReceived(), 0);
