@@ -7,7 +7,6 @@ import OutputChannelModel 1.0
 import InputLFEModel 1.0
 import "common"
 import "components"
-import "components/escape"
 import "../other/CorvaneConst.js" as PR
 
 // The scene builder: the input-by-output mix grid of the current layout, with
@@ -347,13 +346,10 @@ PageShell {
 
                 // Escape closes it as a click beside it does; a field being
                 // edited in it goes back first.
-                Shortcut {
-                    sequence: "Esc"
-                    enabled: mixPopup.visible && EscapeOrder.top === mixPopup
+                EscapeShortcut {
+                    owner: mixPopup
                     onActivated: mixPopup.close()
                 }
-                onVisibleChanged: EscapeOrder.follow(mixPopup, visible)
-                Component.onDestruction: EscapeOrder.follow(mixPopup, false)
 
                 MouseArea { anchors.fill: parent }
                 SVController {

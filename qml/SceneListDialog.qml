@@ -2,7 +2,6 @@ import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "components"
 import "components/fields"
-import "components/escape"
 import "theme"
 import "../other/CorvaneConst.js" as PR
 
@@ -33,11 +32,7 @@ Item {
             _home = null
         }
     }
-    onVisibleChanged: {
-        _hostWhileShown()
-        EscapeOrder.follow(dialog, visible)
-    }
-    Component.onDestruction: EscapeOrder.follow(dialog, false)
+    onVisibleChanged: _hostWhileShown()
     onPopupHostChanged: _hostWhileShown()
     anchors.fill: parent
     z: 100
@@ -67,9 +62,8 @@ Item {
     }
 
     // Escape answers as Cancel does, wherever the keyboard focus is.
-    Shortcut {
-        sequence: "Esc"
-        enabled: dialog.visible && EscapeOrder.top === dialog
+    EscapeShortcut {
+        owner: dialog
         onActivated: dialog.close()
     }
 

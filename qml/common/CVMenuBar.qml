@@ -2,7 +2,7 @@ import QtQuick 2.12
 import Sorellan24.roletype 1.0
 import Sorellan24.sceeenid 1.0
 import "../../other/CorvaneConst.js" as PR
-import "../components/escape"
+import "../components"
 
 // The navigation menu that slides over a page; an engineer sees two entries.
 Item {
@@ -50,13 +50,10 @@ Item {
     }
 
     // Escape closes it, wherever the keyboard focus is.
-    Shortcut {
-        sequence: "Esc"
-        enabled: menu.visible && EscapeOrder.top === menu
+    EscapeShortcut {
+        owner: menu
         onActivated: menu.visible = false
     }
-    onVisibleChanged: EscapeOrder.follow(menu, visible)
-    Component.onDestruction: EscapeOrder.follow(menu, false)
 
     Rectangle {
         objectName: "menuDimLayer"

@@ -3,7 +3,6 @@ import QtQuick.Controls 2.12
 import "../../other/CorvaneConst.js" as PR
 import "../theme"
 import "fields/DroppedKey.js" as DroppedKey
-import "escape"
 
 // Modal dialog. Its buttons only emit signals: the owner closes it.
 // With the loading animation on, show() keeps it up for at least minimumTimer ms.
@@ -30,11 +29,7 @@ Item {
             _home = null
         }
     }
-    onVisibleChanged: {
-        _hostWhileShown()
-        EscapeOrder.follow(dialog, visible)
-    }
-    Component.onDestruction: EscapeOrder.follow(dialog, false)
+    onVisibleChanged: _hostWhileShown()
     onPopupHostChanged: _hostWhileShown()
 
     property string headingText: "Sorellan"
@@ -175,11 +170,10 @@ Item {
     // Escape answers as Cancel (or No) does, where the dialog shows one, and
     // as OK on a dialog that only informs, wherever the keyboard focus is. A
     // lone action (Continue, Yes, an OK that starts one) is never taken by
-    // Escape. Only the top dialog or menu shown takes it (EscapeOrder).
-    Shortcut {
-        sequence: "Esc"
-        enabled: dialog.visible && EscapeOrder.top === dialog
-                 && (dialog._rightShown || (dialog._informOnly && !dialog.okStartsAction))
+    // Escape. Only the top dialog or menu shown takes it (EscapeShortcut).
+    EscapeShortcut {
+        owner: dialog
+        takes: dialog._rightShown || (dialog._informOnly && !dialog.okStartsAction)
         onActivated: {
             if (dialog._rightShown)
                 dialog._reject()

@@ -2,7 +2,6 @@ import QtQuick 2.12
 import "../../other/CorvaneConst.js" as PR
 import "../theme"
 import "fields"
-import "escape"
 
 // Source picker of one input: an overlay over the page content with the seven
 // sources, the eight channels of a bank and the bus-channel spin box. A choice
@@ -90,13 +89,10 @@ Item {
         anchors.fill: parent
         onClicked: menu.close()
     }
-    Shortcut {
-        sequence: "Esc"
-        enabled: menu.visible && EscapeOrder.top === menu
+    EscapeShortcut {
+        owner: menu
         onActivated: menu.close()
     }
-    onVisibleChanged: EscapeOrder.follow(menu, visible)
-    Component.onDestruction: EscapeOrder.follow(menu, false)
 
     Rectangle {
         id: box

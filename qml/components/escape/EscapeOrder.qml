@@ -12,7 +12,8 @@ QtObject {
     readonly property var top: {
         var best = null
         for (var i = 0; i < shown.length; ++i) {
-            if (shown[i] && (best === null || shown[i].z >= best.z))
+            // (One destroyed unannounced reads as not visible.)
+            if (shown[i] && shown[i].visible === true && (best === null || shown[i].z >= best.z))
                 best = shown[i]
         }
         return best
