@@ -346,9 +346,8 @@ PageShell {
 
                 // Escape closes it as a click beside it does; a field being
                 // edited in it goes back first.
-                Shortcut {
-                    sequence: "Esc"
-                    enabled: mixPopup.visible
+                EscapeShortcut {
+                    owner: mixPopup
                     onActivated: mixPopup.close()
                 }
 

@@ -62,9 +62,8 @@ Item {
     }
 
     // Escape answers as Cancel does, wherever the keyboard focus is.
-    Shortcut {
-        sequence: "Esc"
-        enabled: dialog.visible
+    EscapeShortcut {
+        owner: dialog
         onActivated: dialog.close()
     }
 

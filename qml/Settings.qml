@@ -25,6 +25,9 @@ PageShell {
     signal dialogAccepted(string nickname)
     signal dialogRejected()
 
+    // The nicknames whose OK starts an action; Escape leaves them up.
+    readonly property var actingNicknames: ["restartDevice", "restoreDevice", "InstallUpdate"]
+
     function showRestartDialog(nickName, title, message, warning, info, question, confirm) {
         dialog.present(nickName, title, message, warning, info, question, confirm)
     }
@@ -93,6 +96,7 @@ PageShell {
     CustomDialog {
         id: dialog
         objectName: "settingsDialog"
+        okStartsAction: page.actingNicknames.indexOf(nickname) >= 0
         onOkButtonPressed: page.accepted()
         onCancelButtonPressed: {
             dialog.forceClose()

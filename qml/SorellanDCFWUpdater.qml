@@ -9,7 +9,8 @@ import "../other/CorvaneConst.js" as PR
 
 // The desktop controllers' firmware: the newest image from the update server
 // loaded onto one controller from its row, or a local file sent to the ticked
-// controllers one after another. Navigation stays locked while a transfer runs.
+// controllers one after another. Navigation stays locked while a transfer or
+// the image's download runs.
 // A row's load belongs to controllerLoads, not to its row or this page: it
 // goes on when either goes, and the page follows its state and tells its end.
 Item {
@@ -33,9 +34,12 @@ Item {
     // From the chosen file to the end of the list's queue.
     property bool localTransferRunning: false
     readonly property bool transferRunning: localTransferRunning || controllerLoads.busy
+    // A transfer, or the download of the newest image, runs.
+    readonly property bool locked: transferRunning || strip.downloading
+    onLockedChanged: page.followTransfers()
     onTransferRunningChanged: page.followTransfers()
     onParentAreaChanged: {
-        if (page.transferRunning)
+        if (page.locked)
             page.followTransfers()
     }
     // The file dialog; tests put a stand-in with open(), fileUrls and accepted().
@@ -122,11 +126,11 @@ Item {
             page.parentArea.menuEnabled = !locked
     }
 
-    // Navigation locked, the master panel hidden and a row load's busy box up
-    // exactly while a transfer runs.
+    // Navigation locked and the master panel hidden exactly while a transfer
+    // or a download runs, a row load's busy box up while one runs.
     function followTransfers() {
-        page.lockNavigation(page.transferRunning)
-        rootQML.masterControlVisibility(!page.transferRunning)
+        page.lockNavigation(page.locked)
+        rootQML.masterControlVisibility(!page.locked)
         if (controllerLoads.busy)
             page.showLoading("dcfwupload", "Firmware Uploading")
         else if (!page.localTransferRunning)
@@ -407,6 +411,20 @@ Item {
                     row.loadState = "offer"
                 }
 
+                // The load area by the engine's newest image, also one
+                // downloaded while the page was away: offered where it is newer
+                // than the controller's, up to date where not, else empty.
+                function showImage(version) {
+                    row.loadText = ""
+                    if (dcfirmwareUpdater.updateState !== DCFirmwareUpdater.UploadUpdate || version === "")
+                        row.loadState = "empty"
+                    else if (dcfirmwareUpdater.isFirstGreaterThanSecond(version, row.softwareVersion))
+                        row.offer()
+                    else
+                        row.loadState = "upToDate"
+                }
+                Component.onCompleted: row.showImage(dcfirmwareUpdater.latestVersion)
+
                 function load() {
                     if (dcfirmwareUpdater.updateState !== DCFirmwareUpdater.UploadUpdate || row.transferring)
                         return
@@ -431,15 +449,7 @@ Item {
                             row.loadText = ""
                         }
                     }
-                    function onLatestVersionWithUrl(version, imageUrl) {
-                        row.loadText = ""
-                        if (dcfirmwareUpdater.updateState !== DCFirmwareUpdater.UploadUpdate)
-                            row.loadState = "empty"
-                        else if (dcfirmwareUpdater.isFirstGreaterThanSecond(version, row.softwareVersion))
-                            row.offer()
-                        else
-                            row.loadState = "upToDate"
-                    }
+                    function onLatestVersionWithUrl(version, imageUrl) { row.showImage(version) }
                 }
 
                 Row {
@@ -609,8 +619,6 @@ Item {
         errorsOnlyWhenWaiting: true
         failedTitle: "Firmware Download Failed!"
         actionEnabled: controllerList.count > 0
-        onDownloadStarted: rootQML.masterControlVisibility(false)
-        onSettled: rootQML.masterControlVisibility(true)
 
         CustomButton {
             id: localButton
@@ -619,7 +627,7 @@ Item {
             height: rootQML.dpY(40)
             size_percentage: 100
             radius: 3
-            enabled: controllerList.count > 0
+            enabled: controllerList.count > 0 && !strip.downloading
             setStateOnClick: false
             uncheckedText: "Local Firmware Update"
             onButtonClicked: page.startLocalUpdate()

@@ -15,6 +15,7 @@
 #include "pagetest.h"
 
 #include <QQmlComponent>
+#include <QQmlProperty>
 #include <QQmlContext>
 #include <QElapsedTimer>
 #include <QStandardPaths>
@@ -111,6 +112,25 @@ private:
     const DesktopControllerSim& m_sim;
 };
 
+// Every value a property of an object takes.
+class PropertyTrail : public QObject
+{
+    Q_OBJECT
+public:
+    PropertyTrail(QObject* target, const char* name)
+        : m_property(target, QString::fromLatin1(name))
+    {
+        m_property.connectNotifySignal(this, SLOT(note()));
+    }
+    QVariantList values;
+
+public slots:
+    void note() { values << m_property.read(); }
+
+private:
+    QQmlProperty m_property;
+};
+
 class TestDCFirmwarePage : public PageTest
 {
     Q_OBJECT
@@ -176,16 +196,11 @@ private slots:
         QTRY_COMPARE(controllers[0]->imagesReceived(), 1);
         QCOMPARE(controllers[0]->lastImage(), image(30000, 10));
         QTRY_VERIFY(dialogShows(uploaded));
-        // The controller closing its connection after the image is no failure
-        // (the loader's session only logs it).
-        ControllerHandle* session = loads()->loaderFor(dc11)->findChild<ControllerHandle*>();
-        QVERIFY(session);
-        QSignalSpy closed(session, &ControllerHandle::disconnected);
-        QVERIFY(QtWarnings::none());
-        controllers[0]->closeImageConnections();
-        QVERIFY(closed.wait(testsupport::WaitMs));
+        // The settled load's connection closes in order, with the processor
+        // session still up.
+        QTRY_VERIFY(controllers[0]->imageLink().closedInOrder);
+        QTRY_VERIFY(!loads()->loaderFor(dc11)->findChild<ControllerHandle*>());
         QVERIFY(drainPostedEvents());
-        forgetExpectedWarnings();
         QCOMPARE(titles(messages).filter("Uploaded"), QStringList{ uploaded });
         QVERIFY(dialogShows(uploaded));
         QCOMPARE(controllers[1]->imagesReceived(), 0);
@@ -473,6 +488,79 @@ private slots:
         QVERIFY(!item("dcfwDialog")->isVisible());
         QCOMPARE(titles(messages), QStringList{ "Firmware Download Failed!" });
         QVERIFY(!item("dcfwLoad_0")->isVisible());
+    }
+
+    // The image's download locks the page as Settings' downloads do: the
+    // menu, the page dots, the master panel and the local update wait for
+    // its end, and come free on every road (cancelled, broken off, done).
+    void downloadLocksThePage_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("done");
+        QTest::newRow("cancelled") << int(HttpServerFixture::Mode::Stall) << false;
+        QTest::newRow("broken off") << int(HttpServerFixture::Mode::Truncated) << false;
+        QTest::newRow("done") << int(HttpServerFixture::Mode::Paced) << true;
+    }
+    void downloadLocksThePage()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, done);
+        DCFirmwareUpdater::instance()->clearCache();
+        server.serve(controllerCatalogue, catalogue({ "1.0.30" }, server));
+        server.serve("/dc/1.0.30", image(200000, 30), HttpServerFixture::Mode(mode));
+        QVERIFY(openPageWith({ { dc11, "1.0.9" } }));
+        QQuickItem* panel = shell->item("masterPanel");
+        QTRY_VERIFY(panel->isVisible());
+        QQuickItem* strip = item("dcfwButton");
+        click(strip);
+        QTRY_COMPARE(strip->property("uncheckedText").toString(), QStringLiteral("Download v1.0.30"));
+        PropertyTrail menu(host, "menuEnabled");
+        PropertyTrail shown(panel, "visible");
+        click(strip);
+        QTRY_VERIFY(!menu.values.isEmpty());
+        QCOMPARE(menu.values.first(), QVariant(false));
+        QCOMPARE(shown.values.value(0), QVariant(false));
+        if (mode == int(HttpServerFixture::Mode::Stall)) {
+            QTRY_VERIFY(item("dcfwProgress")->isVisible());
+            QVERIFY(!host->property("menuEnabled").toBool());
+            QVERIFY(!panel->isVisible());
+            QVERIFY(!item("dcfwLocalUpdate")->isEnabled());
+            QVERIFY(!findItem(host, "sorellanDCIndicator")->property("interactive").toBool());
+            QMetaObject::invokeMethod(findItem(host, "toolBar"), "showMenuPressed");
+            QVERIFY(!findItem(host, "cvMenuBar")->isVisible());
+            click(item("dcfwCancel"));
+        }
+        QTRY_VERIFY(host->property("menuEnabled").toBool());
+        QTRY_VERIFY(panel->isVisible());
+        QCOMPARE(menu.values, (QVariantList{ false, true }));
+        QVERIFY(item("dcfwLocalUpdate")->isEnabled());
+        QTRY_VERIFY(strip->isVisible());
+        QCOMPARE(item("dcfwLoad_0")->isVisible(), done);
+        forgetExpectedWarnings();
+    }
+
+    // An image downloaded before is offered by the rows of the page built
+    // again: "Load v..." where it is newer, up to date where not.
+    void imageOfferedWhenThePageIsBuiltAgain()
+    {
+        server.serve(controllerCatalogue, catalogue({ "1.0.31" }, server));
+        server.serve("/dc/1.0.31", image(30000, 31));
+        QVERIFY(openPageWith({ { dc11, "1.0.9" }, { dc12, "1.0.31" } }));
+        QVERIFY(offerServerImage());
+        shell->call("viewTransition", { 2 });
+        QTRY_VERIFY(shell->currentPage(QStringLiteral("page_2")) != nullptr);
+        QVERIFY(shell->waitForIdle());
+        page = host = nullptr;
+        QVERIFY(showFirmwarePage());
+        QTRY_VERIFY(rowItem("dcfwLoad", dc11) && rowItem("dcfwLoad", dc11)->isVisible());
+        QCOMPARE(rowItem("dcfwLoad", dc11)->property("uncheckedText").toString(), QStringLiteral("Load v1.0.31"));
+        QTRY_VERIFY(rowItem("dcfwUpToDate", dc12) && rowItem("dcfwUpToDate", dc12)->isVisible());
+        QVERIFY(!rowItem("dcfwLoad", dc12)->isVisible());
+        click(rowItem("dcfwLoad", dc11));
+        QTRY_VERIFY(dialogShows(uploaded));
+        QTRY_COMPARE(controllers[0]->imagesReceived(), 1);
+        QCOMPARE(controllers[0]->lastImage(), image(30000, 31));
+        clickOk();
     }
 
     // A stalled server: the user is told, the next click checks again, and a
@@ -977,6 +1065,24 @@ private:
         // The controls page, which the login opens, is up before another.
         if (!QTest::qWaitFor([this] { return shell->screenId() == 2 && shell->waitForIdle(0); }, testsupport::WaitMs))
             return false;
+        if (!showFirmwarePage())
+            return false;
+
+        // What the discovery page's scan and Connect buttons would do.
+        dcModel->onDeviceList(found);
+        for (const auto& entry : addressAndVersion)
+            dcModel->connectToDC(0, entry.first, Controller::instance()->nodeAddress());
+        const int rows = addressAndVersion.size();
+        return QTest::qWaitFor([&] {
+            return dcModel->connectedController()->rowCount() == rows
+                && item(QStringLiteral("dcfwRow_%1").arg(rows - 1)) != nullptr;
+        }, testsupport::WaitMs);
+    }
+
+    // The desktop controller screen entered from the controls page, and its
+    // firmware page shown.
+    bool showFirmwarePage()
+    {
         // The opening search finds nothing (the controllers answer no
         // broadcast): its window is shortened, the page's own scan keeps the
         // default.
@@ -1000,18 +1106,7 @@ private:
             return false;
         page = findItem(host, QStringLiteral("sorellanDCFWPage"));
         // The page has slid into place.
-        if (!page || !QTest::qWaitFor([&] { return qAbs(page->mapToScene(QPointF()).x() - host->mapToScene(QPointF()).x()) < 1; }, testsupport::WaitMs))
-            return false;
-
-        // What the discovery page's scan and Connect buttons would do.
-        dcModel->onDeviceList(found);
-        for (const auto& entry : addressAndVersion)
-            dcModel->connectToDC(0, entry.first, Controller::instance()->nodeAddress());
-        const int rows = addressAndVersion.size();
-        return QTest::qWaitFor([&] {
-            return dcModel->connectedController()->rowCount() == rows
-                && item(QStringLiteral("dcfwRow_%1").arg(rows - 1)) != nullptr;
-        }, testsupport::WaitMs);
+        return page && QTest::qWaitFor([&] { return qAbs(page->mapToScene(QPointF()).x() - host->mapToScene(QPointF()).x()) < 1; }, testsupport::WaitMs);
     }
 
     QQuickItem* item(const QString& name) const

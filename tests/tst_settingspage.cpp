@@ -310,7 +310,7 @@ private slots:
 
     // A file picked on disk goes to the processor as it is. The page is
     // locked meanwhile, as for the cached image: its end is told here. The
-    // success only informs, so Escape acts as its OK.
+    // success's OK restarts the processor, so Escape leaves it up.
     void localFileLoaded()
     {
         startSlowLocalLoad(QStringLiteral("my image.tar"), bytes(70000, 9));
@@ -326,8 +326,46 @@ private slots:
         QCOMPARE(ftp->read(QStringLiteral("updCorvaneTar")), bytes(70000, 9));
         QVERIFY(ftp->command("clear"));
         pressEscape();
+        QVERIFY(sessionRoundTrip());
+        QVERIFY(!sim->receivedLines().contains(ShutdownSet));
+        QVERIFY(dialogShown());
+        QCOMPARE(shell->screenId(), 10);
+        clickDialog(dialog(), "dialogOkButton");
         QVERIFY(waitForLine(*sim, ShutdownSet));
         QTRY_COMPARE(shell->screenId(), 1);
+    }
+
+    // One processor load at a time: while a local file loads, the strip's
+    // check and the firmware offer's download start nothing, and a second
+    // load asked of the loader is refused with words; the first's end is
+    // told and unlocks the page, its image stored whole.
+    void noSecondLoadWhileOneRuns()
+    {
+        serve(QStringLiteral("1.10.0"), QStringLiteral("1.2.13"));
+        startSlowLocalLoad(QStringLiteral("first image.tar"), bytes(70000, 6));
+        QTRY_VERIFY(shown("fwWarning"));
+        QVERIFY(shown("fwButton"));
+        QVERIFY(!pageItem("fwButton")->isEnabled());
+        QVERIFY(!pageItem("fwLocalButton")->isEnabled());
+        const int asked = http.requests().size();
+        QVERIFY(QMetaObject::invokeMethod(shell->root(), "downloadFWFromCloud"));
+        QVERIFY(!shown("fwBusy"));
+        QVERIFY(!shown("fwProgress"));
+        QVERIFY(!Controller::instance()->firmwareLoader()->upload(QStringLiteral("1.10.0")));
+        QTRY_VERIFY(dialogShown());
+        QCOMPARE(dialogText("dialogMessage"), FwUpdateUploader::refusedText());
+        QVERIFY(!page->property("menuEnabled").toBool());
+        QTRY_COMPARE(dialogText("dialogTitle"), QStringLiteral("Firmware Uploaded Successfully!"));
+        QVERIFY(page->property("menuEnabled").toBool());
+        QCOMPARE(http.requests().size(), asked);
+        QCOMPARE(ftp->commands("STOR").size(), 1);
+        QCOMPARE(ftp->read(QStringLiteral("updCorvaneTar")), bytes(70000, 6));
+        QVERIFY(pageItem("fwButton")->isEnabled());
+        QVERIFY(ftp->command("clear"));
+        clickDialog(dialog(), "dialogOkButton");
+        QVERIFY(waitForLine(*sim, ShutdownSet));
+        QTRY_COMPARE(shell->screenId(), 1);
+        forgetExpectedWarnings();
     }
 
     // The processor lost while its firmware loads: the load ends, its partial

@@ -2,6 +2,7 @@ import QtQuick 2.12
 import Sorellan24.roletype 1.0
 import Sorellan24.sceeenid 1.0
 import "../../other/CorvaneConst.js" as PR
+import "../components"
 
 // The navigation menu that slides over a page; an engineer sees two entries.
 Item {
@@ -49,9 +50,8 @@ Item {
     }
 
     // Escape closes it, wherever the keyboard focus is.
-    Shortcut {
-        sequence: "Esc"
-        enabled: menu.visible
+    EscapeShortcut {
+        owner: menu
         onActivated: menu.visible = false
     }
 

@@ -54,6 +54,8 @@ Item {
     property bool showLoadingAnimation: false
     property bool showWarningImage: false
     property bool passwordMode: false
+    // Its OK starts an action (a restart, a restore): Escape never answers it.
+    property bool okStartsAction: false
 
     property string textFieldText: ""
     property alias userInput: textField.text
@@ -167,10 +169,11 @@ Item {
 
     // Escape answers as Cancel (or No) does, where the dialog shows one, and
     // as OK on a dialog that only informs, wherever the keyboard focus is. A
-    // lone action (Continue, Yes) is never taken by Escape.
-    Shortcut {
-        sequence: "Esc"
-        enabled: dialog.visible && (dialog._rightShown || dialog._informOnly)
+    // lone action (Continue, Yes, an OK that starts one) is never taken by
+    // Escape. Only the top dialog or menu shown takes it (EscapeShortcut).
+    EscapeShortcut {
+        owner: dialog
+        takes: dialog._rightShown || (dialog._informOnly && !dialog.okStartsAction)
         onActivated: {
             if (dialog._rightShown)
                 dialog._reject()

@@ -89,9 +89,8 @@ Item {
         anchors.fill: parent
         onClicked: menu.close()
     }
-    Shortcut {
-        sequence: "Esc"
-        enabled: menu.visible
+    EscapeShortcut {
+        owner: menu
         onActivated: menu.close()
     }
 

@@ -37,6 +37,9 @@ UpdateStrip {
     upToDateOnlyWhenAsked: true
     errorsOnlyWhenWaiting: true
     ignoreErrors: uploading
+    // One load onto the processor at a time: no check, download or load
+    // while one runs.
+    actionEnabled: !uploading && !firmwareLoader.loading
 
     onDownloadStarted: {
         locked = true
@@ -105,6 +108,15 @@ UpdateStrip {
     Connections {
         target: rootQML
         function onDownloadFWFromCloud() { fwStrip.act() }
+    }
+
+    // A load asked for while one runs: the page stays locked until the
+    // running one ends, and that end is told here.
+    Connections {
+        target: firmwareLoader
+        function onRefused(reason) {
+            fwStrip.host.showDialog("networkError", "Sorellan", "Firmware Upload", reason, true, true, false, false)
+        }
     }
 
     Connections {
@@ -178,7 +190,7 @@ UpdateStrip {
         height: Theme.dpY(32)
         uncheckedText: "Local Firmware Update"
         opacity: localBusy.visible ? 0.65 : 1
-        enabled: !fwStrip.uploading && !fwStrip.locked
+        enabled: !fwStrip.uploading && !fwStrip.locked && !firmwareLoader.loading
         onButtonClicked: fwStrip.askForLocalFile()
 
         Spinner {

@@ -115,6 +115,8 @@ Rectangle {
 
     // The button's action in the updater's state.
     function act() {
+        if (!actionEnabled)
+            return
         askedHere = true
         var state = updater.updateState
         if (checksIn(state)) {

@@ -15,7 +15,7 @@ ControllerLoads::ControllerLoads(DesktopControllerListModel* controllers, QObjec
     , m_controllers(controllers)
     , m_port(DEVICE_PORT)
 {
-    // The connections of ended loads go with the processor session; a load
+    // The loaders of ended loads go with the processor session; a load
     // still running ends as interrupted through its own loader.
     if (controllers)
         connect(controllers, &DesktopControllerListModel::processorSessionEnded, this,

@@ -15,8 +15,8 @@ class DesktopControllerListModel;
 // list's session or the page. Each end is kept until it is taken
 // (takeEnds), and taken once: by the page, or by the window when no page
 // took it. A load that the processor session's end interrupts is told with
-// the lost connection's notice instead; the connections of ended loads close
-// then too.
+// the lost connection's notice instead. Each loader closes its connection
+// when its load ends; the loaders of ended loads go with the processor session.
 class ControllerLoads : public QObject
 {
     Q_OBJECT

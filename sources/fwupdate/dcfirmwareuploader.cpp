@@ -83,13 +83,19 @@ void DCFirmwareUploader::endLoad()
     releasePolls();
 }
 
+void DCFirmwareUploader::closeSession()
+{
+    if (!m_session)
+        return;
+    m_session->disconnect(this);
+    m_session->disconnectFromHost();
+    m_session->deleteLater();
+    m_session = nullptr;
+}
+
 void DCFirmwareUploader::upload(const QString& hostip, const QString& fileName)
 {
-    if (m_session) {
-        m_session->disconnect(this);
-        m_session->disconnectFromHost();
-        m_session->deleteLater();
-    }
+    closeSession();
     endLoad();
     m_progress = 0;
     m_interrupted = false;
@@ -141,24 +147,21 @@ void DCFirmwareUploader::finish()
 {
     if (!m_inProgress)
         return;
+    // The image has settled with the controller: its connection closes in
+    // order (its unread input dropped first).
+    closeSession();
     endLoad();
     setInProgress(false);
     emit uploadDone();
     m_progress = 100;
     emit progressChanged(m_progress);
-    // The connection stays open until the next upload or the loader's end;
-    // its input is read and dropped meanwhile.
 }
 
 void DCFirmwareUploader::fail(const QString& errorString)
 {
     if (!m_inProgress)
         return;
-    if (m_session) {
-        m_session->disconnect(this);
-        m_session->disconnectFromHost();
-        m_session->deleteLater();
-    }
+    closeSession();
     endLoad();
     setInProgress(false);
     emit error(errorString);

@@ -11,8 +11,8 @@ class DesktopControllerListModel;
 
 // Sends a cached controller firmware image to one desktop controller, over a
 // connection of its own that carries only the transfer. Done and failed
-// follow ControllerHandle's rule; after a done transfer the connection stays
-// open until the next upload or the loader's end, a failed one is reset. The
+// follow ControllerHandle's rule; a done transfer closes its connection in
+// order as soon as it has settled, a failed one is reset. The
 // processor session's end (told by the controller list) ends a transfer as
 // interrupted, and the list tells it with the queue's interruptions. While a
 // load runs, the list's session to that controller holds its poll rule (a
@@ -53,6 +53,8 @@ private:
     void onProcessorSessionEnded();
     void setInProgress(bool inProgress);
     void finish();
+    // Lets go of the connection to the controller.
+    void closeSession();
     void fail(const QString& errorString);
     // What a load holds until it ends, done or failed.
     void endLoad();

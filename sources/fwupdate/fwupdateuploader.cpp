@@ -54,11 +54,35 @@ FwUpdateUploader::~FwUpdateUploader()
         qWarning() << Q_FUNC_INFO << "the FTP worker did not stop in time";
 }
 
-void FwUpdateUploader::upload(const QString& version)
+QString FwUpdateUploader::refusedText()
 {
+    return QStringLiteral("A firmware upload to the device is already running. Please wait for its end.");
+}
+
+bool FwUpdateUploader::refuseWhileLoading()
+{
+    if (!loading())
+        return false;
+    qWarning() << "Firmware load refused: one runs to" << m_address;
+    emit refused(refusedText());
+    return true;
+}
+
+void FwUpdateUploader::setStep(Step step)
+{
+    const bool wasLoading = loading();
+    m_step = step;
+    if (wasLoading != loading())
+        emit loadingChanged();
+}
+
+bool FwUpdateUploader::upload(const QString& version)
+{
+    if (refuseWhileLoading())
+        return false;
     if (!UpdateEngine::isPlainVersion(version)) {
         fail(kReadFailed);
-        return;
+        return true;
     }
     m_uploadInProgress = true;
     emit uploadInProgressChanged(true);
@@ -68,10 +92,13 @@ void FwUpdateUploader::upload(const QString& version)
     if (FirmwareUpdater::instance()->openCache(&cache))
         file.open(cache, version, imageLimit());
     start(file, FirmwareUpdater::instance()->cacheDirectory() + QLatin1Char('/') + version);
+    return true;
 }
 
-void FwUpdateUploader::localUpload(const QString& filePath)
+bool FwUpdateUploader::localUpload(const QString& filePath)
 {
+    if (refuseWhileLoading())
+        return false;
     const QUrl url(filePath);
     const QString path = url.isLocalFile() ? url.toLocalFile() : filePath;
     qDebug() << "filepath :- " << path;
@@ -80,6 +107,7 @@ void FwUpdateUploader::localUpload(const QString& filePath)
     BoundedFile file;
     file.open(path, imageLimit(), BoundedFile::Reach::Picked);
     start(file, path);
+    return true;
 }
 
 void FwUpdateUploader::disconnectFtp()
@@ -92,7 +120,7 @@ QString FwUpdateUploader::endSession()
     const Step step = m_step;
     if (step == Step::Idle)
         return QString();
-    m_step = Step::Idle;
+    setStep(Step::Idle);
     // What the aborted request reports comes while no load runs: only logged.
     m_worker->abortRequest();
     if (step == Step::Storing) {
@@ -130,7 +158,7 @@ void FwUpdateUploader::start(BoundedFile& file, const QString& path)
         return;
     }
     m_address = address;
-    m_step = Step::Connecting;
+    setStep(Step::Connecting);
     emit connectToHost(address, USER, settings.ftpPassword());
 }
 
@@ -139,7 +167,7 @@ void FwUpdateUploader::onConnected()
     if (m_step != Step::Connecting)
         return;
     qDebug() << Q_FUNC_INFO << "sending" << m_image.size() << "bytes";
-    m_step = Step::Storing;
+    setStep(Step::Storing);
     emit putFile(m_image, kRemoteDir, kRemoteName);
 }
 
@@ -148,7 +176,7 @@ void FwUpdateUploader::onActionFinished()
     // The removal of a partial image ends with its own report (onFileRemoved).
     if (m_step != Step::Storing)
         return;
-    m_step = Step::Idle;
+    setStep(Step::Idle);
     m_image.clear();
     m_uploadInProgress = false;
     emit uploadDone();
@@ -169,7 +197,7 @@ void FwUpdateUploader::onError(const QString& errorString)
         qDebug() << Q_FUNC_INFO << "after the load's end:" << errorString;
         return;
     }
-    m_step = Step::Idle;
+    setStep(Step::Idle);
     if (step == Step::Storing) {
         ++m_removalsPending;
         emit removeFile(kRemoteDir, kRemoteName);

@@ -17,6 +17,7 @@ class FwUpdateUploader : public QObject
     Q_OBJECT
     Q_PROPERTY(bool uploadInProgress READ uploadInProgress NOTIFY uploadInProgressChanged)
     Q_PROPERTY(float progress READ progress NOTIFY progressChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
 public:
     static constexpr int StopWaitMs = 5000;
 
@@ -29,10 +30,13 @@ public:
     bool loading() const { return m_step != Step::Idle; }
     float progress() const { return m_progress; }
 
+    // One load at a time: while one runs, another is refused (refused(),
+    // false) and the running one goes on to its own end.
     // The cached image of this version.
-    Q_INVOKABLE void upload(const QString& version);
+    Q_INVOKABLE bool upload(const QString& version);
     // A file on disk, as a path or a file URL.
-    Q_INVOKABLE void localUpload(const QString& filePath);
+    Q_INVOKABLE bool localUpload(const QString& filePath);
+    static QString refusedText();
     Q_INVOKABLE void disconnectFtp();
     // The processor session ended: a running load ends, its partial image is
     // taken off the processor, and error() tells it as interrupted. Returns
@@ -47,6 +51,9 @@ signals:
     void localUploadInProgressChanged(bool uploadInProgress);
     void progressChanged(float progress);
     void uploadDone();
+    void loadingChanged();
+    // A load asked for while one runs; nothing of the running one changes.
+    void refused(const QString& reason);
 
     void connectToHost(const QString& hostAddress, const QString& user, const QString& password);
     void disconnectFromHost();
@@ -65,6 +72,7 @@ private:
     // file within the size limit, in the cache one that is no link.
     void start(BoundedFile& file, const QString& path);
     void fail(const QString& errorString);
+    bool refuseWhileLoading();
 
     FtpClientThread* m_worker = nullptr;
     QByteArray m_image;
@@ -79,6 +87,7 @@ private:
         Connecting,
         Storing
     } m_step = Step::Idle;
+    void setStep(Step step);
     // Removals of a partial image still to report.
     int m_removalsPending = 0;
 };

@@ -126,8 +126,8 @@ private slots:
         ControllerHandle::setSettleTime(ControllerHandle::SettleMs);
     }
 
-    // The header and the image in file order; the controller closing the
-    // connection afterwards is no failure.
+    // The header and the image in file order; once done, the loader closes
+    // its connection.
     void imageDelivered()
     {
         FakeController fake;
@@ -146,11 +146,7 @@ private slots:
         QCOMPARE(descriptorsOn(folder), 0);
         const QByteArray header = "write firmware 10000 \n";
         QTRY_VERIFY(fake.received.endsWith(header + image(10000)));
-        ControllerHandle* session = loader.findChild<ControllerHandle*>();
-        QVERIFY(session);
-        QSignalSpy closed(session, &ControllerHandle::disconnected);
-        fake.closeConnection();
-        QVERIFY(closed.wait(testsupport::WaitMs));
+        QTRY_VERIFY(fake.closed);
         QCOMPARE(done.count(), 1);
         QCOMPARE(errors.count(), 0);
         QVERIFY(!loader.uploadInProgress());
@@ -273,6 +269,10 @@ private slots:
             QCOMPARE(done.count(), run);
             QTRY_COMPARE(controller.imagesReceived(), run);
             QCOMPARE(controller.lastImage(), image(60000));
+            // The settled load's connection closes in order, not at the next
+            // load (where the controller has not closed it first).
+            if (halfCloseMs < 0)
+                QTRY_VERIFY(controller.imageLink().closedInOrder);
         }
         if (delivered) {
             // The loader's connections carry the header and the image only.

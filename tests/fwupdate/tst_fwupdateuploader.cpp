@@ -253,6 +253,55 @@ private slots:
         QCOMPARE(ftp.read(kRemote), QByteArray("local bytes"));
     }
 
+    // A second load asked for while one runs is refused with words; the
+    // running one goes on alone to its one end, its image stored whole.
+    void secondLoadRefused_data()
+    {
+        QTest::addColumn<bool>("storing");
+        QTest::addColumn<bool>("secondCached");
+        QTest::newRow("cached image while connecting") << false << true;
+        QTest::newRow("cached image while storing") << true << true;
+        QTest::newRow("local file while storing") << true << false;
+    }
+    void secondLoadRefused()
+    {
+        QFETCH(bool, storing);
+        QFETCH(bool, secondCached);
+        FtpServer ftp(DeviceAddress, AUTHENTICATION);
+        QVERIFY(ftp.command(QStringLiteral("slow STOR")));
+        QTemporaryDir local;
+        writeFile(local.filePath("first"), image(40000));
+        writeFile(local.filePath("second"), "second bytes");
+        FwUpdateUploader loader;
+        loader.ftpWorker()->setPacingMs(storing ? 0 : 1000);
+        QSignalSpy done(&loader, &FwUpdateUploader::uploadDone);
+        QSignalSpy errors(&loader, &FwUpdateUploader::error);
+        QSignalSpy refused(&loader, &FwUpdateUploader::refused);
+        QSignalSpy loading(&loader, &FwUpdateUploader::loadingChanged);
+        QVERIFY(loader.localUpload(local.filePath("first")));
+        QVERIFY(loader.loading());
+        if (storing)
+            QTRY_VERIFY(QFileInfo(ftp.path(kRemote)).size() > 0);
+        QVERIFY(!(secondCached ? loader.upload(QStringLiteral("1.2.3")) : loader.localUpload(local.filePath("second"))));
+        QCOMPARE(refused.count(), 1);
+        QCOMPARE(refused.at(0).at(0).toString(), FwUpdateUploader::refusedText());
+        QVERIFY(loader.loading());
+        QTRY_COMPARE(done.count(), 1);
+        QVERIFY(!loader.loading());
+        QCOMPARE(loading.count(), 2);
+        QVERIFY(roundTrip(loader.ftpWorker()));
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(errors.count(), 0);
+        QCOMPARE(ftp.commands("STOR").size(), 1);
+        QCOMPARE(ftp.read(kRemote), image(40000));
+        // Once it has ended, the next load runs.
+        QVERIFY(ftp.command(QStringLiteral("no slow STOR")));
+        QVERIFY(loader.localUpload(local.filePath("second")));
+        QTRY_COMPARE(done.count(), 2);
+        QCOMPARE(ftp.read(kRemote), QByteArray("second bytes"));
+        QCOMPARE(refused.count(), 1);
+    }
+
     // A retry at once after a refused transfer: the clean-up removal's own
     // result, arriving during the retry, is not the retry's. The server holds
     // the removal until the retry has started.

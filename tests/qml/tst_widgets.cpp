@@ -224,6 +224,8 @@ private slots:
     void dialogButtonLabels();
     void dialogEscape_data();
     void dialogEscape();
+    void escapeTakesTheTop_data();
+    void escapeTakesTheTop();
 
     void comboShowsOnlyTheOwnersIndex();
     void comboListPlacementAndClosing();
@@ -700,6 +702,8 @@ void TestWidgets::dialogEscape_data()
     const QStringList declined{"cancelButtonPressed", "noButtonPressed"};
     QTest::newRow("OK alone") << "showOK" << accepted;
     QTest::newRow("OK with the warning image") << "showOK showWarningImage" << accepted;
+    QTest::newRow("OK that starts an action") << "showOK showWarningImage okStartsAction" << QStringList();
+    QTest::newRow("OK that starts an action, and Cancel") << "showOK okStartsAction showCancel" << declined;
     QTest::newRow("OK and Cancel") << "showOK showCancel" << declined;
     QTest::newRow("Yes and No") << "showYes showNo" << declined;
     QTest::newRow("Continue alone") << "showContinue" << QStringList();
@@ -725,6 +729,64 @@ void TestWidgets::dialogEscape()
     call(dialog, "forceClose");
     QTest::keyClick(&h.window, Qt::Key_Escape);
     QCOMPARE(dialog->property("log").toStringList(), emitted);
+    VERIFY_NO_WARNINGS(h);
+}
+
+// Two shown at once: Escape acts on the top one only (the higher z, else the
+// one shown last), and on the other once the top one has gone.
+void TestWidgets::escapeTakesTheTop_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QStringList>("closed");
+    QTest::newRow("two that inform") << "showOK" << "showOK" << QStringList{ "second", "first" };
+    QTest::newRow("the first drawn above") << "showOK z150" << "showOK" << QStringList{ "first", "second" };
+    QTest::newRow("a busy box over one that informs") << "showOK" << "showLoadingAnimation" << QStringList();
+    QTest::newRow("a question over one that informs") << "showOK" << "showYes showNo" << QStringList{ "second", "first" };
+    QTest::newRow("a dialog over a menu") << "menu" << "showOK" << QStringList{ "second", "first" };
+}
+
+void TestWidgets::escapeTakesTheTop()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QStringList, closed);
+    Harness h(R"(
+        Item {
+            id: box
+            objectName: "box"
+            anchors.fill: parent
+            property var closed: []
+            function closing(name) { closed = closed.concat([name]) }
+            CustomMenu { objectName: "menu"; onVisibleChanged: if (!visible) box.closing("first") }
+            CustomDialog { objectName: "first"; onOkButtonPressed: { box.closing("first"); forceClose() }
+                           onNoButtonPressed: { box.closing("first"); forceClose() } }
+            CustomDialog { objectName: "second"; onOkButtonPressed: { box.closing("second"); forceClose() }
+                           onNoButtonPressed: { box.closing("second"); forceClose() } }
+        }
+    )");
+    VERIFY_HARNESS(h);
+    const auto prepare = [&h](const QString& name, const QString& switches) {
+        if (switches == QLatin1String("menu")) {
+            h.object(QStringLiteral("menu"))->setProperty("visible", true);
+            return;
+        }
+        QObject* dialog = h.object(name);
+        for (const QString& part : switches.split(QLatin1Char(' '))) {
+            if (part.startsWith(QLatin1Char('z')))
+                dialog->setProperty("z", part.mid(1).toInt());
+            else
+                dialog->setProperty(qPrintable(part), true);
+        }
+        call(dialog, "show");
+    };
+    prepare(QStringLiteral("first"), first);
+    prepare(QStringLiteral("second"), second);
+    QObject* box = h.object(QStringLiteral("box"));
+    QTest::keyClick(&h.window, Qt::Key_Escape);
+    QCOMPARE(box->property("closed").toStringList(), closed.mid(0, 1));
+    QTest::keyClick(&h.window, Qt::Key_Escape);
+    QCOMPARE(box->property("closed").toStringList(), closed);
     VERIFY_NO_WARNINGS(h);
 }
 

@@ -1,0 +1,32 @@
+import QtQuick 2.12
+import "escape"
+
+// The Escape key of an item that takes it while shown (a dialog, a menu, a
+// pop-up). The shown items follow EscapeOrder and only the top one's key is
+// enabled, so two shown at once never make the key ambiguous; one on top that
+// does not take the key (`takes`) keeps it from those below.
+Item {
+    id: key
+
+    property Item owner: null
+    property bool takes: true
+
+    signal activated()
+
+    Shortcut {
+        sequence: "Esc"
+        enabled: key.owner !== null && key.owner.visible && EscapeOrder.top === key.owner && key.takes
+        onActivated: key.activated()
+    }
+
+    Connections {
+        target: key.owner
+        function onVisibleChanged() { EscapeOrder.follow(key.owner, key.owner.visible) }
+    }
+
+    Component.onCompleted: {
+        if (owner && owner.visible)
+            EscapeOrder.follow(owner, true)
+    }
+    Component.onDestruction: EscapeOrder.follow(owner, false)
+}
