@@ -68,6 +68,14 @@ TextInput {
                              + (decimals > 0 ? ", " + decimals + (decimals > 1 ? " decimals" : " decimal") : "")
     // Items that belong to the edit: a press on them does not end it.
     property var keepWith: []
+    // Items the focus opens with the field (a slider over the page). A press
+    // on one belongs to the edit once the person has pressed in the field;
+    // before that (the field reached by Tab) it may be aimed at a field the
+    // pop-up now covers: it ends the edit and does nothing else, as a menu's
+    // first press outside does.
+    property var popups: []
+    // The person pressed in the field during this edit.
+    property bool pressedIn: false
     // Where the hint floats.
     property Item popupHost: Overlay.overlay
     // Optional SV binding written on commit, with writeAspect.
@@ -346,6 +354,7 @@ TextInput {
     onActiveFocusChanged: {
         if (activeFocus)
             return
+        pressedIn = false
         hintShown = false
         finish()
     }
@@ -380,8 +389,19 @@ TextInput {
 
     OutsidePress {
         active: field.activeFocus
-        items: [field].concat(field.keepWith)
+        items: [field].concat(field.keepWith, field.pressedIn ? field.popups : [])
+        shielded: field.pressedIn ? [] : field.popups
         onPressed: field.end()
+    }
+    // Sees a press in the field and leaves it to the field.
+    MouseArea {
+        anchors.fill: parent
+        enabled: field.popups.length > 0
+        acceptedButtons: Qt.AllButtons
+        onPressed: function(mouse) {
+            field.pressedIn = true
+            mouse.accepted = false
+        }
     }
 
     Timer {
