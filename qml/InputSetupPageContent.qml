@@ -233,9 +233,11 @@ Item {
                 height: width
                 padding: 0
                 visible: row.valid
-                checkable: false
+                // The box shows the processor's value and a click never changes
+                // it: it asks for the other value.
                 checked: model.IsLFE !== 0
-                onClicked: inputModel.setLFE(row.rowIndex, checked ? 0 : 1)
+                nextCheckState: function() { return checkState }
+                onClicked: inputModel.setLFE(row.rowIndex, model.IsLFE !== 0 ? 0 : 1)
                 // One small box a row: dark and empty when off, green with a mark when on.
                 indicator: Rectangle {
                     anchors.fill: parent
