@@ -245,6 +245,17 @@ Item {
                     color: lfeBox.checked ? PR.const_HIGHLIGHT : "#3a3a3d"
                     border.color: lfeBox.checked ? PR.const_HIGHLIGHT : "#9a9a9c"
                     border.width: 1
+                    // The focus mark, as every Tab stop shows one: Space here toggles.
+                    Rectangle {
+                        objectName: "lfeFocusMark" + index
+                        anchors.fill: parent
+                        anchors.margins: -rootQML.dpX(3)
+                        visible: lfeBox.activeFocus
+                        color: "transparent"
+                        radius: 3
+                        border.color: PR.const_OFFWHITE
+                        border.width: 2
+                    }
                     Text {
                         anchors.centerIn: parent
                         visible: lfeBox.checked

@@ -232,8 +232,12 @@ private slots:
                 return;
             }
             clickItem(window, item("nameField4"));
+            QVERIFY(!item("lfeFocusMark4") || !item("lfeFocusMark4")->isVisible());
             QTest::keyClick(window, Qt::Key_Tab);
             QTRY_VERIFY(box->hasActiveFocus());
+            // Marked as the Tab stop it is.
+            QTRY_VERIFY(item("lfeFocusMark4") && item("lfeFocusMark4")->isVisible());
+            saveScreenshot(window, "input_setup_lfe_focus");
             QTest::keyClick(window, Qt::Key_Space);
         };
         for (const QString& written : {other, reported}) {
