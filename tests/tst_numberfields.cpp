@@ -118,6 +118,8 @@ private slots:
         QTest::newRow("trim 1000 in row 5, tab") << "inputs" << "trimField4" << "1000" << QString() << "tab" << INPUT_TRIM_SV_PATH_FORMAT.arg(5) << "12" << QStringList{"-1", "-2"} << Range << QString();
         QTest::newRow("trim -150 in row 5, enter") << "inputs" << "trimField4" << "-150" << QString() << "enter" << INPUT_TRIM_SV_PATH_FORMAT.arg(5) << "-120" << QStringList{"-1", "-2"} << Range << QString();
         QTest::newRow("bus channel 1000") << "connector" << "spinField" << "1000" << QString() << "enter" << INPUT_CONNECTOR_SV_PATH_FORMAT.arg(1) << "304" << QStringList{"49", "50"} << Range << "256";
+        // The menu closes with the edit: the cut is told all the same.
+        QTest::newRow("bus channel 1000, click") << "connector" << "spinField" << "1000" << QString() << "click" << INPUT_CONNECTOR_SV_PATH_FORMAT.arg(1) << "304" << QStringList{"49", "50"} << Range << "256";
         // A plus, the typographic minus and spaces around are read as people
         // write them.
         QTest::newRow("trim +6") << "inputs" << "trimField0" << "+6" << QString() << "enter" << INPUT_TRIM_SV_PATH_FORMAT.arg(1) << "6" << QStringList{"-1", "-2"} << QString() << QString();
@@ -217,9 +219,9 @@ private slots:
             if (end == "tab" && focused && focused->property("cursorPosition").isValid()) {
                 QVERIFY2(!told.intersects(focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()))),
                          qPrintable(focused->objectName()));
-                saveScreenshot(shell->view.get(), "number_field_cut_told_"
-                                   + QString(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z0-9.-]"), "_"));
             }
+            saveScreenshot(shell->view.get(), "number_field_cut_told_"
+                               + QString(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z0-9.-]"), "_"));
         }
     }
 
@@ -560,7 +562,7 @@ private:
         const QPointF centre = other->mapToScene(QPointF(other->width() / 2, other->height() / 2));
         QQuickItem* root = field->window()->contentItem();
         for (QQuickItem* p = field->parentItem(); p && p != root; p = p->parentItem()) {
-            if (!p->property("color").isValid()
+            if (!p->isVisible() || !p->property("color").isValid()
                 || !p->mapRectToScene(QRectF(0, 0, p->width(), p->height())).contains(centre))
                 continue;
             if (!p->isAncestorOf(other))

@@ -93,6 +93,9 @@ TextInput {
     property bool hintShown: false
     property string hintWords: hint
     property bool hintHeld: false
+    // The hint tells a cut after the edit: it shows also once the field is
+    // hidden (the menu it was in closed with the edit), by where it was.
+    property bool hintTold: false
     // The item that had the focus when the hint showed: the hint goes once
     // another takes it.
     property Item hintFocus: null
@@ -221,7 +224,7 @@ TextInput {
             revert()
         // A number cut to a limit is told.
         if (numeric && typed !== "" && beyond(NumberText.normalise(typed, decimals)) !== 0)
-            showHint(false, wordsFor(typed, true))
+            showHint(false, wordsFor(typed, true), true)
     }
 
     // Enter: number text that cannot be sent (no number, or past a limit
@@ -295,7 +298,7 @@ TextInput {
     function panelsUnder() {
         var panels = []
         for (var p = field.parent; p && p !== Window.contentItem; p = p.parent) {
-            if (p.color !== undefined && p.width > 0 && p.height > 0)
+            if (p.visible && p.color !== undefined && p.width > 0 && p.height > 0)
                 panels.push([p, p.mapToItem(popupHost, 0, 0, p.width, p.height)])
         }
         return panels
@@ -321,14 +324,25 @@ TextInput {
     // held. It goes under the field, or above or beside it where that would
     // cover the host's edge or another field (the one that has the focus
     // above all).
-    function showHint(held, words) {
+    function showHint(held, words, told) {
         words = words || hint
         if (words === "" || !popupHost)
             return
         hintWords = words
         hintHeld = !!held
-        var f = field.mapToItem(popupHost, 0, 0, field.width, field.height)
+        hintTold = !!told
+        hintFocus = placeHint()
+        hintShown = true
+        if (held)
+            hintTimer.stop()
+        else
+            hintTimer.restart()
+    }
+
+    // Places the hint box; returns the item that has the focus.
+    function placeHint() {
         var w = hintBox.width, h = hintBox.height, gap = Theme.dpX(4)
+        var f = field.mapToItem(popupHost, 0, 0, field.width, field.height)
         var x = Math.max(0, Math.min(f.x, popupHost.width - w))
         // Under, above, beside; then under or above further right or left.
         var spots = [Qt.rect(x, f.y + f.height, w, h), Qt.rect(x, f.y - h, w, h),
@@ -365,12 +379,13 @@ TextInput {
             spot = spots[f.y + f.height + h > popupHost.height ? 1 : 0]
         hintBox.x = spot.x
         hintBox.y = spot.y
-        hintFocus = focused
-        hintShown = true
-        if (held)
-            hintTimer.stop()
-        else
-            hintTimer.restart()
+        return focused
+    }
+    // A cut told stays when the field goes: placed again, clear of what
+    // the field's menu covered.
+    onVisibleChanged: {
+        if (!visible && hintShown && hintTold)
+            placeHint()
     }
 
     // Once the person is in the field the value waits for the edit's end.
@@ -499,8 +514,8 @@ TextInput {
         id: hintBox
         objectName: field.objectName + "Hint"
         parent: field.hintShown ? field.popupHost : field
-        // Not over a menu or pop-up the field closed with.
-        visible: field.hintShown && field.visible
+        // Not over a menu or pop-up the field closed with, but for a cut told.
+        visible: field.hintShown && (field.visible || field.hintTold)
         z: 1000
         width: hintText.implicitWidth + Theme.dpX(12)
         height: hintText.implicitHeight + Theme.dpY(8)
