@@ -233,9 +233,11 @@ Item {
                 height: width
                 padding: 0
                 visible: row.valid
-                checkable: false
+                // The box shows the processor's value and a click never changes
+                // it: it asks for the other value.
                 checked: model.IsLFE !== 0
-                onClicked: inputModel.setLFE(row.rowIndex, checked ? 0 : 1)
+                nextCheckState: function() { return checkState }
+                onClicked: inputModel.setLFE(row.rowIndex, model.IsLFE !== 0 ? 0 : 1)
                 // One small box a row: dark and empty when off, green with a mark when on.
                 indicator: Rectangle {
                     anchors.fill: parent
@@ -243,6 +245,17 @@ Item {
                     color: lfeBox.checked ? PR.const_HIGHLIGHT : "#3a3a3d"
                     border.color: lfeBox.checked ? PR.const_HIGHLIGHT : "#9a9a9c"
                     border.width: 1
+                    // The focus mark, as every Tab stop shows one: Space here toggles.
+                    Rectangle {
+                        objectName: "lfeFocusMark" + index
+                        anchors.fill: parent
+                        anchors.margins: -rootQML.dpX(3)
+                        visible: lfeBox.activeFocus
+                        color: "transparent"
+                        radius: 3
+                        border.color: PR.const_OFFWHITE
+                        border.width: 2
+                    }
                     Text {
                         anchors.centerIn: parent
                         visible: lfeBox.checked

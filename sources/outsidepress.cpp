@@ -23,23 +23,45 @@ void OutsidePress::setActive(bool active)
     emit activeChanged();
 }
 
-QVariantList OutsidePress::items() const
+OutsidePress::Items OutsidePress::fromList(const QVariantList& list)
+{
+    Items items;
+    for (const QVariant& v : list) {
+        if (auto* item = qobject_cast<QQuickItem*>(v.value<QObject*>()))
+            items.append(item);
+    }
+    return items;
+}
+
+QVariantList OutsidePress::toList(const Items& items)
 {
     QVariantList list;
-    for (const auto& item : m_items)
+    for (const auto& item : items)
         list.append(QVariant::fromValue<QObject*>(item.data()));
     return list;
 }
 
+QVariantList OutsidePress::items() const
+{
+    return toList(m_items);
+}
+
 void OutsidePress::setItems(const QVariantList& items)
 {
-    m_items.clear();
-    for (const QVariant& v : items) {
-        if (auto* item = qobject_cast<QQuickItem*>(v.value<QObject*>()))
-            m_items.append(item);
-    }
+    m_items = fromList(items);
     watch();
     emit itemsChanged();
+}
+
+QVariantList OutsidePress::shielded() const
+{
+    return toList(m_shielded);
+}
+
+void OutsidePress::setShielded(const QVariantList& items)
+{
+    m_shielded = fromList(items);
+    emit shieldedChanged();
 }
 
 // Filters the window of the first item while active, and nothing otherwise.
@@ -63,9 +85,9 @@ void OutsidePress::watch()
         m_window->installEventFilter(this);
 }
 
-bool OutsidePress::inside(const QPointF& scenePos) const
+bool OutsidePress::inside(const Items& items, const QPointF& scenePos)
 {
-    for (const auto& item : m_items) {
+    for (const auto& item : items) {
         if (item && item->isVisible() && item->contains(item->mapFromScene(scenePos)))
             return true;
     }
@@ -87,8 +109,13 @@ bool OutsidePress::eventFilter(QObject* watched, QEvent* event)
                 press = true;
             }
         }
-        if (press && !inside(pos))
-            emit pressed();
+        if (press) {
+            const bool taken = inside(m_shielded, pos);
+            if (taken || !inside(m_items, pos))
+                emit pressed();
+            if (taken)
+                return true;
+        }
     }
     return QObject::eventFilter(watched, event);
 }

@@ -357,6 +357,87 @@ private slots:
         saveScreenshot(shell->view.get(), "system_tuning_after_copy_band");
     }
 
+    // Tab from a band field to a tuning field opens its slider over the band
+    // fields; a click where one of them was a moment ago closes the slider and
+    // writes nothing, the next click goes to the field. Once the tuning field
+    // itself is pressed, the slider takes presses.
+    void tuningPopupTakesNoClickMeantForAField_data()
+    {
+        QTest::addColumn<int>("tabs");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("sv");
+        QTest::newRow("level") << 1 << "levelControl" << "SpeakerLevelGain";
+        QTest::newRow("delay") << 2 << "delayControl" << "RoomDelayTime";
+        QTest::newRow("limiter") << 3 << "limiterControl" << "LimiterThreshold";
+    }
+    void tuningPopupTakesNoClickMeantForAField()
+    {
+        QFETCH(int, tabs);
+        QFETCH(QString, control);
+        QFETCH(QString, sv);
+        const QString strip = QStringLiteral("Mono_Strip_1");
+        sim->setValue(stripSv(strip, "SpeakerLevelGain"), "-120");
+        QQuickItem* page = openTuning();
+        QVERIFY(page);
+        selectRow(page, 3);
+        QVERIFY(waitForLine(*sim, subLine(stripSv(strip, "LimiterThreshold"))));
+        settleAndClear(*sim);
+
+        QQuickWindow* window = shell->view.get();
+        QQuickItem* field = findItem(page, control + "Field");
+        const auto tabToField = [&] {
+            click(findItem(page, "qRowField"));
+            QTRY_VERIFY(findItem(page, "qRowField")->hasActiveFocus());
+            for (int i = 0; i < tabs; ++i)
+                QTest::keyClick(window, Qt::Key_Tab);
+            QTRY_VERIFY(field->hasActiveFocus());
+            QTRY_VERIFY(findItem(page, control + "Slider"));
+        };
+        // Each band field, slider and button the slider lies over, pressed
+        // where both are.
+        int covered = 0;
+        for (const char* name : {"freqRowField", "gainRowField", "qRowField", "freqRowSlider", "gainRowSlider",
+                                 "qRowSlider", "bypassEqButton", "copyBandButton", "copyEqButton"}) {
+            QQuickItem* target = findItem(page, QLatin1String(name));
+            QVERIFY2(target, name);
+            tabToField();
+            QQuickItem* popup = findItem(page, control + "Popup");
+            const QRectF both = popup->mapRectToScene(QRectF(0, 0, popup->width(), popup->height()))
+                    .intersected(target->mapRectToScene(QRectF(0, 0, target->width(), target->height())));
+            if (both.isEmpty()) {
+                QTest::keyClick(window, Qt::Key_Escape);
+                continue;
+            }
+            ++covered;
+            if (qstrcmp(name, "qRowField") == 0)
+                saveScreenshot(window, "system_tuning_tab_to_" + control);
+            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, both.center().toPoint());
+            QTRY_VERIFY2(!findItem(page, control + "Slider"), name);
+            QVERIFY2(!field->hasActiveFocus(), name);
+            // The next click reaches the field.
+            if (target->property("cursorPosition").isValid()) {
+                QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, both.center().toPoint());
+                QTRY_VERIFY2(target->hasActiveFocus(), name);
+                QTest::keyClick(window, Qt::Key_Escape);
+            }
+        }
+        QVERIFY(covered > 0);
+        QVERIFY(sessionRoundTrip());
+        QVERIFY2(sim->receivedLines().filter(QRegularExpression("^set ")).isEmpty(),
+                 qPrintable(sim->receivedLines().join('\n')));
+
+        // Reached by Tab, then pressed: the slider is the edit's.
+        const QString before = sim->value(stripSv(strip, qPrintable(sv)));
+        tabToField();
+        click(field);
+        QQuickItem* law = findItem(findItem(page, control + "Slider"), "sliderControlLaw");
+        QVERIFY(law);
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                          law->mapToScene(QPointF(law->width() / 2, law->height() * 0.3)).toPoint());
+        QTRY_VERIFY(!sim->receivedLines().filter(QRegularExpression("^set .*" + sv)).isEmpty());
+        QVERIFY(sim->setValue(stripSv(strip, qPrintable(sv)), before));
+    }
+
     // Enter on a number below the minimum sends the minimum, as leaving does.
     void generatorFieldsGoToTheirLimits_data()
     {

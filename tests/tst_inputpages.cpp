@@ -203,6 +203,65 @@ private slots:
             QVERIFY2(!l.startsWith(QLatin1String("set")), qPrintable(l));
     }
 
+    // The LFE box writes the other value than the processor's, by mouse or
+    // Space, and twice in a row; the box shows the processor's value.
+    void lfeBoxWritesTheOtherValue_data()
+    {
+        QTest::addColumn<QString>("reported");
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("ticked, click") << "1" << false;
+        QTest::newRow("empty, click") << "0" << false;
+        QTest::newRow("ticked, space") << "1" << true;
+        QTest::newRow("empty, space") << "0" << true;
+    }
+    void lfeBoxWritesTheOtherValue()
+    {
+        QFETCH(QString, reported);
+        QFETCH(bool, byKey);
+        const QString lfe = sv(INPUT_LFE_SV_PATH_FORMAT, 5);
+        const QString other = reported == "1" ? "0" : "1";
+        sim->setValue(lfe, reported);
+        open(3, "InputSetup.qml");
+        QQuickWindow* window = shell->view.get();
+        QTRY_VERIFY(item("lfeBox4"));
+        QQuickItem* box = item("lfeBox4");
+        QTRY_COMPARE(box->property("checked").toBool(), reported == "1");
+        const auto press = [&] {
+            if (!byKey) {
+                clickItem(window, box);
+                return;
+            }
+            clickItem(window, item("nameField4"));
+            QVERIFY(!item("lfeFocusMark4") || !item("lfeFocusMark4")->isVisible());
+            QTest::keyClick(window, Qt::Key_Tab);
+            QTRY_VERIFY(box->hasActiveFocus());
+            // Marked as the Tab stop it is.
+            QTRY_VERIFY(item("lfeFocusMark4") && item("lfeFocusMark4")->isVisible());
+            saveScreenshot(window, "input_setup_lfe_focus");
+            QTest::keyClick(window, Qt::Key_Space);
+        };
+        for (const QString& written : {other, reported}) {
+            settleAndClear(*sim);
+            press();
+            QVERIFY2(waitForLine(*sim, setLine(lfe, written)), qPrintable(sim->receivedLines().join('\n')));
+            QTRY_COMPARE(box->property("checked").toBool(), written == "1");
+            QVERIFY(sessionRoundTrip());
+            QCOMPARE(sim->receivedLines().filter(QRegularExpression("^set .*IsLFE")).size(), 1);
+        }
+        // A write the processor does not take leaves the box as it was; the
+        // next click asks for the same again.
+        sim->setKeepsValue(lfe, true);
+        for (int i = 0; i < 2; ++i) {
+            settleAndClear(*sim);
+            press();
+            QVERIFY(waitForLine(*sim, setLine(lfe, other)));
+            QVERIFY(sessionRoundTrip());
+            QCOMPARE(box->property("checked").toBool(), reported == "1");
+        }
+        sim->setKeepsValue(lfe, false);
+        sim->setValue(lfe, "1");
+    }
+
     void systemPageShowsTheProcessorsSettings_data()
     {
         QTest::addColumn<int>("configuration");

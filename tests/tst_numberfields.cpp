@@ -115,7 +115,12 @@ private slots:
         QTest::newRow("bus address 1000, click") << "ferrolink" << "ferroAddress_3_0" << "1000" << QString() << "click" << OUTPUT_FERRO_LINK_ONRAMP_ADDRESS_SV_PATH_FORMAT.arg(7) << "256" << QStringList{"5", "6"} << Range << QString();
         QTest::newRow("bus address 0, tab") << "ferrolink" << "ferroAddress_3_0" << "0" << QString() << "tab" << OUTPUT_FERRO_LINK_ONRAMP_ADDRESS_SV_PATH_FORMAT.arg(7) << "1" << QStringList{"5", "6"} << QString() << QString();
         QTest::newRow("trim 1000, tab") << "inputs" << "trimField0" << "1000" << QString() << "tab" << INPUT_TRIM_SV_PATH_FORMAT.arg(1) << "12" << QStringList{"-1", "-2"} << Range << QString();
+        // Told clear of the rows above and below.
+        QTest::newRow("trim 1000 in row 5, tab") << "inputs" << "trimField4" << "1000" << QString() << "tab" << INPUT_TRIM_SV_PATH_FORMAT.arg(5) << "12" << QStringList{"-1", "-2"} << Range << QString();
+        QTest::newRow("trim -150 in row 5, enter") << "inputs" << "trimField4" << "-150" << QString() << "enter" << INPUT_TRIM_SV_PATH_FORMAT.arg(5) << "-120" << QStringList{"-1", "-2"} << Range << QString();
         QTest::newRow("bus channel 1000") << "connector" << "spinField" << "1000" << QString() << "enter" << INPUT_CONNECTOR_SV_PATH_FORMAT.arg(1) << "304" << QStringList{"49", "50"} << Range << "256";
+        // The menu closes with the edit: the cut is told all the same.
+        QTest::newRow("bus channel 1000, click") << "connector" << "spinField" << "1000" << QString() << "click" << INPUT_CONNECTOR_SV_PATH_FORMAT.arg(1) << "304" << QStringList{"49", "50"} << Range << "256";
         // A plus, the typographic minus and spaces around are read as people
         // write them.
         QTest::newRow("trim +6") << "inputs" << "trimField0" << "+6" << QString() << "enter" << INPUT_TRIM_SV_PATH_FORMAT.arg(1) << "6" << QStringList{"-1", "-2"} << QString() << QString();
@@ -203,13 +208,21 @@ private slots:
             QQuickItem* box = hintText->parentItem();
             const QRectF told = box->mapRectToScene(QRectF(0, 0, box->width(), box->height()));
             QVERIFY(QRectF(QPointF(0, 0), shell->view->size()).contains(told));
+            // Over no field.
+            QList<QQuickItem*> fields;
+            editableFields(shell->view->contentItem(), box, &fields);
+            for (QQuickItem* other : fields) {
+                if (other != input(item) && !hiddenUnderPanel(input(item), other))
+                    QVERIFY2(!told.intersects(other->mapRectToScene(QRectF(0, 0, other->width(), other->height()))),
+                             qPrintable(other->objectName()));
+            }
             QQuickItem* focused = shell->view->activeFocusItem();
             if (end == "tab" && focused && focused->property("cursorPosition").isValid()) {
                 QVERIFY2(!told.intersects(focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()))),
                          qPrintable(focused->objectName()));
-                saveScreenshot(shell->view.get(), "number_field_cut_told_"
-                                   + QString(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z0-9.-]"), "_"));
             }
+            saveScreenshot(shell->view.get(), "number_field_cut_told_"
+                               + QString(QTest::currentDataTag()).replace(QRegularExpression("[^A-Za-z0-9.-]"), "_"));
         }
     }
 
@@ -527,6 +540,38 @@ private:
     }
 
     // The text input of a field (a bus address field holds its own).
+    // The fields shown under root a person may type in, and the boxes and
+    // buttons Tab reaches, except those under skip.
+    static void editableFields(QQuickItem* root, QQuickItem* skip, QList<QQuickItem*>* found)
+    {
+        for (QQuickItem* child : root->childItems()) {
+            if (!child->isVisible() || child == skip)
+                continue;
+            const QVariant readOnly = child->property("readOnly");
+            if (child->isEnabled() && child->width() > 0 && child->height() > 0
+                && ((child->property("cursorPosition").isValid() && !readOnly.toBool())
+                    || (child->activeFocusOnTab() && child->property("checkable").isValid())))
+                found->append(child);
+            editableFields(child, skip, found);
+        }
+    }
+
+    // Whether other lies under a drawn item (a menu, a panel) that field lies
+    // on and other does not.
+    static bool hiddenUnderPanel(QQuickItem* field, QQuickItem* other)
+    {
+        const QPointF centre = other->mapToScene(QPointF(other->width() / 2, other->height() / 2));
+        QQuickItem* root = field->window()->contentItem();
+        for (QQuickItem* p = field->parentItem(); p && p != root; p = p->parentItem()) {
+            if (!p->isVisible() || !p->property("color").isValid()
+                || !p->mapRectToScene(QRectF(0, 0, p->width(), p->height())).contains(centre))
+                continue;
+            if (!p->isAncestorOf(other))
+                return true;
+        }
+        return false;
+    }
+
     static QQuickItem* input(QQuickItem* field)
     {
         auto* inner = field->property("input").value<QQuickItem*>();

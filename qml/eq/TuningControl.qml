@@ -6,6 +6,8 @@ import "../../other/CorvaneConst.js" as PR
 
 // One tuning value of a strip: label and field; while the field has the
 // cursor a vertical slider floats above it, and it closes when the edit ends.
+// It lies over other fields: reached by Tab, it takes a press only once the
+// field has been pressed.
 // An emptied field sends the whole part of the SV's minimum, and nothing while
 // that is not known; a number beyond the SV's limits sends that limit.
 Item {
@@ -54,7 +56,7 @@ Item {
             numeric: true
             minimum: control.minimum
             maximum: control.maximum
-            keepWith: [popup]
+            popups: [popup]
             font.pixelSize: Theme.dpY(12)
             onCommitted: control.write(text)
         }

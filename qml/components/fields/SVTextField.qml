@@ -68,6 +68,14 @@ TextInput {
                              + (decimals > 0 ? ", " + decimals + (decimals > 1 ? " decimals" : " decimal") : "")
     // Items that belong to the edit: a press on them does not end it.
     property var keepWith: []
+    // Items the focus opens with the field (a slider over the page). A press
+    // on one belongs to the edit once the person has pressed in the field;
+    // before that (the field reached by Tab) it may be aimed at a field the
+    // pop-up now covers: it ends the edit and does nothing else, as a menu's
+    // first press outside does.
+    property var popups: []
+    // The person pressed in the field during this edit.
+    property bool pressedIn: false
     // Where the hint floats.
     property Item popupHost: Overlay.overlay
     // Optional SV binding written on commit, with writeAspect.
@@ -85,6 +93,9 @@ TextInput {
     property bool hintShown: false
     property string hintWords: hint
     property bool hintHeld: false
+    // The hint tells a cut after the edit: it shows also once the field is
+    // hidden (the menu it was in closed with the edit), by where it was.
+    property bool hintTold: false
     // The item that had the focus when the hint showed: the hint goes once
     // another takes it.
     property Item hintFocus: null
@@ -213,7 +224,7 @@ TextInput {
             revert()
         // A number cut to a limit is told.
         if (numeric && typed !== "" && beyond(NumberText.normalise(typed, decimals)) !== 0)
-            showHint(false, wordsFor(typed, true))
+            showHint(false, wordsFor(typed, true), true)
     }
 
     // Enter: number text that cannot be sent (no number, or past a limit
@@ -259,42 +270,122 @@ TextInput {
         return !!f && f !== field && f.cursorPosition !== undefined
     }
 
+    // The rectangles in popupHost of the fields (text fields, boxes and
+    // buttons that take Tab) shown under root that may meet area: this field
+    // aside, and those hidden under a panel this field lies on (a menu, a
+    // pop-up over the page).
+    function fieldsNear(root, area, panels, found) {
+        var kids = root.children
+        for (var i = 0; i < kids.length; ++i) {
+            var item = kids[i]
+            if (!item.visible || item === field || item === hintBox || item.width <= 0 || item.height <= 0)
+                continue
+            var r = item.mapToItem(popupHost, 0, 0, item.width, item.height)
+            var meets = r.x < area.x + area.width && r.x + r.width > area.x
+                    && r.y < area.y + area.height && r.y + r.height > area.y
+            var editable = item.enabled && ((item.cursorPosition !== undefined && !item.readOnly)
+                                            || (item.activeFocusOnTab === true && item.checkable !== undefined))
+            if (editable && meets && !hiddenUnder(item, r, panels))
+                found.push(r)
+            // A clipping item shows nothing of its children outside itself.
+            if (meets || !item.clip)
+                fieldsNear(item, area, panels, found)
+        }
+        return found
+    }
+
+    // The drawn items this field lies on, up to the window: [item, rect in popupHost].
+    function panelsUnder() {
+        var panels = []
+        for (var p = field.parent; p && p !== Window.contentItem; p = p.parent) {
+            if (p.visible && p.color !== undefined && p.width > 0 && p.height > 0)
+                panels.push([p, p.mapToItem(popupHost, 0, 0, p.width, p.height)])
+        }
+        return panels
+    }
+
+    // Whether item (at r) lies under one of the panels, not on it.
+    function hiddenUnder(item, r, panels) {
+        var cx = r.x + r.width / 2, cy = r.y + r.height / 2
+        for (var k = 0; k < panels.length; ++k) {
+            var pr = panels[k][1]
+            if (cx < pr.x || cx > pr.x + pr.width || cy < pr.y || cy > pr.y + pr.height)
+                continue
+            var on = false
+            for (var q = item.parent; q && !on; q = q.parent)
+                on = q === panels[k][0]
+            if (!on)
+                return true
+        }
+        return false
+    }
+
     // Shows the hint (or other words) by the field: for a moment, or while
     // held. It goes under the field, or above or beside it where that would
-    // cover the host's edge or the field that has the focus.
-    function showHint(held, words) {
+    // cover the host's edge or another field (the one that has the focus
+    // above all).
+    function showHint(held, words, told) {
         words = words || hint
         if (words === "" || !popupHost)
             return
         hintWords = words
         hintHeld = !!held
-        var f = field.mapToItem(popupHost, 0, 0, field.width, field.height)
-        var w = hintBox.width, h = hintBox.height, gap = Theme.dpX(4)
-        var x = Math.max(0, Math.min(f.x, popupHost.width - w))
-        var spots = [Qt.rect(x, f.y + f.height, w, h), Qt.rect(x, f.y - h, w, h),
-                     Qt.rect(f.x + f.width + gap, f.y, w, h), Qt.rect(f.x - w - gap, f.y, w, h)]
-        var focused = Window.activeFocusItem
-        var avoid = focused && focused !== field && focused.cursorPosition !== undefined
-                ? focused.mapToItem(popupHost, 0, 0, focused.width, focused.height) : null
-        var spot = null
-        for (var i = 0; i < spots.length && !spot; ++i) {
-            var r = spots[i]
-            var inside = r.x >= 0 && r.y >= 0 && r.x + r.width <= popupHost.width && r.y + r.height <= popupHost.height
-            var clear = !avoid || r.x >= avoid.x + avoid.width || r.x + r.width <= avoid.x
-                    || r.y >= avoid.y + avoid.height || r.y + r.height <= avoid.y
-            if (inside && clear)
-                spot = r
-        }
-        if (!spot)
-            spot = spots[f.y + f.height + h > popupHost.height ? 1 : 0]
-        hintBox.x = spot.x
-        hintBox.y = spot.y
-        hintFocus = focused
+        hintTold = !!told
+        hintFocus = placeHint()
         hintShown = true
         if (held)
             hintTimer.stop()
         else
             hintTimer.restart()
+    }
+
+    // Places the hint box; returns the item that has the focus.
+    function placeHint() {
+        var w = hintBox.width, h = hintBox.height, gap = Theme.dpX(4)
+        var f = field.mapToItem(popupHost, 0, 0, field.width, field.height)
+        var x = Math.max(0, Math.min(f.x, popupHost.width - w))
+        // Under, above, beside; then under or above further right or left.
+        var spots = [Qt.rect(x, f.y + f.height, w, h), Qt.rect(x, f.y - h, w, h),
+                     Qt.rect(f.x + f.width + gap, f.y, w, h), Qt.rect(f.x - w - gap, f.y, w, h)]
+        var xs = [f.x + f.width - w, popupHost.width - w, f.x + f.width + gap, 0]
+        for (var j = 0; j < xs.length; ++j)
+            spots.push(Qt.rect(xs[j], f.y + f.height, w, h), Qt.rect(xs[j], f.y - h, w, h))
+        var focused = Window.activeFocusItem
+        var avoid = focused && focused !== field && focused.cursorPosition !== undefined
+                ? focused.mapToItem(popupHost, 0, 0, focused.width, focused.height) : null
+        var area = Qt.rect(0, f.y - h, popupHost.width, f.height + 2 * h)
+        var others = Window.contentItem ? fieldsNear(Window.contentItem, area, panelsUnder(), []) : []
+        function meets(r, a) {
+            return !!a && r.x < a.x + a.width && r.x + r.width > a.x && r.y < a.y + a.height && r.y + r.height > a.y
+        }
+        function clearOf(r, list) {
+            for (var k = 0; k < list.length; ++k) {
+                if (meets(r, list[k]))
+                    return false
+            }
+            return true
+        }
+        // Clear of every field first, else of the focused one.
+        var spot = null
+        for (var pass = 0; pass < 2 && !spot; ++pass) {
+            for (var i = 0; i < spots.length && !spot; ++i) {
+                var r = spots[i]
+                var inside = r.x >= 0 && r.y >= 0 && r.x + r.width <= popupHost.width && r.y + r.height <= popupHost.height
+                if (inside && !meets(r, avoid) && (pass > 0 || clearOf(r, others)))
+                    spot = r
+            }
+        }
+        if (!spot)
+            spot = spots[f.y + f.height + h > popupHost.height ? 1 : 0]
+        hintBox.x = spot.x
+        hintBox.y = spot.y
+        return focused
+    }
+    // A cut told stays when the field goes: placed again, clear of what
+    // the field's menu covered.
+    onVisibleChanged: {
+        if (!visible && hintShown && hintTold)
+            placeHint()
     }
 
     // Once the person is in the field the value waits for the edit's end.
@@ -346,6 +437,7 @@ TextInput {
     onActiveFocusChanged: {
         if (activeFocus)
             return
+        pressedIn = false
         hintShown = false
         finish()
     }
@@ -380,8 +472,19 @@ TextInput {
 
     OutsidePress {
         active: field.activeFocus
-        items: [field].concat(field.keepWith)
+        items: [field].concat(field.keepWith, field.pressedIn ? field.popups : [])
+        shielded: field.pressedIn ? [] : field.popups
         onPressed: field.end()
+    }
+    // Sees a press in the field and leaves it to the field.
+    MouseArea {
+        anchors.fill: parent
+        enabled: field.popups.length > 0
+        acceptedButtons: Qt.AllButtons
+        onPressed: function(mouse) {
+            field.pressedIn = true
+            mouse.accepted = false
+        }
     }
 
     Timer {
@@ -411,8 +514,8 @@ TextInput {
         id: hintBox
         objectName: field.objectName + "Hint"
         parent: field.hintShown ? field.popupHost : field
-        // Not over a menu or pop-up the field closed with.
-        visible: field.hintShown && field.visible
+        // Not over a menu or pop-up the field closed with, but for a cut told.
+        visible: field.hintShown && (field.visible || field.hintTold)
         z: 1000
         width: hintText.implicitWidth + Theme.dpX(12)
         height: hintText.implicitHeight + Theme.dpY(8)
