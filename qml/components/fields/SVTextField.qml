@@ -244,12 +244,16 @@ TextInput {
     }
 
     // Ends the edit and moves to the next (or previous) item that takes Tab.
+    // The only stop ends its edit and is reached again.
     function moveOn(forward) {
+        var reason = forward ? Qt.TabFocusReason : Qt.BacktabFocusReason
         var next = nextItemInFocusChain(forward)
         if (next && next !== field)
-            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+            next.forceActiveFocus(reason)
         if (activeFocus)
             focus = false
+        if (!next || next === field)
+            forceActiveFocus(reason)
     }
 
     // Whether another item takes typed keys (a text field, not a scope the
