@@ -43,8 +43,8 @@ QString whyNoStop(QQuickWindow* window, QQuickItem* item, QQuickItem* within)
 }
 
 // Whether the item shows that it has the focus: it has the active focus, and
-// what the window shows on it and a few pixels around (a frame) changed when
-// the focus came (a frame, a cursor, a selection, another colour).
+// what the window shows on it and a few pixels around differs from the same
+// moment without the focus (a frame, a cursor, a selection, another colour).
 bool showsFocus(QQuickItem* item, const QImage& before, const QImage& after)
 {
     if (!item->hasActiveFocus() || before.size() != after.size())
@@ -137,10 +137,6 @@ private:
     QList<QQuickItem*> walk(QQuickItem* within = nullptr, QQuickItem* first = nullptr)
     {
         QList<QQuickItem*> stops;
-        // The picture without the first stop's focus.
-        if (first)
-            first->setFocus(false);
-        QImage before = windowPicture(window());
         // Checks the stop the focus reached; false (and the case failed) when it is wrong.
         auto arrived = [&](QQuickItem* stop) {
             const QString why = whyNoStop(window(), stop, within);
@@ -148,8 +144,13 @@ private:
                 QTest::qFail(qPrintable(QStringLiteral("Tab stop %1 %2").arg(describe(stop), why)), __FILE__, __LINE__);
                 return false;
             }
+            // The same moment without the focus (a stop may have scrolled its
+            // list, so the picture before the key is no measure).
             const QImage after = windowPicture(window());
-            if (!showsFocus(stop, before, after)) {
+            stop->setFocus(false);
+            const QImage without = windowPicture(window());
+            stop->forceActiveFocus(Qt::TabFocusReason);
+            if (!showsFocus(stop, without, after)) {
                 QTest::qFail(qPrintable(QStringLiteral("Tab stop %1 does not show its focus").arg(describe(stop))),
                              __FILE__, __LINE__);
                 return false;
@@ -160,7 +161,6 @@ private:
                 return false;
             }
             stops.append(stop);
-            before = after;
             return true;
         };
         if (!first) {
@@ -275,20 +275,54 @@ private slots:
         qInfo("%d stops", int(stops.size()));
     }
 
-    // A dialog with a field keeps Tab to its own stops while it is in front.
+    // A dialog with fields keeps Tab to its own stops while it is in front.
+    void dialogsKeepTabToThemselves_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QStringList>("clicks");
+        QTest::addColumn<QString>("dialogName");
+        QTest::addColumn<QString>("boxName");
+        QTest::addColumn<QString>("firstName");
+        QTest::newRow("store/recall rename") << 3 << QStringList{ "deviceRow_1", "renameDeviceButton" }
+                                             << "presetDialog" << "dialogBox" << "dialogTextField";
+        QTest::newRow("scene store") << 5 << QStringList{ "storeSceneButton" } << "sceneListDialog"
+                                     << "sceneListDialog" << "sceneNameField_1";
+    }
     void dialogsKeepTabToThemselves()
     {
-        QVERIFY(openPage(3));
-        QQuickItem* page = shell->currentPage(QStringLiteral("page_3"));
-        QQuickItem* dialog = findItem(page, QStringLiteral("presetDialog"));
-        // The page's own wait for the profile names goes first.
+        QFETCH(int, id);
+        QFETCH(QStringList, clicks);
+        QFETCH(QString, dialogName);
+        QFETCH(QString, boxName);
+        QFETCH(QString, firstName);
+        QVERIFY(openPage(id));
+        QQuickItem* page = shell->currentPage(QStringLiteral("page_%1").arg(id));
+        QQuickItem* dialog = findItem(page, dialogName);
+        QVERIFY(dialog);
+        // The page's own wait (for the profile names) goes first.
         QVERIFY(waitDialogClosed(dialog));
-        QVERIFY(clickItem(window(), [&] { return findItem(page, QStringLiteral("deviceRow_1")); }, "deviceRow_1"));
-        QVERIFY(clickItem(window(), [&] { return findItem(page, QStringLiteral("renameDeviceButton")); },
-                          "renameDeviceButton"));
+        for (const QString& name : clicks)
+            QVERIFY(clickItem(window(), [&] { return findItem(page, name); }, name));
+        QTRY_VERIFY(dialog->isVisible());
+        QQuickItem* first = findItem(dialog, firstName);
+        QTRY_VERIFY(first && first->isVisible());
+        walk(boxName == dialogName ? dialog : findItem(dialog, boxName), first);
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->isVisible());
+    }
+
+    // The discovery page, once the session has ended, and its address dialog.
+    void discoveryPageAndAddressDialog()
+    {
+        QVERIFY(shell->leave());
+        QQuickItem* page = nullptr;
+        QTRY_VERIFY((page = shell->currentPage(QStringLiteral("page_1"))) != nullptr);
+        walk();
+        QQuickItem* dialog = findItem(page, QStringLiteral("manualEntryDialog"));
+        QVERIFY(dialog);
+        QMetaObject::invokeMethod(dialog, "open");
         QTRY_VERIFY(dialog->isVisible());
         QQuickItem* field = findItem(dialog, QStringLiteral("dialogTextField"));
-        // The field has the keyboard as soon as the dialog shows.
         QTRY_VERIFY2(field->hasActiveFocus(), qPrintable(describe(window()->activeFocusItem())));
         walk(findItem(dialog, QStringLiteral("dialogBox")), field);
         QTest::keyClick(window(), Qt::Key_Escape);
