@@ -519,6 +519,7 @@ Rectangle {
         hint: "IP Address"
         placeholderText: "IP Address"
         inputMethodHints: Qt.ImhPreferNumbers
+        pasteTrimmed: true
         // Four octets 0..255 without leading zeros.
         textFieldValidator: RegExpValidator {
             regExp: /^((25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])\.){3}(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])$/

@@ -27,6 +27,8 @@ PageShell {
         currentIndex: 0
         clip: true
         focus: true
+        // The view is no Tab stop, and only the page shown has stops.
+        activeFocusOnTab: false
         onCurrentIndexChanged: indicator.currentIndex = currentIndex
         Keys.onPressed: {
             if (event.key === Qt.Key_Left || event.key === Qt.Key_Right)
@@ -41,6 +43,7 @@ PageShell {
                 { file: "SessionSetup.qml", title: "Utility" }
             ]
             delegate: Item {
+                enabled: SwipeView.isCurrentItem
                 Image {
                     anchors.fill: parent
                     anchors.bottomMargin: Theme.dpY(22)

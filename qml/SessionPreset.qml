@@ -140,6 +140,13 @@ PageShell {
         dialog.show()
     }
 
+    // Ends the wait of an action, unless the action ended in an error, which
+    // stays until its OK.
+    function actionDone() {
+        if (dialog.nickname !== "error")
+            dialog.close()
+    }
+
     function modelBusy(state, msg) {
         if (dialog.nickname === "error" && dialog.visible)
             return
@@ -194,7 +201,7 @@ PageShell {
             showBusy("store", "Storing profile")
             rootQML.appBusyState = 1
             deviceModel.store(dialog.hint, input)
-            if (dialog.hint === rootQML.profileIndex())
+            if (dialog.hint === rootQML.profileIndex() && dialog.nickname !== "error")
                 dialog.closeAfter5Sec()
             return
         case "recall":
@@ -203,7 +210,7 @@ PageShell {
             deviceModel.recall(dialog.hint)
             showBusy("recall", "Recalling profile")
             if (alreadyCurrent)
-                dialog.close()
+                actionDone()
             return
         case "rename":
             if (input === "") {
@@ -212,7 +219,7 @@ PageShell {
             }
             showBusy("rename", "Renaming profile")
             deviceModel.rename(dialog.hint, input)
-            dialog.close()
+            actionDone()
             return
         case "exportName":
             if (input === "")
@@ -236,12 +243,12 @@ PageShell {
                 ask("localRename", "Renaming profile - Please enter valid profile name.", true, input, dialog.hint)
             } else if (input === dialog.hint) {
                 showBusy("localRename", "Renaming profile")
-                dialog.close()
+                actionDone()
             } else if (fsModel.availablePresetName(input) === input) {
                 var from = dialog.hint
                 showBusy("localRename", "Renaming profile")
                 fsModel.rename(from, input)
-                dialog.close()
+                actionDone()
             } else {
                 existsQuestion("localRename", input)
             }
@@ -256,7 +263,7 @@ PageShell {
                 if (dialog.visible && dialog.nickname === "error")
                     return
                 showBusy("copy", "Copying profile")
-                dialog.close()
+                actionDone()
             } else {
                 existsQuestion("copy", input)
             }
@@ -268,7 +275,7 @@ PageShell {
                 fsModel.deletePreset(victim)
                 localRow = -1
             }
-            dialog.close()
+            actionDone()
             return
         case "import":
             rootQML.appBusyState = 1

@@ -29,13 +29,17 @@ PageShell {
         objectName: "controlsSwipeView"
         anchors.fill: parent
         clip: true
+        // The view is no Tab stop, and only the page shown has stops.
+        activeFocusOnTab: false
 
         SessionPage1 {
             objectName: "controlsMuteSoloPage"
+            enabled: SwipeView.isCurrentItem
             host: sessions
         }
         SessionPage2 {
             objectName: "controlsScenePage"
+            enabled: SwipeView.isCurrentItem
             host: sessions
             rootobject: swipe
         }

@@ -10,14 +10,22 @@ Item {
     objectName: "desktopControllerPage"
     property Item parentArea: null
 
-    // The search dialog gives up after this long without an answer.
-    property int searchTimeoutMs: 15000
+    // The search gives up after this long without a report of the scan
+    // (a scan reports within three windows of 10 s).
+    property int searchTimeoutMs: 35000
+    // Reports without a controller in a row that end a search: a controller
+    // slow to answer one scan is listed by the next.
+    property int emptyReportsToEnd: 2
+    property int emptyReports: 0
+    property bool startingSearch: false
+    readonly property bool searching: searchDialog.visible
 
     readonly property var columnWidths: [0.17, 0.12, 0.21, 0.09, 0.11, 0.05, 0.11, 0.14]
     readonly property real rowHeight: rootQML.dpY(46)
 
     // A scan where the processor's firmware supports controllers; otherwise
-    // the firmware notice.
+    // the firmware notice. The search shows until a controller is listed, or
+    // ends with a word.
     function search() {
         if (!ctrl.controlerSupport) {
             versionDialog.forceClose()
@@ -25,10 +33,14 @@ Item {
             return
         }
         // Shown first: a scan without a network ends at once.
+        searchWords = ""
         searchDialog.forceClose()
         searchDialog.show()
+        emptyReports = 0
         searchTimeout.restart()
+        startingSearch = true
         desktopController.startScanning()
+        startingSearch = false
     }
 
     function endSearch() {
@@ -36,17 +48,39 @@ Item {
         searchDialog.forceClose()
     }
 
+    // What the last search ended with while nothing is listed ("" while it
+    // runs or found a controller): shown in the empty list.
+    property string searchWords: ""
+
+    // The search ended with nothing listed: the empty list says so.
+    function searchFailed(words) {
+        endSearch()
+        searchWords = words
+    }
+
     Connections {
         target: desktopController
-        function onControllerDiscovered() { page.endSearch() }
-        function onNoDeviceFound() { page.endSearch() }
+        function onControllerDiscovered() {
+            if (page.searching)
+                page.endSearch()
+        }
+        function onNoDeviceFound() {
+            if (!page.searching)
+                return
+            if (page.startingSearch)
+                page.searchFailed("No network to search for controllers on.")
+            else if (++page.emptyReports >= page.emptyReportsToEnd)
+                page.searchFailed("No controller answered the search.")
+            else
+                searchTimeout.restart()
+        }
     }
 
     Timer {
         id: searchTimeout
         objectName: "searchTimeout"
         interval: page.searchTimeoutMs
-        onTriggered: searchDialog.forceClose()
+        onTriggered: page.searchFailed("No controller answered the search.")
     }
 
     Component.onDestruction: desktopController.stopScanning()
@@ -202,6 +236,19 @@ Item {
                 currentIndex = 0
         }
         Component.onCompleted: page.search()
+
+        Text {
+            objectName: "dcSearchResult"
+            anchors.centerIn: parent
+            width: parent.width - rootQML.dpX(40)
+            visible: list.count === 0 && page.searchWords !== ""
+            text: page.searchWords
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            color: PR.const_OFFWHITE
+            font.pixelSize: rootQML.dpY(16)
+        }
 
         delegate: Rectangle {
             id: row

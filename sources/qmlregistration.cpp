@@ -25,6 +25,7 @@
 #include "model/usereqmodel.h"
 #include "outsidepress.h"
 #include "tabentry.h"
+#include "textrules.h"
 
 #include <QtQml>
 
@@ -60,5 +61,8 @@ void registerQmlTypes()
     qmlRegisterType<SignalGeneratorModel>("SignalGeneratorModel", 1, 0, "SignalGeneratorModel");
     qmlRegisterType<OutsidePress>("OutsidePress", 1, 0, "OutsidePress");
     qmlRegisterType<TabEntry>("TabEntry", 1, 0, "TabEntry");
+    qmlRegisterType<LineValidator>("TextRules", 1, 0, "LineValidator");
+    qmlRegisterSingletonType<TextRules>("TextRules", 1, 0, "TextRules",
+                                        [](QQmlEngine*, QJSEngine*) -> QObject* { return new TextRules(); });
     registerDeviceLinkMetaTypes();
 }

@@ -96,6 +96,12 @@ private:
         QTRY_VERIFY(!shown("dcSearchDialog"));
     }
 
+    // The search the page opens with has ended.
+    void endOpeningSearch()
+    {
+        QTRY_VERIFY(!shown("dcSearchDialog"));
+    }
+
     void connectController(const QString& ip)
     {
         click(rowItem("dcConnect_", ip));
@@ -229,12 +235,12 @@ private slots:
     {
         QTest::addColumn<int>("scanWindowMs");
         QTest::addColumn<int>("timeoutMs");
-        QTest::newRow("no controller answers") << 400 << 60000;
-        QTest::newRow("no result within the time-out") << 60000 << 800;
+        QTest::newRow("no controller answers two scans") << 400 << 60000;
+        QTest::newRow("no report within the time-out") << 60000 << 800;
     }
 
-    // The search dialog takes the whole window while it is up: it ends when a
-    // scan comes back empty or after its time-out.
+    // The search dialog takes the whole window while it is up: it ends when
+    // two scans in a row come back empty or after its time-out, and says so.
     void searchAlwaysEnds()
     {
         QFETCH(int, scanWindowMs);
@@ -242,7 +248,7 @@ private slots:
         controllerA->device().setUdpSilent(true);
         controllerB->device().setUdpSilent(true);
         openPage();
-        QTRY_VERIFY(!shown("dcSearchDialog"));
+        endOpeningSearch();
         model->discovery()->setScanWindow(scanWindowMs);
         page->setProperty("searchTimeoutMs", timeoutMs);
 
@@ -250,9 +256,37 @@ private slots:
         clock.start();
         click(pageItem("dcRefreshButton"));
         QVERIFY(shown("dcSearchDialog"));
+        QVERIFY(!pageItem("dcSearchResult")->isVisible());
         QTRY_VERIFY(!shown("dcSearchDialog"));
-        QVERIFY(clock.elapsed() >= qMin(scanWindowMs, timeoutMs) - 100);
+        QVERIFY(clock.elapsed() >= qMin(2 * scanWindowMs, timeoutMs) - 100);
         QCOMPARE(model->rowCount(), 0);
+        // The empty list says why.
+        QVERIFY(pageItem("dcSearchResult")->isVisible());
+        QCOMPARE(text(pageItem("dcSearchResult")), QStringLiteral("No controller answered the search."));
+        saveScreenshot(window(), "desktop_controller_none_answered");
+    }
+
+    // A controller that misses a scan is listed by the next: the search
+    // shows until then, never an empty list without a word.
+    void searchWaitsForALateController()
+    {
+        controllerA->device().setUdpSilent(true);
+        controllerB->device().setUdpSilent(true);
+        openPage();
+        QQuickItem* dialog = findItem(host, "dcSearchDialog");
+        endOpeningSearch();
+        model->discovery()->setScanWindow(400);
+        page->setProperty("searchTimeoutMs", 60000);
+        QSignalSpy empty(model, &DesktopControllerListModel::noDeviceFound);
+        QSignalSpy discovered(model, &DesktopControllerListModel::controllerDiscovered);
+        click(pageItem("dcRefreshButton"));
+        QVERIFY(empty.wait(testsupport::WaitMs));
+        QVERIFY(shown("dcSearchDialog"));
+        QCOMPARE(text(findItem(dialog, "dialogMessage")), QStringLiteral("Searching for controller..."));
+        controllerA->device().setUdpSilent(false);
+        QVERIFY(discovered.wait(testsupport::WaitMs));
+        QTRY_VERIFY(!shown("dcSearchDialog"));
+        QTRY_VERIFY(rowItem("dcRow_", dcA));
     }
 
     // Connect one controller; its brightness box, locate and the row colours.

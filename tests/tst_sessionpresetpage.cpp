@@ -7,6 +7,8 @@
 #include "svpath.h"
 #include "presetlines.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QtTest>
 
 using namespace testsupport;
@@ -180,6 +182,59 @@ private slots:
         saveScreenshot(shell->view.get(), "store_recall");
         sim->setValue(slotNamePath(5), "Session 5");
         sim->setValue(slotNamePath(2), "Session 2");
+    }
+
+    // A pasted line break is refused and told, and the words stay while the
+    // person types on, until OK; the name typed then reaches the processor.
+    void renamePasteWithALineBreakIsTold()
+    {
+        click("deviceRow_1");
+        click("renameDeviceButton");
+        QQuickItem* field = dialogItem("dialogTextField");
+        QQuickItem* error = dialogItem("dialogError");
+        clickItem(shell->view.get(), field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(shell->view.get(), Qt::Key_A, Qt::ControlModifier);
+        QGuiApplication::clipboard()->setText(QStringLiteral("Evening\nMass"));
+        QTest::keyClick(shell->view.get(), Qt::Key_V, Qt::ControlModifier);
+        const QString words = QStringLiteral("The pasted text is not taken: it holds a line break");
+        QTRY_COMPARE(error->property("text").toString(), words);
+        QVERIFY(error->isVisible());
+        QCOMPARE(field->property("text").toString(), QStringLiteral("Session 2"));
+        saveScreenshot(shell->view.get(), "store_recall_pasted_line_break");
+        // Typed at a person's pace, with values arriving.
+        for (const QChar c : QStringLiteral("Evening Mass")) {
+            sim->setValue(slotNamePath(30), QStringLiteral("Tick %1").arg(c));
+            QTest::keyClick(shell->view.get(), c.toLatin1(), Qt::NoModifier, 150);
+        }
+        QCOMPARE(field->property("text").toString(), QStringLiteral("Evening Mass"));
+        QVERIFY(error->isVisible());
+        QCOMPARE(error->property("text").toString(), words);
+        clickDialog("dialogOkButton");
+        QVERIFY(waitForLine(*sim, textSet(slotNamePath(2), "Evening Mass")));
+        QVERIFY(waitDialogClosed(dialog));
+        QCOMPARE(error->property("text").toString(), QString());
+        sim->setValue(slotNamePath(2), "Session 2");
+    }
+
+    // An action the store refuses says why until OK: the wait of the action
+    // never closes its message.
+    void refusedLocalRenameIsTold()
+    {
+        QVERIFY(QDir().mkpath(storeFolder() + "/Old"));
+        openPage();
+        QTRY_COMPARE(propertyOf(page, "localRow_name_0", "text").toString(), QStringLiteral("Old"));
+        click("localRow_0");
+        QVERIFY(QDir(storeFolder() + "/Old").removeRecursively());
+        click("renameLocalButton");
+        clearField();
+        typeText(shell->view.get(), QStringLiteral("New"));
+        clickDialog("dialogOkButton");
+        QTRY_COMPARE(dialogMessage(), QStringLiteral("Profile \"Old\" could not be renamed."));
+        QVERIFY(dialogShown());
+        QVERIFY(!dialog->property("closeOnTimerExpire").toBool());
+        clickDialog("dialogOkButton");
+        QVERIFY(!dialogShown());
     }
 
     // Export slot 7 twice (the second time under the proposed free name), then

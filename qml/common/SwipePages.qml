@@ -34,6 +34,8 @@ PageShell {
         currentIndex: 0
         clip: true
         interactive: false
+        // The view is no Tab stop, and only the page shown has stops.
+        activeFocusOnTab: false
 
         SwipeSlot { slotIndex: 0 }
         SwipeSlot { slotIndex: 1 }
@@ -43,6 +45,7 @@ PageShell {
     component SwipeSlot: Item {
         id: slot
         property int slotIndex: 0
+        enabled: SwipeView.isCurrentItem
         readonly property Item page: optional.page
         OptionalPage {
             id: optional

@@ -1,6 +1,7 @@
 import QtQuick 2.12
 import QtQuick.Controls 2.12
 import "../../other/CorvaneConst.js" as PR
+import TextRules 1.0
 import "../theme"
 import "fields/DroppedKey.js" as DroppedKey
 
@@ -29,7 +30,12 @@ Item {
             _home = null
         }
     }
-    onVisibleChanged: _hostWhileShown()
+    onVisibleChanged: {
+        // The words of a refusal go with the dialog.
+        if (!visible)
+            errorText = ""
+        _hostWhileShown()
+    }
     onPopupHostChanged: _hostWhileShown()
 
     property string headingText: "Sorellan"
@@ -61,6 +67,9 @@ Item {
     property alias userInput: textField.text
     property int maxLength: 50
     property QtObject textFieldValidator: null
+    // A paste is read without the spaces and line breaks around it (a copied
+    // address).
+    property bool pasteTrimmed: false
     property string placeholderText: ""
     property int inputMethodHints: Qt.ImhNone
     property real boxWidth: width * 0.5
@@ -149,6 +158,7 @@ Item {
     }
 
     function _accept() {
+        // An OK refused keeps the words that tell why.
         if (textField.visible && !textField.acceptableInput) {
             noDataProvidedOnEnter()
             return
@@ -270,18 +280,17 @@ Item {
                 width: parent.width * 0.8
                 height: Theme.dpY(36)
                 maximumLength: dialog.maxLength
-                validator: dialog.textFieldValidator
+                // One line: a line break or another control character is
+                // refused, whatever the dialog's own rule.
+                validator: LineValidator { rule: dialog.textFieldValidator }
                 // A key or paste the length or the validator drops is told
-                // where errors show, until the text changes.
-                property string droppedWords: ""
+                // where errors show, until the next refusal, OK or Cancel.
                 Keys.onPressed: function(event) {
-                    DroppedKey.watch(textField, event, event.matches(StandardKey.Paste), maximumLength,
-                                     function(words) { dialog.errorText = textField.droppedWords = words })
-                }
-                onTextChanged: {
-                    if (droppedWords !== "" && dialog.errorText === droppedWords)
-                        dialog.errorText = ""
-                    droppedWords = ""
+                    var paste = event.matches(StandardKey.Paste)
+                    if (paste && dialog.pasteTrimmed && DroppedKey.pasteTrimmed(textField, event))
+                        return
+                    DroppedKey.watch(textField, event, paste, maximumLength,
+                                     function(words) { dialog.errorText = words })
                 }
                 placeholderText: dialog.placeholderText
                 placeholderTextColor: "#8a8a8a"

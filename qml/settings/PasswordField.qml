@@ -7,7 +7,8 @@ import "../../other/CorvaneConst.js" as PR
 
 // One master-password entry: a label and a field that shows dots. A key or
 // paste past the length or refused by the validator is told over the field;
-// reached by Tab, the field selects its text.
+// a stop of the Tab chain, framed while it has the focus; reached by Tab, the
+// field selects its text.
 Item {
     id: entry
 
@@ -35,6 +36,9 @@ Item {
         anchors.bottom: parent.bottom
         color: Theme.fieldColor
         radius: Theme.dpY(3)
+        // The field with the focus is framed.
+        border.color: Theme.highlight
+        border.width: input.activeFocus ? Theme.dpY(2) : 0
 
         TextInput {
             id: input
@@ -48,6 +52,7 @@ Item {
             color: Theme.fieldEditingTextColor
             font.pixelSize: Theme.dpY(14)
             selectByMouse: true
+            activeFocusOnTab: true
             clip: true
             Keys.onPressed: function(event) {
                 DroppedKey.watch(input, event, event.matches(StandardKey.Paste), maximumLength,

@@ -195,25 +195,27 @@ void PresetInDeviceModel::writeOnce(const QString& path, const QString& value)
     writer.setSVPathToSetData(path, value);
 }
 
-void PresetInDeviceModel::rename(int id, const QString& name)
+bool PresetInDeviceModel::rename(int id, const QString& name)
 {
     const QString trimmed = name.trimmed();
     qDebug() << Q_FUNC_INFO << "id - " << id << " , name - " << trimmed;
     if (id < 1 || id > Slots || trimmed.isEmpty() || trimmed == nameAt(id - 1))
-        return;
+        return true;
     const QString reason = unsendable(trimmed);
     if (!reason.isEmpty() || std::any_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.category() == QChar::Other_Control; })) {
         emit error(QStringLiteral("The name %1 cannot be sent to the processor: it holds %2.")
                        .arg(quotedName(trimmed), reason.isEmpty() ? QStringLiteral("a control character") : reason));
-        return;
+        return false;
     }
     writeOnce(PRESET_SV_PATH_FORMAT.arg(id), trimmed);
+    return true;
 }
 
 void PresetInDeviceModel::store(int id, const QString& name)
 {
-    rename(id, name);
-    writeOnce(STORE_PRESET_SV_PATH, QString::number(id));
+    // A name refused is told, and nothing is stored under the old one.
+    if (rename(id, name))
+        writeOnce(STORE_PRESET_SV_PATH, QString::number(id));
 }
 
 void PresetInDeviceModel::recall(int id)

@@ -41,9 +41,11 @@ public:
     // The shared preset names (context property presetNameModel); binds them.
     void setSlotNames(SlotNameModel* names);
 
+    // A name that cannot be sent is told (error) and stores nothing.
     Q_INVOKABLE void store(int id, const QString& name);
     Q_INVOKABLE void recall(int id);
-    Q_INVOKABLE void rename(int id, const QString& name);
+    // False when the name cannot be sent (told through error).
+    Q_INVOKABLE bool rename(int id, const QString& name);
     Q_INVOKABLE void exportPresetToFS(int id);
     Q_INVOKABLE void fetchFirstScenePreset();
     Q_INVOKABLE void transferAll(int id, const QString& presetName, const QStringList& presetConfig);

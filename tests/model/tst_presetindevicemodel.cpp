@@ -122,12 +122,15 @@ private slots:
         model->rename(5, "   ");
         model->rename(5, " P5 ");
         model->rename(5, "Say \"hi\"");
+        // A name refused stores nothing under the old one.
+        model->store(6, "Evening\nMass");
         model->store(5, "  ");
         QVERIFY(waitForLine(*sim, numberSet(NodePresets + "StoreSessionPreset", 5)));
         QTest::qWait(100);
         QCOMPARE(presetLines(*sim), QStringList{ numberSet(NodePresets + "StoreSessionPreset", 5) });
-        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.count(), 2);
         QVERIFY(errors.first().first().toString().contains("double quote"));
+        QVERIFY(errors.last().first().toString().contains("line break"));
 
         settleAndClear(*sim);
         model->store(4, "  Evening ");

@@ -131,14 +131,15 @@ const QByteArray ColumnDocument = R"(
     }
 )";
 
-// Types text key by key, or pastes it.
-void typeOrPaste(QWindow* window, const QString& text, bool pasted)
+// Types text key by key (delayMs before each key), or pastes it.
+void typeOrPaste(QWindow* window, const QString& text, bool pasted, int delayMs = 0)
 {
     if (pasted) {
         QGuiApplication::clipboard()->setText(text);
         QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
     } else {
-        typeText(window, text);
+        for (const QChar c : text)
+            QTest::keyClick(window, c.toLatin1(), Qt::NoModifier, delayMs);
     }
 }
 
@@ -674,14 +675,34 @@ private slots:
             objectName: "password"; width: 400
             validator: RegExpValidator { regExp: /^[A-Za-z0-9 !#$%&'()+,\-.=@\[\]^_\\{}~]*$/ }
         })";
+        // A profile name: what a folder name may hold, and no line break.
+        const QByteArray profile = R"(CustomDialog {
+            objectName: "dialog"; showTextField: true; showOK: true; showCancel: true
+            textFieldValidator: RegExpValidator { regExp: /^[^\\\/?%*:|\x22<>.]+$/ }
+            Component.onCompleted: show()
+        })";
+        const QByteArray plain = R"(CustomDialog {
+            objectName: "dialog"; showTextField: true; showOK: true; showCancel: true
+            Component.onCompleted: show()
+        })";
+        const QString pasted = QStringLiteral("The pasted text is not taken: it holds ");
         QTest::newRow("a double quote in a name") << name << "name" << "Lead \"A\"" << false << QString::fromUtf8("“\"” is not taken") << "Lead A";
-        QTest::newRow("a pasted line break in a name") << name << "name" << "Lead\nVox" << true << "The pasted text is not taken" << "Lead";
+        QTest::newRow("a pasted line break in a name") << name << "name" << "Lead\nVox" << true << pasted + "a line break" << "Lead";
+        QTest::newRow("a pasted double quote in a name") << name << "name" << "Say \"hi\"" << true << pasted + QString::fromUtf8("“\"”") << "Lead";
+        // The words stay at the next key, which is taken.
+        QTest::newRow("a full stop in a profile name") << profile << "dialogTextField" << "v1.2" << false << QString::fromUtf8("“.” is not taken") << "v12";
+        QTest::newRow("a pasted line break in a profile name") << profile << "dialogTextField" << "Evening\nMass" << true << pasted + "a line break" << "";
+        QTest::newRow("a pasted line break in a dialog without a rule") << plain << "dialogTextField" << "Evening\r\nMass" << true << pasted + "a line break" << "";
+        QTest::newRow("a pasted tab in a dialog without a rule") << plain << "dialogTextField" << "Evening\tMass" << true << pasted + "a tab" << "";
+        QTest::newRow("a pasted letter in an address") << address << "dialogTextField" << "10.77.0.x" << true << pasted + QString::fromUtf8("“x”") << "";
+        QTest::newRow("a pasted address with a space inside") << address << "dialogTextField" << "10.77. 0.5" << true << pasted + "a space" << "";
         // Another address than the one typed would be reached.
         QTest::newRow("an address part past 255") << address << "dialogTextField" << "10.77.0.1000" << false << QString::fromUtf8("“0” is not taken") << "10.77.0.100";
         QTest::newRow("an address part of 256") << address << "dialogTextField" << "10.77.0.256" << false << QString::fromUtf8("“6” is not taken") << "10.77.0.25";
         QTest::newRow("a password past 16 characters") << password << "passwordInput" << "abcdefghijklmnopq" << false << "At most 16 characters" << "abcdefghijklmnop";
         QTest::newRow("a password past 16 characters, pasted") << password << "passwordInput" << "abcdefghijklmnopq" << true << "At most 16 characters" << "abcdefghijklmnop";
         QTest::newRow("a password character not taken") << password << "passwordInput" << "ab*c" << false << "That character is not taken" << "abc";
+        QTest::newRow("a pasted password character not taken") << password << "passwordInput" << "ab*c" << true << pasted + "a character that is not taken" << "";
     }
     void droppedKeysAreTold()
     {
@@ -698,7 +719,8 @@ private slots:
         clickItem(&b.window, input);
         QTRY_VERIFY(input->hasActiveFocus());
         b.key(Qt::Key_A, Qt::ControlModifier);
-        typeOrPaste(&b.window, typed, pasted);
+        // At a person's pace: each key is told before the next comes.
+        typeOrPaste(&b.window, typed, pasted, 50);
         QTRY_VERIFY(showsWords(b.window.contentItem(), words));
         QCOMPARE(input->property("text").toString(), text);
         saveScreenshot(&b.window, QStringLiteral("field_dropped_key_") + QTest::currentDataTag());
@@ -741,6 +763,40 @@ private slots:
         typeOrPaste(&b.window, QStringLiteral("x"), true);
         QTRY_VERIFY(showsWords(b.window.contentItem(), words));
         QCOMPARE(input->property("text").toString(), pasted);
+        QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
+    }
+
+    // A copied address with spaces or a line break around it is read as the
+    // address, with nothing to tell.
+    void aCopiedAddressIsReadWithoutWhatIsAround_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::newRow("spaces around") << " 10.77.0.5  ";
+        QTest::newRow("a line break after") << "10.77.0.5\n";
+        QTest::newRow("a tab before, CR LF after") << "\t10.77.0.5\r\n";
+    }
+    void aCopiedAddressIsReadWithoutWhatIsAround()
+    {
+        QFETCH(QString, pasted);
+        Bare b(R"(CustomDialog {
+            objectName: "dialog"; showTextField: true; showOK: true; showCancel: true
+            pasteTrimmed: true
+            textFieldValidator: RegExpValidator {
+                regExp: /^((25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])\.){3}(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])$/
+            }
+            Component.onCompleted: show()
+        })");
+        QVERIFY(b.root);
+        QQuickItem* input = nullptr;
+        QTRY_VERIFY((input = b.item(QStringLiteral("dialogTextField"))) && input->hasActiveFocus());
+        typeOrPaste(&b.window, QStringLiteral("10.7"), false);
+        b.key(Qt::Key_A, Qt::ControlModifier);
+        typeOrPaste(&b.window, pasted, true);
+        QCOMPARE(input->property("text").toString(), QStringLiteral("10.77.0.5"));
+        QVERIFY(input->property("acceptableInput").toBool());
+        // The words of a refusal would come on the next turn of the loop.
+        QCoreApplication::processEvents();
+        QVERIFY(!b.item(QStringLiteral("dialogError"))->isVisible());
         QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
     }
 

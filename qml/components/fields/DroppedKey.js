@@ -1,8 +1,57 @@
 .pragma library
+.import TextRules 1.0 as Rules
 
 // Tells a key or a paste that a text input drops (past its length limit, or
 // refused by its validator), which would otherwise vanish in silence and
 // leave other text than the person typed.
+
+// A refused character in words, as "it holds ..." ends.
+function named(c) {
+    if (c === "\n" || c === "\r" || c === "\u2028" || c === "\u2029")
+        return "a line break"
+    if (c === " " || c === "\u00a0")
+        return "a space"
+    if (c === "\t")
+        return "a tab"
+    if (c < " " || c === "\u007f")
+        return "a control character"
+    return "\u201c" + c + "\u201d"
+}
+
+// Why the input refuses the paste of text over its selection: the first
+// character its validator refuses, in words (a password's by its kind only).
+function pasteRefusal(input, text) {
+    var refused = "The pasted text is not taken"
+    var at = Rules.TextRules.firstRefused(input.validator, input.text, input.selectionStart, input.selectionEnd, text)
+    if (at < 0)
+        return refused
+    var c = text.charAt(at)
+    var code = c.charCodeAt(0)
+    // A character beyond the first plane comes whole.
+    if (code >= 0xd800 && code < 0xdc00 && at + 1 < text.length)
+        c += text.charAt(at + 1)
+    var words = named(c)
+    if (input.echoMode && words.charAt(0) === "\u201c")
+        return refused + ": it holds a character that is not taken"
+    return refused + ": it holds " + words
+}
+
+// A paste into input with the spaces and line breaks around it left out (a
+// copied address): true when it was taken so, the key then done with.
+function pasteTrimmed(input, event) {
+    var text = Rules.TextRules.clipboardText()
+    var trimmed = text.trim()
+    if (trimmed === text || trimmed === "" || input.readOnly)
+        return false
+    var from = input.selectionStart, to = input.selectionEnd
+    if (input.text.length - (to - from) + trimmed.length > input.maximumLength
+            || Rules.TextRules.firstRefused(input.validator, input.text, from, to, trimmed) >= 0)
+        return false
+    event.accepted = true
+    input.text = input.text.slice(0, from) + trimmed + input.text.slice(to)
+    input.cursorPosition = from + trimmed.length
+    return true
+}
 
 // Call from the input's Keys.onPressed with its key event, before the input
 // takes the key: once the input has handled it, done(words) is called when it
@@ -20,12 +69,14 @@ function watch(input, event, paste, limit, done) {
         return
     var before = input.text
     var room = input.maximumLength - (before.length - input.selectedText.length)
+    // The words for a refused paste are found before the paste lands.
+    var refusal = typed ? "" : pasteRefusal(input, Rules.TextRules.clipboardText())
     Qt.callLater(function() {
         if (!input)
             return
         var length = "At most " + limit + (limit === 1 ? " character" : " characters")
         if (input.text === before)
-            done(room <= 0 ? length : !typed ? "The pasted text is not taken"
+            done(room <= 0 ? length : !typed ? refusal
                  // A password's key is not shown.
                  : input.echoMode ? "That character is not taken" : "\u201c" + key + "\u201d is not taken")
         else if (paste && input.text.length >= input.maximumLength && pastedText(input).length > room)

@@ -255,12 +255,16 @@ TextInput {
     }
 
     // Ends the edit and moves to the next (or previous) item that takes Tab.
+    // The only stop ends its edit and is reached again.
     function moveOn(forward) {
+        var reason = forward ? Qt.TabFocusReason : Qt.BacktabFocusReason
         var next = nextItemInFocusChain(forward)
         if (next && next !== field)
-            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+            next.forceActiveFocus(reason)
         if (activeFocus)
             focus = false
+        if (!next || next === field)
+            forceActiveFocus(reason)
     }
 
     // Whether another item takes typed keys (a text field, not a scope the
@@ -433,10 +437,26 @@ TextInput {
         insert(from, ".")
     }
     Keys.onPressed: function(event) { filterKey(event) }
+    // A field that takes the focus inside a scrolled area (a list, a table)
+    // is scrolled into its view.
+    function showInView() {
+        for (var p = parent; p; p = p.parent) {
+            if (p.contentY === undefined || p.contentItem === undefined || p.flickableDirection === undefined)
+                continue
+            var r = field.mapToItem(p.contentItem, 0, 0, field.width, field.height)
+            if (r.y < p.contentY)
+                p.contentY = r.y
+            else if (r.y + r.height > p.contentY + p.height)
+                p.contentY = r.y + r.height - p.height
+            return
+        }
+    }
     // The hint speaks of this field's edit: it goes with the focus.
     onActiveFocusChanged: {
-        if (activeFocus)
+        if (activeFocus) {
+            showInView()
             return
+        }
         pressedIn = false
         hintShown = false
         finish()

@@ -1,0 +1,61 @@
+#include "textrules.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+LineValidator::LineValidator(QObject* parent)
+    : QValidator(parent)
+{
+}
+
+void LineValidator::setRule(QValidator* rule)
+{
+    if (rule == m_rule)
+        return;
+    if (m_rule)
+        disconnect(m_rule, nullptr, this, nullptr);
+    m_rule = rule;
+    if (m_rule)
+        connect(m_rule, &QValidator::changed, this, &QValidator::changed);
+    emit ruleChanged();
+    emit changed();
+}
+
+bool LineValidator::isControl(QChar c)
+{
+    return c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+QValidator::State LineValidator::validate(QString& input, int& pos) const
+{
+    if (std::any_of(input.cbegin(), input.cend(), &LineValidator::isControl))
+        return Invalid;
+    return m_rule ? m_rule->validate(input, pos) : Acceptable;
+}
+
+TextRules::TextRules(QObject* parent)
+    : QObject(parent)
+{
+}
+
+QString TextRules::clipboardText() const
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard ? clipboard->text() : QString();
+}
+
+int TextRules::firstRefused(QObject* validator, const QString& text, int from, int to, const QString& inserted) const
+{
+    const auto* rule = qobject_cast<const QValidator*>(validator);
+    if (!rule)
+        return -1;
+    from = qBound(0, from, text.size());
+    to = qBound(from, to, text.size());
+    for (int i = 1; i <= inserted.size(); ++i) {
+        QString candidate = text.left(from) + inserted.left(i) + text.mid(to);
+        int pos = from + i;
+        if (rule->validate(candidate, pos) == QValidator::Invalid)
+            return i - 1;
+    }
+    return -1;
+}
