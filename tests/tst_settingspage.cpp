@@ -610,6 +610,33 @@ private slots:
         forgetExpectedWarnings();
     }
 
+    // A session ended quietly (the window back at discovery) while a download
+    // ran: nothing is told then, and nothing of it waits for the notice of a
+    // later session's loss.
+    void quietEndLeavesNothingForALaterNotice()
+    {
+        serve(QStringLiteral("1.3.0"), QStringLiteral("1.2.14"), HttpServerFixture::Mode::Stall);
+        click("fwButton");
+        QTRY_VERIFY(buttonText("firmware").startsWith("Download v"));
+        click("fwButton");
+        QTRY_VERIFY(shown("fwProgress"));
+        Told told;
+        shell->call("viewTransition", { 1 });
+        QTRY_COMPARE(shell->screenId(), 1);
+        QTRY_VERIFY(!FirmwareUpdater::instance()->downloadInProgress());
+
+        openPage();
+        sim->dropConnections();
+        QTRY_COMPARE(shell->screenId(), 1);
+        QQuickItem* notice = nullptr;
+        QTRY_VERIFY((notice = shell->discoveryNotice()) != nullptr);
+        QCOMPARE(notice->property("messageText").toString(), QStringLiteral("Connection to Sorellan was lost!"));
+        QCOMPARE(told.count(), 0);
+        pressEscape();
+        QTRY_VERIFY(!notice->isVisible());
+        forgetExpectedWarnings();
+    }
+
     void processorLostDuringDownload()
     {
         QFETCH(QString, strip);
