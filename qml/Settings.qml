@@ -1,5 +1,4 @@
 import QtQuick 2.12
-import SVController 1.0
 import "common"
 import "components"
 import "settings"
