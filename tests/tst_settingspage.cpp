@@ -531,7 +531,8 @@ private slots:
     {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<bool>("reconfiguration");
-        for (const char* operation : { "firmware load", "backup", "firmware download", "application download" }) {
+        for (const char* operation :
+             { "firmware load", "backup", "restore", "firmware download", "application download" }) {
             QTest::addRow("%s, reconfiguration", operation) << operation << true;
             QTest::addRow("%s, page change", operation) << operation << false;
         }
@@ -556,6 +557,16 @@ private slots:
             QTRY_VERIFY(pageItem("backupDialog")->isVisible());
             heading = QStringLiteral("Device Backup");
             title = QStringLiteral("Device Backup is complete.");
+        } else if (operation == "restore") {
+            // Its end is the processor's restart: the window goes back to discovery.
+            const QString file = local.filePath(QStringLiteral("table restore.back"));
+            const QByteArray archived = BackupPacker::storedZip({ { QStringLiteral("values"), bytes(100000, 6) } });
+            writeFile(file, archived);
+            dialogs->openName = file;
+            QVERIFY(ftp->command("slow STOR"));
+            click("restoreButton");
+            clickDialog(dialog(), "dialogOkButton");
+            QTRY_VERIFY(!ftp->commands("STOR").isEmpty());
         } else {
             const bool firmware = operation == "firmware download";
             const QString strip = firmware ? QStringLiteral("fw") : QStringLiteral("app");
@@ -570,13 +581,23 @@ private slots:
             QTRY_COMPARE(pageItem(strip + "ProgressText")->property("text").toString(), QStringLiteral("25.00%"));
             title = firmware ? QStringLiteral("Firmware Download Failed!") : QStringLiteral("Application Download Failed!");
         }
-        // A transfer locks the page (a backup keeps it under its busy box).
-        if (operation != "backup")
+        // A transfer locks the page (a backup or restore keeps it under its busy box).
+        if (operation != "backup" && operation != "restore")
             QVERIFY(!page->property("menuEnabled").toBool());
         QCOMPARE(told.count(), 0);
 
         const int next = replacePage(reconfiguration);
         QVERIFY(next > 0);
+        if (operation == "restore") {
+            QVERIFY(waitForLine(*sim, ShutdownSet));
+            QTRY_COMPARE(shell->screenId(), 1);
+            QCOMPARE(ftp->read(QStringLiteral("backup.tar.zip")),
+                     BackupPacker::storedZip({ { QStringLiteral("values"), bytes(100000, 6) } }));
+            QCOMPARE(countLines(*sim, ShutdownSet), 1);
+            QCOMPARE(told.count(), 0);
+            QVERIFY(ftp->command("clear"));
+            return;
+        }
         QQuickItem* end = shell->item(QStringLiteral("operationEndDialog"));
         QTRY_VERIFY(end->isVisible());
         QCOMPARE(told.titles, QStringList{ title });
