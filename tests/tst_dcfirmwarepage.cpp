@@ -866,23 +866,28 @@ private slots:
         QVERIFY(menuOpens(controls));
     }
 
-    // A row's load and a queue whose page is replaced while they run, by the
+    // A row's load, a queue and a download whose page is replaced while they run, by the
     // processor's reconfiguration (the window moves to Speaker Layout) or by
     // code: the end is told once, on the page then current, which is free.
     void endToldOnTheNextPage_data()
     {
-        QTest::addColumn<bool>("rowLoad");
+        QTest::addColumn<QString>("operation");
         QTest::addColumn<bool>("reconfiguration");
-        QTest::newRow("row load, reconfiguration") << true << true;
-        QTest::newRow("row load, page change") << true << false;
-        QTest::newRow("queue, reconfiguration") << false << true;
-        QTest::newRow("queue, page change") << false << false;
+        for (const char* operation : { "row load", "queue", "download" }) {
+            QTest::addRow("%s, reconfiguration", operation) << operation << true;
+            QTest::addRow("%s, page change", operation) << operation << false;
+        }
     }
     void endToldOnTheNextPage()
     {
-        QFETCH(bool, rowLoad);
+        QFETCH(QString, operation);
         QFETCH(bool, reconfiguration);
-        if (rowLoad) {
+        const bool rowLoad = operation == "row load";
+        const bool download = operation == "download";
+        if (download) {
+            server.serve(controllerCatalogue, catalogue({ "1.0.23" }, server));
+            server.serve("/dc/1.0.23", image(40000, 23), HttpServerFixture::Mode::Stall);
+        } else if (rowLoad) {
             server.serve(controllerCatalogue, catalogue({ "1.0.22" }, server));
             server.serve("/dc/1.0.22", image(400000, 22));
         }
@@ -891,18 +896,28 @@ private slots:
         Told told;
         QList<int> toldOn;
         told.onTold = [&] { toldOn << shell->screenId(); };
-        if (rowLoad) {
-            QVERIFY(offerServerImage());
-            click(item("dcfwLoad_0"));
-            QTRY_VERIFY(controllers[0]->imageBytesTaken() > 20000);
+        if (download) {
+            QQuickItem* strip = item("dcfwButton");
+            QTRY_VERIFY(strip->isEnabled());
+            click(strip);
+            QTRY_COMPARE(strip->property("uncheckedText").toString(), QStringLiteral("Download v1.0.23"));
+            DCFirmwareUpdater::instance()->setNoProgressTimeout(3000);
+            click(strip);
+            QTRY_VERIFY(item("dcfwProgress")->isVisible());
         } else {
-            QVERIFY(startPacedQueue());
+            if (rowLoad) {
+                QVERIFY(offerServerImage());
+                click(item("dcfwLoad_0"));
+                QTRY_VERIFY(controllers[0]->imageBytesTaken() > 20000);
+            } else {
+                QVERIFY(startPacedQueue());
+            }
+            QVERIFY(!host->property("menuEnabled").toBool());
+            // The busy box names the controller taking the image.
+            QTRY_COMPARE(item("dcfwDialog")->property("headingText").toString(),
+                         QStringLiteral("Firmware Uploading to %1.").arg(dc11));
+            QVERIFY(item("dcfwDialog")->isVisible());
         }
-        QVERIFY(!host->property("menuEnabled").toBool());
-        // The busy box names the controller taking the image.
-        QTRY_COMPARE(item("dcfwDialog")->property("headingText").toString(),
-                     QStringLiteral("Firmware Uploading to %1.").arg(dc11));
-        QVERIFY(item("dcfwDialog")->isVisible());
 
         int next = 2;
         if (reconfiguration) {
@@ -921,13 +936,18 @@ private slots:
 
         QQuickItem* end = shell->item(QStringLiteral("operationEndDialog"));
         QTRY_VERIFY(end->isVisible());
-        const QString title = uploadedTo(rowLoad ? dc11 : dc11 + ", " + dc12);
+        const QString title = download ? QStringLiteral("Firmware Download Failed!")
+                                       : uploadedTo(rowLoad ? dc11 : dc11 + ", " + dc12);
         QCOMPARE(told.titles, QStringList{ title });
         QCOMPARE(toldOn, QList<int>{ next });
         QCOMPARE(end->property("titleText").toString(), title);
-        QCOMPARE(end->property("messageText").toString(), uploadedMessage);
-        QCOMPARE(controllers[0]->imagesReceived(), 1);
-        QCOMPARE(controllers[1]->imagesReceived(), rowLoad ? 0 : 1);
+        QCOMPARE(end->property("headingText").toString(), QStringLiteral("Sorellan Controller"));
+        if (!download) {
+            QCOMPARE(end->property("messageText").toString(), uploadedMessage);
+            QCOMPARE(controllers[0]->imagesReceived(), 1);
+            QCOMPARE(controllers[1]->imagesReceived(), rowLoad ? 0 : 1);
+        }
+        DCFirmwareUpdater::instance()->setNoProgressTimeout(UpdateEngine::NoProgressTimeoutMs);
         QVERIFY(current->property("menuEnabled").toBool());
         click(findItem(end, QStringLiteral("dialogOkButton")));
         QTRY_VERIFY(!end->isVisible());
@@ -935,6 +955,8 @@ private slots:
         QCOMPARE(Controller::instance()->reports()->count(), 0);
         QVERIFY(DCFirmwareUpdater::instance()->isIdle());
         QVERIFY(menuOpens(current));
+        // A stalled download is logged as a warning; it is expected.
+        forgetExpectedWarnings();
     }
 
     // Button settings need controller firmware 2.0.0 or later, compared as
