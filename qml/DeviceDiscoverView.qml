@@ -95,13 +95,8 @@ Rectangle {
     // A lost connection's notice, with what it interrupted on the processor
     // and the controller firmware transfers.
     function lostNotice(text) {
-        var lines = [text]
-        var interrupted = [ctrl.takeInterruptionNotice(), desktopController.takeInterruptionNotice()]
-        for (var i = 0; i < interrupted.length; ++i) {
-            if (interrupted[i] !== "")
-                lines.push(interrupted[i])
-        }
-        return lines.join("\n")
+        var interrupted = operationReports.takeInterruptionNotice()
+        return interrupted === "" ? text : text + "\n" + interrupted
     }
 
     function showDialogBoxWith(nickname, title, message, showOK, showCancel, showTextField, showLoadingAnimation,

@@ -1,5 +1,4 @@
 import QtQuick 2.12
-import SVController 1.0
 import "common"
 import "components"
 import "settings"
@@ -15,8 +14,8 @@ PageShell {
     title: "Settings"
     helpPicture: "settings_new_help.png"
     closesWaitDialog: true
-    // A download, or a firmware load onto the processor, locks the page: its
-    // end is told here.
+    // A download, or a firmware load onto the processor, locks the page; the
+    // window tells its end.
     menuEnabled: !firmwareStrip.locked && !applicationStrip.downloading
 
     readonly property alias messageDialog: dialog
@@ -40,19 +39,11 @@ PageShell {
     function accepted() {
         var nickname = dialog.nickname
         dialog.forceClose()
-        if (nickname === "restartDevice") {
-            shutdown.write("1")
-            rootQML.restartDevice()
-        } else if (nickname === "restoreDevice") {
+        if (nickname === "restoreDevice") {
             deviceBackup.restore()
         } else if (nickname !== "Password" && nickname !== "networkError") {
             page.dialogAccepted(nickname)
         }
-    }
-
-    SVController {
-        id: shutdown
-        svPath: "\\this\\Node\\SV\\Shutdown\\$"
     }
 
     Column {

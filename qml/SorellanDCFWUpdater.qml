@@ -12,7 +12,8 @@ import "../other/CorvaneConst.js" as PR
 // controllers one after another. Navigation stays locked while a transfer or
 // the image's download runs.
 // A row's load belongs to controllerLoads, not to its row or this page: it
-// goes on when either goes, and the page follows its state and tells its end.
+// goes on when either goes, and the page follows its state. The window tells
+// the end of every transfer (operationReports); the page shows progress.
 Item {
     id: page
     objectName: "sorellanDCFWPage"
@@ -46,7 +47,6 @@ Item {
     property QtObject fileDialog: localFileDialog
 
     readonly property string heading: "Sorellan Controller"
-    readonly property string uploadedMessage: controllerLoads.uploadedMessage
 
     // Every message and loading box the page shows (nickname, title).
     signal messageShown(string nickname, string title)
@@ -132,16 +132,9 @@ Item {
         page.lockNavigation(page.locked)
         rootQML.masterControlVisibility(!page.locked)
         if (controllerLoads.busy)
-            page.showLoading("dcfwupload", "Firmware Uploading")
+            page.showLoading("dcfwupload", "Firmware Uploading to " + controllerLoads.loading.join(", ") + ".")
         else if (!page.localTransferRunning)
             page.closeLoading()
-    }
-
-    // The row loads' ends, each naming its controller.
-    function tellLoadEnds() {
-        var ends = controllerLoads.takeEnds()
-        for (var i = 0; i < ends.length; ++i)
-            page.showMessage(ends[i].done ? "controllerUpdate" : "networkError", ends[i].title, ends[i].message)
     }
 
     function isTicked(ip) {
@@ -228,43 +221,36 @@ Item {
             rootQML.masterControlVisibility(false)
             page.showLoading("dcfwupload", "Firmware Uploading to " + UpdatingControllerIP + ".")
         }
-        // Every controller took the file.
+        // The queue's end (the window tells it, and every failure in it).
         function onAllUploadDone() {
-            if (!page.localTransferRunning)
-                return
-            page.endLocalTransfer()
-            page.showMessage("controllerUpdate", "Firmware Uploaded Successfully!", page.uploadedMessage)
+            if (page.localTransferRunning)
+                page.endLocalTransfer()
         }
-        // The queue's last word names every controller that did not take it.
         function onUploadsFailed(failed, uploaded) {
-            if (!page.localTransferRunning)
-                return
-            page.endLocalTransfer()
-            var text = "Firmware Uploading Failed for " + failed.join(", ") + "."
-            if (uploaded.length > 0)
-                text += "\nFirmware Uploaded Successfully to " + uploaded.join(", ") + ". " + page.uploadedMessage
-            page.showMessage("networkError", "Firmware Uploaded Failed!", text)
+            if (page.localTransferRunning)
+                page.endLocalTransfer()
         }
         // One controller failed; the queue goes on with the next.
         function onError(errorString, currentFWUpdatingController) {
-            if (!page.localTransferRunning)
-                return
-            page.closeLoading()
-            page.showMessage("networkError", "Firmware Uploading Failed for " + currentFWUpdatingController + ".",
-                             errorString)
+            if (page.localTransferRunning)
+                page.closeLoading()
         }
         function onDcDisconnected(host) { page.forget(host) }
+    }
+
+    // The busy box names every controller loading.
+    Connections {
+        target: controllerLoads
+        function onLoadingChanged() {
+            if (controllerLoads.busy)
+                page.followTransfers()
+        }
     }
 
     // The page's own end of a failed check or download (the strip shows the failure).
     Connections {
         target: dcfirmwareUpdater
         function onError(errorString) { dcfirmwareUpdater.isIdle = true }
-    }
-
-    Connections {
-        target: controllerLoads
-        function onEndsWaiting() { page.tellLoadEnds() }
     }
 
     // --- Layout -----------------------------------------------------------

@@ -31,6 +31,8 @@ Item {
     property bool initialLaunch: true
     property bool devConnected: false
     property bool checkAppUpdate: false
+    // The accepted update's download has started.
+    property bool appDownloadStarted: false
     // The operating system, as Qt names it; tests set it. Installers exist
     // for macOS and Windows only: elsewhere nothing is offered at start.
     property string platform: Qt.platform.os
@@ -174,6 +176,7 @@ Item {
     function closeAppUpdate() {
         appUpdateRect.visible = false
         checkAppUpdate = false
+        appDownloadStarted = false
     }
 
     // The start-up application check, where an installer can be offered.
@@ -300,36 +303,57 @@ Item {
         }
     }
 
-    // The end of a controller's firmware load whose page went while it ran
-    // (the page, when there, has taken it already).
-    function tellControllerLoadEnds() {
-        var ends = controllerLoads.takeEnds()
-        if (ends.length === 0)
+    // The end of every long operation, told here whatever page is current
+    // (the processor can replace a page under its lock): one at a time,
+    // oldest first. The pages show progress only.
+    function tellOperationEnd() {
+        if (operationEndDialog.visible || operationReports.count === 0)
             return
-        // Ends told while the dialog is up join it; the title is the worst.
-        var shown = controllerLoadDialog.visible
-        var failed = (shown && controllerLoadDialog.titleText === "Firmware Uploaded Failed!")
-                || ends.some(function(end) { return !end.done })
-        var lines = (shown ? [controllerLoadDialog.messageText] : []).concat(ends.map(function(end) {
-            return end.message
-        }))
-        controllerLoadDialog.headingText = "Sorellan Controller"
-        controllerLoadDialog.present("controllerLoad",
-                                     failed ? "Firmware Uploaded Failed!" : "Firmware Uploaded Successfully!",
-                                     lines.join("\n"), true, false, false, false)
+        var end = operationReports.first()
+        operationEndDialog.headingText = end.heading
+        operationEndDialog.action = end.action
+        operationEndDialog.present("operationEnd", end.title, end.message, end.warning, end.action === "", false,
+                                   false)
+        // An OK that acts is never taken by Escape.
+        operationEndDialog.showOK = end.action === ""
+        operationEndDialog.showContinue = end.action !== ""
+    }
+
+    function operationEndAccepted() {
+        var action = operationEndDialog.action
+        operationEndDialog.forceClose()
+        operationReports.dismiss()
+        if (action === "restartDevice") {
+            shutdown.write("1")
+            rootQML.restartDevice()
+        }
     }
 
     Connections {
-        target: controllerLoads
-        function onEndsWaiting() { Qt.callLater(rootQML.tellControllerLoadEnds) }
+        target: operationReports
+        function onCountChanged() { Qt.callLater(rootQML.tellOperationEnd) }
+    }
+
+    SVController {
+        id: shutdown
+        objectName: "shutdown"
+        svPath: "\\this\\Node\\SV\\Shutdown\\$"
     }
 
     CustomDialog {
-        id: controllerLoadDialog
-        objectName: "controllerLoadDialog"
+        id: operationEndDialog
+        objectName: "operationEndDialog"
         z: 160
         messageLineLimit: 20
-        onOkButtonPressed: forceClose()
+        continueText: "OK"
+        onOkButtonPressed: rootQML.operationEndAccepted()
+        onCancelButtonPressed: rootQML.operationEndAccepted()
+    }
+
+    // A restore ends with the processor's restart, on whatever page.
+    Connections {
+        target: deviceBackup
+        function onRestartRequested() { rootQML.restartDevice() }
     }
 
     CustomDialog {
@@ -543,16 +567,24 @@ Item {
         target: applicationUpdater
         enabled: rootQML.checkAppUpdate
         function onUpdateStateChanged(state) {
-            if (state === ApplicationUpdater.DownloadUpdate)
+            if (state === ApplicationUpdater.DownloadUpdate) {
+                rootQML.appDownloadStarted = true
                 applicationUpdater.downLoadUpdate()
-            else if (state === ApplicationUpdater.InstallUpdate)
+            }
+            else if (state === ApplicationUpdater.InstallUpdate) {
+                // Downloaded: what fails now is the install's, told here.
+                rootQML.appDownloadStarted = false
                 applicationUpdater.installUpdate()
+            }
         }
         function onError(errorString) {
             console.log("application update: " + errorString)
+            var downloading = rootQML.appDownloadStarted
             rootQML.closeAppUpdate()
-            updateErrorDialog.present("networkError", "Application Download Failed!", errorString, true, true,
-                                      false, false)
+            // A failed download is told with the operations' ends.
+            if (!downloading)
+                updateErrorDialog.present("networkError", "Application Download Failed!", errorString, true, true,
+                                          false, false)
         }
         function onLatestVersionWithUrl(version, imageUrl) {
             if (applicationUpdater.updateState === ApplicationUpdater.CheckForUpdate)

@@ -105,6 +105,15 @@ DesktopControllerListModel* setupEngine(QQuickView& view, Persistency& settings)
         s_desktopController->setProcessorNodeAddress(ctrl->nodeAddress());
         // The row loads outlive the pages and rows that show them.
         s_controllerLoads = new ControllerLoads(s_desktopController, s_desktopController);
+        // The controllers' transfers tell their ends where every operation does.
+        OperationReports* reports = ctrl->reports();
+        const auto tell = [reports](bool, const QString& title, const QString& message) {
+            reports->tell({ QStringLiteral("Sorellan Controller"), title, message, true, QString() });
+        };
+        QObject::connect(s_controllerLoads, &ControllerLoads::told, reports, tell);
+        QObject::connect(s_desktopController, &DesktopControllerListModel::told, reports, tell);
+        QObject::connect(s_desktopController, &DesktopControllerListModel::interrupted, reports,
+                         &OperationReports::noteControllerInterrupted);
     }
     DesktopControllerListModel* desktopController = s_desktopController;
 
@@ -116,6 +125,7 @@ DesktopControllerListModel* setupEngine(QQuickView& view, Persistency& settings)
     context->setContextProperty(QStringLiteral("desktopController"), desktopController);
     context->setContextProperty(QStringLiteral("connectedController"), desktopController->connectedController());
     context->setContextProperty(QStringLiteral("controllerLoads"), s_controllerLoads);
+    context->setContextProperty(QStringLiteral("operationReports"), ctrl->reports());
 
     registerQmlTypes();
 

@@ -14,8 +14,10 @@
 #include "communication/remoteconnectionwatchdog.h"
 
 #include <QDebug>
+#include <QScopedValueRollback>
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 Controller* Controller::instance()
@@ -38,6 +40,49 @@ Controller::Controller()
     QObject::connect(this, &Controller::sessionEnded, DCFirmwareUpdater::instance(), &DCFirmwareUpdater::resetAll);
     QObject::connect(this, &Controller::sessionEnded, FirmwareUpdater::instance(), &FirmwareUpdater::resetAll);
     QObject::connect(this, &Controller::sessionEnded, ApplicationUpdater::instance(), &ApplicationUpdater::resetAll);
+
+    // What a former session interrupted is not told in a new one.
+    QObject::connect(TCPClient::instance(), &TCPClient::authenticated, this, [this](bool status) {
+        if (status)
+            m_reports.clearInterruptions();
+    });
+
+    // The long operations this object holds tell their ends here, whatever
+    // page is current; what the end of a session fails is the notice's.
+    QObject::connect(&m_firmwareLoader, &FwUpdateUploader::uploadDone, this, [this] {
+        FirmwareUpdater::instance()->setIsIdle(true);
+        m_reports.tell({ QStringLiteral("Sorellan"), QStringLiteral("Firmware Uploaded Successfully!"),
+                         QStringLiteral("Please Reboot the device to complete the Firmware update process. "
+                                        "This process might take up to two minutes"),
+                         true, QStringLiteral("restartDevice") });
+    });
+    QObject::connect(&m_firmwareLoader, &FwUpdateUploader::error, this, [this](const QString& errorString) {
+        FirmwareUpdater::instance()->setIsIdle(true);
+        if (!m_endingSession)
+            m_reports.tell(QStringLiteral("Sorellan"), QStringLiteral("Firmware Uploaded Failed!"), errorString);
+    });
+    QObject::connect(&m_deviceBackup, &DeviceBackup::backupDone, this, [this] {
+        m_reports.tell({ QStringLiteral("Device Backup"), QString(),
+                         QStringLiteral("Device Backup is complete."), false, QString() });
+    });
+    QObject::connect(&m_deviceBackup, &DeviceBackup::error, this, [this](int type, const QString& errorString) {
+        static const QString headings[] = { QStringLiteral("File Error"), QStringLiteral("Device Backup"),
+                                            QStringLiteral("Device Restore") };
+        if (!m_endingSession)
+            m_reports.tell(type >= 0 && type < 3 ? headings[type] : QStringLiteral("Sorellan"), QString(), errorString);
+    });
+    const std::tuple<UpdateEngine*, QString, QString> downloads[] = {
+        { FirmwareUpdater::instance(), QStringLiteral("Sorellan"), QStringLiteral("Firmware Download Failed!") },
+        { DCFirmwareUpdater::instance(), QStringLiteral("Sorellan Controller"),
+          QStringLiteral("Firmware Download Failed!") },
+        { ApplicationUpdater::instance(), QStringLiteral("Sorellan"), QStringLiteral("Application Download Failed!") },
+    };
+    for (const auto& [engine, heading, title] : downloads) {
+        QObject::connect(engine, &UpdateEngine::downloadFailed, this,
+                         [this, heading = heading, title = title](const QString& errorString) {
+                             m_reports.tell(heading, title, errorString);
+                         });
+    }
 }
 
 Controller::~Controller()
@@ -114,13 +159,12 @@ void Controller::clearPreviousHistory()
     setEstSPLMeter(QString());
     // What a person started ends with the session (the updaters are reset
     // on sessionEnded), told in the notice of its loss.
+    const QScopedValueRollback<bool> ending(m_endingSession, true);
     if (m_deviceBackup.operation() == DeviceBackup::BackingUp)
-        m_interruptions << QStringLiteral("Device Backup was interrupted.");
+        m_reports.noteInterrupted(QStringLiteral("Device Backup was interrupted."));
     else if (m_deviceBackup.operation() == DeviceBackup::Restoring)
-        m_interruptions << QStringLiteral("Device Restore was interrupted.");
-    const QString load = m_firmwareLoader.endSession();
-    if (!load.isEmpty())
-        m_interruptions << load;
+        m_reports.noteInterrupted(QStringLiteral("Device Restore was interrupted."));
+    m_reports.noteInterrupted(m_firmwareLoader.endSession());
     const std::pair<UpdateEngine*, QString> downloads[] = {
         { FirmwareUpdater::instance(), QStringLiteral("Firmware Download was interrupted.") },
         { DCFirmwareUpdater::instance(), QStringLiteral("Controller Firmware Download was interrupted.") },
@@ -128,30 +172,39 @@ void Controller::clearPreviousHistory()
     };
     for (const auto& [engine, text] : downloads) {
         if (engine->downloadInProgress())
-            m_interruptions << text;
+            m_reports.noteInterrupted(text);
     }
-    for (const auto& [owner, text] : std::as_const(m_running)) {
-        if (owner)
-            m_interruptions << text;
-    }
-    m_running.clear();
+    const auto running = std::exchange(m_running, {});
+    for (const auto& [owner, text] : running)
+        m_reports.noteInterrupted(text);
     emit sessionEnded();
-}
-
-QString Controller::takeInterruptionNotice()
-{
-    const QString notice = m_interruptions.join(QLatin1Char('\n'));
-    m_interruptions.clear();
-    return notice;
 }
 
 void Controller::setRunning(QObject* owner, const QString& interruptedText)
 {
-    m_running.erase(std::remove_if(m_running.begin(), m_running.end(),
-                                   [owner](const auto& entry) { return !entry.first || entry.first == owner; }),
-                    m_running.end());
-    if (owner && !interruptedText.isEmpty())
-        m_running.append({ owner, interruptedText });
+    if (!owner)
+        return;
+    const auto entry = std::find_if(m_running.begin(), m_running.end(),
+                                    [owner](const auto& running) { return running.first == owner; });
+    const bool known = entry != m_running.end();
+    if (known)
+        m_running.erase(entry);
+    if (interruptedText.isEmpty())
+        return;
+    m_running.append({ owner, interruptedText });
+    if (known)
+        return;
+    // An owner that goes while its operation runs (its page replaced) ends it:
+    // that end is told on the page then current.
+    QObject::connect(owner, &QObject::destroyed, this, [this, owner] {
+        const auto gone = std::find_if(m_running.begin(), m_running.end(),
+                                       [owner](const auto& running) { return running.first == owner; });
+        if (gone == m_running.end())
+            return;
+        const QString text = gone->second;
+        m_running.erase(gone);
+        m_reports.tell(QStringLiteral("Sorellan"), QString(), text);
+    });
 }
 
 void Controller::clearSceneAndPreset()

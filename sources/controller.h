@@ -7,6 +7,7 @@
 #include "fwupdate/fwupdateuploader.h"
 #include "model/scenemove.h"
 #include "model/slotnamemodel.h"
+#include "operationreports.h"
 
 #include <QList>
 #include <QObject>
@@ -66,6 +67,8 @@ public:
     DeviceBackup* deviceBackup() { return &m_deviceBackup; }
     // The processor firmware load; it outlives the Settings page that starts it.
     FwUpdateUploader* firmwareLoader() { return &m_firmwareLoader; }
+    // The ends of the long operations and what a lost session interrupted.
+    OperationReports* reports() { return &m_reports; }
     // The names of the 30 scenes and of the 30 presets, and the scene move,
     // shared by the pages.
     SlotNameModel* sceneNames() { return &m_sceneNames; }
@@ -84,13 +87,10 @@ public:
     // Constant-time comparison with the master password read from the processor;
     // false while none has been read.
     Q_INVOKABLE bool checkMasterPassword(const QString& typed) const;
-    // What the end of the last session interrupted (a backup, a restore, a
-    // firmware load, a download), one line each, for the notice of its loss;
-    // emptied.
-    Q_INVOKABLE QString takeInterruptionNotice();
     // An operation owner runs for the person (a preset export or import):
-    // named by interruptedText in that notice if the session ends first. An
-    // empty text, or the owner's end, ends it.
+    // named by interruptedText in the notice of the session's loss if the
+    // session ends first, and told as its end if the owner goes first. An
+    // empty text ends it.
     Q_INVOKABLE void setRunning(QObject* owner, const QString& interruptedText);
 
     // Clears the session's values and emits sessionEnded().
@@ -177,8 +177,11 @@ private:
     BaseController* m_sceneNameReader = nullptr; // 15
     DeviceBackup m_deviceBackup;
     FwUpdateUploader m_firmwareLoader;
-    QStringList m_interruptions;
-    QList<QPair<QPointer<QObject>, QString>> m_running;
+    OperationReports m_reports;
+    QList<QPair<QObject*, QString>> m_running;
+    // From the end of a session to sessionEnded's last slot: what fails then
+    // is the notice's.
+    bool m_endingSession = false;
     SlotNameModel m_sceneNames{CURRENT_SCENE_NAME_SV_PATH};
     SlotNameModel m_presetNames{PRESET_SV_PATH_FORMAT};
     SceneMove m_sceneMove;

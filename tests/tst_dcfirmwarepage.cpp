@@ -12,6 +12,7 @@
 #include "httpserverfixture.h"
 #include "model/connectedcontroller.h"
 #include "model/desktopcontrollerlistmodel.h"
+#include "operationends.h"
 #include "pagetest.h"
 
 #include <QQmlComponent>
@@ -33,22 +34,21 @@ const QString controllerCatalogue = QStringLiteral("/velmor-sorellan24-update/De
 const QString dc11 = QStringLiteral("10.77.0.11");
 const QString dc12 = QStringLiteral("10.77.0.12");
 const QString dc13 = QStringLiteral("10.77.0.13");
-const QString uploaded = QStringLiteral("Firmware Uploaded Successfully!");
+// The title of a transfer's end to the controllers at hosts that took the image.
+QString uploadedTo(const QString& hosts)
+{
+    return QStringLiteral("Firmware Uploaded Successfully to %1.").arg(hosts);
+}
+// The title of a transfer's end to host that failed.
+QString failedFor(const QString& host)
+{
+    return QStringLiteral("Firmware Uploading Failed for %1.").arg(host);
+}
 // The last word of a queue in which a controller failed.
 const QString queueFailed = QStringLiteral("Firmware Uploaded Failed!");
 const QString uploadedMessage = QStringLiteral(
     "Please don't reboot the controller. Follow instructions on the controller front panel to complete the firmware "
     "update process. This process might take several minutes.");
-// A row's load to host that took the image.
-QString rowLoadDone(const QString& host)
-{
-    return QStringLiteral("Firmware Uploaded Successfully to %1. %2").arg(host, uploadedMessage);
-}
-// A row's load to host that failed with error.
-QString rowLoadFailure(const QString& host, const QString& error)
-{
-    return QStringLiteral("Firmware Uploading Failed for %1.\n%2").arg(host, error);
-}
 // The queue's last word when the controllers at failed did not take the file.
 QString queueSummary(const QString& failed, const QString& took)
 {
@@ -173,7 +173,7 @@ private slots:
         server.serve("/dc/1.0.9", image(20000, 9));
         server.serve("/dc/1.0.10", image(30000, 10));
         QVERIFY(openPageWith({ { dc11, "1.0.9" }, { dc12, "1.0.10" } }));
-        QSignalSpy messages(page, SIGNAL(messageShown(QString, QString)));
+        Told messages;
 
         QQuickItem* strip = item("dcfwButton");
         QTRY_VERIFY(strip->isEnabled());
@@ -195,14 +195,15 @@ private slots:
         QVERIFY(!host->property("menuEnabled").toBool());
         QTRY_COMPARE(controllers[0]->imagesReceived(), 1);
         QCOMPARE(controllers[0]->lastImage(), image(30000, 10));
-        QTRY_VERIFY(dialogShows(uploaded));
+        QTRY_VERIFY(dialogShows(uploadedTo(dc11)));
+        QCOMPARE(shownText(), uploadedMessage);
         // The settled load's connection closes in order, with the processor
         // session still up.
         QTRY_VERIFY(controllers[0]->imageLink().closedInOrder);
         QTRY_VERIFY(!loads()->loaderFor(dc11)->findChild<ControllerHandle*>());
         QVERIFY(drainPostedEvents());
-        QCOMPARE(titles(messages).filter("Uploaded"), QStringList{ uploaded });
-        QVERIFY(dialogShows(uploaded));
+        QCOMPARE(messages.titles, QStringList{ uploadedTo(dc11) });
+        QVERIFY(dialogShows(uploadedTo(dc11)));
         QCOMPARE(controllers[1]->imagesReceived(), 0);
         QVERIFY(host->property("menuEnabled").toBool());
         QVERIFY(DCFirmwareUpdater::instance()->isIdle());
@@ -213,13 +214,13 @@ private slots:
         QFile::remove(DCFirmwareUpdater::instance()->cacheDirectory() + "/1.0.10");
         messages.clear();
         click(item("dcfwLoad_0"));
-        QTRY_VERIFY(dialogShows("Firmware Uploaded Failed!"));
-        QCOMPARE(item("dcfwDialog")->property("messageText").toString(), rowLoadFailure(dc11, "Firmware file not found"));
+        QTRY_VERIFY(dialogShows(failedFor(dc11)));
+        QCOMPARE(shownText(), QStringLiteral("Firmware file not found"));
         QVERIFY(host->property("menuEnabled").toBool());
         QVERIFY(item("dcfwLoad_0")->isVisible());
         QVERIFY(!item("dcfwRowSpinner_0")->isVisible());
         clickOk();
-        QCOMPARE(titles(messages).filter("Uploaded"), QStringList{ "Firmware Uploaded Failed!" });
+        QCOMPARE(messages.titles, QStringList{ failedFor(dc11) });
     }
 
     // A row's load against controllers that break off, stop reading or read
@@ -251,34 +252,33 @@ private slots:
         // One that never reads again fails as well at a shorter limit.
         if (stopAfter >= 0)
             ControllerHandle::setStallLimit(shortStallMs);
-        QSignalSpy messages(page, SIGNAL(messageShown(QString, QString)));
+        Told messages;
         // The bytes the controller had taken when the message came up.
         TakenAtMessage taken(*controllers[0]);
-        connect(page, SIGNAL(messageShown(QString, QString)), &taken, SLOT(note()));
+        messages.onTold = [&taken] { taken.note(); };
         QVERIFY(offerServerImage());
 
         click(item("dcfwLoad_0"));
         QVERIFY(!host->property("menuEnabled").toBool());
-        QTRY_VERIFY(titles(messages).filter("Uploaded").size() == 1);
+        QTRY_COMPARE(messages.count(), 1);
         forgetExpectedWarnings();
         QTRY_VERIFY(host->property("menuEnabled").toBool());
         QVERIFY(item("dcfwLoad_0")->isVisible());
         QVERIFY(!item("dcfwRowSpinner_0")->isVisible());
         if (delivered) {
-            QVERIFY(dialogShows(uploaded));
+            QTRY_VERIFY(dialogShows(uploadedTo(dc11)));
             // Little of the image was still on its way to a slow reader.
             QVERIFY2(taken.bytes >= size - 32768, qPrintable(QString::number(taken.bytes)));
             QTRY_COMPARE(controllers[0]->imagesReceived(), 1);
             QCOMPARE(controllers[0]->lastImage(), image(size, 12));
         } else {
-            QVERIFY(dialogShows("Firmware Uploaded Failed!"));
+            QTRY_VERIFY(dialogShows(failedFor(dc11)));
             QCOMPARE(controllers[0]->imagesReceived(), 0);
             if (stopAfter >= 0)
-                QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
-                         rowLoadFailure(dc11, "The controller stopped taking the firmware."));
+                QCOMPARE(shownText(), QStringLiteral("The controller stopped taking the firmware."));
         }
         clickOk();
-        QTRY_VERIFY(!item("dcfwDialog")->isVisible());
+        QTRY_VERIFY(!dialogUp());
     }
 
     // The local update's file dialog opens in the user's Documents folder,
@@ -297,7 +297,7 @@ private slots:
         click(item("dcfwLocalUpdate"));
         QCOMPARE(folderOfOpenedFileDialog(documents, "dc_firmware_local_dialog"), documents);
         QVERIFY(host->property("menuEnabled").toBool());
-        QVERIFY(!item("dcfwDialog")->isVisible());
+        QVERIFY(!dialogUp());
         QCOMPARE(controllers[0]->imagesReceived(), 0);
     }
 
@@ -312,7 +312,7 @@ private slots:
         QVERIFY(openPageWith({ { dc11, "2.0.4" } },
                              [](DesktopControllerSim& sim) { sim.setStopReadingAfterImageBytes(4096); }));
         ControllerHandle::setStallLimit(shortStallMs);
-        QSignalSpy messages(page, SIGNAL(messageShown(QString, QString)));
+        Told messages;
         QSignalSpy lostShown(findItem(host, QStringLiteral("dcLostDialog")), SIGNAL(visibleChanged()));
         QObject* dialog = fileDialogStandIn();
         QVERIFY(dialog);
@@ -335,7 +335,7 @@ private slots:
         QTRY_VERIFY(dialogShows(failed));
         forgetExpectedWarnings();
         saveScreenshot(shell->view.get(), "dc_firmware_stalled");
-        QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
+        QCOMPARE(shownText(),
                  QStringLiteral("The controller stopped taking the firmware."));
         QVERIFY(held);
         QTRY_VERIFY(controllers[0]->imageLink().reset);
@@ -349,13 +349,13 @@ private slots:
         QVERIFY(dialogShows(failed));
         clickOk();
         QTRY_VERIFY(dialogShows(queueFailed));
-        QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
+        QCOMPARE(shownText(),
                  QStringLiteral("Firmware Uploading Failed for %1.").arg(dc11));
         saveScreenshot(shell->view.get(), "dc_firmware_stalled_summary");
         clickOk();
-        QTRY_VERIFY(!item("dcfwDialog")->isVisible());
+        QTRY_VERIFY(!dialogUp());
         QCOMPARE(controllers[0]->imagesReceived(), 0);
-        QCOMPARE(titles(messages).filter("Fail"), QStringList({ failed, queueFailed }));
+        QCOMPARE(messages.titles.filter("Fail"), QStringList({ failed, queueFailed }));
         QCOMPARE(lostShown.count(), 0);
     }
 
@@ -369,7 +369,7 @@ private slots:
         controllers[0]->setHeaderAnswerDelay(50);
         controllers[0]->setCloseAfterImageBytes(4096);
         controllers[0]->setBreakDelay(300);
-        QSignalSpy messages(page, SIGNAL(messageShown(QString, QString)));
+        Told messages;
         QSignalSpy lostShown(findItem(host, QStringLiteral("dcLostDialog")), SIGNAL(visibleChanged()));
         QObject* dialog = fileDialogStandIn();
         QVERIFY(dialog);
@@ -388,13 +388,13 @@ private slots:
         QVERIFY(dialogShows(failed));
         clickOk();
         QTRY_VERIFY(dialogShows(queueFailed));
-        QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
+        QCOMPARE(shownText(),
                  queueSummary(dc11, dc12));
         saveScreenshot(shell->view.get(), "dc_firmware_queue_summary");
         clickOk();
-        QTRY_VERIFY(!item("dcfwDialog")->isVisible());
-        QCOMPARE(titles(messages).filter("Fail"), QStringList({ failed, queueFailed }));
-        QCOMPARE(titles(messages).filter(uploaded).size(), 0);
+        QTRY_VERIFY(!dialogUp());
+        QCOMPARE(messages.titles.filter("Fail"), QStringList({ failed, queueFailed }));
+        QCOMPARE(messages.titles.filter("Successfully").size(), 0);
         QCOMPARE(lostShown.count(), 0);
     }
 
@@ -424,12 +424,12 @@ private slots:
         dcModel->setMuteToDevice(dc11, QStringLiteral("1"));
         QVERIFY(controllers[0]->imageBytesTaken() < sent.size());
 
-        QTRY_VERIFY(dialogShows(uploaded));
+        QTRY_VERIFY(dialogShows(uploadedTo(dc11)));
         QCOMPARE(controllers[0]->imagesReceived(), 1);
         QCOMPARE(controllers[0]->lastImage(), sent);
         QVERIFY(waitForLine(controllers[0]->device(), lockLine(DC_DISABLE_SPKR_MUTE, "1")));
         clickOk();
-        QTRY_VERIFY(!item("dcfwDialog")->isVisible());
+        QTRY_VERIFY(!dialogUp());
         click(item("dcfwConfigure_0"));
         QQuickItem* popup = item("buttonSettingPopup");
         QTRY_VERIFY(popup->property("opened").toBool());
@@ -458,11 +458,11 @@ private slots:
     {
         server.fail(controllerCatalogue, 404);
         QVERIFY(openPageWith({ { dc11, "1.0.9" } }));
-        QSignalSpy messages(page, SIGNAL(messageShown(QString, QString)));
+        Told messages;
         QQuickItem* strip = item("dcfwButton");
         click(strip);
         QTRY_VERIFY(dialogShows("Firmware Download Failed!"));
-        QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
+        QCOMPARE(shownText(),
                  QStringLiteral("The content requested was not found in the remote server. Please contact customer care."));
         QCOMPARE(strip->property("uncheckedText").toString(), QStringLiteral("Check for Updates"));
         QVERIFY(!item("dcfwBusy")->isVisible());
@@ -485,8 +485,9 @@ private slots:
         QVERIFY(drainPostedEvents());
         QCOMPARE(strip->property("uncheckedText").toString(), QStringLiteral("Check for Updates"));
         QVERIFY(!item("dcfwProgress")->isVisible());
-        QVERIFY(!item("dcfwDialog")->isVisible());
-        QCOMPARE(titles(messages), QStringList{ "Firmware Download Failed!" });
+        QVERIFY(!dialogUp());
+        // A check's failure is the strip's; a cancelled download tells nothing.
+        QCOMPARE(messages.count(), 0);
         QVERIFY(!item("dcfwLoad_0")->isVisible());
     }
 
@@ -578,7 +579,7 @@ private slots:
         QTRY_VERIFY(strip->isEnabled());
         click(strip);
         QTRY_VERIFY(dialogShows("Firmware Download Failed!"));
-        QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
+        QCOMPARE(shownText(),
                  QStringLiteral("Internet Connection lost. Please check your internet connection and try again."));
         clickOk();
         QTRY_VERIFY(strip->isVisible());
@@ -640,7 +641,7 @@ private slots:
         QFETCH(QStringList, served);
         QVERIFY(openPageWith({ { dc11, "2.0.4" }, { dc12, "2.0.4" }, { dc13, "2.0.4" } }));
         controllers[1]->setCloseAfterImageBytes(100);
-        QSignalSpy messages(page, SIGNAL(messageShown(QString, QString)));
+        Told messages;
         QSignalSpy lostShown(findItem(host, QStringLiteral("dcLostDialog")), SIGNAL(visibleChanged()));
         QObject* dialog = fileDialogStandIn();
         QVERIFY(dialog);
@@ -679,12 +680,12 @@ private slots:
         QVERIFY(dialogShows(failed));
         clickOk();
         QTRY_VERIFY(dialogShows(queueFailed));
-        QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
+        QCOMPARE(shownText(),
                  queueSummary(dc12, served.join(", ")));
         clickOk();
-        QTRY_VERIFY(!item("dcfwDialog")->isVisible());
-        QCOMPARE(titles(messages).filter("Fail"), QStringList({ failed, queueFailed }));
-        QCOMPARE(titles(messages).filter(uploaded).size(), 0);
+        QTRY_VERIFY(!dialogUp());
+        QCOMPARE(messages.titles.filter("Fail"), QStringList({ failed, queueFailed }));
+        QCOMPARE(messages.titles.filter("Successfully").size(), 0);
         QCOMPARE(lostShown.count(), 0);
 
         // Tried again, now that it takes the whole image.
@@ -694,14 +695,14 @@ private slots:
         click(rowItem("dcfwTick", dc12));
         QTRY_VERIFY(rowItem("dcfwTick", dc12)->property("checked").toBool());
         QVERIFY(chooseLocalFile(dialog, path));
-        QTRY_VERIFY(dialogShows(uploaded));
-        QCOMPARE(item("dcfwDialog")->property("messageText").toString(), uploadedMessage);
+        QTRY_VERIFY(dialogShows(uploadedTo(dc12)));
+        QCOMPARE(shownText(), uploadedMessage);
         QCOMPARE(controllers[1]->imagesReceived(), 1);
         QCOMPARE(controllers[1]->lastImage(), image(12000, 3));
         QCOMPARE(rowItem("dcfwResult", dc12)->property("text").toString(), QStringLiteral("Uploaded Successfully!"));
         QCOMPARE(controllers[0]->imagesReceived(), 1);
         clickOk();
-        QTRY_VERIFY(!item("dcfwDialog")->isVisible());
+        QTRY_VERIFY(!dialogUp());
     }
 
     // The processor lost while the first of three ticked controllers takes
@@ -719,6 +720,8 @@ private slots:
     void processorLostDuringTransfer()
     {
         QFETCH(bool, rowLoad);
+        // The notice of the loss is the one telling of these ends.
+        Told told;
         if (rowLoad) {
             server.serve(controllerCatalogue, catalogue({ "1.0.13" }, server));
             server.serve("/dc/1.0.13", image(400000, 13));
@@ -757,8 +760,10 @@ private slots:
         }
         click(findItem(notice, QStringLiteral("dialogOkButton")));
         QTRY_VERIFY(!notice->isVisible());
+        QCOMPARE(told.count(), 0);
+        QVERIFY(!shell->item(QStringLiteral("operationEndDialog"))->isVisible());
         // Told once.
-        QCOMPARE(dcModel->takeInterruptionNotice(), QString());
+        QCOMPARE(Controller::instance()->reports()->takeInterruptionNotice(), QString());
     }
 
     // The list drops a session under its transfer (the controller was taken
@@ -769,28 +774,28 @@ private slots:
     {
         QVERIFY(openPageWith({ { dc11, "2.0.4" }, { dc12, "2.0.4" } }));
         controllers[0]->setImageReadPace(2000, 20);
-        QSignalSpy messages(page, SIGNAL(messageShown(QString, QString)));
+        Told messages;
         QVERIFY(startPacedQueue());
 
         controllers[0]->device().setValue(DC_CONTROLLED_NODE, QStringLiteral("99"));
         const QString failed = QStringLiteral("Firmware Uploading Failed for %1.").arg(dc11);
         QTRY_VERIFY(dialogShows(failed));
         forgetExpectedWarnings();
-        QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
+        QCOMPARE(shownText(),
                  QStringLiteral("Firmware Uploading to %1 was interrupted.").arg(dc11));
-        acknowledgeLost(dc11);
         QTRY_VERIFY(controllers[0]->imageLink().reset);
         QTRY_COMPARE(controllers[1]->imagesReceived(), 1);
         QCOMPARE(controllers[0]->imagesReceived(), 0);
-        QVERIFY(dialogShows(failed));
+        // The window's ends are on top of the page's notice of the loss.
         clickOk();
         QTRY_VERIFY(dialogShows(queueFailed));
-        QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
+        QCOMPARE(shownText(),
                  queueSummary(dc11, dc12));
         clickOk();
-        QTRY_VERIFY(!item("dcfwDialog")->isVisible());
+        QTRY_VERIFY(!dialogUp());
+        acknowledgeLost(dc11);
         QVERIFY(host->property("menuEnabled").toBool());
-        QCOMPARE(titles(messages).filter(uploaded).size(), 0);
+        QCOMPARE(messages.titles.filter("Successfully").size(), 0);
     }
 
     // Three ticked controllers; the second's session ends (it answers no
@@ -803,7 +808,7 @@ private slots:
         ControllerHandle::setStallLimit(ControllerHandle::DefaultStallLimitMs);
         QVERIFY(openPageWith({ { dc11, "2.0.4" }, { dc12, "2.0.4" }, { dc13, "2.0.4" } }));
         controllers[0]->setImageReadPace(2000, 20);
-        QSignalSpy messages(page, SIGNAL(messageShown(QString, QString)));
+        Told messages;
         QObject* dialog = fileDialogStandIn();
         QVERIFY(dialog);
         for (const QString& ip : { dc11, dc12, dc13 })
@@ -819,7 +824,7 @@ private slots:
         acknowledgeLost(dc12);
         const QString failed = QStringLiteral("Firmware Uploading Failed for %1.").arg(dc12);
         QTRY_VERIFY(dialogShows(failed));
-        QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
+        QCOMPARE(shownText(),
                  QStringLiteral("The controller is not connected"));
         QTRY_COMPARE(controllers[2]->imagesReceived(), 1);
         QCOMPARE(controllers[2]->lastImage(), sent);
@@ -827,12 +832,12 @@ private slots:
         QCOMPARE(controllers[1]->imagesReceived(), 0);
         clickOk();
         QTRY_VERIFY(dialogShows(queueFailed));
-        QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
+        QCOMPARE(shownText(),
                  queueSummary(dc12, dc11 + ", " + dc13));
         clickOk();
-        QTRY_VERIFY(!item("dcfwDialog")->isVisible());
+        QTRY_VERIFY(!dialogUp());
         QVERIFY(host->property("menuEnabled").toBool());
-        QCOMPARE(titles(messages).filter("Fail"), QStringList({ failed, queueFailed }));
+        QCOMPARE(messages.titles.filter("Fail"), QStringList({ failed, queueFailed }));
     }
 
     // A controller busy taking a row's image answers none of the list
@@ -853,14 +858,14 @@ private slots:
         QVERIFY(offerServerImage());
 
         click(item("dcfwLoad_0"));
-        QTRY_VERIFY(!lost.isEmpty() || dialogShows(uploaded) || dialogShows("Firmware Uploaded Failed!"));
+        QTRY_VERIFY(!lost.isEmpty() || dialogShows(uploadedTo(dc11)) || dialogShows(failedFor(dc11)));
         QCOMPARE(lost.count(), 0);
-        QVERIFY(dialogShows(uploaded));
+        QVERIFY(dialogShows(uploadedTo(dc11)));
         QCOMPARE(controllers[0]->lastImage(), image(60000, 12));
         QVERIFY(session && dcModel->handleFor(dc11) == session.data());
         QVERIFY(!findItem(host, QStringLiteral("dcLostDialog"))->isVisible());
         clickOk();
-        QTRY_VERIFY(!item("dcfwDialog")->isVisible());
+        QTRY_VERIFY(!dialogUp());
 
         controllers[0]->goSilent();
         acknowledgeLost(dc11);
@@ -882,7 +887,7 @@ private slots:
             sim.setImageReadPace(2048, 20);
             sim.setDropSessionsAfterImageBytes(20000);
         }));
-        QSignalSpy messages(page, SIGNAL(messageShown(QString, QString)));
+        Told messages;
         QVERIFY(offerServerImage());
         // The bytes the controller had taken when its row left.
         qint64 atRowGone = -1;
@@ -896,11 +901,10 @@ private slots:
         QVERIFY(!dcModel->handleFor(dc11));
         QVERIFY2(atRowGone > 0 && atRowGone < size, qPrintable(QString::number(atRowGone)));
         acknowledgeLost(dc11);
-        QTRY_VERIFY(!titles(messages).filter("Uploaded").isEmpty());
+        QTRY_VERIFY(!messages.titles.isEmpty());
         forgetExpectedWarnings();
-        QVERIFY(dialogShows(uploaded));
-        QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
-                 rowLoadDone(dc11));
+        QTRY_VERIFY(dialogShows(uploadedTo(dc11)));
+        QCOMPARE(shownText(), uploadedMessage);
         saveScreenshot(shell->view.get(), "dc_firmware_row_load_without_its_row");
         QTRY_COMPARE(controllers[0]->imagesReceived(), 1);
         QCOMPARE(controllers[0]->lastImage(), image(size, 12));
@@ -908,8 +912,8 @@ private slots:
         QVERIFY(shell->item("masterPanel")->isVisible());
         QVERIFY(DCFirmwareUpdater::instance()->isIdle());
         clickOk();
-        QTRY_VERIFY(!item("dcfwDialog")->isVisible());
-        QCOMPARE(titles(messages).filter("Uploaded"), QStringList{ uploaded });
+        QTRY_VERIFY(!dialogUp());
+        QCOMPARE(messages.titles, QStringList{ uploadedTo(dc11) });
         QVERIFY(menuOpens(host));
     }
 
@@ -938,11 +942,9 @@ private slots:
         QVERIFY2(atPageGone < size, qPrintable(QString::number(atPageGone)));
 
         QQuickItem* told = nullptr;
-        QTRY_VERIFY((told = findItem(shell->view->contentItem(), QStringLiteral("controllerLoadDialog"))) != nullptr
-                    && told->isVisible());
-        QCOMPARE(told->property("titleText").toString(), uploaded);
-        QCOMPARE(told->property("messageText").toString(),
-                 rowLoadDone(dc11));
+        QTRY_VERIFY((told = shell->item(QStringLiteral("operationEndDialog"))) != nullptr && told->isVisible());
+        QCOMPARE(told->property("titleText").toString(), uploadedTo(dc11));
+        QCOMPARE(told->property("messageText").toString(), uploadedMessage);
         saveScreenshot(shell->view.get(), "dc_firmware_row_load_told_by_window");
         QCOMPARE(controllers[0]->imagesReceived(), 1);
         QCOMPARE(controllers[0]->lastImage(), image(size, 12));
@@ -950,6 +952,99 @@ private slots:
         QTRY_VERIFY(!told->isVisible());
         QVERIFY(DCFirmwareUpdater::instance()->isIdle());
         QVERIFY(menuOpens(controls));
+    }
+
+    // A row's load, a queue and a download whose page is replaced while they run, by the
+    // processor's reconfiguration (the window moves to Speaker Layout) or by
+    // code: the end is told once, on the page then current, which is free.
+    void endToldOnTheNextPage_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("reconfiguration");
+        for (const char* operation : { "row load", "queue", "download" }) {
+            QTest::addRow("%s, reconfiguration", operation) << operation << true;
+            QTest::addRow("%s, page change", operation) << operation << false;
+        }
+    }
+    void endToldOnTheNextPage()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, reconfiguration);
+        const bool rowLoad = operation == "row load";
+        const bool download = operation == "download";
+        if (download) {
+            server.serve(controllerCatalogue, catalogue({ "1.0.23" }, server));
+            server.serve("/dc/1.0.23", image(40000, 23), HttpServerFixture::Mode::Stall);
+        } else if (rowLoad) {
+            server.serve(controllerCatalogue, catalogue({ "1.0.22" }, server));
+            server.serve("/dc/1.0.22", image(400000, 22));
+        }
+        QVERIFY(openPageWith({ { dc11, rowLoad ? "1.0.9" : "2.0.4" }, { dc12, "2.0.4" } },
+                             [](DesktopControllerSim& sim) { sim.setImageReadPace(2048, 20); }));
+        Told told;
+        QList<int> toldOn;
+        told.onTold = [&] { toldOn << shell->screenId(); };
+        if (download) {
+            QQuickItem* strip = item("dcfwButton");
+            QTRY_VERIFY(strip->isEnabled());
+            click(strip);
+            QTRY_COMPARE(strip->property("uncheckedText").toString(), QStringLiteral("Download v1.0.23"));
+            DCFirmwareUpdater::instance()->setNoProgressTimeout(3000);
+            click(strip);
+            QTRY_VERIFY(item("dcfwProgress")->isVisible());
+        } else {
+            if (rowLoad) {
+                QVERIFY(offerServerImage());
+                click(item("dcfwLoad_0"));
+                QTRY_VERIFY(controllers[0]->imageBytesTaken() > 20000);
+            } else {
+                QVERIFY(startPacedQueue());
+            }
+            QVERIFY(!host->property("menuEnabled").toBool());
+            // The busy box names the controller taking the image.
+            QTRY_COMPARE(item("dcfwDialog")->property("headingText").toString(),
+                         QStringLiteral("Firmware Uploading to %1.").arg(dc11));
+            QVERIFY(item("dcfwDialog")->isVisible());
+        }
+
+        int next = 2;
+        if (reconfiguration) {
+            next = 6;
+            sim->setValue(ReconfigSv, QStringLiteral("1"));
+            QTRY_COMPARE(shell->screenId(), 6);
+            sim->setValue(ReconfigSv, QStringLiteral("0"));
+            QTRY_VERIFY(!shell->item(QStringLiteral("reconfigDailog"))->isVisible());
+        } else {
+            shell->call("viewTransition", { 2 });
+        }
+        QQuickItem* current = nullptr;
+        QTRY_VERIFY((current = shell->currentPage(QStringLiteral("page_%1").arg(next))) != nullptr);
+        page = host = nullptr;
+        QCOMPARE(told.count(), 0);
+
+        QQuickItem* end = shell->item(QStringLiteral("operationEndDialog"));
+        QTRY_VERIFY(end->isVisible());
+        const QString title = download ? QStringLiteral("Firmware Download Failed!")
+                                       : uploadedTo(rowLoad ? dc11 : dc11 + ", " + dc12);
+        QCOMPARE(told.titles, QStringList{ title });
+        QCOMPARE(toldOn, QList<int>{ next });
+        QCOMPARE(end->property("titleText").toString(), title);
+        QCOMPARE(end->property("headingText").toString(), QStringLiteral("Sorellan Controller"));
+        if (!download) {
+            QCOMPARE(end->property("messageText").toString(), uploadedMessage);
+            QCOMPARE(controllers[0]->imagesReceived(), 1);
+            QCOMPARE(controllers[1]->imagesReceived(), rowLoad ? 0 : 1);
+        }
+        DCFirmwareUpdater::instance()->setNoProgressTimeout(UpdateEngine::NoProgressTimeoutMs);
+        QVERIFY(current->property("menuEnabled").toBool());
+        click(findItem(end, QStringLiteral("dialogOkButton")));
+        QTRY_VERIFY(!end->isVisible());
+        QCOMPARE(told.count(), 1);
+        QCOMPARE(Controller::instance()->reports()->count(), 0);
+        QVERIFY(DCFirmwareUpdater::instance()->isIdle());
+        QVERIFY(menuOpens(current));
+        // A stalled download is logged as a warning; it is expected.
+        forgetExpectedWarnings();
     }
 
     // Button settings need controller firmware 2.0.0 or later, compared as
@@ -960,7 +1055,7 @@ private slots:
         click(item("dcfwConfigure_0"));
         QTRY_VERIFY(item("dcfwDialog")->isVisible());
         QCOMPARE(item("dcfwDialog")->property("nickname").toString(), QStringLiteral("Version Compare"));
-        QCOMPARE(item("dcfwDialog")->property("messageText").toString(),
+        QCOMPARE(shownText(),
                  QStringLiteral("Configuration of button is not supported by current Controller Firmware Version. "
                                 "Please update!"));
         clickOk();
@@ -968,7 +1063,7 @@ private slots:
         click(item("dcfwConfigure_1"));
         QQuickItem* popup = item("buttonSettingPopup");
         QTRY_VERIFY(popup->property("opened").toBool());
-        QVERIFY(!item("dcfwDialog")->isVisible());
+        QVERIFY(!dialogUp());
         DeviceSimulator& sim12 = controllers[1]->device();
         const QList<QPair<const char*, QString>> locks = { { "bassMgmtLockButton", DC_DISABLE_BASSMGMT },
                                                             { "soloLockButton", DC_DISABLE_SPKR_SOLO },
@@ -1147,10 +1242,25 @@ private:
         QVERIFY(target);
         clickItem(shell->view.get(), target);
     }
+    // The window's end of an operation, or else the page's own dialog, while shown.
+    QQuickItem* shownDialog() const
+    {
+        QQuickItem* told = shell->item(QStringLiteral("operationEndDialog"));
+        if (told && told->isVisible())
+            return told;
+        QQuickItem* dialog = item(QStringLiteral("dcfwDialog"));
+        return dialog && dialog->isVisible() ? dialog : nullptr;
+    }
+    bool dialogUp() const { return shownDialog() != nullptr; }
     bool dialogShows(const QString& title) const
     {
-        QQuickItem* dialog = item(QStringLiteral("dcfwDialog"));
-        return dialog && dialog->isVisible() && dialog->property("titleText").toString() == title;
+        QQuickItem* dialog = shownDialog();
+        return dialog && dialog->property("titleText").toString() == title;
+    }
+    QString shownText() const
+    {
+        QQuickItem* dialog = shownDialog();
+        return dialog ? dialog->property("messageText").toString() : QString();
     }
     // "Load from file" and the stand-in file dialog's answer: path.
     bool chooseLocalFile(QObject* dialog, const QString& path) const
@@ -1176,7 +1286,12 @@ private:
         clickItem(shell->view.get(), findItem(menu, QStringLiteral("menuDimLayer")));
         return QTest::qWaitFor([menu] { return !menu->isVisible(); }, testsupport::WaitMs);
     }
-    void clickOk() const { click(findItem(item(QStringLiteral("dcfwDialog")), QStringLiteral("dialogOkButton"))); }
+    void clickOk() const
+    {
+        QQuickItem* dialog = shownDialog();
+        QVERIFY(dialog);
+        click(findItem(dialog, QStringLiteral("dialogOkButton")));
+    }
     // The shell's notice that the session with ip was lost, acknowledged.
     void acknowledgeLost(const QString& ip) const
     {

@@ -585,6 +585,12 @@ private slots:
         QCOMPARE(errors.count(), 0);
         QCOMPARE(controllerB->imagesReceived(), 1);
         QCOMPARE(controllerA->imagesReceived(), 0);
+        // The window tells the queue's end, over the notice.
+        QQuickItem* told = shell->item(QStringLiteral("operationEndDialog"));
+        QTRY_VERIFY(told->isVisible());
+        QCOMPARE(told->property("titleText").toString(), QStringLiteral("Firmware Uploaded Successfully to %1.").arg(dcB));
+        click(findItem(told, "dialogOkButton"));
+        QTRY_VERIFY(!told->isVisible());
 
         click(findItem(dialog, "dialogOkButton"));
         QTRY_VERIFY(!shown("dcLostDialog"));

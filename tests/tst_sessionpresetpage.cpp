@@ -2,6 +2,7 @@
 #include "fifowriter.h"
 #include "model/presetindevicemodel.h"
 #include "model/presetinfilesystemmodel.h"
+#include "operationends.h"
 #include "pagetest.h"
 #include "svdefaults_presets.h"
 #include "svpath.h"
@@ -508,7 +509,10 @@ private slots:
         QTest::newRow("export not ready") << "notReady" << exportCut;
         QTest::newRow("export between scenes") << "scenes" << exportCut;
         QTest::newRow("import not confirmed") << "import" << "Session Preset Import was interrupted.";
+        // The page replaced under the export (by code, or by the processor's
+        // reconfiguration): its end is told on the page then current.
         QTest::newRow("page left between scenes") << "pageLeft" << "";
+        QTest::newRow("page replaced by a reconfiguration between scenes") << "reconfigured" << "";
         QTest::newRow("export name question cancelled") << "nameCancelled" << "";
     }
 
@@ -551,10 +555,30 @@ private slots:
                 QTRY_VERIFY_WITH_TIMEOUT(stagedFiles() >= 3, testsupport::scaledWaitMs(20000));
                 QVERIFY(stagedFiles() < 31);
             }
-            if (road == QLatin1String("pageLeft")) {
-                shell->call("viewTransition", { 2 });
+            if (road == QLatin1String("pageLeft") || road == QLatin1String("reconfigured")) {
+                Told told;
+                int next = 2;
+                if (road == QLatin1String("pageLeft")) {
+                    shell->call("viewTransition", { 2 });
+                } else {
+                    next = 6;
+                    sim->setValue(ReconfigSv, QStringLiteral("1"));
+                    QTRY_COMPARE(shell->screenId(), 6);
+                    sim->setValue(ReconfigSv, QStringLiteral("0"));
+                    QTRY_VERIFY(!shell->item(QStringLiteral("reconfigDailog"))->isVisible());
+                }
                 QTRY_VERIFY(!shell->currentPage("page_3"));
                 QTRY_VERIFY(!QFileInfo::exists(staging));
+                QQuickItem* end = shell->item(QStringLiteral("operationEndDialog"));
+                QTRY_VERIFY(end->isVisible());
+                QCOMPARE(end->property("messageText").toString(), QStringLiteral("Session Preset Export was interrupted."));
+                QCOMPARE(told.titles, QStringList{ QStringLiteral("Session Preset Export was interrupted.") });
+                QCOMPARE(shell->screenId(), next);
+                QQuickItem* current = shell->currentPage(QStringLiteral("page_%1").arg(next));
+                QVERIFY(current && current->property("menuEnabled").toBool());
+                clickItem(shell->view.get(), findItem(end, QStringLiteral("dialogOkButton")));
+                QTRY_VERIFY(!end->isVisible());
+                QCOMPARE(told.count(), 1);
             }
         }
 

@@ -11,6 +11,7 @@
 #include "fwupdate/firmwareupdater.h"
 #include "fwupdate/fwupdateuploader.h"
 #include "httpserverfixture.h"
+#include "operationends.h"
 #include "pagetest.h"
 #include "presetlines.h"
 #include "svdefaults_backup.h"
@@ -76,7 +77,12 @@ private:
     int quits = 0;
 
     QQuickItem* pageItem(const QString& name) const { return findItem(page, name); }
-    QQuickItem* dialog() const { return pageItem("settingsDialog"); }
+    // The window's end of an operation while shown, else the page's dialog.
+    QQuickItem* dialog() const
+    {
+        QQuickItem* told = shell->item(QStringLiteral("operationEndDialog"));
+        return told && told->isVisible() ? told : pageItem("settingsDialog");
+    }
     QString dialogText(const QString& part) const
     {
         return findItem(dialog(), part)->property("text").toString();
@@ -157,6 +163,25 @@ private:
         shell->view->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(shell->view.get()));
         QTest::keyClick(shell->view.get(), Qt::Key_Escape);
+    }
+
+    // The page replaced while an operation runs: by the processor's
+    // reconfiguration (the window moves to Speaker Layout) or by code (to the
+    // controls); the screen then current.
+    int replacePage(bool reconfiguration)
+    {
+        if (!reconfiguration) {
+            shell->call("viewTransition", { 2 });
+            return 2;
+        }
+        sim->setValue(ReconfigSv, QStringLiteral("1"));
+        if (!QTest::qWaitFor([this] { return shell->screenId() == 6; }, testsupport::WaitMs))
+            return -1;
+        sim->setValue(ReconfigSv, QStringLiteral("0"));
+        QQuickItem* reconfiguring = shell->item(QStringLiteral("reconfigDailog"));
+        if (!QTest::qWaitFor([reconfiguring] { return !reconfiguring->isVisible(); }, testsupport::WaitMs))
+            return -1;
+        return 6;
     }
 
 private slots:
@@ -325,6 +350,7 @@ private slots:
         QVERIFY(!shown("fwWarning"));
         QCOMPARE(ftp->read(QStringLiteral("updCorvaneTar")), bytes(70000, 9));
         QVERIFY(ftp->command("clear"));
+        // Its OK restarts the processor: Escape does not take it.
         pressEscape();
         QVERIFY(sessionRoundTrip());
         QVERIFY(!sim->receivedLines().contains(ShutdownSet));
@@ -534,6 +560,140 @@ private slots:
         QTest::newRow("firmware") << "fw" << "Firmware Download was interrupted.";
         QTest::newRow("application") << "app" << "Application Download was interrupted.";
     }
+    // Every long operation of the page tells its end once, on the page
+    // current when it ends, whether the processor's reconfiguration or code
+    // replaced the page meanwhile; that page is free.
+    void endToldOnTheNextPage_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("reconfiguration");
+        for (const char* operation :
+             { "firmware load", "backup", "restore", "firmware download", "application download" }) {
+            QTest::addRow("%s, reconfiguration", operation) << operation << true;
+            QTest::addRow("%s, page change", operation) << operation << false;
+        }
+    }
+    void endToldOnTheNextPage()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, reconfiguration);
+        Told told;
+        QList<int> toldOn;
+        told.onTold = [&] { toldOn << shell->screenId(); };
+        QString heading = QStringLiteral("Sorellan");
+        QString title;
+        if (operation == "firmware load") {
+            startSlowLocalLoad(QStringLiteral("table.tar"), bytes(100000, 2));
+            title = QStringLiteral("Firmware Uploaded Successfully!");
+        } else if (operation == "backup") {
+            // The processor packs for a while: the page goes meanwhile.
+            packer->setPackDelay(3000);
+            dialogs->saveName = local.filePath(QStringLiteral("table"));
+            click("backupButton");
+            QTRY_VERIFY(pageItem("backupDialog")->isVisible());
+            heading = QStringLiteral("Device Backup");
+            title = QStringLiteral("Device Backup is complete.");
+        } else if (operation == "restore") {
+            // Its end is the processor's restart: the window goes back to discovery.
+            const QString file = local.filePath(QStringLiteral("table restore.back"));
+            const QByteArray archived = BackupPacker::storedZip({ { QStringLiteral("values"), bytes(100000, 6) } });
+            writeFile(file, archived);
+            dialogs->openName = file;
+            QVERIFY(ftp->command("slow STOR"));
+            click("restoreButton");
+            clickDialog(dialog(), "dialogOkButton");
+            QTRY_VERIFY(!ftp->commands("STOR").isEmpty());
+        } else {
+            const bool firmware = operation == "firmware download";
+            const QString strip = firmware ? QStringLiteral("fw") : QStringLiteral("app");
+            UpdateEngine* engine = firmware ? static_cast<UpdateEngine*>(FirmwareUpdater::instance())
+                                            : static_cast<UpdateEngine*>(ApplicationUpdater::instance());
+            pageItem("applicationUpdaterStrip")->setProperty("platform", QStringLiteral("osx"));
+            serve(QStringLiteral("1.3.0"), QStringLiteral("1.2.14"), HttpServerFixture::Mode::Stall);
+            click(strip + "Button");
+            QTRY_VERIFY(buttonText(firmware ? "firmware" : "application").startsWith("Download v"));
+            engine->setNoProgressTimeout(3000);
+            click(strip + "Button");
+            QTRY_COMPARE(pageItem(strip + "ProgressText")->property("text").toString(), QStringLiteral("25.00%"));
+            title = firmware ? QStringLiteral("Firmware Download Failed!") : QStringLiteral("Application Download Failed!");
+        }
+        // A transfer locks the page (a backup or restore keeps it under its busy box).
+        if (operation != "backup" && operation != "restore")
+            QVERIFY(!page->property("menuEnabled").toBool());
+        QCOMPARE(told.count(), 0);
+
+        const int next = replacePage(reconfiguration);
+        QVERIFY(next > 0);
+        if (operation == "restore") {
+            QVERIFY(waitForLine(*sim, ShutdownSet));
+            QTRY_COMPARE(shell->screenId(), 1);
+            QCOMPARE(ftp->read(QStringLiteral("backup.tar.zip")),
+                     BackupPacker::storedZip({ { QStringLiteral("values"), bytes(100000, 6) } }));
+            QCOMPARE(countLines(*sim, ShutdownSet), 1);
+            QCOMPARE(told.count(), 0);
+            QVERIFY(ftp->command("clear"));
+            return;
+        }
+        QQuickItem* end = shell->item(QStringLiteral("operationEndDialog"));
+        QTRY_VERIFY(end->isVisible());
+        QCOMPARE(told.titles, QStringList{ title });
+        QCOMPARE(toldOn, QList<int>{ next });
+        QCOMPARE(shell->screenId(), next);
+        QCOMPARE(end->property("headingText").toString(), heading);
+        QCOMPARE(end->property("titleText").toString().isEmpty() ? end->property("messageText").toString()
+                                                                 : end->property("titleText").toString(),
+                 title);
+        QQuickItem* current = shell->currentPage(QStringLiteral("page_%1").arg(next));
+        QVERIFY(current);
+        QVERIFY(current->property("menuEnabled").toBool());
+        if (operation == "backup") {
+            QCOMPARE(readFile(local.filePath(QStringLiteral("table.back"))), archive);
+            packer->setPackDelay(200);
+        }
+        if (operation == "firmware load")
+            QCOMPARE(ftp->read(QStringLiteral("updCorvaneTar")), bytes(100000, 2));
+        clickItem(shell->view.get(), findItem(end, QStringLiteral("dialogOkButton")));
+        QTRY_VERIFY(!end->isVisible());
+        // Told once: nothing more waits.
+        QCOMPARE(Controller::instance()->reports()->count(), 0);
+        QCOMPARE(told.count(), 1);
+        if (operation == "firmware load") {
+            QVERIFY(waitForLine(*sim, ShutdownSet));
+            QTRY_COMPARE(shell->screenId(), 1);
+        }
+        FirmwareUpdater::instance()->setNoProgressTimeout(UpdateEngine::NoProgressTimeoutMs);
+        ApplicationUpdater::instance()->setNoProgressTimeout(UpdateEngine::NoProgressTimeoutMs);
+        QVERIFY(ftp->command("clear"));
+        forgetExpectedWarnings();
+    }
+
+    // A session ended quietly (the window back at discovery) while a download
+    // ran: nothing is told then, and nothing of it waits for the notice of a
+    // later session's loss.
+    void quietEndLeavesNothingForALaterNotice()
+    {
+        serve(QStringLiteral("1.3.0"), QStringLiteral("1.2.14"), HttpServerFixture::Mode::Stall);
+        click("fwButton");
+        QTRY_VERIFY(buttonText("firmware").startsWith("Download v"));
+        click("fwButton");
+        QTRY_VERIFY(shown("fwProgress"));
+        Told told;
+        shell->call("viewTransition", { 1 });
+        QTRY_COMPARE(shell->screenId(), 1);
+        QTRY_VERIFY(!FirmwareUpdater::instance()->downloadInProgress());
+
+        openPage();
+        sim->dropConnections();
+        QTRY_COMPARE(shell->screenId(), 1);
+        QQuickItem* notice = nullptr;
+        QTRY_VERIFY((notice = shell->discoveryNotice()) != nullptr);
+        QCOMPARE(notice->property("messageText").toString(), QStringLiteral("Connection to Sorellan was lost!"));
+        QCOMPARE(told.count(), 0);
+        pressEscape();
+        QTRY_VERIFY(!notice->isVisible());
+        forgetExpectedWarnings();
+    }
+
     void processorLostDuringDownload()
     {
         QFETCH(QString, strip);
@@ -642,6 +802,12 @@ private slots:
         QTRY_VERIFY(progress->isVisible());
         QCOMPARE(progress->property("headingText").toString(), QStringLiteral("Device Backup"));
         QVERIFY(waitDialogClosed(progress));
+        // The window tells the end.
+        QTRY_VERIFY(dialogShown());
+        QCOMPARE(dialog()->property("headingText").toString(), QStringLiteral("Device Backup"));
+        QCOMPARE(dialogText("dialogMessage"), QStringLiteral("Device Backup is complete."));
+        clickDialog(dialog(), "dialogOkButton");
+        QTRY_VERIFY(!dialogShown());
         QVERIFY(!archive.isEmpty());
         QCOMPARE(readFile(local.filePath(QStringLiteral("box.back"))), archive);
         QTRY_VERIFY(!QFile::exists(ftp->path(QStringLiteral("backup.tar.zip"))));
@@ -693,6 +859,10 @@ private slots:
         QCOMPARE(failed.count(), 1);
         QVERIFY(!archive.isEmpty());
         QCOMPARE(readFile(local.filePath(QStringLiteral("again.back"))), archive);
+        QTRY_VERIFY(dialogShown());
+        QCOMPARE(dialogText("dialogMessage"), QStringLiteral("Device Backup is complete."));
+        clickDialog(dialog(), "dialogOkButton");
+        QTRY_VERIFY(!dialogShown());
     }
 
     void applicationUpToDate()

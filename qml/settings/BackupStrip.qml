@@ -6,8 +6,8 @@ import "../../other/CorvaneConst.js" as PR
 
 // Backup of the whole processor into a ".back" file and restore from one.
 // deviceBackup asks the processor to pack its archive, moves it over FTP and,
-// after a restore, tells the processor to restart; the page then returns to
-// discovery.
+// after a restore, tells the processor to restart; the window then returns to
+// discovery. The strip shows progress; the window tells the end.
 Rectangle {
     id: backupStrip
     objectName: "backupStrip"
@@ -17,7 +17,6 @@ Rectangle {
     // The tool bar is enabled (no firmware transfer runs).
     property bool toolBarEnabled: true
     readonly property bool available: toolBarEnabled && generator.svFloatValue === 0 && calibration.svFloatValue === 0
-    readonly property var errorHeadings: ["File Error", "Device Backup", "Device Restore"]
 
     color: "#26262c"
     radius: Theme.dpY(4)
@@ -61,21 +60,10 @@ Rectangle {
             backupStrip.showProgress("Device Restore", "Please don't disconnect the device.\n Sorellan is being restored.\n"
                                      + "Device will restart automatically once contents are restored. ")
         }
-        function onBackupDone(total, finished) { progressDialog.closeAfter5Sec() }
-        function onRestoreDone(total, finished) { progressDialog.closeAfter5Sec() }
-        // deviceBackup has already told the processor to restart.
-        function onRestartRequested() {
-            progressDialog.forceClose()
-            rootQML.restartDevice()
-        }
-        function onError(errorType, errorString) {
-            progressDialog.nottoCloseAfterTimer()
-            progressDialog.headingText = backupStrip.errorHeadings[errorType] || "Sorellan"
-            progressDialog.messageText = errorString
-            progressDialog.showLoadingAnimation = false
-            progressDialog.showCancel = true
-            progressDialog.show()
-        }
+        // The window tells the end; a restore's progress stays until the
+        // window restarts.
+        function onBackupDone(total, finished) { progressDialog.forceClose() }
+        function onError(errorType, errorString) { progressDialog.forceClose() }
     }
 
     Text {

@@ -7,9 +7,10 @@ import "../../other/CorvaneConst.js" as PR
 
 // The processor's firmware: check, download, and load the cached image or a
 // file from disk onto the processor, which installs it when it restarts.
-// While a download or a load runs the page is locked, so its end is told
-// here; the loader (firmwareLoader) outlives the page, and the end of the
-// processor session ends a load and names it in the notice of the loss.
+// While a download or a load runs the page is locked; the loader
+// (firmwareLoader) outlives the page and the window tells its end, and the
+// end of the processor session ends a load and names it in the notice of the
+// loss.
 UpdateStrip {
     id: fwStrip
     objectName: "firmwareUpdaterStrip"
@@ -128,17 +129,9 @@ UpdateStrip {
             if (uploadInProgress)
                 fwStrip.warningShown = true
         }
-        function onUploadDone() {
-            fwStrip.uploadEnded()
-            fwStrip.host.showRestartDialog("restartDevice", "Firmware Uploaded Successfully!",
-                                           "Please Reboot the device to complete the Firmware update process. "
-                                           + "This process might take up to two minutes", true, true, false, false)
-        }
-        function onError(errorString) {
-            fwStrip.uploadEnded()
-            fwStrip.host.showDialog("networkError", "Sorellan", "Firmware Uploaded Failed!", errorString,
-                                    true, true, false, false)
-        }
+        // The window tells the end.
+        function onUploadDone() { fwStrip.uploadEnded() }
+        function onError(errorString) { fwStrip.uploadEnded() }
     }
 
     Loader {

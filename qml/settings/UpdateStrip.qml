@@ -70,6 +70,9 @@ Rectangle {
     // From a download started here to its end: the host locks its
     // navigation meanwhile, so the download's end is told on this strip.
     property bool downloading: false
+    // From a download started here to its error or image (its failure is
+    // told with the operations' ends; the engine is idle by its error).
+    property bool downloadAsked: false
 
     // The user pressed the button in the ready state (load or install).
     signal readyClicked()
@@ -134,6 +137,7 @@ Rectangle {
             progressArea.visible = true
             waiting = true
             downloading = true
+            downloadAsked = true
             downloadStarted()
             updater.downLoadUpdate()
             break
@@ -153,6 +157,7 @@ Rectangle {
 
     function cancelDownload() {
         waiting = false
+        downloadAsked = false
         progressArea.visible = false
         progressBar.value = 0
         showIdleButton("Check for Updates")
@@ -199,6 +204,7 @@ Rectangle {
         }
         function onUpdateDownloaded() {
             strip.waiting = false
+            strip.downloadAsked = false
             actionButton.uncheckedText = strip.stateLabel(strip.readyState)
             progressArea.visible = false
             actionButton.visible = true
@@ -217,13 +223,16 @@ Rectangle {
             if (strip.ignoreErrors)
                 return
             var wasWaiting = strip.waiting || busy.visible || progressArea.visible
+            // A failed download is told with the operations' ends.
+            var wasDownload = strip.downloadAsked
+            strip.downloadAsked = false
             strip.waiting = false
             progressArea.visible = false
             progressBar.value = 0
             busy.visible = false
             strip.showIdleButton("Check for Updates")
             strip.settle()
-            if (wasWaiting || !strip.errorsOnlyWhenWaiting)
+            if (!wasDownload && (wasWaiting || !strip.errorsOnlyWhenWaiting))
                 strip.host.showDialog("networkError", strip.heading, strip.failedTitle, errorString, true, true, false,
                                       false)
         }

@@ -6,9 +6,6 @@
 #include "model/desktopcontrollerlistmodel.h"
 
 #include <QDebug>
-#include <QVariantMap>
-
-#include <utility>
 
 ControllerLoads::ControllerLoads(DesktopControllerListModel* controllers, QObject* parent)
     : QObject(parent)
@@ -38,12 +35,6 @@ ControllerLoads::~ControllerLoads()
 {
     // Each loader ends its transfer and gives back what it holds.
     qDeleteAll(m_loaders);
-}
-
-QString ControllerLoads::uploadedMessage()
-{
-    return QStringLiteral("Please don't reboot the controller. Follow instructions on the controller front panel to "
-                          "complete the firmware update process. This process might take several minutes.");
 }
 
 DCFirmwareUploader* ControllerLoads::loaderFor(const QString& host) const
@@ -85,29 +76,14 @@ void ControllerLoads::ended(const QString& host, bool done, const QString& error
     qDebug().noquote() << "controller load to" << host << (done ? "done" : "failed:") << errorString;
     DCFirmwareUploader* loader = m_loaders.value(host);
     // The processor's end is told with its notice.
-    if (!loader || !loader->interrupted()) {
-        QVariantMap end;
-        end.insert(QStringLiteral("host"), host);
-        end.insert(QStringLiteral("done"), done);
-        if (done) {
-            end.insert(QStringLiteral("title"), QStringLiteral("Firmware Uploaded Successfully!"));
-            end.insert(QStringLiteral("message"),
-                       DesktopControllerListModel::uploadedToText(host) + QLatin1Char(' ') + uploadedMessage());
-        } else {
-            end.insert(QStringLiteral("title"), QStringLiteral("Firmware Uploaded Failed!"));
-            end.insert(QStringLiteral("message"),
-                       DesktopControllerListModel::failedForText(host) + QLatin1Char('\n') + errorString);
-        }
-        m_ends << end;
-    }
     if (m_loading.isEmpty())
         DCFirmwareUpdater::instance()->setIsIdle(true);
     emit loadingChanged();
-    if (!m_ends.isEmpty())
-        emit endsWaiting();
-}
-
-QVariantList ControllerLoads::takeEnds()
-{
-    return std::exchange(m_ends, {});
+    if (loader && loader->interrupted())
+        return;
+    if (done)
+        emit told(true, DesktopControllerListModel::uploadedToText(host),
+                  DesktopControllerListModel::uploadedMessage());
+    else
+        emit told(false, DesktopControllerListModel::failedForText(host), errorString);
 }

@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-#include <QVariantList>
 
 class DCFirmwareUploader;
 class DesktopControllerListModel;
@@ -12,18 +11,17 @@ class DesktopControllerListModel;
 // The loads of the newest controller image onto single controllers (QML
 // controllerLoads): one loader per address, owned here and not by the row
 // that shows it, so a load ends on its own proof whatever happens to the
-// list's session or the page. Each end is kept until it is taken
-// (takeEnds), and taken once: by the page, or by the window when no page
-// took it. A load that the processor session's end interrupts is told with
-// the lost connection's notice instead. Each loader closes its connection
-// when its load ends; the loaders of ended loads go with the processor session.
+// list's session or the page. Each end is told once (told), naming its
+// controller; a load that the processor session's end interrupts is told
+// with the lost connection's notice instead. Each loader closes its
+// connection when its load ends; the loaders of ended loads go with the
+// processor session.
 class ControllerLoads : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool busy READ busy NOTIFY loadingChanged)
     // The addresses with a load running.
     Q_PROPERTY(QStringList loading READ loading NOTIFY loadingChanged)
-    Q_PROPERTY(QString uploadedMessage READ uploadedMessage CONSTANT)
 public:
     explicit ControllerLoads(DesktopControllerListModel* controllers, QObject* parent = nullptr);
     ~ControllerLoads() override;
@@ -34,11 +32,6 @@ public:
 
     bool busy() const { return !m_loading.isEmpty(); }
     QStringList loading() const { return m_loading; }
-    static QString uploadedMessage();
-
-    // The ends not told yet, oldest first, each a map of host, done, title
-    // and message; emptied.
-    Q_INVOKABLE QVariantList takeEnds();
 
     // The loader of host, or null.
     DCFirmwareUploader* loaderFor(const QString& host) const;
@@ -47,8 +40,8 @@ public:
 
 signals:
     void loadingChanged();
-    // An end waits to be taken.
-    void endsWaiting();
+    // A load's end, as the person is told it.
+    void told(bool done, const QString& title, const QString& message);
 
 private:
     DCFirmwareUploader* loaderOf(const QString& host);
@@ -58,6 +51,5 @@ private:
     QPointer<DesktopControllerListModel> m_controllers;
     QHash<QString, DCFirmwareUploader*> m_loaders;
     QStringList m_loading;
-    QVariantList m_ends;
     quint16 m_port;
 };

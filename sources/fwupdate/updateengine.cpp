@@ -783,6 +783,8 @@ void UpdateEngine::failRequest(const QString& message, Ending ending)
     setUpdateState(CheckForUpdate);
     if (ending != Ending::Canceled || m_variant.reportCancel)
         emit error(message);
+    if (imageRequest && ending != Ending::Canceled)
+        emit downloadFailed(message);
     m_latestVersion.clear();
     m_imageUrl.clear();
     if (ending == Ending::OfferCached && m_variant.cachedImageFallback)

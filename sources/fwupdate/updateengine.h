@@ -183,6 +183,8 @@ signals:
     void updateStateChanged(UpdateState state);
     void downloadCanceled();
     void error(const QString& errorString);
+    // A download that failed (not one cancelled or reset), after error().
+    void downloadFailed(const QString& errorString);
     void checkCachedVersion();
     void showCachedInfo();
     void validationModeChanged(bool validationMode);

@@ -10,6 +10,7 @@
 #include "model/connectedcontroller.h"
 
 #include <QDebug>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QUrl>
 
@@ -44,11 +45,6 @@ DesktopControllerListModel::DesktopControllerListModel(QObject* parent)
     connect(m_discovery, &DeviceDiscovery::invalidIP, this, &DesktopControllerListModel::invalidIP);
     TCPClient* session = TCPClient::instance();
     connect(session, &TCPClient::authenticated, this, &DesktopControllerListModel::authenticated);
-    // What the end of a former session interrupted is not told in a new one.
-    connect(session, &TCPClient::authenticated, this, [this](bool status) {
-        if (status)
-            m_interruptions.clear();
-    });
     connect(session, &TCPClient::timeOutError, this, &DesktopControllerListModel::connectionTimeOut);
     connect(session, &TCPClient::connectionLost, this, &DesktopControllerListModel::connectionTimeOut);
     // The controllers are bound to the processor: its session's end ends theirs.
@@ -437,7 +433,9 @@ void DesktopControllerListModel::processorDisconnected()
 {
     qDebug() << Q_FUNC_INFO;
     m_discovery->stopScanning();
-    const QString interrupted = m_currentFWUpdatingController;
+    const QString cut = m_currentFWUpdatingController;
+    // What fails from here on is told by the notice of the loss alone.
+    const QScopedValueRollback<bool> ending(m_processorEnding, true);
     m_selController.clear();
     qDeleteAll(m_sessions);
     m_sessions.clear();
@@ -448,23 +446,23 @@ void DesktopControllerListModel::processorDisconnected()
     // is its last word: every controller it was given, one line each.
     if (m_queueRunning) {
         for (const QString& host : qAsConst(m_queueUploaded))
-            m_interruptions << uploadedToText(host);
+            emit interrupted(uploadedToText(host));
         for (const QString& host : qAsConst(m_queueFailed))
-            m_interruptions << failedForText(host);
-        if (!interrupted.isEmpty())
-            noteInterruption(interrupted);
+            emit interrupted(failedForText(host));
+        if (!cut.isEmpty())
+            noteInterruption(cut);
         for (const QString& host : qAsConst(m_queue))
-            m_interruptions << notLoadedText(host);
+            emit interrupted(notLoadedText(host));
     }
-    if (!interrupted.isEmpty())
-        failCurrentUpload(interruptedText(interrupted));
+    if (!cut.isEmpty())
+        failCurrentUpload(interruptedText(cut));
     uploadToNextController();
     emit processorSessionEnded();
 }
 
 void DesktopControllerListModel::noteInterruption(const QString& host)
 {
-    m_interruptions << interruptedText(host);
+    emit interrupted(interruptedText(host));
 }
 
 void DesktopControllerListModel::holdPolls(const QString& host, bool held)
@@ -475,13 +473,6 @@ void DesktopControllerListModel::holdPolls(const QString& host, bool held)
         m_pollHolds.remove(host);
     if (ControllerHandle* handle = handleFor(host))
         handle->setPollsHeld(m_pollHolds.contains(host));
-}
-
-QString DesktopControllerListModel::takeInterruptionNotice()
-{
-    const QString notice = m_interruptions.join(QLatin1Char('\n'));
-    m_interruptions.clear();
-    return notice;
 }
 
 QString DesktopControllerListModel::interruptedText(const QString& host)
@@ -497,6 +488,12 @@ QString DesktopControllerListModel::notLoadedText(const QString& host)
 QString DesktopControllerListModel::uploadedToText(const QString& host)
 {
     return QStringLiteral("Firmware Uploaded Successfully to %1.").arg(host);
+}
+
+QString DesktopControllerListModel::uploadedMessage()
+{
+    return QStringLiteral("Please don't reboot the controller. Follow instructions on the controller front panel to "
+                          "complete the firmware update process. This process might take several minutes.");
 }
 
 QString DesktopControllerListModel::failedForText(const QString& host)
@@ -725,7 +722,6 @@ bool DesktopControllerListModel::uploadFWFileToController(const QString& filePat
     m_queue = std::exchange(m_selController, {});
     m_queueUploaded.clear();
     m_queueFailed.clear();
-    m_interruptions.clear();
     uploadToNextController();
     return true;
 }
@@ -757,6 +753,8 @@ void DesktopControllerListModel::failCurrentUpload(const QString& reason)
     m_currentFWUpdatingController.clear();
     m_queueFailed << failed;
     emit error(reason, failed);
+    if (!m_processorEnding)
+        emit told(false, failedForText(failed), reason);
 }
 
 void DesktopControllerListModel::sessionEndedUnderUpload(const QString& host)
@@ -779,6 +777,17 @@ void DesktopControllerListModel::endQueue()
         emit allUploadDone();
     else
         emit uploadsFailed(failed, uploaded);
+    if (m_processorEnding)
+        return;
+    if (failed.isEmpty()) {
+        emit told(true, uploadedToText(uploaded.join(QStringLiteral(", "))), uploadedMessage());
+        return;
+    }
+    QString text = failedForText(failed.join(QStringLiteral(", ")));
+    if (!uploaded.isEmpty())
+        text += QLatin1Char('\n') + uploadedToText(uploaded.join(QStringLiteral(", "))) + QLatin1Char(' ')
+                + uploadedMessage();
+    emit told(false, QStringLiteral("Firmware Uploaded Failed!"), text);
 }
 
 bool DesktopControllerListModel::fromCurrentUpload(const char* what) const

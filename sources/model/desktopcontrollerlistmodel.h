@@ -116,11 +116,6 @@ public:
     // Ends everything that belongs to the processor connection; harmless to
     // repeat. A queue transfer running then fails as interrupted.
     Q_INVOKABLE void processorDisconnected();
-    // What the end of the processor session interrupted, once; empty when
-    // nothing. A queue it cut short names every controller it was given, one
-    // line each: uploaded, failed, interrupted ("Firmware Uploading to
-    // <address> was interrupted.") or still waiting (notLoadedText).
-    Q_INVOKABLE QString takeInterruptionNotice();
     // The failure of a queue transfer whose session ended under it.
     static QString interruptedText(const QString& host);
     // A controller the queue had not reached when the processor session ended.
@@ -129,6 +124,8 @@ public:
     // of what is told of it.
     static QString uploadedToText(const QString& host);
     static QString failedForText(const QString& host);
+    // What a controller that took an image must do now.
+    static QString uploadedMessage();
     // A transfer to host outside the queue (a row's load) that the end of the
     // processor session interrupted: told with the queue's.
     void noteInterruption(const QString& host);
@@ -173,6 +170,15 @@ signals:
     // The queue ended and these controllers did not take it (each was
     // reported by error()); uploaded took it.
     void uploadsFailed(const QStringList& failed, const QStringList& uploaded);
+    // The end of a queue transfer that failed and the queue's own end (its
+    // worst result, naming its controllers) as the person is told them;
+    // not while the processor session ends, whose notice tells them.
+    void told(bool done, const QString& title, const QString& message);
+    // What the end of the processor session interrupted, one line each: a
+    // queue it cut short names every controller it was given, uploaded,
+    // failed, interrupted ("Firmware Uploading to <address> was
+    // interrupted.") or still waiting (notLoadedText).
+    void interrupted(const QString& line);
     void error(const QString& errorString, const QString& currentFWUpdatingController);
 
 private:
@@ -240,7 +246,8 @@ private:
     bool m_queueRunning = false;
     QStringList m_queueUploaded;
     QStringList m_queueFailed;
-    QStringList m_interruptions;
+    // The processor session ends: failures are the notice's.
+    bool m_processorEnding = false;
     // Row loads running per controller address.
     QHash<QString, int> m_pollHolds;
     QElapsedTimer m_reportLogClock;
