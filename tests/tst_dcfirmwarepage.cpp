@@ -537,6 +537,12 @@ private slots:
         QVERIFY(item("dcfwLocalUpdate")->isEnabled());
         QTRY_VERIFY(strip->isVisible());
         QCOMPARE(item("dcfwLoad_0")->isVisible(), done);
+        if (mode == int(HttpServerFixture::Mode::Truncated)) {
+            // The cut body is told by the window.
+            QTRY_VERIFY(dialogShows(QStringLiteral("Firmware Download Failed!")));
+            clickOk();
+            QTRY_VERIFY(!shownDialog());
+        }
         forgetExpectedWarnings();
     }
 
@@ -558,7 +564,7 @@ private slots:
         QTRY_VERIFY(rowItem("dcfwUpToDate", dc12) && rowItem("dcfwUpToDate", dc12)->isVisible());
         QVERIFY(!rowItem("dcfwLoad", dc12)->isVisible());
         click(rowItem("dcfwLoad", dc11));
-        QTRY_VERIFY(dialogShows(uploaded));
+        QTRY_VERIFY(dialogShows(uploadedTo(dc11)));
         QTRY_COMPARE(controllers[0]->imagesReceived(), 1);
         QCOMPARE(controllers[0]->lastImage(), image(30000, 31));
         clickOk();
