@@ -714,17 +714,28 @@ private slots:
         QFETCH(QString, text);
         Bare b(document, "import \"qrc:/qml/settings\"\n");
         QVERIFY(b.root);
-        QQuickItem* input = nullptr;
-        QTRY_VERIFY((input = b.item(field)) && input->isVisible());
-        clickItem(&b.window, input);
-        QTRY_VERIFY(input->hasActiveFocus());
-        b.key(Qt::Key_A, Qt::ControlModifier);
+        QQuickItem* input = selectAllIn(b, field);
+        QVERIFY(input);
         // At a person's pace: each key is told before the next comes.
         typeOrPaste(&b.window, typed, pasted, 50);
         QTRY_VERIFY(showsWords(b.window.contentItem(), words));
         QCOMPARE(input->property("text").toString(), text);
         saveScreenshot(&b.window, QStringLiteral("field_dropped_key_") + QTest::currentDataTag());
         QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
+    }
+
+    // The field clicked and its text selected, as a person starting over;
+    // null when it never shows or takes the focus.
+    static QQuickItem* selectAllIn(Bare& b, const QString& field)
+    {
+        QQuickItem* input = nullptr;
+        if (!QTest::qWaitFor([&] { return (input = b.item(field)) && input->isVisible(); }, testsupport::WaitMs))
+            return nullptr;
+        clickItem(&b.window, input);
+        if (!QTest::qWaitFor([&] { return input->hasActiveFocus(); }, testsupport::WaitMs))
+            return nullptr;
+        b.key(Qt::Key_A, Qt::ControlModifier);
+        return input;
     }
 
     // A paste that just fills the field drops nothing and tells nothing.
@@ -747,11 +758,8 @@ private slots:
         QFETCH(QString, words);
         Bare b(document, "import \"qrc:/qml/settings\"\n");
         QVERIFY(b.root);
-        QQuickItem* input = nullptr;
-        QTRY_VERIFY((input = b.item(field)) && input->isVisible());
-        clickItem(&b.window, input);
-        QTRY_VERIFY(input->hasActiveFocus());
-        b.key(Qt::Key_A, Qt::ControlModifier);
+        QQuickItem* input = selectAllIn(b, field);
+        QVERIFY(input);
         typeOrPaste(&b.window, pasted, true);
         QCOMPARE(input->property("text").toString(), pasted);
         // The field's check after the paste runs from the event queue, before this.
