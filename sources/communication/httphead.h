@@ -37,6 +37,9 @@ public:
     // A line of any block so far was neither a status line nor a header.
     bool isMalformed() const { return m_malformed; }
     bool isComplete() const { return m_complete; }
+    // A block's first line was taken and the block has not ended: a line
+    // refused now is one of its headers.
+    bool isInsideBlock() const { return !m_blockStart && !m_complete; }
     int bytes() const { return m_bytes; }
     // A header's value (the name in any case), without the spaces and tabs
     // around it (no other character counts as one); empty when none. A header

@@ -148,13 +148,21 @@ struct HttpTransfer::Run : std::enable_shared_from_this<Run>
     HttpHead head;
     Failure failure = Failure::None;
     QString error;
-    int refusedStatus = 0; // the proxy's answer to the tunnel request
+    // The status of an answer that ended before its header block was
+    // taken: the proxy's to the tunnel request, or one whose header line
+    // libcurl refused.
+    int failedStatus = 0;
+    // The request reached whoever answers it (over TLS for https).
+    bool reached = false;
     QByteArray gathered;   // body not yet handed over
     qint64 gatheredSince = 0;
 
     void work();
     bool setUp();
     void end(CURLcode code);
+    // The connection ended before the header block did: failure set where
+    // the server answered.
+    void endInsideHeaders(CURLcode code);
     void release();
     // A time limit passed: failure set.
     bool overdue();
@@ -249,7 +257,7 @@ bool HttpTransfer::Run::tunnelRefused()
         return false;
     if (curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &code) != CURLE_OK || code == 0 || code / 100 == 2)
         return false;
-    refusedStatus = int(code);
+    failedStatus = int(code);
     return fail(Failure::Status, QStringLiteral("the proxy answered %1 to the tunnel request").arg(code));
 }
 
@@ -496,6 +504,9 @@ void HttpTransfer::Run::work()
         }
         // A proxy that refused the tunnel, whatever libcurl made of it.
         tunnelRefused();
+        curl_off_t connected = 0;
+        const CURLINFO when = protocols == "https" ? CURLINFO_APPCONNECT_TIME_T : CURLINFO_CONNECT_TIME_T;
+        reached = curl_easy_getinfo(easy, when, &connected) == CURLE_OK && connected > 0;
     }
     // Closes the connection before the owner hears of the end.
     release();
@@ -505,11 +516,8 @@ void HttpTransfer::Run::work()
 
 void HttpTransfer::Run::end(CURLcode code)
 {
-    // The server closed inside the header block: no answer, also where
-    // libcurl finds nothing wrong (no length announced).
-    if (failure == Failure::None && head.bytes() > 0 && !head.isComplete()
-        && (code == CURLE_OK || code == CURLE_PARTIAL_FILE))
-        fail(Failure::Protocol, QStringLiteral("the header block ends without its blank line"));
+    if (failure == Failure::None && !head.isComplete())
+        endInsideHeaders(code);
     if (code != CURLE_OK && failure == Failure::None) {
         if (isHeaderLineTooLong(code) && !head.isComplete())
             fail(Failure::Protocol, QStringLiteral("a header line is longer than the HTTP client takes"));
@@ -532,8 +540,34 @@ void HttpTransfer::Run::end(CURLcode code)
     event.kind = Event::End;
     event.failure = failure;
     event.error = error;
-    event.status = refusedStatus ? refusedStatus : head.isComplete() ? head.status() : 0;
+    event.status = failedStatus ? failedStatus : head.isComplete() ? head.status() : 0;
     post(std::move(event));
+}
+
+void HttpTransfer::Run::endInsideHeaders(CURLcode code)
+{
+    const QString why = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
+    if (code == CURLE_WEIRD_SERVER_REPLY && head.isInsideBlock()) {
+        // libcurl refused a header line (a NUL in it, no colon, a bad
+        // length): the answer is malformed, an error status still itself.
+        const int status = head.status();
+        if (status > 200) {
+            failedStatus = status;
+            fail(Failure::Status, QStringLiteral("the server answered %1, with a header line refused: %2").arg(status).arg(why));
+        } else {
+            fail(Failure::Malformed, QStringLiteral("a header line refused: %1").arg(why));
+        }
+        return;
+    }
+    // Cut anywhere before the header block's end (nothing sent, a status
+    // line or an interim block and no more, a close or a reset): the server
+    // answered, but no answer came, also where libcurl finds nothing wrong.
+    const bool cut = code == CURLE_OK || code == CURLE_GOT_NOTHING || code == CURLE_PARTIAL_FILE
+                     || code == CURLE_RECV_ERROR || code == CURLE_SEND_ERROR;
+    if (cut && (reached || head.bytes() > 0)) {
+        fail(Failure::Protocol, head.bytes() > 0 ? QStringLiteral("the header block ends without its blank line: %1").arg(why)
+                                                 : QStringLiteral("no answer: %1").arg(why));
+    }
 }
 
 void HttpTransfer::Run::release()

@@ -34,10 +34,13 @@ public:
         None,
         Connect,  // no connection (refused, unreachable, name not found, TLS)
         Timeout,  // libcurl's own connect timeout
-        Status,   // the answer's status (or the proxy's to the tunnel request) was not 200: status() says which
-        Protocol, // not an HTTP answer, a header block past the cap, a bad length
-        Malformed, // a 200 answer's header block has a line that is no header: refused unannounced, its body unread
-        Lost,     // the connection broke or closed before the body was whole
+        Status,   // the answer's status (or the proxy's to the tunnel request) was not 200: status() says which;
+                  // also when a line of its header block is no header
+        Protocol, // not an HTTP answer, a header block past the cap; the server's connection closed or
+                  // reset before its header block ended (nothing sent, a status line cut, an interim answer only)
+        Malformed, // a 200 answer's (or an interim one's) header block has a line that is no header:
+                   // refused unannounced, its body unread
+        Lost,     // the connection broke or closed inside the body, or on the way to the server (a proxy)
         Aborted,  // by abort()
         Deadline, // a time limit of setTimeLimits() passed
         Other

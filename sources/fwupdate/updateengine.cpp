@@ -600,7 +600,9 @@ void UpdateEngine::onFinished()
     if (!answered) {
         const QNetworkReply::NetworkError code = errorFor(transfer);
         qCritical() << "Update request failed:" << code << transfer->errorString();
-        failRequest(messageFor(code));
+        // Broken off inside the body: the server answered, the connection went.
+        const bool cutBody = transfer->failure() == HttpTransfer::Failure::Lost && status == 200;
+        failRequest(cutBody ? kConnectionLost : messageFor(code));
         return;
     }
     m_noProgressTimer->stop();

@@ -300,6 +300,86 @@ private slots:
         QTRY_COMPARE(server.openConnections(), 0);
     }
 
+    // Answers cut anywhere before their header block ends, closed or reset,
+    // end as no answer (the server was reached), one cut inside its body as
+    // lost; a header line libcurl itself refuses (a NUL, no colon, a bad
+    // length) leaves an error status told as itself and refuses any other
+    // answer as malformed. Nothing is announced before the end.
+    void cutAndRefusedAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("reset");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("failure");
+        const int protocol = int(HttpTransfer::Failure::Protocol);
+        const struct
+        {
+            const char* name;
+            QByteArray answer;
+            int status;
+            int failure;
+        } cuts[] = {
+            { "nothing", QByteArray(), 0, protocol },
+            { "a status line cut", "HTTP/1.1 20", 0, protocol },
+            { "a status line without its end", "HTTP/1.1 200 OK", 0, protocol },
+            { "after the status line", "HTTP/1.1 404 X\r\n", 0, protocol },
+            { "inside a header line", "HTTP/1.1 200 OK\r\nX-A: b", 0, protocol },
+            { "inside an interim block", "HTTP/1.1 103 X\r\nLink: </a>\r\n", 0, protocol },
+            { "after an interim block", "HTTP/1.1 100 Continue\r\n\r\n", 0, protocol },
+            { "a status line cut after an interim block", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 2", 0, protocol },
+            { "inside the body", "HTTP/1.1 200 X\r\nContent-Length: 20\r\n\r\nab", 200,
+              int(HttpTransfer::Failure::Lost) },
+        };
+        for (const auto& cut : cuts) {
+            for (const bool reset : { false, true }) {
+                QTest::addRow("%s, %s", cut.name, reset ? "reset" : "closed")
+                    << cut.answer << reset << cut.status << cut.failure;
+            }
+        }
+        const QByteArray nul = QByteArray("Content-Encoding") + '\0' + ": gzip\r\n";
+        const QByteArray noColon = "Content-Encoding gzip\r\n";
+        const QByteArray tail = "Content-Length: 2\r\n\r\nab";
+        const int status = int(HttpTransfer::Failure::Status);
+        const int malformed = int(HttpTransfer::Failure::Malformed);
+        QTest::newRow("404 with a NUL in a name") << "HTTP/1.1 404 X\r\n" + nul + tail << false << 404 << status;
+        QTest::newRow("404 with a line without a colon") << "HTTP/1.1 404 X\r\n" + noColon + tail << false << 404 << status;
+        QTest::newRow("301 with a line without a colon") << "HTTP/1.1 301 X\r\n" + noColon + tail << false << 301 << status;
+        QTest::newRow("401 with a NUL in a name") << "HTTP/1.1 401 X\r\n" + nul + tail << false << 401 << status;
+        QTest::newRow("404 with a length that is no number")
+            << QByteArray("HTTP/1.1 404 X\r\nContent-Length: x\r\n\r\nab") << false << 404 << status;
+        QTest::newRow("200 with a NUL in a name") << "HTTP/1.1 200 X\r\n" + nul + tail << false << 0 << malformed;
+        QTest::newRow("200 with a line without a colon") << "HTTP/1.1 200 X\r\n" + noColon + tail << false << 0 << malformed;
+        QTest::newRow("NUL in an interim block, then 404")
+            << "HTTP/1.1 103 X\r\n" + nul + "\r\nHTTP/1.1 404 X\r\n" + tail << false << 0 << malformed;
+        QTest::newRow("no colon in an interim block, then 200")
+            << "HTTP/1.1 100 X\r\n" + noColon + "\r\nHTTP/1.1 200 X\r\n" + tail << false << 0 << malformed;
+        QTest::newRow("NUL in the status line")
+            << QByteArray("HTTP/1.1 404") + '\0' + " X\r\n" + tail << false << 0 << protocol;
+    }
+    void cutAndRefusedAnswers()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, reset);
+        QFETCH(int, status);
+        QFETCH(int, failure);
+        HttpServerFixture server;
+        QVERIFY(server.listen());
+        server.raw("/x", answer, reset);
+        HttpTransfer transfer;
+        int announced = 0;
+        connect(&transfer, &HttpTransfer::headersReceived, this, [&] { ++announced; });
+        connect(&transfer, &HttpTransfer::bodyReceived, this, [&] { ++announced; });
+        QSignalSpy finished(&transfer, &HttpTransfer::finished);
+        QVERIFY(transfer.start(QUrl(server.url("/x")), {"http"}));
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY2(int(transfer.failure()) == failure, qPrintable(transfer.errorString()));
+        QCOMPARE(transfer.status(), status);
+        if (status != 200)
+            QCOMPARE(announced, 0);
+        QCOMPARE(server.requests(), QStringList{"/x"});
+        QTRY_COMPARE(server.openConnections(), 0);
+    }
+
     // Ended from its own slot while bytes arrive: nothing more is announced
     // and the server sees the connection closed.
     void abortFromASlot()

@@ -436,6 +436,85 @@ private slots:
         QCOMPARE(fw->imageFilePath(), processorCache() + "/1.2.20");
     }
 
+    // An answer cut or malformed anywhere is told as what it is, for the
+    // catalogue and for an image: cut before its header block ends (closed
+    // or reset) as the server unable to answer, cut inside its body as the
+    // connection lost, a header line refused by the HTTP client as its
+    // status where that is an error, else as a refused answer. Nothing
+    // reaches the cache and the connection is closed.
+    void brokenAnswersInTheirWords_data()
+    {
+        QTest::addColumn<bool>("image");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("reset");
+        QTest::addColumn<QString>("message");
+        const QByteArray nul = QByteArray("Content-Encoding") + '\0' + ": gzip\r\n";
+        const QByteArray noColon = "Content-Encoding gzip\r\n";
+        const QByteArray tail = "Content-Length: 2\r\n\r\nab";
+        const QString kNotFound =
+            QStringLiteral("The content requested was not found in the remote server. Please contact customer care.");
+        for (const bool image : { false, true }) {
+            const char* what = image ? "image" : "catalogue";
+            const QString refused = image ? kDamaged : kParseFailed;
+            const struct
+            {
+                const char* name;
+                QByteArray answer;
+                QString message;
+            } cuts[] = {
+                { "empty answer", QByteArray(), kTemporary },
+                { "status line cut", "HTTP/1.1 20", kTemporary },
+                { "cut after an interim block", "HTTP/1.1 100 Continue\r\n\r\n", kTemporary },
+                { "cut inside the headers", "HTTP/1.1 200 OK\r\nX-A: b\r\n", kTemporary },
+                { "cut inside the body", "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n<?xml", kLost },
+            };
+            for (const auto& cut : cuts) {
+                for (const bool reset : { false, true }) {
+                    QTest::addRow("%s, %s, %s", what, cut.name, reset ? "reset" : "closed")
+                        << image << cut.answer << reset << cut.message;
+                }
+            }
+            QTest::addRow("%s, 404 with a NUL in a name", what) << image << "HTTP/1.1 404 X\r\n" + nul + tail << false << kNotFound;
+            QTest::addRow("%s, 404 with a line without a colon", what)
+                << image << "HTTP/1.1 404 X\r\n" + noColon + tail << false << kNotFound;
+            QTest::addRow("%s, 301 with a line without a colon", what)
+                << image << "HTTP/1.1 301 X\r\n" + noColon + tail << false << kRedirected;
+            QTest::addRow("%s, 401 with a NUL in a name", what)
+                << image << "HTTP/1.1 401 X\r\n" + nul + tail << false << kAuthentication;
+            QTest::addRow("%s, 200 with a NUL in a name", what) << image << "HTTP/1.1 200 X\r\n" + nul + tail << false << refused;
+            QTest::addRow("%s, 200 with a line without a colon", what)
+                << image << "HTTP/1.1 200 X\r\n" + noColon + tail << false << refused;
+            QTest::addRow("%s, NUL in an interim block, then 404", what)
+                << image << "HTTP/1.1 103 X\r\n" + nul + "\r\nHTTP/1.1 404 X\r\n" + tail << false << refused;
+        }
+    }
+    void brokenAnswersInTheirWords()
+    {
+        QFETCH(bool, image);
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, reset);
+        QFETCH(QString, message);
+        FirmwareUpdater* fw = FirmwareUpdater::instance();
+        EventLog log(fw);
+        if (image) {
+            server->serve(kProcessorCatalogue,
+                          catalogue("Tessaline", "Sorellan24", "0x1", {{"1.2.14", server->url("/img"), ""}}));
+            server->raw("/img", answer, reset);
+            checkProcessor(log);
+            QCOMPARE(fw->updateState(), UpdateEngine::DownloadUpdate);
+            log.events.clear();
+            fw->downLoadUpdate();
+            QTRY_VERIFY(log.ended());
+        } else {
+            server->raw(kProcessorCatalogue, answer, reset);
+            checkProcessor(log);
+        }
+        QCOMPARE(log.only("error"), QStringList{"error:" + message});
+        QVERIFY(!log.events.contains("downloaded:"));
+        QCOMPARE(QDir(processorCache()).entryList(QDir::Files), QStringList());
+        QTRY_COMPARE(server->openConnections(), 0);
+    }
+
     // Hostile catalogues: refused with the parse message, memory bounded while
     // the bytes arrive, no crash; a compressed catalogue within the limit is read.
     void hostileCatalogues_data()

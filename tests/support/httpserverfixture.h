@@ -5,7 +5,7 @@
 // truncated and chunked bodies, endless bodies, bodies without a length,
 // compressed bodies and bombs, hostile catalogues, trickled answers, endless
 // 401/407 pages, headers without end, header blocks of a given size, answers
-// sent byte for byte as given). One request per connection; it tells how many
+// sent byte for byte as given, then closed or reset). One request per connection; it tells how many
 // of its connections are still open.
 // As a proxy it answers the tunnel request for a "host:port" route
 // (refuseTunnel).
@@ -78,6 +78,7 @@ public:
         HeaderBlock,    // a 200 whose header block is exactly headerBytes long, then the body
         TinyChunks,     // a 200, chunked, its body one-byte chunks for ever, from a thread of its own
         Raw,            // the body is the whole answer, sent as given; then the connection closes
+        RawReset,       // like Raw, then the connection is reset instead
     };
     struct Response
     {
@@ -217,10 +218,11 @@ public:
         r.headerBytes = bytes;
         m_routes.insert(path, r);
     }
-    // Answers the path with exactly these bytes, then closes the connection.
-    void raw(const QString& path, const QByteArray& answer)
+    // Answers the path with exactly these bytes, then closes the connection
+    // (or resets it).
+    void raw(const QString& path, const QByteArray& answer, bool reset = false)
     {
-        m_routes.insert(path, Response{200, answer, Mode::Raw, {}, {}});
+        m_routes.insert(path, Response{200, answer, reset ? Mode::RawReset : Mode::Raw, {}, {}});
     }
     // Connections accepted and not yet closed (by either side).
     int openConnections() const { return m_open; }
@@ -289,6 +291,20 @@ private:
         if (r.mode == Mode::Raw) {
             socket->write(r.body);
             socket->disconnectFromHost();
+            return;
+        }
+        if (r.mode == Mode::RawReset) {
+            // Written to the system at once; closed with no linger, the close is a reset.
+            const int fd = int(socket->socketDescriptor());
+            for (qint64 at = 0; at < r.body.size();) {
+                const ssize_t n = ::send(fd, r.body.constData() + at, size_t(r.body.size() - at), MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                at += n;
+            }
+            const linger reset{1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            socket->abort();
             return;
         }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + " X\r\nConnection: close\r\n";
