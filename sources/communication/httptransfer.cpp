@@ -724,13 +724,22 @@ bool HttpTransfer::start(const QUrl& url, const QStringList& schemes, const QLis
     run->owner = this;
     d->run = run;
     d->running = true;
-    try {
-        if (threadsRefused)
-            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-        d->thread = std::thread([run] { run->work(); });
-    } catch (const std::system_error& e) {
+    QString refusal;
+    // libcurl refused its set-up: nothing runs on it.
+    if (!isCurlReady()) {
+        refusal = QStringLiteral("libcurl could not be set up");
+    } else {
+        try {
+            if (threadsRefused)
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            d->thread = std::thread([run] { run->work(); });
+        } catch (const std::system_error& e) {
+            refusal = QStringLiteral("no thread for the transfer: %1").arg(QString::fromLocal8Bit(e.what()));
+        }
+    }
+    if (!refusal.isEmpty()) {
         // Told like any other failure, once start() has returned.
-        run->fail(Failure::Other, QStringLiteral("no thread for the transfer: %1").arg(QString::fromLocal8Bit(e.what())));
+        run->fail(Failure::Other, refusal);
         QMutexLocker lock(&run->mutex);
         Run::Event event;
         event.kind = Run::Event::End;

@@ -8,10 +8,13 @@
 // (lines that are no header refused).
 
 #include "communication/curlglobal.h"
+#include "communication/curlglobal_p.h"
 #include "communication/httptransfer.h"
 #include "communication/httptransfer_p.h"
 #include "httpserverfixture.h"
 #include "loopprobe.h"
+
+#include <curl/curl.h>
 
 #include <QSignalSpy>
 #include <QThread>
@@ -58,9 +61,45 @@ class TestHttpTransfer : public QObject
     Q_OBJECT
 
 private slots:
-    // libcurl is set up by the program before its first thread (a test
-    // program's before main), not by the first transfer.
-    void libcurlIsSetUpBeforeAnyTransfer() { QVERIFY(isCurlInitialised()); }
+    // A transfer runs only on a libcurl that took the program's set-up (a
+    // test program's, before main): where curl_global_init failed, every
+    // transfer fails with the unknown error once start() has returned, and
+    // nothing reaches the server.
+    void transfersNeedLibcurlSetUp_data()
+    {
+        QTest::addColumn<int>("setUp");
+        QTest::newRow("set up") << int(CURLE_OK);
+        QTest::newRow("set-up failed") << int(CURLE_FAILED_INIT);
+        QTest::newRow("set-up out of memory") << int(CURLE_OUT_OF_MEMORY);
+    }
+    void transfersNeedLibcurlSetUp()
+    {
+        QFETCH(int, setUp);
+        QVERIFY(isCurlInitialised());
+        HttpServerFixture server;
+        QVERIFY(server.listen());
+        server.serve("/x", "body");
+        HttpTransfer transfer;
+        QByteArray received;
+        connect(&transfer, &HttpTransfer::bodyReceived, this, [&](const QByteArray& b) { received += b; });
+        QSignalSpy finished(&transfer, &HttpTransfer::finished);
+        curlglobaltesting::takeSetUpResult(setUp);
+        const bool started = transfer.start(QUrl(server.url("/x")), {"http"});
+        curlglobaltesting::takeSetUpResult(CURLE_OK);
+        QVERIFY(started);
+        QCOMPARE(finished.count(), 0);
+        QTRY_COMPARE(finished.count(), 1);
+        if (setUp == CURLE_OK) {
+            QCOMPARE(transfer.failure(), HttpTransfer::Failure::None);
+            QCOMPARE(received, QByteArray("body"));
+            QCOMPARE(server.requests(), QStringList{"/x"});
+            return;
+        }
+        QCOMPARE(transfer.failure(), HttpTransfer::Failure::Other);
+        QVERIFY2(transfer.errorString().contains("libcurl"), qPrintable(transfer.errorString()));
+        QCOMPARE(received, QByteArray());
+        QCOMPARE(server.requests(), QStringList());
+    }
 
     // Header blocks as libcurl hands them over, a line at a time: a status
     // line only as a block's first line, interim answers forgotten, a line

@@ -3,6 +3,7 @@
 
 #include "base/constants.h"
 #include "base/persistency.h"
+#include "communication/curlglobal_p.h"
 #include "communication/httptransfer.h"
 #include "communication/httptransfer_p.h"
 #include "fwupdate/applicationupdater.h"
@@ -14,6 +15,8 @@
 #include "linkedfolder.h"
 
 #include <algorithm>
+
+#include <curl/curl.h>
 
 #include <QCryptographicHash>
 #include <QDesktopServices>
@@ -230,6 +233,7 @@ private slots:
     void cleanup()
     {
         httptransfertesting::refuseThreads(false);
+        curlglobaltesting::takeSetUpResult(CURLE_OK);
         FirmwareUpdater::instance()->resetAll();
         DCFirmwareUpdater::instance()->resetAll();
         ApplicationUpdater::instance()->resetAll();
@@ -387,6 +391,7 @@ private slots:
         QTest::newRow("headers cut off by the end") << "cut" << kTemporary << true;
         QTest::newRow("stall") << "stall" << kLost << false;
         QTest::newRow("no thread for the request") << "no thread" << kUnknown << true;
+        QTest::newRow("libcurl refused its set-up") << "no libcurl" << kUnknown << true;
     }
     void processorFailures()
     {
@@ -417,6 +422,8 @@ private slots:
             server->fail(kProcessorCatalogue, 301);
         else if (fault == "no thread")
             httptransfertesting::refuseThreads(true);
+        else if (fault == "no libcurl")
+            curlglobaltesting::takeSetUpResult(CURLE_FAILED_INIT);
         else
             server->fail(kProcessorCatalogue, fault.toInt());
         EventLog log(fw);
@@ -1189,6 +1196,7 @@ private slots:
         QTest::newRow("stall") << "stall" << kLost;
         QTest::newRow("cancel") << "cancel" << "The operation was canceled.";
         QTest::newRow("no thread for the request") << "no thread" << kUnknown;
+        QTest::newRow("libcurl refused its set-up") << "no libcurl" << kUnknown;
     }
     void refusedDownloads()
     {
@@ -1221,6 +1229,8 @@ private slots:
             fw->setNoProgressTimeout(300);
         if (fault == "no thread")
             httptransfertesting::refuseThreads(true);
+        if (fault == "no libcurl")
+            curlglobaltesting::takeSetUpResult(CURLE_FAILED_INIT);
         fw->downLoadUpdate();
         if (fault == "cancel") {
             QTRY_VERIFY(QFile::exists(processorCache() + "/1.2.14.tmp"));
