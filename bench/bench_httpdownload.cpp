@@ -1,17 +1,21 @@
 // A 50 MB download from a server on this machine's loopback (a thread of this
 // process) through HttpTransfer, the owner's event loop taking the body, and
 // beside it libcurl alone fetching the same bytes into a callback that only
-// counts them. Each iteration runs, in turn so all see the same machine, a
-// cold download of libcurl alone and of the transfer with each receive buffer
-// (libcurl's default, 16 KiB, and the transfer's own, 256 KiB; which goes
-// first alternates), each after the process idled, then the same again warm,
-// one right after another.
+// counts them, both with the same receive buffer: libcurl's default (16 KiB)
+// and the transfer's own (256 KiB). Each iteration runs, in turn so all see
+// the same machine, each pair after a 300 ms pause of the process (every
+// download of it after the pause; which of a pair goes first alternates),
+// then each pair again right after one another ("warm"). All run in this one
+// process: "after_pause" is no cold start, only caches and a scheduler that
+// an idle process lost.
 // Reports the medians over the iterations of the CPU time of this process
 // without the server's and the voluntary context switches of the process and
 // of the owner's thread (the warm transfer with its own buffer beside warm
-// libcurl), and "x_<cold|warm>_<buffer>": each variant's CPU time over
-// libcurl's alone, its median and quartiles (_q1, _q3). The time per
-// iteration is the warm transfer's with its own buffer.
+// libcurl with the same buffer), and "x_<after_pause|warm>_<buffer>": the
+// transfer's CPU time over libcurl's alone with the same buffer, its median
+// and quartiles (_q1, _q3), and the warm CPU times of each side and buffer
+// ("cpu_ms_<buffer>", "libcurl_cpu_ms_<buffer>"). The time per iteration is
+// the warm transfer's with its own buffer.
 
 #include "coremain.h"
 #include "communication/curlglobal.h"
@@ -144,6 +148,7 @@ struct Cost
     double cpu = 0; // this process without the server
     long switches = 0;
     long ownerSwitches = 0;
+    long faults = 0; // minor page faults of the process
     qint64 bytes = 0;
 };
 
@@ -170,6 +175,7 @@ public:
                 - (m_server.cpuSeconds() - m_serverCpu);
         c.switches = self.ru_nvcsw - m_self.ru_nvcsw;
         c.ownerSwitches = thread.ru_nvcsw - m_thread.ru_nvcsw;
+        c.faults = self.ru_minflt - m_self.ru_minflt;
         c.bytes = bytes;
         return c;
     }
@@ -203,7 +209,7 @@ size_t countBytes(char*, size_t size, size_t count, void* user)
     return size * count;
 }
 
-Cost libcurlAlone(const LoopbackServer& server)
+Cost libcurlAlone(const LoopbackServer& server, long bufferBytes)
 {
     CURL* easy = curl_easy_init();
     qint64 received = 0;
@@ -214,6 +220,7 @@ Cost libcurlAlone(const LoopbackServer& server)
     curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, countBytes);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &received);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, bufferBytes);
     const Meter meter(server);
     const CURLcode code = curl_easy_perform(easy);
     const Cost cost = meter.stop(code == CURLE_OK ? received : -1);
@@ -242,8 +249,7 @@ double quartile(std::vector<double> values, int q)
     return values[below] + (values[above] - values[below]) * (at - double(below));
 }
 
-// libcurl's receive buffer for the transfer: libcurl's default and the
-// transfer's own.
+// The receive buffer of both sides: libcurl's default and the transfer's own.
 struct Variant
 {
     const char* name;
@@ -252,13 +258,32 @@ struct Variant
 constexpr Variant Variants[] = {{"16k", CURL_MAX_WRITE_SIZE}, {"256k", 256 * 1024}};
 constexpr int Own = 1; // the transfer's own
 
-// A cold download starts after the process has been idle this long; a warm
-// one right after another.
-constexpr int ColdPauseMs = 300;
+// A download "after_pause" starts after the process has been idle this long;
+// a warm one right after another.
+constexpr int PauseMs = 300;
 
-void idle()
+void pauseProcess()
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ColdPauseMs));
+    std::this_thread::sleep_for(std::chrono::milliseconds(PauseMs));
+}
+
+// libcurl alone and the transfer with one receive buffer, in the given order,
+// each after a pause or not.
+std::pair<Cost, Cost> pair(const LoopbackServer& server, const Variant& variant, bool transferFirst, bool paused)
+{
+    Cost base, transfer;
+    for (int k = 0; k < 2; ++k) {
+        if (paused)
+            pauseProcess();
+        if ((k == 0) == transferFirst) {
+            httptransfertesting::setReceiveBufferBytes(variant.bufferBytes);
+            transfer = throughTransfer(server);
+            httptransfertesting::setReceiveBufferBytes(0);
+        } else {
+            base = libcurlAlone(server, variant.bufferBytes);
+        }
+    }
+    return {base, transfer};
 }
 
 void BM_HttpDownload(benchmark::State& state)
@@ -269,47 +294,48 @@ void BM_HttpDownload(benchmark::State& state)
         return;
     }
     constexpr int VariantCount = int(sizeof Variants / sizeof Variants[0]);
-    std::vector<double> cpu, baselineCpu, switches, ownerSwitches, baselineSwitches;
-    std::vector<double> cold[VariantCount], warm[VariantCount];
+    std::vector<double> cpu, baselineCpu, switches, ownerSwitches, baselineSwitches, faults, baselineFaults;
+    std::vector<double> paused[VariantCount], warm[VariantCount], warmCpu[VariantCount], warmBaseCpu[VariantCount];
     int iteration = 0;
     for (auto _ : state) {
-        // The variants take turns going first.
-        const int first = iteration++ % VariantCount;
-        idle();
-        const Cost coldBase = libcurlAlone(server);
-        Cost coldCost[VariantCount];
+        // The variants, and the two sides of a pair, take turns going first.
+        const int first = iteration % VariantCount;
+        const bool transferFirst = (iteration / VariantCount) % 2 == 1;
+        ++iteration;
+        std::pair<Cost, Cost> pausedCost[VariantCount], warmCost[VariantCount];
         for (int k = 0; k < VariantCount; ++k) {
             const int v = (first + k) % VariantCount;
-            idle();
-            httptransfertesting::setReceiveBufferBytes(Variants[v].bufferBytes);
-            coldCost[v] = throughTransfer(server);
+            pausedCost[v] = pair(server, Variants[v], transferFirst, true);
         }
-        const Cost warmBase = libcurlAlone(server);
-        Cost warmCost[VariantCount];
         for (int k = 0; k < VariantCount; ++k) {
             const int v = (first + k) % VariantCount;
-            httptransfertesting::setReceiveBufferBytes(Variants[v].bufferBytes);
-            warmCost[v] = throughTransfer(server);
+            warmCost[v] = pair(server, Variants[v], transferFirst, false);
         }
-        httptransfertesting::setReceiveBufferBytes(0);
-        bool whole = coldBase.bytes == BodyBytes && warmBase.bytes == BodyBytes;
-        for (int v = 0; v < VariantCount; ++v)
-            whole = whole && coldCost[v].bytes == BodyBytes && warmCost[v].bytes == BodyBytes;
+        bool whole = true;
+        for (int v = 0; v < VariantCount; ++v) {
+            for (const auto* p : {&pausedCost[v], &warmCost[v]})
+                whole = whole && p->first.bytes == BodyBytes && p->second.bytes == BodyBytes;
+        }
         if (!whole) {
             state.SkipWithError("download failed");
             return;
         }
         for (int v = 0; v < VariantCount; ++v) {
-            cold[v].push_back(coldCost[v].cpu / coldBase.cpu);
-            warm[v].push_back(warmCost[v].cpu / warmBase.cpu);
+            paused[v].push_back(pausedCost[v].second.cpu / pausedCost[v].first.cpu);
+            warm[v].push_back(warmCost[v].second.cpu / warmCost[v].first.cpu);
+            warmCpu[v].push_back(warmCost[v].second.cpu);
+            warmBaseCpu[v].push_back(warmCost[v].first.cpu);
         }
-        const Cost& c = warmCost[Own];
+        const Cost& c = warmCost[Own].second;
+        const Cost& base = warmCost[Own].first;
         state.SetIterationTime(c.wall);
         cpu.push_back(c.cpu);
-        baselineCpu.push_back(warmBase.cpu);
+        baselineCpu.push_back(base.cpu);
         switches.push_back(double(c.switches));
         ownerSwitches.push_back(double(c.ownerSwitches));
-        baselineSwitches.push_back(double(warmBase.switches));
+        baselineSwitches.push_back(double(base.switches));
+        faults.push_back(double(c.faults));
+        baselineFaults.push_back(double(base.faults));
     }
     state.SetBytesProcessed(state.iterations() * BodyBytes);
     state.counters["cpu_ms"] = median(cpu) * 1e3;
@@ -317,11 +343,15 @@ void BM_HttpDownload(benchmark::State& state)
     state.counters["switches"] = median(switches);
     state.counters["owner_switches"] = median(ownerSwitches);
     state.counters["libcurl_switches"] = median(baselineSwitches);
-    // Each variant's CPU time over libcurl's alone: the median and the
-    // quartiles around it, cold and warm.
+    state.counters["faults"] = median(faults);
+    state.counters["libcurl_faults"] = median(baselineFaults);
+    // The transfer's CPU time over libcurl's alone with the same buffer: the
+    // median and the quartiles around it, after a pause and warm.
     for (int v = 0; v < VariantCount; ++v) {
         const std::string name = Variants[v].name;
-        for (const auto& [kind, ratios] : {std::pair<const char*, const std::vector<double>*>{"cold", &cold[v]},
+        state.counters["cpu_ms_" + name] = median(warmCpu[v]) * 1e3;
+        state.counters["libcurl_cpu_ms_" + name] = median(warmBaseCpu[v]) * 1e3;
+        for (const auto& [kind, ratios] : {std::pair<const char*, const std::vector<double>*>{"after_pause", &paused[v]},
                                            std::pair<const char*, const std::vector<double>*>{"warm", &warm[v]}}) {
             const std::string key = std::string("x_") + kind + "_" + name;
             state.counters[key] = quartile(*ratios, 2);
