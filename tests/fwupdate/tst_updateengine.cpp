@@ -904,6 +904,33 @@ private slots:
     // its own: the authentication message comes at once, the event loop is
     // never held for a second, the proxy sees its connection closed and
     // memory stays flat.
+    // A proxy that closes or resets the tunnel request without a word: the
+    // update server was never reached, which is what the person reads.
+    void proxyDroppingTheTunnel_data()
+    {
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("closed") << false;
+        QTest::newRow("reset") << true;
+    }
+    void proxyDroppingTheTunnel()
+    {
+        QFETCH(bool, reset);
+        server->serve(kProcessorCatalogue,
+                      catalogue("Tessaline", "Sorellan24", "0x1", {{"1.2.14", "https://127.0.0.2:9/img", ""}}));
+        server->raw("127.0.0.2:9", QByteArray(), reset);
+        const HttpsProxySetting viaProxy(server->hostAndPort());
+        FirmwareUpdater* fw = FirmwareUpdater::instance();
+        EventLog log(fw);
+        checkProcessor(log);
+        QCOMPARE(fw->updateState(), UpdateEngine::DownloadUpdate);
+        log.events.clear();
+        fw->downLoadUpdate();
+        QTRY_VERIFY(log.ended());
+        QCOMPARE(log.only("error"), QStringList{"error:" + kConnectFailed});
+        QVERIFY(server->requests().contains("127.0.0.2:9"));
+        QCOMPARE(QDir(processorCache()).entryList(QDir::Files), QStringList());
+    }
+
     void proxyRefusingTheTunnel_data()
     {
         QTest::addColumn<bool>("chunked");
