@@ -544,28 +544,71 @@ private slots:
         QtWarnings::forget(OffscreenDialogWarning);
     }
 
+    // A typed name that names no file: the dialog takes it without a box of
+    // its own (an event loop in the window's thread), and the operation says
+    // in words that the file cannot be read; nothing reaches the processor.
+    void nameOfNoFileToldInWords_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QString>("told"); // a part of the message
+        QTest::newRow("restore file") << "restore file" << "does not exist";
+        QTest::newRow("local firmware file") << "local firmware file" << "Error in reading content.";
+    }
+    void nameOfNoFileToldInWords()
+    {
+        QFETCH(QString, which);
+        QFETCH(QString, told);
+        DeviceBackup* backup = Controller::instance()->deviceBackup();
+        backup->setFileDialogs(nullptr);
+        const auto scripted = qScopeGuard([this, backup] {
+            dialogs = new ScriptedDialogs;
+            backup->setFileDialogs(std::unique_ptr<BackupFileDialogs>(dialogs));
+        });
+        QVERIFY(ftp->reset());
+        if (which == "restore file") {
+            click("restoreButton");
+            clickDialog(dialog(), "dialogOkButton");
+        } else {
+            click("fwLocalButton");
+        }
+        QFileDialog* chooser = nullptr;
+        QTRY_VERIFY((chooser = fileDialogOnScreen()) != nullptr);
+        QVERIFY(chooseInFileDialog(chooser, local.filePath(QStringLiteral("no such file"))));
+        QTRY_VERIFY(!fileDialogOnScreen());
+        QVERIFY(!messageBoxOnScreen());
+        QTRY_VERIFY(dialogShown());
+        QVERIFY2(dialogText("dialogMessage").contains(told), qPrintable(dialogText("dialogMessage")));
+        clickDialog(dialog(), "dialogOkButton");
+        QTRY_VERIFY(!dialogShown());
+        QVERIFY(page->property("menuEnabled").toBool());
+        QCOMPARE(ftp->commands("STOR"), QStringList());
+        forgetExpectedWarnings();
+    }
+
     // A local load that failed, whichever way, leaves "Local Firmware
     // Update" as it was: its dialog opens again and Open starts the next load.
     void localLoadAgainAfterAFailure_data()
     {
         QTest::addColumn<QString>("fault");
-        QTest::newRow("refused") << "refuse STOR";
-        QTest::newRow("connection dropped") << "drop STOR";
-        QTest::newRow("upload stalls") << "hang STOR";
-        QTest::newRow("no final reply") << "mute 226";
-        QTest::newRow("server gone") << "";
+        QTest::addColumn<bool>("sameFile"); // else another file, saved after the failure
+        QTest::newRow("refused, same file") << "refuse STOR" << true;
+        QTest::newRow("refused, another file") << "refuse STOR" << false;
+        QTest::newRow("connection dropped") << "drop STOR" << true;
+        QTest::newRow("upload stalls") << "hang STOR" << false;
+        QTest::newRow("no final reply") << "mute 226" << true;
+        QTest::newRow("server gone") << "" << false;
     }
     void localLoadAgainAfterAFailure()
     {
         QFETCH(QString, fault);
+        QFETCH(bool, sameFile);
         FwUpdateUploader* loader = Controller::instance()->firmwareLoader();
         loader->ftpWorker()->setStallTimeoutS(2);
         const auto stall = qScopeGuard([loader] { loader->ftpWorker()->setStallTimeoutS(60); });
         const QDir documents(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
         const QString first = QStringLiteral("first try.tar");
-        const QString second = QStringLiteral("second try.tar");
+        const QString second = sameFile ? first : QStringLiteral("second try.tar");
         writeFile(documents.filePath(first), bytes(150000, 1));
-        writeFile(documents.filePath(second), bytes(90000, 8));
         const auto removeFiles = qScopeGuard([documents, first, second] {
             QFile::remove(documents.filePath(first));
             QFile::remove(documents.filePath(second));
@@ -589,6 +632,9 @@ private slots:
             startFtpServer();
         QVERIFY(ftp->command("clear"));
         ftp->clearCommands();
+
+        // The image saved again, or another one.
+        writeFile(documents.filePath(second), bytes(90000, 8));
 
         loadLocalFileThroughTheDialog(second);
         QTRY_VERIFY(dialogShown());

@@ -78,8 +78,8 @@ private:
         dialog->setAcceptMode(mode);
         if (mode == QFileDialog::AcceptSave)
             dialog->setOption(QFileDialog::DontConfirmOverwrite);
-        else
-            dialog->setFileMode(QFileDialog::ExistingFile);
+        else // any name: no "not found" box of the dialog's own, the reading tells
+            dialog->setFileMode(QFileDialog::AnyFile);
         show(dialog, [dialog, answer = std::move(answer)](int result) {
             answer(result == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString());
         });
