@@ -40,7 +40,7 @@ PageShell {
         var nickname = dialog.nickname
         dialog.forceClose()
         if (nickname === "restoreDevice") {
-            deviceBackup.restore()
+            deviceBackup.restore(page)
         } else if (nickname !== "Password" && nickname !== "networkError") {
             page.dialogAccepted(nickname)
         }

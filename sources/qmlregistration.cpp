@@ -23,6 +23,7 @@
 #include "model/signalgeneratormodel.h"
 #include "model/systemtuningmodel.h"
 #include "model/usereqmodel.h"
+#include "localfilechooser.h"
 #include "outsidepress.h"
 #include "tabentry.h"
 #include "textrules.h"
@@ -61,6 +62,7 @@ void registerQmlTypes()
     qmlRegisterType<SignalGeneratorModel>("SignalGeneratorModel", 1, 0, "SignalGeneratorModel");
     qmlRegisterType<OutsidePress>("OutsidePress", 1, 0, "OutsidePress");
     qmlRegisterType<TabEntry>("TabEntry", 1, 0, "TabEntry");
+    qmlRegisterType<LocalFileChooser>("LocalFileChooser", 1, 0, "LocalFileChooser");
     qmlRegisterType<LineValidator>("TextRules", 1, 0, "LineValidator");
     qmlRegisterSingletonType<TextRules>("TextRules", 1, 0, "TextRules",
                                         [](QQmlEngine*, QJSEngine*) -> QObject* { return new TextRules(); });

@@ -301,6 +301,36 @@ private slots:
         QCOMPARE(controllers[0]->imagesReceived(), 0);
     }
 
+    // The local update's file dialog open when the processor's
+    // reconfiguration replaces the page: it closes, no controller gets an
+    // image, nothing is told, and the window takes clicks again.
+    void localFileDialogOpenWhenThePageGoes()
+    {
+        QVERIFY(openPageWith({ { dc11, "2.0.4" } }));
+        forgetExpectedWarnings();
+        Told told;
+        click(rowItem("dcfwTick", dc11));
+        QTRY_VERIFY(rowItem("dcfwTick", dc11)->property("checked").toBool());
+        click(item("dcfwLocalUpdate"));
+        QPointer<QFileDialog> chooser;
+        QTRY_VERIFY((chooser = fileDialogOnScreen()) != nullptr);
+        QVERIFY(chooser->isModal());
+
+        sim->setValue(ReconfigSv, QStringLiteral("1"));
+        QTRY_COMPARE(shell->screenId(), 6);
+        sim->setValue(ReconfigSv, QStringLiteral("0"));
+        QTRY_VERIFY(!shell->item(QStringLiteral("reconfigDailog"))->isVisible());
+        page = host = nullptr;
+        QTRY_VERIFY(!chooser || !chooser->isVisible());
+        QVERIFY(!fileDialogOnScreen());
+        QQuickItem* current = nullptr;
+        QTRY_VERIFY((current = shell->currentPage(QStringLiteral("page_6"))) != nullptr);
+        QVERIFY(menuOpens(current));
+        QCOMPARE(controllers[0]->imagesReceived(), 0);
+        QCOMPARE(told.count(), 0);
+        QtWarnings::forget(OffscreenDialogWarning);
+    }
+
     // A local file to a controller that stops reading: the transfer ends with
     // its failure, the connection is reset at once although the list still
     // holds the session (the controller gets nothing more on it), the session

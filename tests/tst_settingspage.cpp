@@ -16,7 +16,9 @@
 #include "presetlines.h"
 #include "svdefaults_backup.h"
 
+#include <QPointer>
 #include <QQmlContext>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QQmlExpression>
 #include <QTemporaryDir>
@@ -29,6 +31,7 @@ namespace {
 const QString Catalogue = QStringLiteral("/velmor-sorellan24-update-test/updateSorellan.xml");
 const QString FirmwareImagePath = QStringLiteral("/images/firmware.tar");
 const QString InstallerPath = QStringLiteral("/images/installer.dmg");
+const QString BackupSystemSet = QStringLiteral(R"(set "\\this\Node\SV\BackupSystem\f" "1")");
 const QString ShutdownSet = QStringLiteral(R"(set "\\this\Node\SV\Shutdown\$" "1")");
 const QString GeneratorSv = QStringLiteral(R"(\\this\Config\SignalGenerator\SV\SignalGeneratorEnable)");
 const QString MasterPasswordSv = QStringLiteral(R"(\\this\Node\SV\MasterPassword)");
@@ -184,14 +187,54 @@ private:
         return 6;
     }
 
-private slots:
-    void initTestCase()
+    // The menu of the current screen opens on a click and closes on another
+    // beside it: the window takes the person's clicks.
+    bool menuOpens(int screen) const
     {
-        sim = startSimulator();
+        QQuickItem* current = shell->currentPage(QStringLiteral("page_%1").arg(screen));
+        QQuickItem* button = findItem(current, QStringLiteral("menuButton"));
+        QQuickItem* menu = findItem(current, QStringLiteral("cvMenuBar"));
+        if (!button || !menu)
+            return false;
+        clickItem(shell->view.get(), button);
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, testsupport::WaitMs))
+            return false;
+        clickItem(shell->view.get(), findItem(menu, QStringLiteral("menuDimLayer")));
+        return QTest::qWaitFor([menu] { return !menu->isVisible(); }, testsupport::WaitMs);
+    }
+
+    // "Local Firmware Update" through its file dialog: the dialog opens in
+    // Documents, the name of a file it lists there is typed and Open clicked,
+    // and the dialog goes.
+    void loadLocalFileThroughTheDialog(const QString& name)
+    {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        click("fwLocalButton");
+        QFileDialog* chooser = nullptr;
+        QTRY_VERIFY((chooser = fileDialogOnScreen()) != nullptr);
+        QTRY_COMPARE(listedFolder(chooser), documents);
+        QVERIFY(chooseInFileDialog(chooser, name));
+        QTRY_VERIFY(!fileDialogOnScreen());
+        QVERIFY(!messageBoxOnScreen());
+        QtWarnings::forget(OffscreenDialogWarning);
+    }
+
+    // The processor's FTP server, and its packing of a backup into it.
+    void startFtpServer()
+    {
+        packer.reset();
+        ftp.reset();
         ftp = std::make_unique<FtpServer>(DeviceAddress, AUTHENTICATION);
         packer = std::make_unique<BackupPacker>(sim.get(), ftp->root());
         // The archive the processor packed last.
         connect(packer.get(), &BackupPacker::packed, this, [this](const QString& path) { archive = readFile(path); });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        sim = startSimulator();
+        startFtpServer();
         QVERIFY(http.listen());
         Persistency().setValue(UPDATE_HOST, http.hostAndPort());
         ApplicationUpdater::instance()->setInstallerLauncher([this](const QUrl&) {
@@ -431,6 +474,177 @@ private slots:
         QVERIFY(!shown("fwWarning"));
         QVERIFY(!shown("fwLocalBusy"));
         QVERIFY(!dialogShown());
+    }
+
+    // Every dialog of the page, open when the processor's reconfiguration
+    // replaces the page: it closes, nothing the person did not choose starts,
+    // and the window takes clicks again.
+    void dialogOpenWhenThePageGoes_data()
+    {
+        QTest::addColumn<QString>("which");
+        for (const char* which : { "backup file", "overwrite question", "restore file", "local firmware file" })
+            QTest::newRow(which) << which;
+    }
+    void dialogOpenWhenThePageGoes()
+    {
+        QFETCH(QString, which);
+        DeviceBackup* backup = Controller::instance()->deviceBackup();
+        // The application's own dialogs, as a person meets them.
+        backup->setFileDialogs(nullptr);
+        const auto scripted = qScopeGuard([this, backup] {
+            dialogs = new ScriptedDialogs;
+            backup->setFileDialogs(std::unique_ptr<BackupFileDialogs>(dialogs));
+        });
+        const QString kept = local.filePath(QStringLiteral("kept.back"));
+        writeFile(kept, "kept");
+        QVERIFY(ftp->reset());
+        Told told;
+
+        QWidget* open = nullptr;
+        if (which == "backup file" || which == "overwrite question") {
+            click("backupButton");
+            QFileDialog* chooser = nullptr;
+            QTRY_VERIFY((chooser = fileDialogOnScreen()) != nullptr);
+            open = chooser;
+            if (which == "overwrite question") {
+                QVERIFY(chooseInFileDialog(chooser, local.filePath(QStringLiteral("kept"))));
+                QMessageBox* question = nullptr;
+                QTRY_VERIFY((question = messageBoxOnScreen()) != nullptr);
+                QVERIFY(question->text().contains(QStringLiteral("kept.back")));
+                open = question;
+            }
+        } else if (which == "restore file") {
+            click("restoreButton");
+            clickDialog(dialog(), "dialogOkButton");
+            QTRY_VERIFY((open = fileDialogOnScreen()) != nullptr);
+        } else {
+            click("fwLocalButton");
+            QTRY_VERIFY((open = fileDialogOnScreen()) != nullptr);
+        }
+        const QPointer<QWidget> shown(open);
+        QVERIFY(shown->isModal());
+
+        QCOMPARE(replacePage(true), 6);
+        QTRY_VERIFY(!shown || !shown->isVisible());
+        QVERIFY(!fileDialogOnScreen());
+        QVERIFY(!messageBoxOnScreen());
+        QVERIFY(menuOpens(6));
+        // Nothing started: no packing asked of the processor, nothing on its
+        // FTP server, the kept file as it was, nothing to tell.
+        QVERIFY(sessionRoundTrip());
+        QCOMPARE(countLines(*sim, BackupSystemSet), 0);
+        QCOMPARE(backup->operation(), int(DeviceBackup::Idle));
+        QVERIFY(!backup->isAsking());
+        QVERIFY(!Controller::instance()->firmwareLoader()->loading());
+        QVERIFY(roundTrip(backup->ftpWorker()));
+        QVERIFY(roundTrip(Controller::instance()->firmwareLoader()->ftpWorker()));
+        QCOMPARE(ftp->commands(), QStringList());
+        QCOMPARE(readFile(kept), QByteArray("kept"));
+        QCOMPARE(told.count(), 0);
+        QtWarnings::forget(OffscreenDialogWarning);
+    }
+
+    // A typed name that names no file: the dialog takes it without a box of
+    // its own (an event loop in the window's thread), and the operation says
+    // in words that the file cannot be read; nothing reaches the processor.
+    void nameOfNoFileToldInWords_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QString>("told"); // a part of the message
+        QTest::newRow("restore file") << "restore file" << "does not exist";
+        QTest::newRow("local firmware file") << "local firmware file" << "Error in reading content.";
+    }
+    void nameOfNoFileToldInWords()
+    {
+        QFETCH(QString, which);
+        QFETCH(QString, told);
+        DeviceBackup* backup = Controller::instance()->deviceBackup();
+        backup->setFileDialogs(nullptr);
+        const auto scripted = qScopeGuard([this, backup] {
+            dialogs = new ScriptedDialogs;
+            backup->setFileDialogs(std::unique_ptr<BackupFileDialogs>(dialogs));
+        });
+        QVERIFY(ftp->reset());
+        if (which == "restore file") {
+            click("restoreButton");
+            clickDialog(dialog(), "dialogOkButton");
+        } else {
+            click("fwLocalButton");
+        }
+        QFileDialog* chooser = nullptr;
+        QTRY_VERIFY((chooser = fileDialogOnScreen()) != nullptr);
+        QVERIFY(chooseInFileDialog(chooser, local.filePath(QStringLiteral("no such file"))));
+        QTRY_VERIFY(!fileDialogOnScreen());
+        QVERIFY(!messageBoxOnScreen());
+        QTRY_VERIFY(dialogShown());
+        QVERIFY2(dialogText("dialogMessage").contains(told), qPrintable(dialogText("dialogMessage")));
+        clickDialog(dialog(), "dialogOkButton");
+        QTRY_VERIFY(!dialogShown());
+        QVERIFY(page->property("menuEnabled").toBool());
+        QCOMPARE(ftp->commands("STOR"), QStringList());
+        forgetExpectedWarnings();
+    }
+
+    // A local load that failed, whichever way, leaves "Local Firmware
+    // Update" as it was: its dialog opens again and Open starts the next load.
+    void localLoadAgainAfterAFailure_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("sameFile"); // else another file, saved after the failure
+        QTest::newRow("refused, same file") << "refuse STOR" << true;
+        QTest::newRow("refused, another file") << "refuse STOR" << false;
+        QTest::newRow("connection dropped") << "drop STOR" << true;
+        QTest::newRow("upload stalls") << "hang STOR" << false;
+        QTest::newRow("no final reply") << "mute 226" << true;
+        QTest::newRow("server gone") << "" << false;
+    }
+    void localLoadAgainAfterAFailure()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, sameFile);
+        FwUpdateUploader* loader = Controller::instance()->firmwareLoader();
+        loader->ftpWorker()->setStallTimeoutS(2);
+        const auto stall = qScopeGuard([loader] { loader->ftpWorker()->setStallTimeoutS(60); });
+        const QDir documents(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        const QString first = QStringLiteral("first try.tar");
+        const QString second = sameFile ? first : QStringLiteral("second try.tar");
+        writeFile(documents.filePath(first), bytes(150000, 1));
+        const auto removeFiles = qScopeGuard([documents, first, second] {
+            QFile::remove(documents.filePath(first));
+            QFile::remove(documents.filePath(second));
+        });
+        QVERIFY(ftp->reset());
+        if (fault.isEmpty())
+            ftp.reset();
+        else
+            QVERIFY(ftp->command(fault));
+
+        loadLocalFileThroughTheDialog(first);
+        if (ftp)
+            QTRY_VERIFY(!ftp->commands("STOR").isEmpty());
+        QTRY_VERIFY(dialogShown());
+        QCOMPARE(dialogText("dialogTitle"), QStringLiteral("Firmware Uploaded Failed!"));
+        clickDialog(dialog(), "dialogOkButton");
+        QTRY_VERIFY(!dialogShown());
+        QTRY_VERIFY(!loader->loading());
+        QVERIFY(roundTrip(loader->ftpWorker()));
+        if (!ftp)
+            startFtpServer();
+        QVERIFY(ftp->command("clear"));
+        ftp->clearCommands();
+
+        // The image saved again, or another one.
+        writeFile(documents.filePath(second), bytes(90000, 8));
+
+        loadLocalFileThroughTheDialog(second);
+        QTRY_VERIFY(dialogShown());
+        QCOMPARE(dialogText("dialogTitle"), QStringLiteral("Firmware Uploaded Successfully!"));
+        QCOMPARE(ftp->commands("STOR").size(), 1);
+        QCOMPARE(ftp->read(QStringLiteral("updCorvaneTar")), bytes(90000, 8));
+        clickDialog(dialog(), "dialogOkButton");
+        QVERIFY(waitForLine(*sim, ShutdownSet));
+        QTRY_COMPARE(shell->screenId(), 1);
+        forgetExpectedWarnings();
     }
 
     void closeDuringDownloadShowsNoDialog()

@@ -1,21 +1,8 @@
 import QtQuick 2.12
-import QtQuick.Dialogs 1.3
+import LocalFileChooser 1.0
 
-// A dialog that picks one existing file on this computer and opens in
-// startFolder every time. The widget dialog (used where the platform has no
-// native one) learns its folder only once it is shown, so open() sets the
-// folder before and after showing it.
-FileDialog {
-    id: fileDialog
-
-    property url startFolder
-
-    selectExisting: true
-    selectMultiple: false
-
-    function open() {
-        fileDialog.folder = fileDialog.startFolder
-        fileDialog.visible = true
-        fileDialog.folder = fileDialog.startFolder
-    }
+// A dialog that picks one file on this computer and opens in startFolder
+// every time. It holds no event loop of its own and goes unanswered with its
+// page; accepted() gives fileUrl (and fileUrls).
+LocalFileChooser {
 }

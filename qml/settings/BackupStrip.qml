@@ -41,12 +41,10 @@ Rectangle {
         progressDialog.show()
     }
 
+    // The file is asked for without holding the window; deviceBackup starts
+    // the backup once chosen, and closes the question if this strip goes first.
     function startBackup() {
-        if (deviceBackup.setBackupFile() === "")
-            return
-        rootQML.appBusyState = 1
-        showProgress("Device Backup", "Please don't disconnect the device.\n Sorellan is being backed up.")
-        deviceBackup.startBackup()
+        deviceBackup.askBackup(backupStrip)
     }
 
     function askRestore() {
@@ -56,6 +54,10 @@ Rectangle {
 
     Connections {
         target: deviceBackup
+        function onBackupStarted() {
+            rootQML.appBusyState = 1
+            backupStrip.showProgress("Device Backup", "Please don't disconnect the device.\n Sorellan is being backed up.")
+        }
         function onRestoreStarted() {
             backupStrip.showProgress("Device Restore", "Please don't disconnect the device.\n Sorellan is being restored.\n"
                                      + "Device will restart automatically once contents are restored. ")

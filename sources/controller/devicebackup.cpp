@@ -27,49 +27,81 @@ const QByteArray ZipSignature("PK\x03\x04", 4);
 const QString TimedOutText = QStringLiteral("FTP Timedout, try again.");
 const QString SessionLostText = QStringLiteral("Error in connecting to device.");
 
-// The application's own dialogs; DeviceBackup::disconnected() closes them.
+// The application's own dialogs, application-modal like any question, but
+// shown without an event loop of their own: the answer comes through the
+// window's loop. One is open at a time.
 class WidgetFileDialogs : public BackupFileDialogs
 {
 public:
-    QString saveFileName(DeviceBackup* owner, const QString& caption, const QString& dir,
-                         const QString& filter) override
+    ~WidgetFileDialogs() override { close(); }
+
+    void askSaveFile(DeviceBackup* owner, const QString& caption, const QString& dir, const QString& filter,
+                     FileAnswer answer) override
     {
         // The overwrite question is asked once the suffix is in place.
-        return run(owner, caption, dir, filter, QFileDialog::AcceptSave);
+        askFile(owner, caption, dir, filter, QFileDialog::AcceptSave, std::move(answer));
     }
 
-    QString openFileName(DeviceBackup* owner, const QString& caption, const QString& dir,
-                         const QString& filter) override
+    void askOpenFile(DeviceBackup* owner, const QString& caption, const QString& dir, const QString& filter,
+                     FileAnswer answer) override
     {
-        return run(owner, caption, dir, filter, QFileDialog::AcceptOpen);
+        askFile(owner, caption, dir, filter, QFileDialog::AcceptOpen, std::move(answer));
     }
 
-    bool confirmOverwrite(DeviceBackup* owner, const QString& fileName) override
+    void askOverwrite(DeviceBackup* owner, const QString& fileName, ReplaceAnswer answer) override
     {
-        QMessageBox box(QMessageBox::Question, QStringLiteral("Device backup"),
-                        QStringLiteral("%1 already exists.\nDo you want to replace it?")
-                            .arg(QFileInfo(fileName).fileName()),
-                        QMessageBox::Yes | QMessageBox::No, owner);
-        box.setDefaultButton(QMessageBox::No);
-        QObject::connect(owner, &DeviceBackup::disconnected, &box, &QDialog::reject);
-        return box.exec() == QMessageBox::Yes;
+        auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Device backup"),
+                                    QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                        .arg(QFileInfo(fileName).fileName()),
+                                    QMessageBox::Yes | QMessageBox::No, owner);
+        box->setDefaultButton(QMessageBox::No);
+        box->setEscapeButton(QMessageBox::No);
+        show(box, [box, answer = std::move(answer)](int) {
+            answer(box->standardButton(box->clickedButton()) == QMessageBox::Yes);
+        });
+    }
+
+    void close() override
+    {
+        QPointer<QDialog> open = std::exchange(m_open, nullptr);
+        if (!open)
+            return;
+        open->hide();
+        open->deleteLater();
     }
 
 private:
-    static QString run(DeviceBackup* owner, const QString& caption, const QString& dir, const QString& filter,
-                       QFileDialog::AcceptMode mode)
+    void askFile(DeviceBackup* owner, const QString& caption, const QString& dir, const QString& filter,
+                 QFileDialog::AcceptMode mode, FileAnswer answer)
     {
-        QFileDialog dialog(owner, caption, dir, filter);
-        dialog.setAcceptMode(mode);
+        auto* dialog = new QFileDialog(owner, caption, dir, filter);
+        dialog->setAcceptMode(mode);
         if (mode == QFileDialog::AcceptSave)
-            dialog.setOption(QFileDialog::DontConfirmOverwrite);
-        else
-            dialog.setFileMode(QFileDialog::ExistingFile);
-        QObject::connect(owner, &DeviceBackup::disconnected, &dialog, &QDialog::reject);
-        if (dialog.exec() != QDialog::Accepted)
-            return QString();
-        return dialog.selectedFiles().value(0);
+            dialog->setOption(QFileDialog::DontConfirmOverwrite);
+        else // any name: no "not found" box of the dialog's own, the reading tells
+            dialog->setFileMode(QFileDialog::AnyFile);
+        show(dialog, [dialog, answer = std::move(answer)](int result) {
+            answer(result == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString());
+        });
     }
+
+    // The dialog answers once, when it finishes, unless close() took it down.
+    void show(QDialog* dialog, std::function<void(int)> finished)
+    {
+        close();
+        m_open = dialog;
+        dialog->setWindowModality(Qt::ApplicationModal);
+        QObject::connect(dialog, &QDialog::finished, dialog, [this, dialog, finished = std::move(finished)](int result) {
+            if (m_open != dialog)
+                return;
+            m_open = nullptr;
+            dialog->deleteLater();
+            finished(result);
+        });
+        dialog->show();
+    }
+
+    QPointer<QDialog> m_open;
 };
 
 QString documentsFolder()
@@ -114,6 +146,7 @@ DeviceBackup::DeviceBackup(QWidget* parent)
 
 DeviceBackup::~DeviceBackup()
 {
+    closeQuestion();
     m_watchdog.stop();
     dropPackingWatch();
     if (m_ftpThread) {
@@ -126,8 +159,8 @@ DeviceBackup::~DeviceBackup()
 
 void DeviceBackup::setFileDialogs(std::unique_ptr<BackupFileDialogs> dialogs)
 {
-    if (dialogs)
-        m_dialogs = std::move(dialogs);
+    closeQuestion();
+    m_dialogs = dialogs ? std::move(dialogs) : std::make_unique<WidgetFileDialogs>();
 }
 
 void DeviceBackup::startThread()
@@ -142,6 +175,8 @@ void DeviceBackup::stopThread()
         return;
     if (!m_ftpThread->stop(StopWaitMs))
         qWarning() << Q_FUNC_INFO << "the FTP worker did not stop in time";
+    // A question of the session that ended starts nothing.
+    closeQuestion();
     emit disconnected();
 }
 
@@ -195,18 +230,91 @@ void DeviceBackup::fail(int type, const QString& text)
     emit error(type, text);
 }
 
-QString DeviceBackup::setBackupFile()
+// Opens a question for the asker; false while another is open.
+bool DeviceBackup::ask(Question question, QObject* asker)
 {
+    if (m_question != NoQuestion) {
+        qDebug() << Q_FUNC_INFO << "a question is open";
+        return false;
+    }
+    m_question = question;
+    ++m_ticket;
+    if (m_asker != asker) {
+        if (m_asker)
+            disconnect(m_asker, &QObject::destroyed, this, nullptr);
+        m_asker = asker;
+        // The asker's page replaced: its question goes with it.
+        if (asker)
+            connect(asker, &QObject::destroyed, this, [this] { closeQuestion(); });
+    }
+    return true;
+}
+
+// Whether an answer belongs to the open question (and closes it); a stale one
+// (its question closed meanwhile) is dropped.
+bool DeviceBackup::answered(Question question, quint64 ticket)
+{
+    if (m_question != question || m_ticket != ticket)
+        return false;
+    m_question = NoQuestion;
+    return true;
+}
+
+void DeviceBackup::closeQuestion()
+{
+    if (m_question == NoQuestion)
+        return;
+    qDebug() << Q_FUNC_INFO << "question" << m_question << "closed unanswered";
+    m_question = NoQuestion;
+    ++m_ticket;
+    if (m_dialogs)
+        m_dialogs->close();
+}
+
+void DeviceBackup::askBackup(QObject* asker)
+{
+    if (m_operation != Idle) {
+        qDebug() << Q_FUNC_INFO << "an operation runs";
+        return;
+    }
+    if (!ask(SaveFile, asker))
+        return;
     m_localFile.clear();
-    QString name = m_dialogs->saveFileName(this, QStringLiteral("Device backup"), documentsFolder(),
-                                           QStringLiteral("*.back"));
-    if (!name.isEmpty() && !name.endsWith(BackupSuffix))
+    const quint64 ticket = m_ticket;
+    m_dialogs->askSaveFile(this, QStringLiteral("Device backup"), documentsFolder(), QStringLiteral("*.back"),
+                           [this, ticket](const QString& name) {
+                               if (answered(SaveFile, ticket))
+                                   backupFileChosen(name);
+                           });
+}
+
+void DeviceBackup::backupFileChosen(QString name)
+{
+    qDebug() << Q_FUNC_INFO << name;
+    if (name.isEmpty())
+        return;
+    if (!name.endsWith(BackupSuffix))
         name += BackupSuffix;
-    if (!name.isEmpty() && QFileInfo::exists(name) && !m_dialogs->confirmOverwrite(this, name))
-        name.clear();
+    if (!QFileInfo::exists(name)) {
+        startChosenBackup(name);
+        return;
+    }
+    if (!ask(Overwrite, m_asker))
+        return;
+    const quint64 ticket = m_ticket;
+    m_dialogs->askOverwrite(this, name, [this, ticket, name](bool replace) {
+        if (answered(Overwrite, ticket) && replace)
+            startChosenBackup(name);
+    });
+}
+
+void DeviceBackup::startChosenBackup(const QString& name)
+{
+    if (m_operation != Idle)
+        return;
     m_localFile = name;
-    qDebug() << Q_FUNC_INFO << m_localFile;
-    return m_localFile;
+    emit backupStarted();
+    startBackup();
 }
 
 void DeviceBackup::startBackup()
@@ -253,15 +361,27 @@ void DeviceBackup::backup()
     connectFtp();
 }
 
-void DeviceBackup::restore()
+void DeviceBackup::restore(QObject* asker)
 {
     if (m_operation != Idle) {
         qDebug() << Q_FUNC_INFO << "an operation runs";
         return;
     }
-    const QString name = m_dialogs->openFileName(this, QStringLiteral("Device restore"), documentsFolder(),
-                                                 QStringLiteral("*.back"));
+    if (!ask(OpenFile, asker))
+        return;
+    const quint64 ticket = m_ticket;
+    m_dialogs->askOpenFile(this, QStringLiteral("Device restore"), documentsFolder(), QStringLiteral("*.back"),
+                           [this, ticket](const QString& name) {
+                               if (answered(OpenFile, ticket))
+                                   restoreFrom(name);
+                           });
+}
+
+void DeviceBackup::restoreFrom(const QString& name)
+{
     qDebug() << Q_FUNC_INFO << name;
+    if (m_operation != Idle)
+        return;
     m_localFile.clear();
     if (name.isEmpty())
         return;

@@ -1,37 +1,49 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class BaseController;
 class DeviceBackup;
 class FtpClientThread;
 
-// The file dialogs of the backup; tests supply their own.
+// The questions of the backup: the file to save into, the file to restore
+// from, whether an existing file may be replaced. Each opens without blocking
+// (no event loop of its own) and gives its answer later through the function
+// it was given: a file name, empty when cancelled; true to replace. close()
+// takes down whatever is open without an answer. Tests supply their own.
 class BackupFileDialogs
 {
 public:
+    using FileAnswer = std::function<void(const QString&)>;
+    using ReplaceAnswer = std::function<void(bool)>;
+
     virtual ~BackupFileDialogs() = default;
-    // The file chosen to save into or to read from; empty when cancelled.
-    virtual QString saveFileName(DeviceBackup* owner, const QString& caption, const QString& dir,
-                                 const QString& filter) = 0;
-    virtual QString openFileName(DeviceBackup* owner, const QString& caption, const QString& dir,
-                                 const QString& filter) = 0;
-    // Whether an existing file may be replaced.
-    virtual bool confirmOverwrite(DeviceBackup* owner, const QString& fileName) = 0;
+    virtual void askSaveFile(DeviceBackup* owner, const QString& caption, const QString& dir, const QString& filter,
+                             FileAnswer answer) = 0;
+    virtual void askOpenFile(DeviceBackup* owner, const QString& caption, const QString& dir, const QString& filter,
+                             FileAnswer answer) = 0;
+    virtual void askOverwrite(DeviceBackup* owner, const QString& fileName, ReplaceAnswer answer) = 0;
+    virtual void close() = 0;
 };
 
 // Backup and restore of the whole processor over FTP. A widget so that it can
 // parent its file dialogs; it is never shown.
 //
-// Backup from QML: setBackupFile(), then startBackup(), which asks the processor
-// to pack its archive and downloads it once packed (backupDone or error).
-// Restore: restore() asks for the file, checks it and uploads it; restoreDone
-// follows, and RestartDelayMs later the processor is told to restart and
-// restartRequested() is emitted (the page then runs the shell's restartDevice()).
+// Backup from QML: askBackup(asker) asks for the file (and whether to replace
+// one), then starts the backup itself (backupStarted): the processor packs its
+// archive, which is downloaded once packed (backupDone or error).
+// Restore: restore(asker) asks for the file, checks it and uploads it;
+// restoreDone follows, and RestartDelayMs later the processor is told to
+// restart and restartRequested() is emitted (the window then returns to
+// discovery). A question whose asker goes (its page replaced) or whose session
+// ends is closed and starts nothing; an answer given goes on here, whatever
+// page is shown.
 class DeviceBackup : public QWidget
 {
     Q_OBJECT
@@ -63,19 +75,30 @@ public:
     void endSession();
     bool isThreadRunning() const;
 
-    Q_INVOKABLE void backup();
-    Q_INVOKABLE void restore();
+    void backup();
     // Closes the FTP connection; harmless when there is none.
     Q_INVOKABLE void disconnectFTP();
-    // Asks for the backup file (".back" is added when missing); empty when cancelled.
-    Q_INVOKABLE QString setBackupFile();
-    // Asks the processor to pack its archive and, once it reports it ready
-    // (BackupSystem goes 1, then 0), runs backup(). The watchdog covers the packing.
-    Q_INVOKABLE void startBackup();
+    // Asks for the backup file (".back" is added when missing, then an
+    // existing file is replaced only when the person says so) and starts the
+    // backup into it. Nothing starts when cancelled or when the asker goes first.
+    Q_INVOKABLE void askBackup(QObject* asker = nullptr);
+    // Asks for a backup file and restores it.
+    Q_INVOKABLE void restore(QObject* asker = nullptr);
+    // Checks the file and uploads it; the processor restarts afterwards.
+    void restoreFrom(const QString& fileName);
+    // Asks the processor to pack its archive into localFile() and, once it
+    // reports it ready (BackupSystem goes 1, then 0), runs backup(). The
+    // watchdog covers the packing.
+    void startBackup();
+    // A question is open.
+    bool isAsking() const { return m_question != NoQuestion; }
 
     int operation() const { return m_operation; }
+    // The file a backup writes; askBackup() sets it from the person's answer.
     QString localFile() const { return m_localFile; }
+    void setLocalFile(const QString& name) { m_localFile = name; }
 
+    // Null gives back the application's own dialogs.
     void setFileDialogs(std::unique_ptr<BackupFileDialogs> dialogs);
     void setWatchdogInterval(int ms) { m_watchdog.setInterval(ms); }
     void setRestartDelay(int ms) { m_restartTimer.setInterval(ms); }
@@ -119,6 +142,12 @@ private:
     void dropPackingWatch();
     void requestRestart();
     void removeArchive();
+    enum Question { NoQuestion, SaveFile, Overwrite, OpenFile };
+    bool ask(Question question, QObject* asker);
+    bool answered(Question question, quint64 ticket);
+    void closeQuestion();
+    void backupFileChosen(QString name);
+    void startChosenBackup(const QString& name);
 
     QString m_localFile;
     QString m_remoteFile;
@@ -133,4 +162,7 @@ private:
     bool m_requestTimedOut = false; // the worker's next error is a time-out
     int m_removalsPending = 0;
     std::unique_ptr<BackupFileDialogs> m_dialogs;
+    Question m_question = NoQuestion;
+    quint64 m_ticket = 0; // the open question's; an older answer is stale
+    QPointer<QObject> m_asker;
 };

@@ -136,10 +136,12 @@ private slots:
             writeFile(folder.filePath(QStringLiteral("mybox.back")), "old");
         DeviceBackup backup;
         backup.setFileDialogs(std::unique_ptr<BackupFileDialogs>(dialogs));
+        QSignalSpy started(&backup, &DeviceBackup::backupStarted);
 
-        const QString result = backup.setBackupFile();
+        backup.askBackup();
+        const QString result = backup.localFile();
         QCOMPARE(result, expected.isEmpty() ? QString() : folder.filePath(expected));
-        QCOMPARE(backup.localFile(), result);
+        QCOMPARE(started.count(), expected.isEmpty() ? 0 : 1);
         QCOMPARE(dialogs->overwriteQuestions,
                  exists ? QStringList { folder.filePath(QStringLiteral("mybox.back")) } : QStringList());
         if (exists)
@@ -151,8 +153,8 @@ private slots:
         Rig rig;
         rig.dialogs->saveName.clear();
         settleAndClear(*rig.sim);
-        QVERIFY(rig.backup.setBackupFile().isEmpty());
-        rig.backup.startBackup();
+        rig.backup.askBackup();
+        QVERIFY(rig.backup.localFile().isEmpty());
         // Anything it sent arrives before a later request.
         DataFromDevice probe;
         probe.command = QStringLiteral("get");
@@ -179,23 +181,22 @@ private slots:
         component.setData(R"(
 import QtQuick 2.12
 Item {
-    property string chosen
+    id: asker
+    property int started: 0
     property int finished: 0
     property bool busy: deviceBackup.operation !== 0
     Connections {
         target: deviceBackup
+        function onBackupStarted() { started += 1 }
         function onBackupDone(total, done) { finished = done }
     }
-    function start() {
-        chosen = deviceBackup.setBackupFile()
-        if (chosen !== "")
-            deviceBackup.startBackup()
-    }
+    function start() { deviceBackup.askBackup(asker) }
 })", QUrl());
         std::unique_ptr<QObject> page(component.create());
         QVERIFY2(page, qPrintable(component.errorString()));
         QMetaObject::invokeMethod(page.get(), "start");
-        QCOMPARE(page->property("chosen").toString(), rig.file(QStringLiteral("mybox.back")));
+        QCOMPARE(page->property("started").toInt(), 1);
+        QCOMPARE(rig.backup.localFile(), rig.file(QStringLiteral("mybox.back")));
         QVERIFY(page->property("busy").toBool());
         QVERIFY(waitForLine(*rig.sim, BackupSystemSet));
         QTRY_COMPARE(page->property("finished").toInt(), 1);
@@ -307,8 +308,7 @@ Item {
         Rig rig;
         QVERIFY(rig.ftp.command(QStringLiteral("stall RETR")));
         rig.dialogs->saveName = rig.file(QStringLiteral("mybox"));
-        rig.backup.setBackupFile();
-        rig.backup.startBackup();
+        rig.backup.askBackup();
         QVERIFY(rig.ftp.waitForCommand(QStringLiteral("RETR backup.tar.zip")));
         QVERIFY(rig.timeOut());
         QVERIFY(rig.oneError());
@@ -347,7 +347,7 @@ Item {
             QVERIFY(rig.ftp.command(QStringLiteral("slow RETR")));
             rig.ftp.write(Archive, archive);
             rig.dialogs->saveName = local;
-            QCOMPARE(rig.backup.setBackupFile(), local);
+            rig.backup.setLocalFile(local);
             rig.backup.backup();
             QVERIFY(rig.done.wait(testsupport::WaitMs));
             QCOMPARE(readFile(local), archive);
@@ -443,7 +443,7 @@ Item {
             rig.backup.restore();
         } else {
             rig.dialogs->saveName = earlier;
-            QCOMPARE(rig.backup.setBackupFile(), earlier);
+            rig.backup.setLocalFile(earlier);
             if (operation == QLatin1String("pack")) {
                 rig.backup.startBackup();
             } else {

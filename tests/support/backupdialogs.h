@@ -1,6 +1,6 @@
 #pragma once
 
-// The backup's file dialogs, answered as a test says.
+// The backup's questions, answered at once as a test says.
 
 #include "controller/devicebackup.h"
 
@@ -17,13 +17,20 @@ public:
     bool replace = true;
     QStringList overwriteQuestions;
 
-    QString saveFileName(DeviceBackup*, const QString&, const QString&, const QString&) override { return saveName; }
-    QString openFileName(DeviceBackup*, const QString&, const QString&, const QString&) override { return openName; }
-    bool confirmOverwrite(DeviceBackup*, const QString& fileName) override
+    void askSaveFile(DeviceBackup*, const QString&, const QString&, const QString&, FileAnswer answer) override
+    {
+        answer(saveName);
+    }
+    void askOpenFile(DeviceBackup*, const QString&, const QString&, const QString&, FileAnswer answer) override
+    {
+        answer(openName);
+    }
+    void askOverwrite(DeviceBackup*, const QString& fileName, ReplaceAnswer answer) override
     {
         overwriteQuestions << fileName;
-        return replace;
+        answer(replace);
     }
+    void close() override {}
 };
 
 } // namespace testsupport

@@ -14,7 +14,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -23,6 +25,7 @@
 #include <QQuickItem>
 #include <QQuickItemGrabResult>
 #include <QQuickView>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -374,9 +377,48 @@ inline bool cancelFileDialog(QFileDialog* dialog)
     return true;
 }
 
+// The message box on screen (a question of a widget dialog), or null.
+inline QMessageBox* messageBoxOnScreen()
+{
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (box && box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
 // What the offscreen platform says when a widget dialog shows, or a made
 // window gets its smallest size.
 inline const QString OffscreenDialogWarning = QStringLiteral("This plugin does not support propagateSizeHints()");
+
+// Types path into a file dialog's name field and clicks its Open (or Save)
+// button, as a person does; false when the dialog has neither. The offscreen
+// platform's words about the name field's completion list are dropped.
+inline bool chooseInFileDialog(QFileDialog* dialog, const QString& path)
+{
+    const auto forgetCompletion = qScopeGuard([] {
+        QtWarnings::forget(QStringLiteral("This plugin does not support raise()"));
+        QtWarnings::forget(QStringLiteral("This plugin does not support grabbing the keyboard"));
+        QtWarnings::forget(OffscreenDialogWarning);
+    });
+    auto* name = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+    auto* buttons = dialog ? dialog->findChild<QDialogButtonBox*>() : nullptr;
+    QPushButton* accept = buttons ? buttons->button(dialog->acceptMode() == QFileDialog::AcceptSave
+                                                        ? QDialogButtonBox::Save
+                                                        : QDialogButtonBox::Open)
+                                  : nullptr;
+    if (!name || !accept || !name->isVisible())
+        return false;
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, path);
+    if (!QTest::qWaitFor([accept] { return accept->isEnabled(); }, WaitMs))
+        return false;
+    QTest::mouseClick(accept, Qt::LeftButton);
+    return true;
+}
 
 // The folder the file dialog that a click just opened lists, once it lists
 // expected (or when the wait ends); the dialog is then photographed and
