@@ -35,8 +35,9 @@ Item {
     // What runs, from the objects that own it: the list's queue of the local
     // file and the row loads. A page built again meanwhile shows them.
     readonly property bool transferRunning: desktopController.queueRunning || controllerLoads.busy
-    // A transfer, or the download of the newest image, runs.
-    readonly property bool locked: transferRunning || strip.downloading
+    // A transfer, or the download of the newest image, runs (the engine's,
+    // also one started on a page that has gone since).
+    readonly property bool locked: transferRunning || strip.downloading || dcfirmwareUpdater.downloadInProgress
     onLockedChanged: page.followTransfers()
     onTransferRunningChanged: page.followTransfers()
     onParentAreaChanged: {
@@ -602,7 +603,7 @@ Item {
         showUpToDate: false
         errorsOnlyWhenWaiting: true
         failedTitle: "Firmware Download Failed!"
-        actionEnabled: controllerList.count > 0
+        actionEnabled: controllerList.count > 0 && !dcfirmwareUpdater.downloadInProgress
 
         CustomButton {
             id: localButton

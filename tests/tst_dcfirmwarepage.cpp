@@ -1137,6 +1137,91 @@ private slots:
         QTRY_VERIFY(item("dcfwLocalUpdate")->isEnabled());
     }
 
+    // A row load, a queue and a download whose page is built again (the
+    // processor's reconfiguration) or shown again (swiped away and back)
+    // while they run: the page shows what runs, locked, the busy box up and
+    // no image offered to a controller taking one; the end is told once and
+    // each controller gets one image.
+    void pageAgainShowsWhatRuns_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("rebuilt");
+        for (const char* operation : { "row load", "queue", "download" }) {
+            // The queue's page built again has a case of its own.
+            if (QByteArray(operation) != "queue")
+                QTest::addRow("%s, page built again", operation) << operation << true;
+            QTest::addRow("%s, page shown again", operation) << operation << false;
+        }
+    }
+    void pageAgainShowsWhatRuns()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, rebuilt);
+        const bool rowLoad = operation == "row load";
+        const bool download = operation == "download";
+        server.serve(controllerCatalogue, catalogue({ "1.0.42" }, server));
+        server.serve("/dc/1.0.42", image(300000, 42),
+                     download ? HttpServerFixture::Mode::Stall : HttpServerFixture::Mode::Normal);
+        if (download)
+            DCFirmwareUpdater::instance()->clearCache();
+        QVERIFY(openPageWith({ { dc11, "1.0.9" }, { dc12, "1.0.9" } },
+                             [](DesktopControllerSim& sim) { sim.setImageReadPace(2048, 20); }));
+        Told told;
+        if (download) {
+            QQuickItem* strip = item("dcfwButton");
+            QTRY_VERIFY(strip->isEnabled());
+            click(strip);
+            QTRY_COMPARE(strip->property("uncheckedText").toString(), QStringLiteral("Download v1.0.42"));
+            DCFirmwareUpdater::instance()->setNoProgressTimeout(6000);
+            click(strip);
+            QTRY_VERIFY(item("dcfwProgress")->isVisible());
+        } else if (rowLoad) {
+            QVERIFY(offerServerImage());
+            click(rowItem("dcfwLoad", dc11));
+            QTRY_VERIFY(controllers[0]->imageBytesTaken() > 20000);
+        } else {
+            QVERIFY(startPacedQueue());
+        }
+
+        if (rebuilt) {
+            QVERIFY(pageBuiltAgainByReconfiguration());
+        } else {
+            QQmlProperty::write(host, QStringLiteral("currentIndex"), 0);
+            QTRY_VERIFY(item("dcSearchDialog") == nullptr || !item("dcSearchDialog")->isVisible());
+            QQmlProperty::write(host, QStringLiteral("currentIndex"), 1);
+            QTRY_COMPARE(host->property("currentIndex").toInt(), 1);
+        }
+        QVERIFY(!host->property("menuEnabled").toBool());
+        QVERIFY(!shell->item("masterPanel")->isVisible());
+        QVERIFY(!findItem(host, "sorellanDCIndicator")->property("interactive").toBool());
+        QCOMPARE(told.count(), 0);
+        if (!download) {
+            QTRY_VERIFY(item("dcfwDialog") && item("dcfwDialog")->isVisible());
+            QCOMPARE(item("dcfwDialog")->property("headingText").toString(),
+                     QStringLiteral("Firmware Uploading to %1.").arg(dc11));
+            QTRY_VERIFY(rowItem("dcfwRowSpinner", dc11) && rowItem("dcfwRowSpinner", dc11)->isVisible());
+            QVERIFY(!rowItem("dcfwLoad", dc11)->isVisible());
+        }
+
+        QTRY_COMPARE(told.count(), 1);
+        const QString title = download ? QStringLiteral("Firmware Download Failed!")
+                                       : uploadedTo(rowLoad ? dc11 : dc11 + ", " + dc12);
+        QCOMPARE(told.titles, QStringList{ title });
+        if (!download) {
+            QCOMPARE(controllers[0]->transfersBegun(), 1);
+            QCOMPARE(controllers[0]->imagesReceived(), 1);
+            QCOMPARE(controllers[1]->transfersBegun(), rowLoad ? 0 : 1);
+        }
+        QTRY_VERIFY(host->property("menuEnabled").toBool());
+        QTRY_VERIFY(!item("dcfwDialog")->isVisible());
+        QTRY_VERIFY(dialogShows(title));
+        clickOk();
+        QTRY_VERIFY(!dialogUp());
+        DCFirmwareUpdater::instance()->setNoProgressTimeout(UpdateEngine::NoProgressTimeoutMs);
+        // A stalled download is logged as a warning; it is expected.
+        forgetExpectedWarnings();
+    }
+
     // A queue reaching a controller that a row's load holds skips it and
     // names it, with why, in its summary; the row load ends on its own, and
     // the controller gets one image.
