@@ -32,11 +32,12 @@ Item {
     // controller list holds the same selection.
     property var selection: []
     readonly property int countOfCheckedController: selection.length
-    // From the chosen file to the end of the list's queue.
-    property bool localTransferRunning: false
-    readonly property bool transferRunning: localTransferRunning || controllerLoads.busy
-    // A transfer, or the download of the newest image, runs.
-    readonly property bool locked: transferRunning || strip.downloading
+    // What runs, from the objects that own it: the list's queue of the local
+    // file and the row loads. A page built again meanwhile shows them.
+    readonly property bool transferRunning: desktopController.queueRunning || controllerLoads.busy
+    // A transfer, or the download of the newest image, runs (the engine's,
+    // also one started on a page that has gone since).
+    readonly property bool locked: transferRunning || strip.downloading || dcfirmwareUpdater.downloadInProgress
     onLockedChanged: page.followTransfers()
     onTransferRunningChanged: page.followTransfers()
     onParentAreaChanged: {
@@ -126,14 +127,24 @@ Item {
             page.parentArea.menuEnabled = !locked
     }
 
+    // The controllers taking an image now: the row loads' and the queue's.
+    function busyControllers() {
+        var busy = controllerLoads.loading.slice()
+        var current = desktopController.queueCurrent
+        if (current !== "" && busy.indexOf(current) < 0)
+            busy.push(current)
+        return busy
+    }
+
     // Navigation locked and the master panel hidden exactly while a transfer
-    // or a download runs, a row load's busy box up while one runs.
+    // or a download runs, the busy box up while a controller takes an image.
     function followTransfers() {
         page.lockNavigation(page.locked)
         rootQML.masterControlVisibility(!page.locked)
-        if (controllerLoads.busy)
-            page.showLoading("dcfwupload", "Firmware Uploading to " + controllerLoads.loading.join(", ") + ".")
-        else if (!page.localTransferRunning)
+        var busy = page.busyControllers()
+        if (busy.length > 0)
+            page.showLoading("dcfwupload", "Firmware Uploading to " + busy.join(", ") + ".")
+        else
             page.closeLoading()
     }
 
@@ -186,18 +197,19 @@ Item {
         page.fileDialog.open()
     }
 
+    // The list refuses a file while its queue runs (and says so); the ticks
+    // stay for the next try.
     function localFileChosen(urls) {
         if (!urls || urls.length === 0 || page.selection.length === 0)
             return
-        page.localTransferRunning = true
-        if (!desktopController.uploadFWFileToController(urls[0].toString()))
-            page.endLocalTransfer()
+        if (!desktopController.uploadFWFileToController(urls[0].toString()) && !desktopController.queueRunning)
+            page.clearTicks()
+        page.followTransfers()
     }
 
     function endLocalTransfer() {
         page.clearTicks()
-        page.closeLoading()
-        page.localTransferRunning = false
+        page.followTransfers()
     }
 
     LocalFileDialog {
@@ -214,27 +226,11 @@ Item {
 
     Connections {
         target: desktopController
-        function onProgressReport(progress, UpdatingControllerIP) {
-            // The last report of a transfer is above 100.
-            if (!page.localTransferRunning || progress > 100)
-                return
-            rootQML.masterControlVisibility(false)
-            page.showLoading("dcfwupload", "Firmware Uploading to " + UpdatingControllerIP + ".")
-        }
+        // The busy box follows the queue from controller to controller.
+        function onQueueChanged() { page.followTransfers() }
         // The queue's end (the window tells it, and every failure in it).
-        function onAllUploadDone() {
-            if (page.localTransferRunning)
-                page.endLocalTransfer()
-        }
-        function onUploadsFailed(failed, uploaded) {
-            if (page.localTransferRunning)
-                page.endLocalTransfer()
-        }
-        // One controller failed; the queue goes on with the next.
-        function onError(errorString, currentFWUpdatingController) {
-            if (page.localTransferRunning)
-                page.closeLoading()
-        }
+        function onAllUploadDone() { page.endLocalTransfer() }
+        function onUploadsFailed(failed, uploaded) { page.endLocalTransfer() }
         function onDcDisconnected(host) { page.forget(host) }
     }
 
@@ -384,7 +380,10 @@ Item {
                 // instead while a load to this controller runs.
                 property string loadState: "empty"
                 property string loadText: ""
+                // A row load, or the queue, holds this controller (taking
+                // the file or waiting for it): no second image is offered.
                 readonly property bool transferring: controllerLoads.loading.indexOf(row.ipAddress) >= 0
+                                                     || desktopController.queueHeld.indexOf(row.ipAddress) >= 0
                 // A row that comes back while its load runs offers it again afterwards.
                 onTransferringChanged: {
                     if (!row.transferring && row.loadState === "empty"
@@ -604,7 +603,7 @@ Item {
         showUpToDate: false
         errorsOnlyWhenWaiting: true
         failedTitle: "Firmware Download Failed!"
-        actionEnabled: controllerList.count > 0
+        actionEnabled: controllerList.count > 0 && !dcfirmwareUpdater.downloadInProgress
 
         CustomButton {
             id: localButton
@@ -613,7 +612,7 @@ Item {
             height: rootQML.dpY(40)
             size_percentage: 100
             radius: 3
-            enabled: controllerList.count > 0 && !strip.downloading
+            enabled: controllerList.count > 0 && !page.locked
             setStateOnClick: false
             uncheckedText: "Local Firmware Update"
             onButtonClicked: page.startLocalUpdate()

@@ -49,11 +49,19 @@ const QString queueFailed = QStringLiteral("Firmware Uploaded Failed!");
 const QString uploadedMessage = QStringLiteral(
     "Please don't reboot the controller. Follow instructions on the controller front panel to complete the firmware "
     "update process. This process might take several minutes.");
-// The queue's last word when the controllers at failed did not take the file.
-QString queueSummary(const QString& failed, const QString& took)
+// A failed controller's line in the queue's last word: its address and why.
+QString failedLine(const QString& host, const QString& reason)
 {
-    return QStringLiteral("Firmware Uploading Failed for %1.\nFirmware Uploaded Successfully to %2. %3")
-        .arg(failed, took, uploadedMessage);
+    return failedFor(host) + QLatin1Char(' ') + reason;
+}
+// The queue's last word: one line for each failed controller, then those
+// that took the file (none: took empty).
+QString queueSummary(const QStringList& failedLines, const QString& took = QString())
+{
+    QString text = failedLines.join(QLatin1Char('\n'));
+    if (!took.isEmpty())
+        text += QStringLiteral("\nFirmware Uploaded Successfully to %1. %2").arg(took, uploadedMessage);
+    return text;
 }
 const int openingSearchMs = 200;
 // The stall limit for controllers that stop reading for good.
@@ -159,6 +167,7 @@ private slots:
     void cleanup()
     {
         ControllerHandle::setStallLimit(1000);
+        ControllerHandle::setSettleTime(ControllerHandle::SettleMs);
         ControllerHandle::setPollInterval(ControllerHandle::PollIntervalMs);
         leaveAndCheck();
         controllers.clear();
@@ -336,7 +345,8 @@ private slots:
     // holds the session (the controller gets nothing more on it), the session
     // ends as after any lost connection and comes back (so the controller
     // was not lost, and is not said to be), and the page is free again once
-    // the queue's summary names the controller: the failure is told once.
+    // the queue's summary names the controller and why: the failure is told
+    // once.
     void localFileToStalledController()
     {
         QVERIFY(openPageWith({ { dc11, "2.0.4" } },
@@ -361,12 +371,10 @@ private slots:
         const QString path = writeImage("stalled.db", image(60000, 5));
         QVERIFY(chooseLocalFile(dialog, path));
         QVERIFY(!host->property("menuEnabled").toBool());
-        const QString failed = QStringLiteral("Firmware Uploading Failed for %1.").arg(dc11);
-        QTRY_VERIFY(dialogShows(failed));
+        QTRY_VERIFY(dialogShows(queueFailed));
         forgetExpectedWarnings();
         saveScreenshot(shell->view.get(), "dc_firmware_stalled");
-        QCOMPARE(shownText(),
-                 QStringLiteral("The controller stopped taking the firmware."));
+        QCOMPARE(shownText(), queueSummary({ failedLine(dc11, "The controller stopped taking the firmware.") }));
         QVERIFY(held);
         QTRY_VERIFY(controllers[0]->imageLink().reset);
         QVERIFY2(sinceFailure.elapsed() < 1000, qPrintable(QString::number(sinceFailure.elapsed())));
@@ -376,16 +384,11 @@ private slots:
         QTRY_VERIFY(dcModel->handleFor(dc11) && rowItem("dcfwTick", dc11));
         QVERIFY(host->property("menuEnabled").toBool());
         QCOMPARE(page->property("countOfCheckedController").toInt(), 0);
-        QVERIFY(dialogShows(failed));
-        clickOk();
-        QTRY_VERIFY(dialogShows(queueFailed));
-        QCOMPARE(shownText(),
-                 QStringLiteral("Firmware Uploading Failed for %1.").arg(dc11));
-        saveScreenshot(shell->view.get(), "dc_firmware_stalled_summary");
+        QVERIFY(dialogShows(queueFailed));
         clickOk();
         QTRY_VERIFY(!dialogUp());
         QCOMPARE(controllers[0]->imagesReceived(), 0);
-        QCOMPARE(messages.titles.filter("Fail"), QStringList({ failed, queueFailed }));
+        QCOMPARE(messages.titles, QStringList{ queueFailed });
         QCOMPARE(lostShown.count(), 0);
     }
 
@@ -405,26 +408,22 @@ private slots:
         QVERIFY(dialog);
         click(rowItem("dcfwTick", dc11));
         click(rowItem("dcfwTick", dc12));
+        QSignalSpy errors(dcModel, &DesktopControllerListModel::error);
         QVERIFY(chooseLocalFile(dialog, writeImage("two.db", image(60000, 7))));
 
-        const QString failed = QStringLiteral("Firmware Uploading Failed for %1.").arg(dc11);
-        QTRY_VERIFY(dialogShows(failed));
+        QTRY_VERIFY(dialogShows(queueFailed));
         forgetExpectedWarnings();
         QTRY_COMPARE(controllers[1]->imagesReceived(), 1);
         QCOMPARE(controllers[1]->lastImage(), image(60000, 7));
         QCOMPARE(controllers[0]->imagesReceived(), 0);
         QTRY_COMPARE(rowItem("dcfwResult", dc12)->property("text").toString(), QStringLiteral("Uploaded Successfully!"));
         QTRY_VERIFY(host->property("menuEnabled").toBool());
-        QVERIFY(dialogShows(failed));
-        clickOk();
-        QTRY_VERIFY(dialogShows(queueFailed));
-        QCOMPARE(shownText(),
-                 queueSummary(dc11, dc12));
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(shownText(), queueSummary({ failedLine(dc11, errors.first().first().toString()) }, dc12));
         saveScreenshot(shell->view.get(), "dc_firmware_queue_summary");
         clickOk();
         QTRY_VERIFY(!dialogUp());
-        QCOMPARE(messages.titles.filter("Fail"), QStringList({ failed, queueFailed }));
-        QCOMPARE(messages.titles.filter("Successfully").size(), 0);
+        QCOMPARE(messages.titles, QStringList{ queueFailed });
         QCOMPARE(lostShown.count(), 0);
     }
 
@@ -659,9 +658,9 @@ private slots:
     }
 
     // A local file to three ticked controllers, in tick order, with .12
-    // breaking off: one failure message, the others still served, the ticks
-    // cleared at the end, and after the failure's OK the queue's summary,
-    // never the success message. The failed controller's session comes back
+    // breaking off: the others still served, the ticks cleared at the end,
+    // and one message, the queue's summary naming .12 and why, never the
+    // success message. The failed controller's session comes back
     // with its row, and once ticked again it takes the file.
     void localFileToTickedControllers_data()
     {
@@ -694,11 +693,11 @@ private slots:
             QVERIFY(rowItem("dcfwTick", ip)->property("checked").toBool());
 
         const QString path = writeImage("controller fw.db", image(12000, 3));
+        QSignalSpy errors(dcModel, &DesktopControllerListModel::error);
         QVERIFY(chooseLocalFile(dialog, path));
         QVERIFY(!host->property("menuEnabled").toBool());
 
-        const QString failed = QStringLiteral("Firmware Uploading Failed for %1.").arg(dc12);
-        QTRY_VERIFY(dialogShows(failed));
+        QTRY_VERIFY(dialogShows(queueFailed));
         forgetExpectedWarnings();
         QTRY_COMPARE(controllers[2]->imagesReceived(), 1);
         QTRY_COMPARE(controllers[0]->imagesReceived(), 1);
@@ -713,15 +712,11 @@ private slots:
         }
         // The controller that broke off comes back at once: it was not lost.
         QTRY_VERIFY(rowItem("dcfwTick", dc12));
-        QVERIFY(dialogShows(failed));
-        clickOk();
-        QTRY_VERIFY(dialogShows(queueFailed));
-        QCOMPARE(shownText(),
-                 queueSummary(dc12, served.join(", ")));
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(shownText(), queueSummary({ failedLine(dc12, errors.first().first().toString()) }, served.join(", ")));
         clickOk();
         QTRY_VERIFY(!dialogUp());
-        QCOMPARE(messages.titles.filter("Fail"), QStringList({ failed, queueFailed }));
-        QCOMPARE(messages.titles.filter("Successfully").size(), 0);
+        QCOMPARE(messages.titles, QStringList{ queueFailed });
         QCOMPARE(lostShown.count(), 0);
 
         // Tried again, now that it takes the whole image.
@@ -745,17 +740,26 @@ private slots:
     // the file, or while a row loads the server's image onto it: the
     // controller's connection is reset, a queue ends there (the others get
     // nothing), and the person reads that the connection was lost, that the
-    // transfer to that controller was interrupted and, one line each, that
-    // the controllers still waiting were not loaded.
+    // transfer to that controller was interrupted (or, when the controller
+    // had taken the image whole before its end was proven, that it was sent
+    // whole and not confirmed) and, one line each, that the controllers still
+    // waiting were not loaded.
     void processorLostDuringTransfer_data()
     {
         QTest::addColumn<bool>("rowLoad");
-        QTest::newRow("a ticked controller takes a local file") << false;
-        QTest::newRow("a row loads the server's image") << true;
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("a ticked controller takes a local file") << false << false;
+        QTest::newRow("a row loads the server's image") << true << false;
+        QTest::newRow("a ticked controller has taken a local file whole") << false << true;
+        QTest::newRow("a row's controller has taken the server's image whole") << true << true;
     }
     void processorLostDuringTransfer()
     {
         QFETCH(bool, rowLoad);
+        QFETCH(bool, whole);
+        // The settle outlasts the case: the transfer's end is not proven.
+        if (whole)
+            ControllerHandle::setSettleTime(60000);
         // The notice of the loss is the one telling of these ends.
         Told told;
         if (rowLoad) {
@@ -763,14 +767,33 @@ private slots:
             server.serve("/dc/1.0.13", image(400000, 13));
         }
         QVERIFY(openPageWith({ { dc11, rowLoad ? "1.0.9" : "2.0.4" }, { dc12, "2.0.4" }, { dc13, "2.0.4" } }));
-        controllers[0]->setImageReadPace(2000, 20);
+        if (!whole)
+            controllers[0]->setImageReadPace(2000, 20);
         if (rowLoad) {
             QVERIFY(offerServerImage());
             click(item("dcfwLoad_0"));
-            QTRY_VERIFY(controllers[0]->imageBytesTaken() > 20000);
-            QCOMPARE(controllers[0]->imagesReceived(), 0);
+        } else if (whole) {
+            QObject* dialog = fileDialogStandIn();
+            QVERIFY(dialog);
+            for (const QString& ip : { dc11, dc12, dc13 })
+                click(rowItem("dcfwTick", ip));
+            QVERIFY(chooseLocalFile(dialog, writeImage("whole.db", image(400000, 9))));
         } else {
             QVERIFY(startPacedQueue({ dc11, dc12, dc13 }));
+        }
+        if (whole) {
+            // The connection that carries the image: the list's session, or the row load's own.
+            const auto carrier = [this, rowLoad]() -> ControllerHandle* {
+                if (!rowLoad)
+                    return dcModel->handleFor(dc11);
+                DCFirmwareUploader* loader = loads()->loaderFor(dc11);
+                return loader ? loader->findChild<ControllerHandle*>() : nullptr;
+            };
+            QTRY_VERIFY(carrier() && carrier()->imageTakenWhole());
+            QCOMPARE(controllers[0]->imagesReceived(), 1);
+        } else if (rowLoad) {
+            QTRY_VERIFY(controllers[0]->imageBytesTaken() > 20000);
+            QCOMPARE(controllers[0]->imagesReceived(), 0);
         }
 
         sim->dropConnections();
@@ -779,8 +802,10 @@ private slots:
         QTRY_VERIFY((notice = shell->currentPage(QStringLiteral("page_1"))) != nullptr
                     && (notice = notice->findChild<QQuickItem*>("notificationDialog")) != nullptr
                     && notice->isVisible());
-        QString expected = QStringLiteral("Connection to Sorellan was lost!\nFirmware Uploading to %1 was interrupted.")
-                               .arg(dc11);
+        QString expected = QStringLiteral("Connection to Sorellan was lost!\n")
+            + (whole ? QStringLiteral("The firmware image was sent whole to %1; its confirmation was not received.")
+                     : QStringLiteral("Firmware Uploading to %1 was interrupted."))
+                  .arg(dc11);
         if (!rowLoad) {
             for (const QString& waiting : { dc12, dc13 })
                 expected += QStringLiteral("\nFirmware was not loaded to %1.").arg(waiting);
@@ -789,7 +814,7 @@ private slots:
         forgetExpectedWarnings();
         saveScreenshot(shell->view.get(), rowLoad ? "dc_firmware_row_load_processor_lost" : "dc_firmware_processor_lost");
         QTRY_VERIFY(controllers[0]->imageLink().reset);
-        QCOMPARE(controllers[0]->imagesReceived(), 0);
+        QCOMPARE(controllers[0]->imagesReceived(), whole ? 1 : 0);
         for (int other : { 1, 2 }) {
             QCOMPARE(controllers[other]->imagesReceived(), 0);
             QCOMPARE(controllers[other]->incompleteTransfers(), 0);
@@ -814,24 +839,20 @@ private slots:
         QVERIFY(startPacedQueue());
 
         controllers[0]->device().setValue(DC_CONTROLLED_NODE, QStringLiteral("99"));
-        const QString failed = QStringLiteral("Firmware Uploading Failed for %1.").arg(dc11);
-        QTRY_VERIFY(dialogShows(failed));
+        QTRY_VERIFY(dialogShows(queueFailed));
         forgetExpectedWarnings();
         QCOMPARE(shownText(),
-                 QStringLiteral("Firmware Uploading to %1 was interrupted.").arg(dc11));
+                 queueSummary({ failedLine(dc11, QStringLiteral("Firmware Uploading to %1 was interrupted.").arg(dc11)) },
+                              dc12));
         QTRY_VERIFY(controllers[0]->imageLink().reset);
-        QTRY_COMPARE(controllers[1]->imagesReceived(), 1);
+        QCOMPARE(controllers[1]->imagesReceived(), 1);
         QCOMPARE(controllers[0]->imagesReceived(), 0);
-        // The window's ends are on top of the page's notice of the loss.
-        clickOk();
-        QTRY_VERIFY(dialogShows(queueFailed));
-        QCOMPARE(shownText(),
-                 queueSummary(dc11, dc12));
+        // The window's end is on top of the page's notice of the loss.
         clickOk();
         QTRY_VERIFY(!dialogUp());
         acknowledgeLost(dc11);
         QVERIFY(host->property("menuEnabled").toBool());
-        QCOMPARE(messages.titles.filter("Successfully").size(), 0);
+        QCOMPARE(messages.titles, QStringList{ queueFailed });
     }
 
     // Three ticked controllers; the second's session ends (it answers no
@@ -858,22 +879,17 @@ private slots:
         QCOMPARE(controllers[0]->imagesReceived(), 0);
         forgetExpectedWarnings();
         acknowledgeLost(dc12);
-        const QString failed = QStringLiteral("Firmware Uploading Failed for %1.").arg(dc12);
-        QTRY_VERIFY(dialogShows(failed));
+        QTRY_VERIFY(dialogShows(queueFailed));
         QCOMPARE(shownText(),
-                 QStringLiteral("The controller is not connected"));
-        QTRY_COMPARE(controllers[2]->imagesReceived(), 1);
+                 queueSummary({ failedLine(dc12, "The controller is not connected") }, dc11 + ", " + dc13));
+        QCOMPARE(controllers[2]->imagesReceived(), 1);
         QCOMPARE(controllers[2]->lastImage(), sent);
         QCOMPARE(controllers[0]->lastImage(), sent);
         QCOMPARE(controllers[1]->imagesReceived(), 0);
         clickOk();
-        QTRY_VERIFY(dialogShows(queueFailed));
-        QCOMPARE(shownText(),
-                 queueSummary(dc12, dc11 + ", " + dc13));
-        clickOk();
         QTRY_VERIFY(!dialogUp());
         QVERIFY(host->property("menuEnabled").toBool());
-        QCOMPARE(messages.titles.filter("Fail"), QStringList({ failed, queueFailed }));
+        QCOMPARE(messages.titles, QStringList{ queueFailed });
     }
 
     // A controller busy taking a row's image answers none of the list
@@ -1083,6 +1099,201 @@ private slots:
         forgetExpectedWarnings();
     }
 
+    // A queue of three slow controllers whose page the processor's
+    // reconfiguration replaces, and which is built again while the queue
+    // runs: it is locked with the busy box on the controller taking the file,
+    // the waiting rows are busy and offer no image; a row load to a
+    // controller the queue holds and a second file are refused in words.
+    // Each controller gets one image, and the end is told once, naming them all.
+    void queueShownOnThePageBuiltAgain()
+    {
+        server.serve(controllerCatalogue, catalogue({ "1.0.40" }, server));
+        server.serve("/dc/1.0.40", image(30000, 40));
+        QVERIFY(openPageWith({ { dc11, "1.0.9" }, { dc12, "1.0.9" }, { dc13, "1.0.9" } },
+                             [](DesktopControllerSim& sim) { sim.setImageReadPace(4096, 20); }));
+        QVERIFY(offerServerImage());
+        Told told;
+        QVERIFY(startPacedQueue({ dc11, dc12, dc13 }));
+
+        QVERIFY(pageBuiltAgainByReconfiguration());
+        // Still on the first controller: the page shows the queue as it runs.
+        QCOMPARE(controllers[0]->imagesReceived(), 0);
+        QTRY_VERIFY(item("dcfwDialog") && item("dcfwDialog")->isVisible());
+        QCOMPARE(item("dcfwDialog")->property("headingText").toString(),
+                 QStringLiteral("Firmware Uploading to %1.").arg(dc11));
+        QVERIFY(!host->property("menuEnabled").toBool());
+        QVERIFY(!shell->item("masterPanel")->isVisible());
+        QVERIFY(!findItem(host, "sorellanDCIndicator")->property("interactive").toBool());
+        for (const QString& ip : { dc11, dc12, dc13 }) {
+            QTRY_VERIFY(rowItem("dcfwLoad", ip));
+            QVERIFY2(!rowItem("dcfwLoad", ip)->isVisible(), qPrintable(ip));
+            QVERIFY2(rowItem("dcfwRowSpinner", ip)->isVisible(), qPrintable(ip));
+        }
+        saveScreenshot(shell->view.get(), "dc_firmware_queue_page_built_again");
+
+        // Where loads start, a second image to a held controller is refused.
+        QVERIFY(!loads()->load(dc13, QStringLiteral("1.0.40")));
+        QCOMPARE(loads()->loading(), QStringList());
+        dcModel->setForFWUpload(dc12, true);
+        QVERIFY(!dcModel->uploadFWFileToController(writeImage("second.db", image(5000, 2))));
+        dcModel->setForFWUpload(dc12, false);
+        QCOMPARE(told.titles, QStringList({ QStringLiteral("Firmware was not loaded to %1.").arg(dc13),
+                                            QStringLiteral("Firmware was not loaded to %1.").arg(dc12) }));
+        const QList<OperationReports::Report> refusals = Controller::instance()->reports()->reports();
+        QCOMPARE(refusals.size(), 2);
+        QCOMPARE(refusals.at(0).message, QStringLiteral("A local firmware update to this controller is under way. "
+                                                        "Load it again once that has ended."));
+        QCOMPARE(refusals.at(1).message,
+                 QStringLiteral("A local firmware update is under way. Choose the file again once it has ended."));
+
+        QTRY_COMPARE(told.count(), 3);
+        QCOMPARE(told.titles.last(), uploadedTo(dc11 + ", " + dc12 + ", " + dc13));
+        for (const auto& controller : controllers) {
+            QCOMPARE(controller->transfersBegun(), 1);
+            QCOMPARE(controller->imagesReceived(), 1);
+            QCOMPARE(controller->lastImage(), image(400000, 9));
+        }
+        QTRY_VERIFY(host->property("menuEnabled").toBool());
+        QTRY_VERIFY(!item("dcfwDialog")->isVisible());
+        for (int i = 0; i < 3; ++i) {
+            QTRY_VERIFY(dialogUp());
+            clickOk();
+        }
+        QTRY_VERIFY(!dialogUp());
+        QCOMPARE(told.count(), 3);
+        // The page is free: the person reaches it, and the local update.
+        click(findItem(host, QStringLiteral("sorellanDCDot_1")));
+        QTRY_COMPARE(host->property("currentIndex").toInt(), 1);
+        QTRY_VERIFY(item("dcfwLocalUpdate")->isEnabled());
+    }
+
+    // A row load, a queue and a download whose page is built again (the
+    // processor's reconfiguration) or shown again (swiped away and back)
+    // while they run: the page shows what runs, locked, the busy box up and
+    // no image offered to a controller taking one; the end is told once and
+    // each controller gets one image.
+    void pageAgainShowsWhatRuns_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("rebuilt");
+        for (const char* operation : { "row load", "queue", "download" }) {
+            // The queue's page built again has a case of its own.
+            if (QByteArray(operation) != "queue")
+                QTest::addRow("%s, page built again", operation) << operation << true;
+            QTest::addRow("%s, page shown again", operation) << operation << false;
+        }
+    }
+    void pageAgainShowsWhatRuns()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, rebuilt);
+        const bool rowLoad = operation == "row load";
+        const bool download = operation == "download";
+        server.serve(controllerCatalogue, catalogue({ "1.0.42" }, server));
+        server.serve("/dc/1.0.42", image(300000, 42),
+                     download ? HttpServerFixture::Mode::Stall : HttpServerFixture::Mode::Normal);
+        if (download)
+            DCFirmwareUpdater::instance()->clearCache();
+        QVERIFY(openPageWith({ { dc11, "1.0.9" }, { dc12, "1.0.9" } },
+                             [](DesktopControllerSim& sim) { sim.setImageReadPace(2048, 20); }));
+        Told told;
+        if (download) {
+            QQuickItem* strip = item("dcfwButton");
+            QTRY_VERIFY(strip->isEnabled());
+            click(strip);
+            QTRY_COMPARE(strip->property("uncheckedText").toString(), QStringLiteral("Download v1.0.42"));
+            DCFirmwareUpdater::instance()->setNoProgressTimeout(6000);
+            click(strip);
+            QTRY_VERIFY(item("dcfwProgress")->isVisible());
+        } else if (rowLoad) {
+            QVERIFY(offerServerImage());
+            click(rowItem("dcfwLoad", dc11));
+            QTRY_VERIFY(controllers[0]->imageBytesTaken() > 20000);
+        } else {
+            QVERIFY(startPacedQueue());
+        }
+
+        if (rebuilt) {
+            QVERIFY(pageBuiltAgainByReconfiguration());
+        } else {
+            QQmlProperty::write(host, QStringLiteral("currentIndex"), 0);
+            QTRY_VERIFY(item("dcSearchDialog") == nullptr || !item("dcSearchDialog")->isVisible());
+            QQmlProperty::write(host, QStringLiteral("currentIndex"), 1);
+            QTRY_COMPARE(host->property("currentIndex").toInt(), 1);
+        }
+        QVERIFY(!host->property("menuEnabled").toBool());
+        QVERIFY(!shell->item("masterPanel")->isVisible());
+        QVERIFY(!findItem(host, "sorellanDCIndicator")->property("interactive").toBool());
+        QCOMPARE(told.count(), 0);
+        if (!download) {
+            QTRY_VERIFY(item("dcfwDialog") && item("dcfwDialog")->isVisible());
+            QCOMPARE(item("dcfwDialog")->property("headingText").toString(),
+                     QStringLiteral("Firmware Uploading to %1.").arg(dc11));
+            QTRY_VERIFY(rowItem("dcfwRowSpinner", dc11) && rowItem("dcfwRowSpinner", dc11)->isVisible());
+            QVERIFY(!rowItem("dcfwLoad", dc11)->isVisible());
+        }
+
+        QTRY_COMPARE(told.count(), 1);
+        const QString title = download ? QStringLiteral("Firmware Download Failed!")
+                                       : uploadedTo(rowLoad ? dc11 : dc11 + ", " + dc12);
+        QCOMPARE(told.titles, QStringList{ title });
+        if (!download) {
+            QCOMPARE(controllers[0]->transfersBegun(), 1);
+            QCOMPARE(controllers[0]->imagesReceived(), 1);
+            QCOMPARE(controllers[1]->transfersBegun(), rowLoad ? 0 : 1);
+        }
+        QTRY_VERIFY(host->property("menuEnabled").toBool());
+        QTRY_VERIFY(!item("dcfwDialog")->isVisible());
+        QTRY_VERIFY(dialogShows(title));
+        clickOk();
+        QTRY_VERIFY(!dialogUp());
+        DCFirmwareUpdater::instance()->setNoProgressTimeout(UpdateEngine::NoProgressTimeoutMs);
+        // A stalled download is logged as a warning; it is expected.
+        forgetExpectedWarnings();
+    }
+
+    // A queue reaching a controller that a row's load holds skips it and
+    // names it, with why, in its summary; the row load ends on its own, and
+    // the controller gets one image.
+    void queueSkipsAControllerARowLoadHolds()
+    {
+        server.serve(controllerCatalogue, catalogue({ "1.0.41" }, server));
+        server.serve("/dc/1.0.41", image(400000, 41));
+        QVERIFY(openPageWith({ { dc11, "1.0.9" }, { dc12, "1.0.9" }, { dc13, "1.0.9" } }));
+        controllers[1]->setImageReadPace(2048, 20);
+        QVERIFY(offerServerImage());
+        Told told;
+        click(rowItem("dcfwLoad", dc12));
+        QTRY_VERIFY(controllers[1]->imageBytesTaken() > 20000);
+        // The row's busy box covers the page: the list is given the queue.
+        for (const QString& ip : { dc11, dc12, dc13 })
+            dcModel->setForFWUpload(ip, true);
+        QVERIFY(dcModel->uploadFWFileToController(writeImage("small.db", image(12000, 5))));
+
+        QTRY_COMPARE(told.count(), 2);
+        QCOMPARE(controllers[1]->imagesReceived(), 1);
+        QCOMPARE(controllers[1]->transfersBegun(), 1);
+        QCOMPARE(controllers[1]->lastImage(), image(400000, 41));
+        for (int other : { 0, 2 }) {
+            QCOMPARE(controllers[other]->transfersBegun(), 1);
+            QCOMPARE(controllers[other]->lastImage(), image(12000, 5));
+        }
+        QVERIFY(told.titles.contains(uploadedTo(dc12)));
+        QVERIFY(told.titles.contains(queueFailed));
+        for (const OperationReports::Report& end : Controller::instance()->reports()->reports()) {
+            if (end.title == queueFailed)
+                QCOMPARE(end.message,
+                         queueSummary({ failedLine(dc12, "A firmware load to this controller from its row was under way.") },
+                                      dc11 + ", " + dc13));
+        }
+        QTRY_VERIFY(host->property("menuEnabled").toBool());
+        for (int i = 0; i < 2; ++i) {
+            QTRY_VERIFY(dialogUp());
+            clickOk();
+        }
+        QTRY_VERIFY(!dialogUp());
+    }
+
     // Button settings need controller firmware 2.0.0 or later, compared as
     // numbers; each lock button asks for the opposite of what it shows.
     void buttonSettings()
@@ -1145,6 +1356,26 @@ private:
         if (!offered())
             clickItem(shell->view.get(), strip);
         return QTest::qWaitFor(offered, testsupport::WaitMs);
+    }
+
+    // The processor's reconfiguration replaces the controller screen; the
+    // person comes back to it: true once the firmware page is built again.
+    bool pageBuiltAgainByReconfiguration()
+    {
+        sim->setValue(ReconfigSv, QStringLiteral("1"));
+        if (!QTest::qWaitFor([this] { return shell->screenId() == 6; }, testsupport::WaitMs))
+            return false;
+        page = host = nullptr;
+        sim->setValue(ReconfigSv, QStringLiteral("0"));
+        QQuickItem* reconfig = shell->item(QStringLiteral("reconfigDailog"));
+        if (!QTest::qWaitFor([reconfig] { return reconfig && !reconfig->isVisible(); }, testsupport::WaitMs))
+            return false;
+        shell->call("viewTransition", { 9 });
+        return QTest::qWaitFor([this] {
+            host = shell->currentPage(QStringLiteral("page_9"));
+            page = host ? findItem(host, QStringLiteral("sorellanDCFWPage")) : nullptr;
+            return page != nullptr;
+        }, testsupport::WaitMs);
     }
 
     // The controllers at ticks ticked and a local file chosen; true once the

@@ -441,6 +441,7 @@ void ControllerHandle::resetTransfer()
     m_lastPieceHandedOver = false;
     m_headerSent = false;
     m_settling = false;
+    m_takenWhole = false;
     m_settleFrom = 0;
     m_lastReceivedAt = -1;
     m_lastLookAt = 0;
@@ -610,6 +611,7 @@ void ControllerHandle::checkDelivery(const QString& endReason)
         break;
     }
     if (allAcknowledged) {
+        m_takenWhole = true;
         // A controller that breaks off resets the connection even after its
         // kernel took every byte: the connection must stand a moment longer,
         // and the controller answer a probe after that.

@@ -79,6 +79,9 @@ public:
     static QString attributePath(const QString& attribute);
     void askAttribute(const QString& attribute);
     bool uploadInProgress() const { return m_inProgress; }
+    // The running transfer's image was acknowledged whole by the controller;
+    // its end (the settle) is not proven yet.
+    bool imageTakenWhole() const { return m_inProgress && m_takenWhole; }
 
     // Sends the local file at path as a firmware image: a regular file of at
     // most maxBytes, never a link of either kind when reach is Own (a file of
@@ -232,6 +235,8 @@ private:
     bool m_lastPieceHandedOver = false;
     bool m_headerSent = false;
     bool m_settling = false;
+    // Every byte of the running transfer was acknowledged at some look.
+    bool m_takenWhole = false;
     // On m_transferClock: the settle's start, the controller's last segment
     // (its earliest possible arrival; -1: not seen), the previous look.
     QElapsedTimer m_transferClock;

@@ -59,6 +59,12 @@ bool ControllerLoads::load(const QString& host, const QString& version)
 {
     if (host.isEmpty() || m_loading.contains(host))
         return false;
+    // One image to a controller at a time: the local update's queue has it.
+    if (m_controllers && m_controllers->queueHolds(host)) {
+        qDebug().noquote() << "controller load to" << host << "refused: the firmware queue holds it";
+        emit told(false, DesktopControllerListModel::notLoadedText(host), DesktopControllerListModel::queueHoldsText());
+        return false;
+    }
     DCFirmwareUploader* loader = loaderOf(host);
     loader->setPort(m_port);
     m_loading << host;

@@ -27,7 +27,8 @@ public:
     ~ControllerLoads() override;
 
     // Sends the cached image named version to the controller at host; false
-    // when a load to host runs already.
+    // when a load to host runs already, or when the list's firmware queue
+    // holds host (told: one image to a controller at a time).
     Q_INVOKABLE bool load(const QString& host, const QString& version);
 
     bool busy() const { return !m_loading.isEmpty(); }

@@ -50,9 +50,12 @@ void DCFirmwareUploader::onProcessorSessionEnded()
 {
     if (!m_inProgress)
         return;
-    m_controllers->noteInterruption(m_host);
+    // The controller may have taken the image whole: its end is not proven.
+    const bool takenWhole = m_session && m_session->imageTakenWhole();
+    m_controllers->noteInterruption(m_host, takenWhole);
     m_interrupted = true;
-    fail(DesktopControllerListModel::interruptedText(m_host));
+    fail(takenWhole ? DesktopControllerListModel::unconfirmedText(m_host)
+                    : DesktopControllerListModel::interruptedText(m_host));
 }
 
 void DCFirmwareUploader::setInProgress(bool inProgress)

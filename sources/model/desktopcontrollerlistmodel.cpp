@@ -434,6 +434,9 @@ void DesktopControllerListModel::processorDisconnected()
     qDebug() << Q_FUNC_INFO;
     m_discovery->stopScanning();
     const QString cut = m_currentFWUpdatingController;
+    // Known before the session goes: the controller had taken the image whole.
+    const ControllerHandle* cutHandle = cut.isEmpty() ? nullptr : handleFor(cut);
+    const bool cutTakenWhole = cutHandle && cutHandle->imageTakenWhole();
     // What fails from here on is told by the notice of the loss alone.
     const QScopedValueRollback<bool> ending(m_processorEnding, true);
     m_selController.clear();
@@ -448,21 +451,21 @@ void DesktopControllerListModel::processorDisconnected()
         for (const QString& host : qAsConst(m_queueUploaded))
             emit interrupted(uploadedToText(host));
         for (const QString& host : qAsConst(m_queueFailed))
-            emit interrupted(failedForText(host));
+            emit interrupted(failedLine(host, m_queueFailures.value(host)));
         if (!cut.isEmpty())
-            noteInterruption(cut);
+            noteInterruption(cut, cutTakenWhole);
         for (const QString& host : qAsConst(m_queue))
             emit interrupted(notLoadedText(host));
     }
     if (!cut.isEmpty())
-        failCurrentUpload(interruptedText(cut));
+        failCurrentUpload(cutTakenWhole ? unconfirmedText(cut) : interruptedText(cut));
     uploadToNextController();
     emit processorSessionEnded();
 }
 
-void DesktopControllerListModel::noteInterruption(const QString& host)
+void DesktopControllerListModel::noteInterruption(const QString& host, bool takenWhole)
 {
-    emit interrupted(interruptedText(host));
+    emit interrupted(takenWhole ? unconfirmedText(host) : interruptedText(host));
 }
 
 void DesktopControllerListModel::holdPolls(const QString& host, bool held)
@@ -478,6 +481,22 @@ void DesktopControllerListModel::holdPolls(const QString& host, bool held)
 QString DesktopControllerListModel::interruptedText(const QString& host)
 {
     return QStringLiteral("Firmware Uploading to %1 was interrupted.").arg(host);
+}
+
+QString DesktopControllerListModel::unconfirmedText(const QString& host)
+{
+    return QStringLiteral("The firmware image was sent whole to %1; its confirmation was not received.").arg(host);
+}
+
+QString DesktopControllerListModel::queueHoldsText()
+{
+    return QStringLiteral("A local firmware update to this controller is under way. Load it again once that has "
+                          "ended.");
+}
+
+QString DesktopControllerListModel::rowLoadHoldsText()
+{
+    return QStringLiteral("A firmware load to this controller from its row was under way.");
 }
 
 QString DesktopControllerListModel::notLoadedText(const QString& host)
@@ -499,6 +518,11 @@ QString DesktopControllerListModel::uploadedMessage()
 QString DesktopControllerListModel::failedForText(const QString& host)
 {
     return QStringLiteral("Firmware Uploading Failed for %1.").arg(host);
+}
+
+QString DesktopControllerListModel::failedLine(const QString& host, const QString& reason)
+{
+    return reason.isEmpty() ? failedForText(host) : failedForText(host) + QLatin1Char(' ') + reason;
 }
 
 bool DesktopControllerListModel::logReport()
@@ -705,14 +729,14 @@ bool DesktopControllerListModel::uploadFWFileToController(const QString& filePat
 {
     qDebug() << "upload FW File To Controller :- " << filePath << m_selController;
     if (m_queueRunning) {
-        // The running queue serves what was ticked since, and ends as usual.
-        qDebug() << "a firmware queue runs already";
-        for (const QString& ip : std::exchange(m_selController, {})) {
-            if (ip != m_currentFWUpdatingController && !m_queue.contains(ip) && !m_queueUploaded.contains(ip)
-                && !m_queueFailed.contains(ip))
-                m_queue << ip;
-        }
-        return true;
+        // One file at a time: the second is refused in words, the ticks kept.
+        qDebug() << "a firmware queue runs already; refused:" << filePath;
+        const QString title = m_selController.isEmpty()
+            ? QStringLiteral("Firmware was not loaded.")
+            : notLoadedText(m_selController.join(QStringLiteral(", ")));
+        emit told(false, title,
+                  QStringLiteral("A local firmware update is under way. Choose the file again once it has ended."));
+        return false;
     }
     if (m_selController.isEmpty())
         return false;
@@ -722,6 +746,7 @@ bool DesktopControllerListModel::uploadFWFileToController(const QString& filePat
     m_queue = std::exchange(m_selController, {});
     m_queueUploaded.clear();
     m_queueFailed.clear();
+    m_queueFailures.clear();
     uploadToNextController();
     return true;
 }
@@ -731,11 +756,18 @@ void DesktopControllerListModel::uploadToNextController()
     while (m_currentFWUpdatingController.isEmpty() && !m_queue.isEmpty()) {
         const QString next = m_queue.takeFirst();
         qDebug() << "controller IP :- " << next << m_queue.size() << m_queue;
+        // One image to a controller at a time: a row's load has it.
+        if (rowLoadRunning(next)) {
+            m_currentFWUpdatingController = next;
+            failCurrentUpload(rowLoadHoldsText());
+            continue;
+        }
         if (ControllerHandle* handle = handleFor(next)) {
             m_currentFWUpdatingController = next;
             // A failure the handle reports at once has moved the queue on already.
             handle->uploadDirectly(m_fwFilePath, UpdateEngine::maxImageBytes(UpdateVariant::Kind::ControllerFirmware),
                                    BoundedFile::Reach::Picked);
+            announceQueue();
             return;
         }
         // Without a session (none yet, or it ended while the queue ran)
@@ -745,6 +777,30 @@ void DesktopControllerListModel::uploadToNextController()
     }
     if (m_currentFWUpdatingController.isEmpty())
         endQueue();
+    announceQueue();
+}
+
+QStringList DesktopControllerListModel::queueHeld() const
+{
+    QStringList held = m_queue;
+    if (!m_currentFWUpdatingController.isEmpty())
+        held.prepend(m_currentFWUpdatingController);
+    return held;
+}
+
+bool DesktopControllerListModel::queueHolds(const QString& host) const
+{
+    return m_queueRunning && (host == m_currentFWUpdatingController || m_queue.contains(host));
+}
+
+void DesktopControllerListModel::announceQueue()
+{
+    const QStringList held = queueHeld();
+    if (m_queueRunning == m_queueRunningAnnounced && held == m_queueAnnounced)
+        return;
+    m_queueRunningAnnounced = m_queueRunning;
+    m_queueAnnounced = held;
+    emit queueChanged();
 }
 
 void DesktopControllerListModel::failCurrentUpload(const QString& reason)
@@ -752,9 +808,9 @@ void DesktopControllerListModel::failCurrentUpload(const QString& reason)
     const QString failed = m_currentFWUpdatingController;
     m_currentFWUpdatingController.clear();
     m_queueFailed << failed;
+    m_queueFailures.insert(failed, reason);
+    // Told once, in the queue's summary.
     emit error(reason, failed);
-    if (!m_processorEnding)
-        emit told(false, failedForText(failed), reason);
 }
 
 void DesktopControllerListModel::sessionEndedUnderUpload(const QString& host)
@@ -769,8 +825,11 @@ void DesktopControllerListModel::endQueue()
     if (!m_queueRunning)
         return;
     m_queueRunning = false;
+    // The pages are free before the end is told.
+    announceQueue();
     const QStringList failed = std::exchange(m_queueFailed, {});
     const QStringList uploaded = std::exchange(m_queueUploaded, {});
+    const QHash<QString, QString> reasons = std::exchange(m_queueFailures, {});
     qDebug() << "firmware queue ended; failed:" << failed << "uploaded:" << uploaded;
     // The queue ends on its worst result.
     if (failed.isEmpty())
@@ -783,11 +842,13 @@ void DesktopControllerListModel::endQueue()
         emit told(true, uploadedToText(uploaded.join(QStringLiteral(", "))), uploadedMessage());
         return;
     }
-    QString text = failedForText(failed.join(QStringLiteral(", ")));
+    // One line for each failed controller, with its reason.
+    QStringList lines;
+    for (const QString& host : failed)
+        lines << failedLine(host, reasons.value(host));
     if (!uploaded.isEmpty())
-        text += QLatin1Char('\n') + uploadedToText(uploaded.join(QStringLiteral(", "))) + QLatin1Char(' ')
-                + uploadedMessage();
-    emit told(false, QStringLiteral("Firmware Uploaded Failed!"), text);
+        lines << uploadedToText(uploaded.join(QStringLiteral(", "))) + QLatin1Char(' ') + uploadedMessage();
+    emit told(false, QStringLiteral("Firmware Uploaded Failed!"), lines.join(QLatin1Char('\n')));
 }
 
 bool DesktopControllerListModel::fromCurrentUpload(const char* what) const

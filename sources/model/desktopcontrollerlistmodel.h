@@ -27,6 +27,11 @@ class DesktopControllerListModel : public DeviceInfoListModel
     Q_PROPERTY(QString controllerMute READ controllerMute WRITE setControllerMute NOTIFY controllerMuteChanged)
     Q_PROPERTY(QString controllerBassMgmt READ controllerBassMgmt WRITE setControllerBassMgmt
                    NOTIFY controllerBassMgmtChanged)
+    // The firmware queue: whether it runs, the controller taking the file
+    // now, and every controller it still holds (that one and those waiting).
+    Q_PROPERTY(bool queueRunning READ queueRunning NOTIFY queueChanged)
+    Q_PROPERTY(QString queueCurrent READ queueCurrent NOTIFY queueChanged)
+    Q_PROPERTY(QStringList queueHeld READ queueHeld NOTIFY queueChanged)
 public:
     enum Roles
     {
@@ -111,8 +116,18 @@ public:
     Q_INVOKABLE void setForFWUpload(const QString& ip, bool isCheck);
     // Sends the file (a plain path or a file URL) to the selected controllers
     // one after another. The queue ends with allUploadDone() when every one
-    // took it, otherwise with uploadsFailed(); false when nothing was selected.
+    // took it, otherwise with uploadsFailed(); false when nothing was selected
+    // or a queue runs already (refused in words: told, the selection kept).
+    // One image to a controller at a time: a controller a row's load holds
+    // when its turn comes is skipped, and named failed with the reason.
     Q_INVOKABLE bool uploadFWFileToController(const QString& filePath);
+    bool queueRunning() const { return m_queueRunning; }
+    QString queueCurrent() const { return m_currentFWUpdatingController; }
+    QStringList queueHeld() const;
+    // Whether the running queue holds host (taking the file or waiting).
+    bool queueHolds(const QString& host) const;
+    // A row's load to host runs (its loader holds the session's polls).
+    bool rowLoadRunning(const QString& host) const { return m_pollHolds.contains(host); }
     // Ends everything that belongs to the processor connection; harmless to
     // repeat. A queue transfer running then fails as interrupted.
     Q_INVOKABLE void processorDisconnected();
@@ -124,11 +139,20 @@ public:
     // of what is told of it.
     static QString uploadedToText(const QString& host);
     static QString failedForText(const QString& host);
+    // A failed controller's line: failedForText and the reason.
+    static QString failedLine(const QString& host, const QString& reason);
+    // A transfer whose image the controller had taken whole when the
+    // processor session ended, before its end was proven.
+    static QString unconfirmedText(const QString& host);
+    // Why a second image to a controller is refused.
+    static QString queueHoldsText();
+    static QString rowLoadHoldsText();
     // What a controller that took an image must do now.
     static QString uploadedMessage();
     // A transfer to host outside the queue (a row's load) that the end of the
-    // processor session interrupted: told with the queue's.
-    void noteInterruption(const QString& host);
+    // processor session interrupted: told with the queue's. takenWhole: the
+    // controller had acknowledged every byte of its image.
+    void noteInterruption(const QString& host, bool takenWhole = false);
     // A row's load to host runs on a connection of its own: while one runs,
     // the poll rule of host's session waits (any session to host, also one
     // that comes up meanwhile). Each hold is released once.
@@ -165,19 +189,22 @@ signals:
     void controllerMuteChanged(const QString& value);
     void controllerBassMgmtChanged(const QString& value);
     void progressReport(float progress, const QString& UpdatingControllerIP);
+    void queueChanged();
     // The queue ended and every selected controller took the file.
     void allUploadDone();
     // The queue ended and these controllers did not take it (each was
     // reported by error()); uploaded took it.
     void uploadsFailed(const QStringList& failed, const QStringList& uploaded);
-    // The end of a queue transfer that failed and the queue's own end (its
-    // worst result, naming its controllers) as the person is told them;
-    // not while the processor session ends, whose notice tells them.
+    // The queue's end as the person is told it, once: its worst result,
+    // naming each controller (a failed one with its reason); and a file
+    // refused while a queue runs. Not while the processor session ends,
+    // whose notice tells them.
     void told(bool done, const QString& title, const QString& message);
     // What the end of the processor session interrupted, one line each: a
     // queue it cut short names every controller it was given, uploaded,
     // failed, interrupted ("Firmware Uploading to <address> was
-    // interrupted.") or still waiting (notLoadedText).
+    // interrupted.", or unconfirmedText when the controller had taken the
+    // image whole) or still waiting (notLoadedText).
     void interrupted(const QString& line);
     void error(const QString& errorString, const QString& currentFWUpdatingController);
 
@@ -200,6 +227,8 @@ private:
     // Tells the queue that host's session ended under its transfer, and goes on.
     void sessionEndedUnderUpload(const QString& host);
     void endQueue();
+    // queueChanged when what the queue properties show has changed.
+    void announceQueue();
     // Whether an upload signal comes from the controller being updated now.
     bool fromCurrentUpload(const char* what) const;
     // Whether a report may be logged one by one; counts it otherwise.
@@ -246,6 +275,11 @@ private:
     bool m_queueRunning = false;
     QStringList m_queueUploaded;
     QStringList m_queueFailed;
+    // The reason of each failed controller, told in the queue's summary.
+    QHash<QString, QString> m_queueFailures;
+    // What queueChanged last announced.
+    QStringList m_queueAnnounced;
+    bool m_queueRunningAnnounced = false;
     // The processor session ends: failures are the notice's.
     bool m_processorEnding = false;
     // Row loads running per controller address.

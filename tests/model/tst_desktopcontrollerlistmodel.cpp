@@ -588,7 +588,8 @@ private slots:
     }
 
     // The second controller of three fails its transfer: reported by its
-    // address, the others still served.
+    // address, the others still served, and the person told once, by the
+    // queue's summary naming each controller and why the second failed.
     void firmwareQueue_data()
     {
         QTest::addColumn<QString>("fault");
@@ -632,6 +633,7 @@ private slots:
         QSignalSpy allDone(model.get(), &Model::allUploadDone);
         QSignalSpy failedAtEnd(model.get(), &Model::uploadsFailed);
         QSignalSpy progress(model.get(), &Model::progressReport);
+        QSignalSpy told(model.get(), &Model::told);
         model->setForFWUpload(dc13, true);
         model->setForFWUpload(dc11, true);
         model->setForFWUpload(dc12, true);
@@ -644,6 +646,11 @@ private slots:
         QCOMPARE(allDone.count(), 0);
         QCOMPARE(errors.count(), 1);
         QCOMPARE(errors.first().at(1).toString(), dc12);
+        QCOMPARE(told.count(), 1);
+        QCOMPARE(told.first().at(1).toString(), QStringLiteral("Firmware Uploaded Failed!"));
+        QCOMPARE(told.first().at(2).toString(),
+                 QStringLiteral("Firmware Uploading Failed for %1. %2\nFirmware Uploaded Successfully to %3, %4. %5")
+                     .arg(dc12, errors.first().at(0).toString(), dc11, dc13, Model::uploadedMessage()));
         QCOMPARE(first->lastImage(), image);
         QCOMPARE(third->lastImage(), image);
         QCOMPARE(second->imagesReceived(), 0);
@@ -670,6 +677,7 @@ private slots:
         // Nothing of the broken session moves the queue later on.
         QTest::qWait(200);
         QCOMPARE(errors.count(), 1);
+        QCOMPARE(told.count(), 1);
         QCOMPARE(failedAtEnd.count(), 1);
         QCOMPARE(allDone.count(), 0);
         QCOMPARE(third->imagesReceived(), 1);

@@ -110,6 +110,7 @@ bool DesktopControllerSim::handleLine(SimConnection* connection, const QString& 
 
 void DesktopControllerSim::beginTransfer(SimConnection* connection, qint64 size)
 {
+    ++m_transfersBegun;
     if (!m_transfers.contains(connection)) {
         connect(connection, &SimConnection::rawReceived, this, [this, connection](const QByteArray& bytes) {
             takeImageBytes(connection, bytes);

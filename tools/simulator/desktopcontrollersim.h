@@ -118,6 +118,8 @@ public:
     qint64 imageBytesTaken() const { return m_bytesTaken; }
     // Transfers whose connection ended before the announced byte count.
     int incompleteTransfers() const { return m_incomplete; }
+    // Image headers received: the transfers begun, whatever became of them.
+    int transfersBegun() const { return m_transfersBegun; }
     // Closes in order every connection that carried an image, as a
     // controller restarting with its new firmware.
     void closeImageConnections();
@@ -186,6 +188,7 @@ private:
     QByteArray m_lastImage;
     int m_imagesReceived = 0;
     int m_incomplete = 0;
+    int m_transfersBegun = 0;
     qint64 m_bytesTaken = 0;
     QTimer* m_floodTimer = nullptr;
     qint64 m_floodLines = 0;
