@@ -743,6 +743,31 @@ private slots:
         forgetExpectedWarnings();
     }
 
+    // A check whose page is replaced goes on: Settings opened again shows
+    // it busy, then its answer.
+    void checkShownOnSettingsBuiltAgain()
+    {
+        http.serve(Catalogue,
+                   catalogue(QStringLiteral("1.3.0"), http.url(FirmwareImagePath), QStringLiteral("1.2.14"),
+                             http.url(InstallerPath)),
+                   HttpServerFixture::Mode::Held);
+        click("fwButton");
+        QTRY_VERIFY(shown("fwBusy"));
+        QCOMPARE(replacePage(true), 6);
+        QTRY_VERIFY(!shell->currentPage("page_10"));
+        shell->call("viewTransition", { 10 });
+        QTRY_VERIFY((page = shell->currentPage("page_10")) != nullptr);
+        QVERIFY(shell->waitForIdle());
+        QVERIFY(!FirmwareUpdater::instance()->isIdle());
+        QVERIFY(shown("fwBusy"));
+        QVERIFY(!shown("fwButton"));
+        http.release();
+        QTRY_COMPARE(buttonText("firmware"), QStringLiteral("Download v1.3.0"));
+        QTRY_VERIFY(shown("fwButton"));
+        QVERIFY(!shown("fwBusy"));
+        QVERIFY(!dialogShown());
+    }
+
     // A backup or restore goes on when its page is replaced; Settings opened
     // again shows its progress and offers neither again until its end, which
     // the window tells (a restore's is the processor's restart).
