@@ -674,15 +674,17 @@ private slots:
     // reconfiguration: Settings opened again shows it running (locked, its
     // bar where it was) and then offers its image, or its failure is told by
     // the window; one that ended while Settings was away is offered there.
+    // Settings asked for again while it shows keeps the download too.
     void downloadOutlivesItsPage_data()
     {
         QTest::addColumn<QString>("strip");
-        QTest::addColumn<QString>("end"); // "onSettings", "away" or "failed"
+        QTest::addColumn<QString>("end"); // "onSettings", "away", "failed" or "shownAgain"
         for (const char* strip : { "fw", "app" }) {
             QTest::addRow("%s, ends on Settings opened again", strip) << strip << "onSettings";
             QTest::addRow("%s, ends before Settings is opened", strip) << strip << "away";
         }
         QTest::newRow("fw, fails on Settings opened again") << "fw" << "failed";
+        QTest::newRow("fw, ends on Settings shown again") << "fw" << "shownAgain";
     }
     void downloadOutlivesItsPage()
     {
@@ -701,8 +703,11 @@ private slots:
         QTRY_COMPARE(pageItem(strip + "ProgressText")->property("text").toString(), QStringLiteral("25.00%"));
         Told told;
 
-        QCOMPARE(replacePage(true), 6);
-        QTRY_VERIFY(!shell->currentPage("page_10"));
+        // Shown again: Settings asked for while it is the page.
+        if (end != "shownAgain") {
+            QCOMPARE(replacePage(true), 6);
+            QTRY_VERIFY(!shell->currentPage("page_10"));
+        }
         QVERIFY(engine->downloadInProgress());
         if (end == "away") {
             http.release();
@@ -718,7 +723,7 @@ private slots:
             QCOMPARE(pageItem(strip + "ProgressText")->property("text").toString(), QStringLiteral("25.00%"));
             QVERIFY(!shown(strip + "Button"));
             QVERIFY(!page->property("menuEnabled").toBool());
-            if (end == "onSettings") {
+            if (end == "onSettings" || end == "shownAgain") {
                 http.release();
             } else {
                 http.cutHeld();
