@@ -43,6 +43,10 @@ Item {
     onParentAreaChanged: {
         if (page.locked)
             page.followTransfers()
+        // Built again while the image downloads: the host opens here, where
+        // the download shows, not on a locked page without it.
+        if (strip.downloading && page.parentArea)
+            page.parentArea.currentIndex = 1
     }
     // The file dialog; tests put a stand-in with open(), fileUrls and accepted().
     property QtObject fileDialog: localFileDialog

@@ -84,10 +84,6 @@ Item {
         cvViewLoader.screenName = page.name
         if (id === ScreenIds.deviceDiscovery && role > 0)
             deviceConnected(false, role)
-        if (id === ScreenIds.setting) {
-            applicationUpdater.resetAll()
-            firmwareUpdater.resetAll()
-        }
         var rebuild = id === ScreenIds.deviceDiscovery || id === ScreenIds.controls
         if (page.wait && (rebuild || !samePage))
             screenLoader("viewTransition", "", "Please wait...", false)
@@ -513,7 +509,8 @@ Item {
         function onCurrPresetId(id) { rootQML.currentProfileIndex(id) }
         function onFwVersionChanged(fwVersion) {
             var check = Persistency.value(PR.const_CHECK_FW_UPDATES_ONSTART)
-            if (ctrl.fwVersion !== "" && (check === true || check === "true")) {
+            // A download under way is not dropped for the check.
+            if (ctrl.fwVersion !== "" && (check === true || check === "true") && !firmwareUpdater.downloadInProgress) {
                 rootQML.devConnected = true
                 firmwareUpdater.firmwareVersion = ctrl.fwVersion
                 firmwareUpdater.checkForUpdate()
@@ -556,7 +553,10 @@ Item {
                 notificationDialog.messageText = applicationUpdater.installerInfo
                 notificationDialog.show()
             }
-            applicationUpdater.resetAll()
+            // The answer offered, the engine starts afresh; a download
+            // started meanwhile goes on.
+            if (!applicationUpdater.downloadInProgress)
+                applicationUpdater.resetAll()
         }
     }
 
@@ -605,7 +605,8 @@ Item {
                 notificationDialog.messageText = firmwareUpdater.installerInfo
                 notificationDialog.show()
             }
-            firmwareUpdater.resetAll()
+            if (!firmwareUpdater.downloadInProgress)
+                firmwareUpdater.resetAll()
         }
     }
 }

@@ -599,6 +599,41 @@ private slots:
         clickOk();
     }
 
+    // A download whose page is replaced goes on: the page built again shows
+    // it (its bar, the lock) and its rows then offer the image.
+    void downloadShownWhenThePageIsBuiltAgain()
+    {
+        DCFirmwareUpdater::instance()->clearCache();
+        server.serve(controllerCatalogue, catalogue({ "1.0.32" }, server));
+        server.serve("/dc/1.0.32", image(200000, 32), HttpServerFixture::Mode::Held);
+        QVERIFY(openPageWith({ { dc11, "1.0.9" } }));
+        QQuickItem* strip = item("dcfwButton");
+        click(strip);
+        QTRY_COMPARE(strip->property("uncheckedText").toString(), QStringLiteral("Download v1.0.32"));
+        click(strip);
+        QTRY_VERIFY(item("dcfwProgress")->isVisible());
+        shell->call("viewTransition", { 2 });
+        QTRY_VERIFY(shell->currentPage(QStringLiteral("page_2")) != nullptr);
+        QVERIFY(shell->waitForIdle());
+        page = host = nullptr;
+        // The host opens on this page, locked.
+        shell->call("viewTransition", { 9 });
+        QTRY_VERIFY((host = shell->currentPage(QStringLiteral("page_9"))) != nullptr);
+        QVERIFY(shell->waitForIdle());
+        QTRY_COMPARE(host->property("currentIndex").toInt(), 1);
+        QTRY_VERIFY((page = findItem(host, QStringLiteral("sorellanDCFWPage"))) != nullptr);
+        QVERIFY(DCFirmwareUpdater::instance()->downloadInProgress());
+        QTRY_VERIFY(item("dcfwProgress")->isVisible());
+        QVERIFY(!host->property("menuEnabled").toBool());
+        QVERIFY(!item("dcfwLocalUpdate")->isEnabled());
+        server.release();
+        QTRY_VERIFY(rowItem("dcfwLoad", dc11) && rowItem("dcfwLoad", dc11)->isVisible());
+        QCOMPARE(rowItem("dcfwLoad", dc11)->property("uncheckedText").toString(), QStringLiteral("Load v1.0.32"));
+        QTRY_VERIFY(host->property("menuEnabled").toBool());
+        QVERIFY(item("dcfwLocalUpdate")->isEnabled());
+        QVERIFY(!shownDialog());
+    }
+
     // A stalled server: the user is told, the next click checks again, and a
     // stalled download's bar starts from 0 (not the last download's 100) and
     // shows the quarter that arrived.

@@ -508,12 +508,17 @@ private slots:
         const QString exportCut = QStringLiteral("Session Preset Export was interrupted.");
         QTest::newRow("export not ready") << "notReady" << exportCut;
         QTest::newRow("export between scenes") << "scenes" << exportCut;
-        QTest::newRow("import not confirmed") << "import" << "Session Preset Import was interrupted.";
+        const QString importSent = QStringLiteral(
+            "Session Preset Import into Profile 3 was sent; the processor's confirmation was not received.");
+        QTest::newRow("import not confirmed") << "import" << importSent;
         // The page replaced under the export (by code, or by the processor's
         // reconfiguration): its end is told on the page then current.
         QTest::newRow("page left between scenes") << "pageLeft" << "";
         QTest::newRow("page replaced by a reconfiguration between scenes") << "reconfigured" << "";
         QTest::newRow("export name question cancelled") << "nameCancelled" << "";
+        // Everything sent, the page replaced while the processor's confirmation
+        // is awaited: told as sent, not as cut.
+        QTest::newRow("import page replaced by a reconfiguration") << "importReplaced" << "";
     }
 
     void transferCutShort()
@@ -530,7 +535,8 @@ private slots:
         openPage();
         settleAndClear(*sim);
         const auto stagedFiles = [staging] { return QDir(staging).entryList(QDir::Files).size(); };
-        if (road == QLatin1String("import")) {
+        const bool importing = road.startsWith(QLatin1String("import"));
+        if (importing) {
             sim->setUnanswered(Exchange + "SessionPresetImport", true);
             click("localRow_0");
             click("deviceRow_2");
@@ -555,33 +561,37 @@ private slots:
                 QTRY_VERIFY_WITH_TIMEOUT(stagedFiles() >= 3, testsupport::scaledWaitMs(20000));
                 QVERIFY(stagedFiles() < 31);
             }
-            if (road == QLatin1String("pageLeft") || road == QLatin1String("reconfigured")) {
-                Told told;
-                int next = 2;
-                if (road == QLatin1String("pageLeft")) {
-                    shell->call("viewTransition", { 2 });
-                } else {
-                    next = 6;
-                    sim->setValue(ReconfigSv, QStringLiteral("1"));
-                    QTRY_COMPARE(shell->screenId(), 6);
-                    sim->setValue(ReconfigSv, QStringLiteral("0"));
-                    QTRY_VERIFY(!shell->item(QStringLiteral("reconfigDailog"))->isVisible());
-                }
-                QTRY_VERIFY(!shell->currentPage("page_3"));
-                QTRY_VERIFY(!QFileInfo::exists(staging));
-                QQuickItem* end = shell->item(QStringLiteral("operationEndDialog"));
-                QTRY_VERIFY(end->isVisible());
-                QCOMPARE(end->property("messageText").toString(), QStringLiteral("Session Preset Export was interrupted."));
-                QCOMPARE(told.titles, QStringList{ QStringLiteral("Session Preset Export was interrupted.") });
-                QCOMPARE(shell->screenId(), next);
-                QQuickItem* current = shell->currentPage(QStringLiteral("page_%1").arg(next));
-                QVERIFY(current && current->property("menuEnabled").toBool());
-                clickItem(shell->view.get(), findItem(end, QStringLiteral("dialogOkButton")));
-                QTRY_VERIFY(!end->isVisible());
-                QCOMPARE(told.count(), 1);
-            }
         }
 
+        if (road == QLatin1String("pageLeft") || road == QLatin1String("reconfigured")
+            || road == QLatin1String("importReplaced")) {
+            const QString toldText = importing ? QStringLiteral("Session Preset Import into Profile 3 was sent; the "
+                                                                "processor's confirmation was not received.")
+                                               : QStringLiteral("Session Preset Export was interrupted.");
+            Told told;
+            int next = 2;
+            if (road == QLatin1String("pageLeft")) {
+                shell->call("viewTransition", { 2 });
+            } else {
+                next = 6;
+                sim->setValue(ReconfigSv, QStringLiteral("1"));
+                QTRY_COMPARE(shell->screenId(), 6);
+                sim->setValue(ReconfigSv, QStringLiteral("0"));
+                QTRY_VERIFY(!shell->item(QStringLiteral("reconfigDailog"))->isVisible());
+            }
+            QTRY_VERIFY(!shell->currentPage("page_3"));
+            QTRY_VERIFY(!QFileInfo::exists(staging));
+            QQuickItem* end = shell->item(QStringLiteral("operationEndDialog"));
+            QTRY_VERIFY(end->isVisible());
+            QCOMPARE(end->property("messageText").toString(), toldText);
+            QCOMPARE(told.titles, QStringList{ toldText });
+            QCOMPARE(shell->screenId(), next);
+            QQuickItem* current = shell->currentPage(QStringLiteral("page_%1").arg(next));
+            QVERIFY(current && current->property("menuEnabled").toBool());
+            clickItem(shell->view.get(), findItem(end, QStringLiteral("dialogOkButton")));
+            QTRY_VERIFY(!end->isVisible());
+            QCOMPARE(told.count(), 1);
+        }
         sim->dropConnections();
         QTRY_COMPARE(shell->screenId(), 1);
         QQuickItem* notice = nullptr;

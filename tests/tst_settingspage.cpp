@@ -111,7 +111,7 @@ private:
         http.serve(InstallerPath, bytes(400000, 5), imageMode);
     }
 
-    // The page entered from the controls screen, with the updaters reset by the shell.
+    // The page entered from the controls screen.
     void openPage()
     {
         if (shell->screenId() < 2) {
@@ -252,6 +252,9 @@ private slots:
 
     void init()
     {
+        // Each case starts with idle updaters (opening the page keeps what runs).
+        FirmwareUpdater::instance()->resetAll();
+        ApplicationUpdater::instance()->resetAll();
         FirmwareUpdater::instance()->clearCache();
         ApplicationUpdater::instance()->clearCache();
         serve(QStringLiteral("1.2.0"), QStringLiteral("1.2.13"));
@@ -881,6 +884,232 @@ private slots:
         forgetExpectedWarnings();
     }
 
+    // A download goes on when its page is replaced by the processor's
+    // reconfiguration: Settings opened again shows it running (locked, its
+    // bar where it was) and then offers its image, or its failure is told by
+    // the window; one that ended while Settings was away is offered there.
+    // Settings asked for again while it shows keeps the download too.
+    void downloadOutlivesItsPage_data()
+    {
+        QTest::addColumn<QString>("strip");
+        QTest::addColumn<QString>("end"); // "onSettings", "away", "failed" or "shownAgain"
+        for (const char* strip : { "fw", "app" }) {
+            QTest::addRow("%s, ends on Settings opened again", strip) << strip << "onSettings";
+            QTest::addRow("%s, ends before Settings is opened", strip) << strip << "away";
+        }
+        QTest::newRow("fw, fails on Settings opened again") << "fw" << "failed";
+        QTest::newRow("fw, ends on Settings shown again") << "fw" << "shownAgain";
+    }
+    void downloadOutlivesItsPage()
+    {
+        QFETCH(QString, strip);
+        QFETCH(QString, end);
+        const bool firmware = strip == "fw";
+        const QString name = firmware ? QStringLiteral("firmware") : QStringLiteral("application");
+        const QString offer = firmware ? QStringLiteral("Load v1.3.0") : QStringLiteral("Install v1.2.14");
+        UpdateEngine* engine = firmware ? static_cast<UpdateEngine*>(FirmwareUpdater::instance())
+                                        : static_cast<UpdateEngine*>(ApplicationUpdater::instance());
+        pageItem("applicationUpdaterStrip")->setProperty("platform", QStringLiteral("osx"));
+        serve(QStringLiteral("1.3.0"), QStringLiteral("1.2.14"), HttpServerFixture::Mode::Held);
+        click(strip + "Button");
+        QTRY_VERIFY(buttonText(name).startsWith("Download v"));
+        click(strip + "Button");
+        QTRY_COMPARE(pageItem(strip + "ProgressText")->property("text").toString(), QStringLiteral("25.00%"));
+        Told told;
+
+        // Shown again: Settings asked for while it is the page.
+        if (end != "shownAgain") {
+            QCOMPARE(replacePage(true), 6);
+            QTRY_VERIFY(!shell->currentPage("page_10"));
+        }
+        QVERIFY(engine->downloadInProgress());
+        if (end == "away") {
+            http.release();
+            QTRY_VERIFY(!engine->downloadInProgress());
+        }
+        shell->call("viewTransition", { 10 });
+        QTRY_VERIFY((page = shell->currentPage("page_10")) != nullptr);
+        QVERIFY(shell->waitForIdle());
+        if (end != "away") {
+            // Still running, shown as it is, the page locked as the first was.
+            QVERIFY(engine->downloadInProgress());
+            QTRY_VERIFY(shown(strip + "Progress"));
+            QCOMPARE(pageItem(strip + "ProgressText")->property("text").toString(), QStringLiteral("25.00%"));
+            QVERIFY(!shown(strip + "Button"));
+            QVERIFY(!page->property("menuEnabled").toBool());
+            if (end == "onSettings" || end == "shownAgain") {
+                http.release();
+            } else {
+                http.cutHeld();
+                QQuickItem* box = shell->item(QStringLiteral("operationEndDialog"));
+                QTRY_VERIFY(box->isVisible());
+                QCOMPARE(box->property("titleText").toString(), QStringLiteral("Firmware Download Failed!"));
+                clickItem(shell->view.get(), findItem(box, QStringLiteral("dialogOkButton")));
+                QTRY_VERIFY(!box->isVisible());
+            }
+        }
+        const QString expected = end == "failed" ? QStringLiteral("Check for Updates") : offer;
+        QTRY_COMPARE(buttonText(name), expected);
+        QTRY_VERIFY(shown(strip + "Button"));
+        QVERIFY(!shown(strip + "Progress"));
+        QTRY_VERIFY(page->property("menuEnabled").toBool());
+        // Told once, by the window: the page adds no box of its own.
+        QCOMPARE(told.count(), end == "failed" ? 1 : 0);
+        QVERIFY(!pageItem("settingsDialog")->isVisible());
+        // The image offered is the whole one, in the cache.
+        if (end != "failed")
+            QCOMPARE(readFile(engine->imageFilePath()), firmware ? bytes(600000, 3) : bytes(400000, 5));
+        forgetExpectedWarnings();
+    }
+
+    // A check whose page is replaced goes on: Settings opened again shows
+    // it busy, then its answer.
+    void checkShownOnSettingsBuiltAgain()
+    {
+        http.serve(Catalogue,
+                   catalogue(QStringLiteral("1.3.0"), http.url(FirmwareImagePath), QStringLiteral("1.2.14"),
+                             http.url(InstallerPath)),
+                   HttpServerFixture::Mode::Held);
+        click("fwButton");
+        QTRY_VERIFY(shown("fwBusy"));
+        QCOMPARE(replacePage(true), 6);
+        QTRY_VERIFY(!shell->currentPage("page_10"));
+        shell->call("viewTransition", { 10 });
+        QTRY_VERIFY((page = shell->currentPage("page_10")) != nullptr);
+        QVERIFY(shell->waitForIdle());
+        QVERIFY(!FirmwareUpdater::instance()->isIdle());
+        QVERIFY(shown("fwBusy"));
+        QVERIFY(!shown("fwButton"));
+        http.release();
+        QTRY_COMPARE(buttonText("firmware"), QStringLiteral("Download v1.3.0"));
+        QTRY_VERIFY(shown("fwButton"));
+        QVERIFY(!shown("fwBusy"));
+        QVERIFY(!dialogShown());
+    }
+
+    // A backup or restore goes on when its page is replaced; Settings opened
+    // again shows its progress and offers neither again until its end, which
+    // the window tells (a restore's is the processor's restart).
+    void backupShownOnSettingsBuiltAgain_data()
+    {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("backup") << false;
+        QTest::newRow("restore") << true;
+    }
+    void backupShownOnSettingsBuiltAgain()
+    {
+        QFETCH(bool, restore);
+        const QByteArray archived = BackupPacker::storedZip({ { QStringLiteral("values"), bytes(200000, 8) } });
+        if (restore) {
+            const QString file = local.filePath(QStringLiteral("again restore.back"));
+            writeFile(file, archived);
+            dialogs->openName = file;
+            QVERIFY(ftp->command("slow STOR"));
+            click("restoreButton");
+            clickDialog(dialog(), "dialogOkButton");
+            QTRY_VERIFY(!ftp->commands("STOR").isEmpty());
+        } else {
+            packer->setPackDelay(8000);
+            dialogs->saveName = local.filePath(QStringLiteral("again"));
+            click("backupButton");
+            QTRY_VERIFY(pageItem("backupDialog")->isVisible());
+        }
+        Told told;
+        QCOMPARE(replacePage(true), 6);
+        QTRY_VERIFY(!shell->currentPage("page_10"));
+        shell->call("viewTransition", { 10 });
+        QTRY_VERIFY((page = shell->currentPage("page_10")) != nullptr);
+        QVERIFY(shell->waitForIdle());
+        QVERIFY(Controller::instance()->deviceBackup()->operation() != DeviceBackup::Idle);
+        // The page goes at a restore's end: held so that a late look fails.
+        const QPointer<QQuickItem> progress = pageItem("backupDialog");
+        QTRY_VERIFY(progress && progress->isVisible());
+        QCOMPARE(progress->property("headingText").toString(),
+                 restore ? QStringLiteral("Device Restore") : QStringLiteral("Device Backup"));
+        QVERIFY(!pageItem("backupButton")->isEnabled());
+        QVERIFY(!pageItem("restoreButton")->isEnabled());
+
+        if (restore) {
+            QVERIFY(waitForLine(*sim, ShutdownSet));
+            QTRY_COMPARE(shell->screenId(), 1);
+            QCOMPARE(ftp->read(QStringLiteral("backup.tar.zip")), archived);
+            QCOMPARE(told.count(), 0);
+        } else {
+            QQuickItem* end = shell->item(QStringLiteral("operationEndDialog"));
+            QTRY_VERIFY(end->isVisible());
+            QCOMPARE(told.titles, QStringList{ QStringLiteral("Device Backup is complete.") });
+            QTRY_VERIFY(progress && !progress->isVisible());
+            QCOMPARE(readFile(local.filePath(QStringLiteral("again.back"))), archive);
+            clickItem(shell->view.get(), findItem(end, QStringLiteral("dialogOkButton")));
+            QTRY_VERIFY(!end->isVisible());
+            QCOMPARE(told.count(), 1);
+            QTRY_VERIFY(pageItem("backupButton")->isEnabled());
+            packer->setPackDelay(200);
+        }
+        QVERIFY(ftp->command("clear"));
+    }
+
+    // The processor's version arriving (as after a login) while a download
+    // runs starts no start-up check: the download goes on to its image, and
+    // no offer comes up.
+    void startupCheckKeepsARunningDownload()
+    {
+        serve(QStringLiteral("1.3.0"), QStringLiteral("1.2.14"), HttpServerFixture::Mode::Held);
+        checkFirmware();
+        QTRY_COMPARE(buttonText("firmware"), QStringLiteral("Download v1.3.0"));
+        click("fwButton");
+        QTRY_COMPARE(pageItem("fwProgressText")->property("text").toString(), QStringLiteral("25.00%"));
+        const int catalogues = http.requests().count(Catalogue);
+        Persistency().setValue(CHECK_FW_UPDATES_ONSTART, true);
+        Controller::instance()->setFwVersion(QString());
+        Controller::instance()->getSoftwareVersion();
+        QTRY_COMPARE(propertyOf(page, "fwCurrentVersion", "text").toString(), QStringLiteral("1.2.0"));
+        Persistency().setValue(CHECK_FW_UPDATES_ONSTART, false);
+        QVERIFY(FirmwareUpdater::instance()->downloadInProgress());
+        http.release();
+        QTRY_COMPARE(buttonText("firmware"), QStringLiteral("Load v1.3.0"));
+        QTRY_VERIFY(shown("fwButton"));
+        QCOMPARE(http.requests().count(Catalogue), catalogues);
+        QVERIFY(!shell->item("updateOfferDialog")->isVisible());
+        QVERIFY(page->property("menuEnabled").toBool());
+    }
+
+    // A load onto the processor goes on when its page is replaced; Settings
+    // opened again shows it (locked, busy, the warning, no second load
+    // offered) until its end, which the window tells once.
+    void firmwareLoadShownOnSettingsBuiltAgain()
+    {
+        startSlowLocalLoad(QStringLiteral("again.tar"), bytes(250000, 4));
+        QVERIFY(!page->property("menuEnabled").toBool());
+        Told told;
+        QCOMPARE(replacePage(true), 6);
+        QTRY_VERIFY(!shell->currentPage("page_10"));
+        shell->call("viewTransition", { 10 });
+        QTRY_VERIFY((page = shell->currentPage("page_10")) != nullptr);
+        QVERIFY(shell->waitForIdle());
+        QVERIFY(Controller::instance()->firmwareLoader()->loading());
+        QVERIFY(!page->property("menuEnabled").toBool());
+        QVERIFY(shown("fwWarning"));
+        QVERIFY(shown("fwBusy"));
+        QVERIFY(!shown("fwButton"));
+        QVERIFY(!pageItem("fwLocalButton")->isEnabled());
+        QVERIFY(!pageItem("backupButton")->isEnabled());
+
+        QQuickItem* end = shell->item(QStringLiteral("operationEndDialog"));
+        QTRY_VERIFY(end->isVisible());
+        QCOMPARE(told.titles, QStringList{ QStringLiteral("Firmware Uploaded Successfully!") });
+        QTRY_VERIFY(page->property("menuEnabled").toBool());
+        QVERIFY(!shown("fwWarning"));
+        QVERIFY(!shown("fwBusy"));
+        QVERIFY(!pageItem("settingsDialog")->isVisible());
+        QCOMPARE(ftp->read(QStringLiteral("updCorvaneTar")), bytes(250000, 4));
+        clickItem(shell->view.get(), findItem(end, QStringLiteral("dialogOkButton")));
+        QVERIFY(waitForLine(*sim, ShutdownSet));
+        QTRY_COMPARE(shell->screenId(), 1);
+        QCOMPARE(told.count(), 1);
+        QVERIFY(ftp->command("clear"));
+    }
+
     // A session ended quietly (the window back at discovery) while a download
     // ran: nothing is told then, and nothing of it waits for the notice of a
     // later session's loss.
@@ -1100,7 +1329,12 @@ private slots:
         click("appButton");
         QTRY_COMPARE(buttonText("application"), QStringLiteral("Install v1.2.14"));
 
-        // A fresh page finds the installer in the cache.
+        // A fresh page offers the installer the engine holds.
+        openPage();
+        QCOMPARE(buttonText("application"), QStringLiteral("Install v1.2.14"));
+        QVERIFY(shown("appButton"));
+        // The engine started afresh, a check finds the installer in the cache.
+        ApplicationUpdater::instance()->resetAll();
         openPage();
         pageItem("applicationUpdaterStrip")->setProperty("platform", QStringLiteral("osx"));
         click("appButton");

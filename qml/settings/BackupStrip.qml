@@ -16,7 +16,10 @@ Rectangle {
     property Item host: null
     // The tool bar is enabled (no firmware transfer runs).
     property bool toolBarEnabled: true
-    readonly property bool available: toolBarEnabled && generator.svFloatValue === 0 && calibration.svFloatValue === 0
+    // No backup or restore runs, whichever page started it.
+    readonly property bool idle: deviceBackup.operation === 0
+    readonly property bool available: toolBarEnabled && idle && generator.svFloatValue === 0
+                                      && calibration.svFloatValue === 0
 
     color: "#26262c"
     radius: Theme.dpY(4)
@@ -29,6 +32,18 @@ Rectangle {
     SVController {
         id: calibration
         svPath: "\\this\\Config\\AutoEq\\SV\\AutoCalibrationEnable\\f"
+    }
+
+    // A backup or restore started on a page built before goes on: its
+    // progress shows here until its end.
+    Component.onCompleted: {
+        if (deviceBackup.operation === 1) {
+            rootQML.appBusyState = 1
+            showProgress("Device Backup", "Please don't disconnect the device.\n Sorellan is being backed up.")
+        } else if (deviceBackup.operation === 2) {
+            showProgress("Device Restore", "Please don't disconnect the device.\n Sorellan is being restored.\n"
+                         + "Device will restart automatically once contents are restored. ")
+        }
     }
 
     function showProgress(heading, message) {

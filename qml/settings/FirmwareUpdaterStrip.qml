@@ -15,9 +15,10 @@ UpdateStrip {
     id: fwStrip
     objectName: "firmwareUpdaterStrip"
 
-    // The tool bar and the other strips wait for the transfer.
-    property bool locked: false
-    // The loader runs (cached image or local file) for this page.
+    // The tool bar and the other strips wait for the transfer: the engine's
+    // download or the loader's load, also one started on a page built before.
+    readonly property bool locked: downloading || uploading
+    // The loader runs (cached image or local file), followed by this page.
     property bool uploading: false
     property bool warningShown: false
     // Picks the local image: a function returning a file URL or path ("" when
@@ -42,15 +43,10 @@ UpdateStrip {
     // while one runs.
     actionEnabled: !uploading && !firmwareLoader.loading
 
-    onDownloadStarted: {
-        locked = true
-        warningShown = false
-    }
+    onDownloadStarted: warningShown = false
     onSettled: {
-        if (uploading)
-            return
-        locked = false
-        warningShown = false
+        if (!uploading)
+            warningShown = false
     }
     onReadyClicked: startCachedUpload()
 
@@ -58,7 +54,6 @@ UpdateStrip {
         firmwareUpdater.isIdle = false
         uploading = true
         hideButton()
-        locked = true
         warningShown = true
         firmwareLoader.upload(firmwareUpdater.latestVersion)
     }
@@ -67,7 +62,6 @@ UpdateStrip {
         if (file === undefined || file === null || String(file) === "")
             return
         uploading = true
-        locked = true
         firmwareLoader.localUpload(String(file))
     }
 
@@ -83,7 +77,6 @@ UpdateStrip {
     // The end of an upload, either way.
     function uploadEnded() {
         uploading = false
-        locked = false
         warningShown = false
         firmwareUpdater.isIdle = true
         showBusy(false)
@@ -91,7 +84,15 @@ UpdateStrip {
         firmwareUpdater.updateState = FirmwareUpdater.CheckForUpdate
     }
 
-    Component.onCompleted: firmwareUpdater.firmwareVersion = ctrl.fwVersion
+    Component.onCompleted: {
+        firmwareUpdater.firmwareVersion = ctrl.fwVersion
+        // A load started on a page built before goes on: shown here until its end.
+        if (firmwareLoader.loading) {
+            uploading = true
+            warningShown = true
+            showBusy(true)
+        }
+    }
 
     Connections {
         target: ctrl

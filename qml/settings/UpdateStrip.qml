@@ -67,12 +67,31 @@ Rectangle {
     // the idle state before its error, so what shows by then cannot tell.
     property bool waiting: false
 
-    // From a download started here to its end: the host locks its
-    // navigation meanwhile, so the download's end is told on this strip.
-    property bool downloading: false
-    // From a download started here to its error or image (its failure is
-    // told with the operations' ends; the engine is idle by its error).
+    // A download of the engine runs, started on this strip or on one built
+    // before it (from the click here to the engine's start of it too): the
+    // host locks its navigation meanwhile.
+    readonly property bool downloading: downloadClicked || (updater !== null && updater.downloadInProgress)
+    // From a click on "Download" here to the download's end.
+    property bool downloadClicked: false
+    // From a download's start, here or on a strip built before, to its error
+    // or image (its failure is told with the operations' ends; the engine is
+    // idle by its error).
     property bool downloadAsked: false
+
+    // What the engine runs when the strip is built (its page built again):
+    // a download goes on with its bar, a check with the busy indicator and
+    // its answer shown here.
+    Component.onCompleted: {
+        if (updater === null)
+            return
+        downloadAsked = updater.downloadInProgress
+        if (updater.updateState === checkingState && !updater.isIdle) {
+            askedHere = true
+            waiting = true
+            actionButton.visible = false
+            busy.visible = true
+        }
+    }
 
     // The user pressed the button in the ready state (load or install).
     signal readyClicked()
@@ -136,7 +155,7 @@ Rectangle {
             progressBar.value = 0
             progressArea.visible = true
             waiting = true
-            downloading = true
+            downloadClicked = true
             downloadAsked = true
             downloadStarted()
             updater.downLoadUpdate()
@@ -151,7 +170,7 @@ Rectangle {
 
     // The end of a download or check.
     function settle() {
-        downloading = false
+        downloadClicked = false
         settled()
     }
 
@@ -197,6 +216,10 @@ Rectangle {
                 actionButton.visible = false
                 upToDate.visible = true
             }
+        }
+        function onDownloadInProgressChanged(inProgress) {
+            if (inProgress)
+                strip.downloadAsked = true
         }
         function onProgressChanged(progress) {
             if (progress <= 100)

@@ -49,7 +49,11 @@ QString PresetInDeviceModel::interruptedText() const
     case Step::Idle:
         return QString();
     case Step::Importing:
-        return QStringLiteral("Session Preset Import was interrupted.");
+        // Every text and the name have been sent by then: only the
+        // processor's confirmation is missing.
+        return QStringLiteral("Session Preset Import into Profile %1 was sent; the processor's confirmation "
+                              "was not received.")
+            .arg(m_importSlot);
     default:
         return QStringLiteral("Session Preset Export was interrupted.");
     }

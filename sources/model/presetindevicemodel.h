@@ -22,7 +22,8 @@ class PresetInDeviceModel : public QAbstractListModel
     Q_PROPERTY(bool allPresetReceived READ allPresetReceived WRITE setAllPresetReceived NOTIFY allPresetReceivedChanged)
     Q_PROPERTY(SlotNameModel* slotNames READ slotNames WRITE setSlotNames NOTIFY slotNamesChanged)
     // What the session's loss would interrupt now, as its notice names it
-    // ("Session Preset Export was interrupted."); empty while nothing runs.
+    // ("Session Preset Export was interrupted."; an import waiting for its
+    // confirmation says what was sent); empty while nothing runs.
     Q_PROPERTY(QString interruptedText READ interruptedText NOTIFY interruptedTextChanged)
 public:
     static constexpr int Slots = 30;

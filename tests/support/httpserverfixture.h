@@ -5,7 +5,8 @@
 // truncated and chunked bodies, endless bodies, bodies without a length,
 // compressed bodies and bombs, hostile catalogues, trickled answers, endless
 // 401/407 pages, headers without end, header blocks of a given size, answers
-// sent byte for byte as given, then closed or reset). One request per connection; it tells how many
+// sent byte for byte as given, then closed or reset; bodies held after their first quarter until
+// released or cut). One request per connection; it tells how many
 // of its connections are still open.
 // As a proxy it answers the tunnel request for a "host:port" route
 // (refuseTunnel).
@@ -22,6 +23,7 @@
 #include <cerrno>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <poll.h>
@@ -79,6 +81,7 @@ public:
         TinyChunks,     // a 200, chunked, its body one-byte chunks for ever, from a thread of its own
         Raw,            // the body is the whole answer, sent as given; then the connection closes
         RawReset,       // like Raw, then the connection is reset instead
+        Held,           // headers and a first quarter, the rest only at release()
     };
     struct Response
     {
@@ -228,6 +231,24 @@ public:
     int openConnections() const { return m_open; }
     // The pause between two trickled bytes (50 ms by default).
     void setTrickleInterval(int ms) { m_trickleMs = ms; }
+    // Closes every Held connection, the rest of its body unsent.
+    void cutHeld()
+    {
+        for (const auto& held : std::exchange(m_held, {})) {
+            if (held.first)
+                held.first->abort();
+        }
+    }
+    // Sends the rest of every Held body to its client, then closes.
+    void release()
+    {
+        for (const auto& [socket, rest] : std::exchange(m_held, {})) {
+            if (!socket)
+                continue;
+            socket->write(rest);
+            socket->disconnectFromHost();
+        }
+    }
     // Bytes written to clients so far (endless bodies included).
     qint64 bytesSent() const { return m_sent; }
     // Connections whose client has closed them, as the system sees it now,
@@ -438,6 +459,11 @@ private:
             socket->write(r.body.left(r.body.size() / 4));
             socket->flush();
             break;
+        case Mode::Held:
+            socket->write(r.body.left(r.body.size() / 4));
+            socket->flush();
+            m_held.append({ socket, r.body.mid(r.body.size() / 4) });
+            break;
         default:
             socket->write(r.body);
             socket->disconnectFromHost();
@@ -502,6 +528,7 @@ private:
     QHash<QString, Response> m_routes;
     QStringList m_requests;
     QList<QPointer<QTcpSocket>> m_sockets;
+    QList<std::pair<QPointer<QTcpSocket>, QByteArray>> m_held;
     std::atomic<qint64> m_sent{0};
     int m_open = 0;
     int m_trickleMs = 50;
