@@ -37,7 +37,8 @@ public:
     // again. The lines of a reply before its final one count for nothing.
     static constexpr int DefaultStallTimeoutS = 60;
     // A transfer (download, upload, listing) that moves fewer bytes than this
-    // in a period, while bytes are still due, ends as stalled too.
+    // in a period (counted from its first byte), while bytes are still due,
+    // ends as stalled too.
     static constexpr qint64 DefaultRateFloorBytes = 1024;
     static constexpr int DefaultRatePeriodMs = 60000;
     // A download longer than this is refused and its partial file removed.
