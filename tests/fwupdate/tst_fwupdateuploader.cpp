@@ -240,14 +240,18 @@ private slots:
     void sessionEndEndsTheLoad_data()
     {
         QTest::addColumn<bool>("storing");
-        QTest::newRow("while connecting") << false;
-        QTest::newRow("while storing") << true;
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("while connecting") << false << "slow STOR";
+        QTest::newRow("while storing") << true << "slow STOR";
+        // The image wholly taken, the server talking without end before its reply.
+        QTest::newRow("while the reply comes in continuation lines") << true << "chatter 226";
     }
     void sessionEndEndsTheLoad()
     {
         QFETCH(bool, storing);
+        QFETCH(QString, fault);
         FtpServer ftp(DeviceAddress, AUTHENTICATION);
-        QVERIFY(ftp.command(QStringLiteral("slow STOR")));
+        QVERIFY(ftp.command(fault));
         FwUpdateUploader loader;
         // Connecting, the worker pauses a second before it connects, as in
         // the application.
@@ -256,7 +260,9 @@ private slots:
         QSignalSpy errors(&loader, &FwUpdateUploader::error);
         loader.upload(QStringLiteral("1.2.3"));
         QVERIFY(loader.loading());
-        if (storing)
+        if (fault == QLatin1String("chatter 226"))
+            QTRY_COMPARE(loader.progress(), 100.0f);
+        else if (storing)
             QTRY_VERIFY(QFileInfo(ftp.path(kRemote)).size() > 0);
         const QString interrupted = QStringLiteral("Firmware Uploading to %1 was interrupted.").arg(DeviceAddress);
         QCOMPARE(loader.endSession(), interrupted);
