@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QMutex>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -647,6 +648,146 @@ private slots:
         // A stopped worker starts again with a fresh session.
         w->thread.start();
         QVERIFY(w->login());
+    }
+
+    // Whatever the server sends, a request ends by its rules and says how in
+    // words of its own: lines before the final reply and bytes without a
+    // line's end are no progress, a trickle is a stall, a file without end
+    // is refused at the limit. Nothing is left on disk, and the worker
+    // serves the next request.
+    void hostileServerEnds_data()
+    {
+        QTest::addColumn<QStringList>("faults");
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<bool>("timedOut");
+        const QString silent = QStringLiteral("No reply and no data moved for 3 seconds.");
+        const QString slow = QStringLiteral("The transfer stalled: less than 64 KiB moved in 3 seconds.");
+        QTest::newRow("upload's reply in continuation lines") << QStringList { "chatter 226" } << "put" << silent << true;
+        QTest::newRow("download's reply in continuation lines") << QStringList { "chatter 226" } << "get" << silent << true;
+        QTest::newRow("upload's reply a byte at a time") << QStringList { "drip 226" } << "put" << silent << true;
+        QTest::newRow("download's reply a byte at a time") << QStringList { "drip 226" } << "get" << silent << true;
+        QTest::newRow("trickled upload") << QStringList { "trickle STOR" } << "put" << slow << true;
+        QTest::newRow("trickled download") << QStringList { "trickle RETR" } << "get" << slow << true;
+        QTest::newRow("download without end") << QStringList { "endless RETR" } << "get"
+                                              << "The file is larger than 1 MiB; the transfer was stopped." << false;
+        // The refusal of the SIZE before is not the end of the RETR.
+        QTest::newRow("silent download after a refused SIZE") << QStringList { "refuse SIZE", "stall RETR" } << "get"
+                                                               << silent << true;
+        QTest::newRow("dropped upload") << QStringList { "drop STOR" } << "put"
+                                        << "The server closed the connection before the end." << false;
+    }
+
+    void hostileServerEnds()
+    {
+        QFETCH(QStringList, faults);
+        QFETCH(QString, request);
+        QFETCH(QString, words);
+        QFETCH(bool, timedOut);
+        const QByteArray data = randomBytes(256 * 1024);
+        FtpServer& server = freshServer();
+        server.write(QStringLiteral("x.bin"), data);
+        server.write(QStringLiteral("a"), "1");
+        QTemporaryDir local;
+        Worker w;
+        w.thread.setStallTimeoutS(3);
+        w.thread.setRateFloor(64 * 1024, 3000);
+        w.thread.setDownloadLimit(1024 * 1024);
+        QVERIFY(w.login());
+        for (const QString& fault : faults)
+            QVERIFY(server.command(fault));
+        w.request([&](FtpClientThread& t) {
+            if (request == QLatin1String("put"))
+                t.onPutFile(data, QStringLiteral("/"), QStringLiteral("up.bin"));
+            else
+                t.onGetFile(QStringLiteral("/"), local.filePath(QStringLiteral("saved")), QStringLiteral("x.bin"));
+        });
+        QVERIFY(w.settle(testsupport::WaitMs));
+        QCOMPARE(w.error.count(), 1);
+        const QString prefix = request == QLatin1String("put") ? QStringLiteral("File upload failed: ")
+                                                               : QStringLiteral("File download failed: ");
+        QCOMPARE(w.error.at(0).at(0).toString(), prefix + words);
+        QCOMPARE(w.timedOut.count(), timedOut ? 1 : 0);
+        QCOMPARE(w.uploaded.count() + w.downloaded.count(), 0);
+        QCOMPARE(QDir(local.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+        QVERIFY(server.command(QStringLiteral("clear")));
+        w.request([](FtpClientThread& t) { t.onRequestFileList(QStringLiteral("/")); });
+        QVERIFY(w.settle(testsupport::WaitMs));
+        QCOMPARE(w.fileList.count(), 1);
+    }
+
+    // An abort ends the request, and a stop the thread, within about a
+    // second whatever the server does meanwhile; the close's QUIT waits no
+    // longer for its reply.
+    void abortAndStopHonoured_data()
+    {
+        QTest::addColumn<QStringList>("faults");
+        QTest::addColumn<QString>("request"); // "put", "get" or "" (only logged in)
+        QTest::addColumn<QString>("end"); // "abort", "stop", or "stall" (then stop)
+        QTest::newRow("abort while the reply comes in continuation lines")
+            << QStringList { "chatter 226" } << "put" << "abort";
+        QTest::newRow("abort while the reply comes a byte at a time") << QStringList { "drip 226" } << "get" << "abort";
+        QTest::newRow("abort a download without end") << QStringList { "endless RETR" } << "get" << "abort";
+        QTest::newRow("abort a trickled upload") << QStringList { "trickle STOR" } << "put" << "abort";
+        QTest::newRow("stop while the reply comes a byte at a time") << QStringList { "drip 226" } << "put" << "stop";
+        QTest::newRow("stop a session whose QUIT is never answered") << QStringList { "deaf QUIT" } << "" << "stop";
+        QTest::newRow("stop after a stall, QUIT never answered")
+            << QStringList { "deaf QUIT", "chatter 226" } << "put" << "stall";
+    }
+
+    void abortAndStopHonoured()
+    {
+        QFETCH(QStringList, faults);
+        QFETCH(QString, request);
+        QFETCH(QString, end);
+        const int promisedMs = testsupport::scaledWaitMs(2000);
+        const QByteArray data = randomBytes(256 * 1024);
+        FtpServer& server = freshServer();
+        server.write(QStringLiteral("x.bin"), data);
+        QTemporaryDir local;
+        Worker w;
+        w.thread.setStallTimeoutS(2);
+        QVERIFY(w.login());
+        for (const QString& fault : faults)
+            QVERIFY(server.command(fault));
+        if (request == QLatin1String("put")) {
+            w.request([&](FtpClientThread& t) { t.onPutFile(data, QStringLiteral("/"), QStringLiteral("up.bin")); });
+            QVERIFY(server.waitForCommand(QStringLiteral("STOR up.bin")));
+            // Wholly taken, unless trickled: the final reply is awaited.
+            if (!faults.contains(QStringLiteral("trickle STOR")))
+                QTRY_COMPARE(QFileInfo(server.path(QStringLiteral("up.bin"))).size(), qint64(data.size()));
+        } else if (request == QLatin1String("get")) {
+            w.request([&](FtpClientThread& t) {
+                t.onGetFile(QStringLiteral("/"), local.filePath(QStringLiteral("saved")), QStringLiteral("x.bin"));
+            });
+            QVERIFY(server.waitForCommand(QStringLiteral("RETR x.bin")));
+        }
+        if (end == QLatin1String("stall"))
+            QVERIFY(w.error.wait(testsupport::WaitMs));
+        QElapsedTimer clock;
+        clock.start();
+        if (end == QLatin1String("abort")) {
+            w.thread.abortRequest();
+            QVERIFY(w.error.wait(testsupport::WaitMs));
+            QVERIFY2(clock.elapsed() < promisedMs, qPrintable(QString::number(clock.elapsed())));
+            QCOMPARE(w.error.count(), 1);
+            QCOMPARE(w.error.at(0).at(0).toString(),
+                     (request == QLatin1String("put") ? QStringLiteral("File upload failed: ")
+                                                      : QStringLiteral("File download failed: "))
+                         + QStringLiteral("Operation aborted."));
+            // The worker serves the next request.
+            QVERIFY(server.command(QStringLiteral("clear")));
+            w.request([](FtpClientThread& t) { t.onRequestFileList(QStringLiteral("/")); });
+            QVERIFY(w.settle(testsupport::WaitMs));
+            QCOMPARE(w.fileList.count(), 1);
+        } else {
+            QVERIFY(w.thread.stop());
+            QVERIFY2(clock.elapsed() < promisedMs, qPrintable(QString::number(clock.elapsed())));
+            QVERIFY(w.thread.isFinished());
+            QVERIFY(!w.thread.isConnected());
+        }
+        QCOMPARE(QDir(local.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     void commandNames()

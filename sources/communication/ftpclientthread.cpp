@@ -9,19 +9,42 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
+#include <QVector>
 
 #include <curl/curl.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace {
 
 constexpr long ConnectTimeoutMs = 10000;
-constexpr long QuitTimeoutS = 2;
 // libcurl's own limit on a reply would also cut the wait for the final reply
-// of an upload the server is still reading; the stall rule (onProgress) ends
-// every wait, this only backs it up.
+// of an upload the server is still reading; the watch ends every wait, this
+// only backs it up.
 constexpr long ReplyBackstopS = 24 * 3600;
 constexpr qint64 ProgressIntervalMs = 100;
+// How often the watch looks at a request when nothing wakes it.
+constexpr int WatchTickMs = 100;
 const QString PasswordMask = QStringLiteral("******");
+
+qint64 nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// "256 MiB", "64 KiB" or "1000 bytes".
+QString sizeText(qint64 bytes)
+{
+    if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0)
+        return QStringLiteral("%1 MiB").arg(bytes / (1024 * 1024));
+    if (bytes >= 1024 && bytes % 1024 == 0)
+        return QStringLiteral("%1 KiB").arg(bytes / 1024);
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
 
 // The trailing number of "213 1234", or of "150 ... (1234 bytes)"; -1 when none.
 qint64 announcedSize(const QString& reply, bool opening)
@@ -57,42 +80,68 @@ int passivePort(const QString& reply)
 
 } // namespace
 
+// The watch thread's side: it looks at the watched client under the lock.
+struct FtpClientThread::Watch
+{
+    std::mutex lock;
+    std::condition_variable wake;
+    std::thread thread;
+    bool ending = false;
+    WatchMode mode = WatchMode::Off;
+    Client* client = nullptr;
+    qint64 closeDeadlineMs = 0;
+};
+
 // The libcurl handle of the session and what one run of it saw. libcurl keeps
-// the control connection open between runs, so a session logs in once.
+// the control connection open between runs, so a session logs in once. The
+// fields the watch reads too are marked; they are used under its lock.
 struct FtpClientThread::Client
 {
+    // How a rule ended the run, if one did.
+    enum Verdict { None, Aborted, Stalled, TooSlow, TooLarge };
+
     CURL* handle = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     // Per run.
     QString lastReply;
     int lastCode = 0;
+    bool answered = true; // the last final reply answers the last command sent
     bool greeted = false;
     bool listing = false;
     bool listingEmpty = false; // NLST answered 450
     bool listingTooLong = false;
     bool expectSize = false; // a download's SIZE is on its way
-    qint64 announced = -1; // by the SIZE reply
-    qint64 announcedOnOpen = -1; // by the reply that opens the transfer
     int dataPort = -1; // by the passive-mode reply
-    qint64 received = 0;
-    // The stall rule: a run ends when no reply line came and no byte moved
-    // for the stall limit.
-    QElapsedTimer sinceActivity;
-    qint64 stallMs = 0;
-    bool stalled = false;
-    qint64 lastDone = -1; // bytes the peer has taken (upload) or sent (download)
-    qint64 lastReported = -1;
-    // The data connection: the socket libcurl opens after a passive-mode
-    // reply, and an upload's once libcurl has closed it (kept till the run's end).
-    bool dataSocketNext = false;
-    curl_socket_t dataSocket = CURL_SOCKET_BAD;
-    curl_socket_t keptDataSocket = CURL_SOCKET_BAD;
     QIODevice* sink = nullptr;
     QByteArray* listingSink = nullptr;
     const QByteArray* source = nullptr;
     qint64 sourceOffset = 0;
-    QElapsedTimer progressClock;
     FtpClientThread* owner = nullptr;
+
+    // Watched.
+    Verdict verdict = None;
+    bool broken = false; // every socket of the session is to be broken
+    bool transfer = false; // the rate floor applies
+    qint64 announced = -1; // by the SIZE reply
+    qint64 announcedOnOpen = -1; // by the reply that opens the transfer
+    qint64 received = 0;
+    qint64 handed = 0; // an upload's bytes libcurl has sent
+    qint64 stallMs = 0;
+    qint64 floorBytes = 0;
+    qint64 periodMs = 0;
+    qint64 lastActivityMs = 0;
+    qint64 periodStartMs = -1; // the rate's period, from the first byte moved
+    qint64 periodStartDone = 0;
+    qint64 lastDone = -1; // bytes the peer has taken (upload) or sent (download)
+    qint64 lastReported = -1;
+    qint64 lastReportMs = 0;
+    // Every socket libcurl has open; the data connection: the socket libcurl
+    // opens after a passive-mode reply, and an upload's once libcurl has
+    // closed it (kept till the run's end).
+    QVector<curl_socket_t> sockets;
+    bool dataSocketNext = false;
+    curl_socket_t dataSocket = CURL_SOCKET_BAD;
+    curl_socket_t keptDataSocket = CURL_SOCKET_BAD;
 
     ~Client()
     {
@@ -100,10 +149,17 @@ struct FtpClientThread::Client
             curl_easy_cleanup(handle);
     }
 
+    std::mutex& lock() { return owner->m_watch->lock; }
+    qint64 done() const;
+    qint64 total() const;
+    void observe(qint64 now, bool judge = true);
+    void breakAll();
+
     static size_t onReply(char* data, size_t size, size_t count, void* user);
     static size_t onData(char* data, size_t size, size_t count, void* user);
     static size_t onRead(char* buffer, size_t size, size_t count, void* user);
     static int onProgress(void* user, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal, curl_off_t upNow);
+    static int onDebug(CURL* handle, curl_infotype type, char* data, size_t size, void* user);
     static int onSocketOpen(void* user, curl_socket_t socket, curlsocktype purpose);
     static int onSocketClose(void* user, curl_socket_t socket);
 };
@@ -116,17 +172,94 @@ struct FtpClientThread::Outcome
     bool ok() const { return code == CURLE_OK; }
 };
 
+// What the peer has taken (upload: what it acknowledged; the system may hold
+// much of an upload, also after libcurl has closed the data connection and
+// waits for the final reply) or sent (download, listing).
+qint64 FtpClientThread::Client::done() const
+{
+    if (!source)
+        return received;
+    qint64 taken = handed;
+    const curl_socket_t data = keptDataSocket != CURL_SOCKET_BAD ? keptDataSocket : dataSocket;
+    if (data != CURL_SOCKET_BAD) {
+        const ConnectionView view = viewConnection(qintptr(data), taken);
+        if (view.unacknowledged >= 0)
+            taken = qMax<qint64>(0, taken - view.unacknowledged);
+    }
+    return taken;
+}
+
+qint64 FtpClientThread::Client::total() const
+{
+    if (source)
+        return source->size();
+    return qMax<qint64>(0, announced >= 0 ? announced : announcedOnOpen);
+}
+
+// Under the lock: reports what moved and judges the run by its rules; a
+// broken rule breaks the connection, which ends libcurl's wait.
+void FtpClientThread::Client::observe(qint64 now, bool judge)
+{
+    const qint64 moved = done();
+    if (moved > lastDone) {
+        lastDone = moved;
+        lastActivityMs = now;
+    }
+    if (judge && verdict == None) {
+        const qint64 size = total();
+        // An upload's bytes are due till the server has them all; a
+        // download's as long as its announced length has not come.
+        const bool due = transfer && (size <= 0 || moved < size);
+        if (owner->m_abort || owner->m_abortRequest) {
+            verdict = Aborted;
+        } else if (now - lastActivityMs >= stallMs) {
+            verdict = Stalled;
+        } else if (periodStartMs < 0) {
+            // The rate counts from the first byte moved.
+            if (moved > 0)
+                periodStartMs = now;
+        } else if (now - periodStartMs >= periodMs) {
+            if (due && moved - periodStartDone < floorBytes) {
+                verdict = TooSlow;
+            } else {
+                periodStartMs = now;
+                periodStartDone = moved;
+            }
+        }
+        if (verdict != None)
+            breakAll();
+    }
+    const qint64 size = total();
+    if (moved > 0 && moved != lastReported
+        && ((size > 0 && moved == size) || now - lastReportMs >= ProgressIntervalMs)) {
+        lastReportMs = now;
+        lastReported = moved;
+        emit owner->dataTransferProgress(moved, size);
+    }
+}
+
+// Under the lock.
+void FtpClientThread::Client::breakAll()
+{
+    broken = true;
+    for (const curl_socket_t socket : qAsConst(sockets))
+        breakConnection(qintptr(socket));
+}
+
 size_t FtpClientThread::Client::onReply(char* data, size_t size, size_t count, void* user)
 {
     auto* client = static_cast<FtpClientThread::Client*>(user);
     const size_t length = size * count;
     const QString line = QString::fromUtf8(data, int(length)).trimmed();
-    client->sinceActivity.restart();
-    // A final reply line is three digits and a blank.
+    // A final reply line is three digits and a blank; the lines before it
+    // are no progress.
     if (line.size() >= 3 && line.at(0).isDigit() && line.at(1).isDigit() && line.at(2).isDigit()
         && (line.size() == 3 || line.at(3) == QLatin1Char(' '))) {
+        std::lock_guard<std::mutex> lock(client->lock());
+        client->lastActivityMs = nowMs();
         client->lastCode = line.leftRef(3).toInt();
         client->lastReply = line;
+        client->answered = true;
         qDebug() << "Ftp reply code:" << client->lastCode;
         if (client->lastCode == 220 && !client->greeted) {
             client->greeted = true;
@@ -152,21 +285,34 @@ size_t FtpClientThread::Client::onData(char* data, size_t size, size_t count, vo
 {
     auto* client = static_cast<FtpClientThread::Client*>(user);
     const size_t length = size * count;
-    if (client->listingSink) {
-        // Held in memory: refused past the limit, before it is appended.
-        if (qint64(client->listingSink->size()) + qint64(length) > client->owner->m_listingLimit.load()) {
-            client->listingTooLong = true;
+    {
+        std::lock_guard<std::mutex> lock(client->lock());
+        if (client->verdict != None)
+            return 0;
+        if (client->listingSink) {
+            // Held in memory: refused past the limit, before it is appended.
+            if (qint64(client->listingSink->size()) + qint64(length) > client->owner->m_listingLimit.load()) {
+                client->listingTooLong = true;
+                return 0;
+            }
+            client->listingSink->append(data, int(length));
+            client->received += qint64(length);
+            return length;
+        }
+        if (!client->sink)
+            return 0;
+        if (client->received + qint64(length) > client->owner->m_downloadLimit.load()) {
+            client->verdict = TooLarge;
+            client->breakAll();
             return 0;
         }
-        client->listingSink->append(data, int(length));
-        return length;
     }
-    if (!client->sink)
-        return 0;
     // A short write ends the transfer with an error.
     const qint64 written = client->sink->write(data, qint64(length));
-    if (written > 0)
+    if (written > 0) {
+        std::lock_guard<std::mutex> lock(client->lock());
         client->received += written;
+    }
     return written < 0 ? 0 : size_t(written);
 }
 
@@ -182,55 +328,38 @@ size_t FtpClientThread::Client::onRead(char* buffer, size_t size, size_t count, 
     return n;
 }
 
-// Called by libcurl at least once a second, also while it waits for a reply;
-// a non-zero result aborts the run.
-int FtpClientThread::Client::onProgress(void* user, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal, curl_off_t upNow)
+// Called by libcurl while it moves data, and after a second without any
+// byte while it waits; the watch judges the run between these calls too. A
+// non-zero result aborts the run.
+int FtpClientThread::Client::onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t upNow)
 {
     auto* client = static_cast<FtpClientThread::Client*>(user);
-    FtpClientThread* owner = client->owner;
-    if (owner->m_abort || owner->m_abortRequest)
-        return 1;
-    const bool upload = client->source != nullptr;
-    qint64 done = qint64(upload ? upNow : downNow);
-    qint64 total = qint64(upload ? upTotal : downTotal);
-    if (!upload && total <= 0)
-        total = qMax<qint64>(0, client->announced >= 0 ? client->announced : client->announcedOnOpen);
-    if (upload) {
-        // What was handed over counts once the server has acknowledged it:
-        // the system may hold much of an upload, also after libcurl has
-        // closed the data connection and waits for the final reply.
-        const curl_socket_t data =
-            client->keptDataSocket != CURL_SOCKET_BAD ? client->keptDataSocket : client->dataSocket;
-        if (data != CURL_SOCKET_BAD) {
-            const ConnectionView view = viewConnection(qintptr(data), done);
-            if (view.unacknowledged >= 0)
-                done = qMax<qint64>(0, done - view.unacknowledged);
-        }
-    }
-    if (done > client->lastDone) {
-        client->lastDone = done;
-        client->sinceActivity.restart();
-    }
-    if (client->sinceActivity.elapsed() >= client->stallMs) {
-        client->stalled = true;
-        return 1;
-    }
-    if (done != client->lastReported
-        && ((total > 0 && done == total) || client->progressClock.elapsed() >= ProgressIntervalMs)) {
-        client->progressClock.restart();
-        client->lastReported = done;
-        emit owner->dataTransferProgress(done, total);
-    }
+    std::lock_guard<std::mutex> lock(client->lock());
+    if (client->source)
+        client->handed = qint64(upNow);
+    client->observe(nowMs());
+    return client->verdict != None ? 1 : 0;
+}
+
+// Every command line that goes out waits for its own reply.
+int FtpClientThread::Client::onDebug(CURL*, curl_infotype type, char*, size_t, void* user)
+{
+    if (type == CURLINFO_HEADER_OUT)
+        static_cast<FtpClientThread::Client*>(user)->answered = false;
     return 0;
 }
 
 int FtpClientThread::Client::onSocketOpen(void* user, curl_socket_t socket, curlsocktype)
 {
     auto* client = static_cast<FtpClientThread::Client*>(user);
+    std::lock_guard<std::mutex> lock(client->lock());
+    client->sockets.append(socket);
     if (client->dataSocketNext) {
         client->dataSocketNext = false;
         client->dataSocket = socket;
     }
+    if (client->broken)
+        breakConnection(qintptr(socket));
     return CURL_SOCKOPT_OK;
 }
 
@@ -238,34 +367,45 @@ int FtpClientThread::Client::onSocketOpen(void* user, curl_socket_t socket, curl
 // over, and then waits for the final reply, which the server sends only
 // after it has read the rest: its sending side is ended instead (the server
 // sees the same end) and the socket kept, so what the server still takes
-// counts as progress.
+// counts as progress. Closed under the lock, so the watch never breaks a
+// descriptor that has been given to another socket.
 int FtpClientThread::Client::onSocketClose(void* user, curl_socket_t socket)
 {
     auto* client = static_cast<FtpClientThread::Client*>(user);
+    std::lock_guard<std::mutex> lock(client->lock());
     if (socket == client->dataSocket) {
         client->dataSocket = CURL_SOCKET_BAD;
-        if (client->source && client->keptDataSocket == CURL_SOCKET_BAD) {
+        if (client->source && client->keptDataSocket == CURL_SOCKET_BAD && !client->broken) {
             endSending(qintptr(socket));
             client->keptDataSocket = socket;
             return 0;
         }
     }
+    client->sockets.removeAll(socket);
     closeDescriptor(qintptr(socket), false);
     return 0;
 }
 
 FtpClientThread::FtpClientThread(QObject* parent)
     : QThread(parent)
+    , m_watch(std::make_unique<Watch>())
 {
     Q_ASSERT_X(isCurlInitialised(), "FtpClientThread", "initialiseCurl() was not called by the program first");
     moveToThread(this);
     connect(this, &QThread::started, this, &FtpClientThread::onStarted, Qt::DirectConnection);
     connect(this, &QThread::finished, this, &FtpClientThread::onFinished, Qt::DirectConnection);
+    m_watch->thread = std::thread([this] { watchLoop(); });
 }
 
 FtpClientThread::~FtpClientThread()
 {
     stop();
+    {
+        std::lock_guard<std::mutex> lock(m_watch->lock);
+        m_watch->ending = true;
+    }
+    m_watch->wake.notify_all();
+    m_watch->thread.join();
 }
 
 bool FtpClientThread::isConnected() const
@@ -285,8 +425,44 @@ bool FtpClientThread::stop(int timeoutMs)
     if (!isRunning())
         return true;
     m_abort = true;
+    m_watch->wake.notify_all();
     quit();
     return wait(unsigned(qMax(0, timeoutMs)));
+}
+
+void FtpClientThread::abortRequest()
+{
+    m_abortRequest = true;
+    m_watch->wake.notify_all();
+}
+
+void FtpClientThread::watchLoop()
+{
+    std::unique_lock<std::mutex> lock(m_watch->lock);
+    while (!m_watch->ending) {
+        m_watch->wake.wait_for(lock, std::chrono::milliseconds(WatchTickMs));
+        Client* client = m_watch->client;
+        if (!client)
+            continue;
+        const qint64 now = nowMs();
+        if (m_watch->mode == WatchMode::Request)
+            client->observe(now);
+        else if (m_watch->mode == WatchMode::Closing && now >= m_watch->closeDeadlineMs && !client->broken)
+            client->breakAll();
+    }
+}
+
+// The watch looks at the client from now on (Off: no longer).
+void FtpClientThread::setWatched(WatchMode mode)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_watch->lock);
+        m_watch->mode = mode;
+        m_watch->client = mode == WatchMode::Off ? nullptr : m_client.get();
+        if (mode == WatchMode::Closing)
+            m_watch->closeDeadlineMs = nowMs() + QuitTimeoutMs;
+    }
+    m_watch->wake.notify_all();
 }
 
 QString FtpClientThread::commandName(int command)
@@ -410,25 +586,37 @@ FtpClientThread::Outcome FtpClientThread::perform(Command command, const QString
     curl_easy_reset(h); // keeps the open connection
     c.lastReply.clear();
     c.lastCode = 0;
+    c.answered = true;
     c.greeted = isConnected();
     c.listingEmpty = false;
     c.listingTooLong = false;
     c.expectSize = false;
-    c.announced = -1;
-    c.announcedOnOpen = -1;
     c.dataPort = -1;
-    c.received = 0;
-    c.stallMs = qint64(m_stallTimeoutS.load()) * 1000;
-    c.stalled = false;
-    c.lastDone = -1;
-    c.lastReported = -1;
-    c.dataSocketNext = false;
-    c.dataSocket = CURL_SOCKET_BAD;
-    c.keptDataSocket = CURL_SOCKET_BAD;
-    c.sinceActivity.start();
     c.sourceOffset = 0;
     c.errorBuffer[0] = 0;
-    c.progressClock.start();
+    {
+        std::lock_guard<std::mutex> lock(m_watch->lock);
+        c.verdict = Client::None;
+        c.broken = false;
+        c.transfer = command == Get || command == Put || command == NameList;
+        c.announced = -1;
+        c.announcedOnOpen = -1;
+        c.received = 0;
+        c.handed = 0;
+        c.stallMs = qint64(m_stallTimeoutS.load()) * 1000;
+        c.floorBytes = m_rateFloorBytes.load();
+        c.periodMs = m_ratePeriodMs.load();
+        const qint64 now = nowMs();
+        c.lastActivityMs = now;
+        c.periodStartMs = -1;
+        c.periodStartDone = 0;
+        c.lastDone = -1;
+        c.lastReported = -1;
+        c.lastReportMs = now;
+        c.dataSocketNext = false;
+        c.dataSocket = CURL_SOCKET_BAD;
+        c.keptDataSocket = CURL_SOCKET_BAD;
+    }
 
     const QByteArray urlBytes = address.toUtf8();
     const QByteArray user = m_user.toUtf8();
@@ -456,6 +644,10 @@ FtpClientThread::Outcome FtpClientThread::perform(Command command, const QString
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, Client::onProgress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &c);
+    // Only to see the commands go out (nothing is printed).
+    curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, Client::onDebug);
+    curl_easy_setopt(h, CURLOPT_DEBUGDATA, &c);
+    curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
 
     curl_slist* quoteList = nullptr;
     for (const QString& line : quote)
@@ -492,42 +684,72 @@ FtpClientThread::Outcome FtpClientThread::perform(Command command, const QString
 
     if (!isConnected())
         setState(Connecting);
+    setWatched(WatchMode::Request);
     outcome.code = curl_easy_perform(h);
+    setWatched(WatchMode::Off);
     curl_slist_free_all(quoteList);
     curl_slist_free_all(preQuote);
-    c.dataSocket = CURL_SOCKET_BAD;
-    if (c.keptDataSocket != CURL_SOCKET_BAD) {
-        // A failed upload's rest is dropped, and the server sees a reset.
-        closeDescriptor(qintptr(c.keptDataSocket), outcome.code != CURLE_OK);
-        c.keptDataSocket = CURL_SOCKET_BAD;
+    Client::Verdict verdict;
+    {
+        std::lock_guard<std::mutex> lock(m_watch->lock);
+        // The last word on progress, and the end of the data connection.
+        if (c.verdict == Client::None)
+            c.observe(nowMs(), false);
+        verdict = c.verdict;
+        c.dataSocket = CURL_SOCKET_BAD;
+        if (c.keptDataSocket != CURL_SOCKET_BAD) {
+            // A failed upload's rest is dropped, and the server sees a reset.
+            c.sockets.removeAll(c.keptDataSocket);
+            closeDescriptor(qintptr(c.keptDataSocket), outcome.code != CURLE_OK || verdict != Client::None);
+            c.keptDataSocket = CURL_SOCKET_BAD;
+        }
     }
 
-    // libcurl drops the connection on most failures; mirror what is left.
-    curl_socket_t socket = CURL_SOCKET_BAD;
-    if (curl_easy_getinfo(h, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK)
-        socket = CURL_SOCKET_BAD;
-    setState(socket != CURL_SOCKET_BAD ? LoggedIn : Unconnected);
+    if (verdict != Client::None) {
+        // A rule broke the connection; the session logs in again for the next request.
+        closeSession(true);
+    } else {
+        // libcurl drops the connection on most failures; mirror what is left.
+        curl_socket_t socket = CURL_SOCKET_BAD;
+        if (curl_easy_getinfo(h, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK)
+            socket = CURL_SOCKET_BAD;
+        setState(socket != CURL_SOCKET_BAD ? LoggedIn : Unconnected);
+    }
 
-    qDebug() << "Command finished:" << commandName(command) << "Is Error -" << (outcome.ok() ? "false" : "true");
-    if (!outcome.ok()) {
-        const bool connectFailed = outcome.code == CURLE_COULDNT_CONNECT || outcome.code == CURLE_OPERATION_TIMEDOUT;
-        const bool dataConnectionFailed = connectFailed && (c.lastCode == 227 || c.lastCode == 229) && c.dataPort >= 0;
-        if (c.stalled)
+    const bool failed = !outcome.ok() || verdict != Client::None;
+    qDebug() << "Command finished:" << commandName(command) << "Is Error -" << (failed ? "true" : "false");
+    if (failed) {
+        if (outcome.ok())
+            outcome.code = CURLE_ABORTED_BY_CALLBACK;
+        // libcurl's own words go to the log; the person reads ours.
+        qWarning().noquote() << "Ftp request failed:" << commandName(command)
+                             << masked(c.errorBuffer[0] ? QString::fromUtf8(c.errorBuffer)
+                                                        : QString::fromUtf8(curl_easy_strerror(outcome.code)));
+        switch (verdict) {
+        case Client::Stalled:
             outcome.text = QStringLiteral("No reply and no data moved for %1 seconds.").arg(c.stallMs / 1000);
-        else if (outcome.code == CURLE_ABORTED_BY_CALLBACK)
+            break;
+        case Client::TooSlow:
+            outcome.text = QStringLiteral("The transfer stalled: less than %1 moved in %2 seconds.")
+                               .arg(sizeText(c.floorBytes))
+                               .arg(c.periodMs / 1000.0);
+            break;
+        case Client::TooLarge:
+            outcome.text = QStringLiteral("The file is larger than %1; the transfer was stopped.")
+                               .arg(sizeText(m_downloadLimit.load()));
+            break;
+        case Client::Aborted:
             outcome.text = QStringLiteral("Operation aborted.");
-        else if (dataConnectionFailed)
-            // libcurl names the control connection's port here.
-            outcome.text = QStringLiteral("Failed to open the data connection to %1 port %2: %3")
-                               .arg(m_host)
-                               .arg(c.dataPort)
-                               .arg(QString::fromUtf8(curl_easy_strerror(outcome.code)));
-        else
-            outcome.text = c.errorBuffer[0] ? QString::fromUtf8(c.errorBuffer)
-                                            : QString::fromUtf8(curl_easy_strerror(outcome.code));
-        if (c.lastCode >= 400)
-            outcome.text += QLatin1Char('\n') + c.lastReply;
-        outcome.timedOut = c.stalled || outcome.code == CURLE_OPERATION_TIMEDOUT;
+            break;
+        case Client::None:
+            outcome.text = failureText(outcome.code);
+            // The server's refusal, when it answers the command that failed.
+            if (c.lastCode >= 400 && c.answered)
+                outcome.text += QLatin1Char('\n') + c.lastReply;
+            break;
+        }
+        outcome.timedOut = verdict == Client::Stalled || verdict == Client::TooSlow
+            || (verdict == Client::None && outcome.code == CURLE_OPERATION_TIMEDOUT);
     } else if (command == Get) {
         // Whole only when every length the server announced was received.
         for (const qint64 announced : { c.announced, c.announcedOnOpen }) {
@@ -541,17 +763,63 @@ FtpClientThread::Outcome FtpClientThread::perform(Command command, const QString
     return outcome;
 }
 
+// What a libcurl failure means, in the words of the person who asked.
+QString FtpClientThread::failureText(int code) const
+{
+    const Client& c = *m_client;
+    switch (CURLcode(code)) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("Host %1 not found.").arg(m_host);
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT: {
+        const QString how = code == CURLE_COULDNT_CONNECT ? QStringLiteral("the connection was refused")
+                                                          : QStringLiteral("the connection timed out");
+        // libcurl names the control connection's port for the data connection too.
+        if ((c.lastCode == 227 || c.lastCode == 229) && c.dataPort >= 0)
+            return QStringLiteral("Failed to open the data connection to %1 port %2: %3.")
+                .arg(m_host)
+                .arg(c.dataPort)
+                .arg(how);
+        return QStringLiteral("Failed to connect to %1 port %2: %3.").arg(m_host).arg(m_port).arg(how);
+    }
+    case CURLE_LOGIN_DENIED:
+        return QStringLiteral("The server refused the login.");
+    case CURLE_WRITE_ERROR:
+        return QStringLiteral("The file could not be written.");
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_FTP_ACCEPT_FAILED:
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+        return QStringLiteral("The server closed the connection before the end.");
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_FTP_WEIRD_PASS_REPLY:
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+    case CURLE_FTP_WEIRD_227_FORMAT:
+    case CURLE_FTP_CANT_GET_HOST:
+    case CURLE_FTP_BAD_FILE_LIST:
+        return QStringLiteral("The server's reply was not understood.");
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+        return QStringLiteral("The file is not on the server.");
+    default:
+        return c.lastCode >= 400 && c.answered ? QStringLiteral("The server refused the request.")
+                                               : QStringLiteral("The transfer failed.");
+    }
+}
+
 void FtpClientThread::closeSession(bool announce)
 {
     if (!m_client || !m_client->handle)
         return;
     if (isConnected())
         setState(Closing);
-    // Cleaning the handle up sends QUIT on a live connection; its reply has
-    // its own limit (the progress callback still runs, its count from now).
-    m_client->sinceActivity.start();
-    curl_easy_setopt(m_client->handle, CURLOPT_SERVER_RESPONSE_TIMEOUT, QuitTimeoutS);
+    // Cleaning the handle up sends QUIT on a live connection and waits for
+    // its reply inside libcurl: the watch breaks the connection once the
+    // close has taken its time.
+    setWatched(WatchMode::Closing);
     curl_easy_cleanup(m_client->handle);
+    setWatched(WatchMode::Off);
     m_client->handle = nullptr;
     if (announce)
         setState(Unconnected);

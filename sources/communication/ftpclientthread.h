@@ -31,12 +31,22 @@ public:
     static constexpr quint16 DefaultPort = 21;
     static constexpr int DefaultPacingMs = 1000;
     static constexpr int StopWaitMs = 5000;
-    // A request during which no reply line came and no byte moved (what an
-    // upload's server has acknowledged counts) for this long ends with an
-    // error; every reply line and every byte moved starts the count again.
+    // A request during which no final reply line came and no byte moved
+    // (what an upload's server has acknowledged counts) for this long ends
+    // with an error; every final reply and every byte moved starts the count
+    // again. The lines of a reply before its final one count for nothing.
     static constexpr int DefaultStallTimeoutS = 60;
+    // A transfer (download, upload, listing) that moves fewer bytes than this
+    // in a period (counted from its first byte), while bytes are still due,
+    // ends as stalled too.
+    static constexpr qint64 DefaultRateFloorBytes = 1024;
+    static constexpr int DefaultRatePeriodMs = 60000;
+    // A download longer than this is refused and its partial file removed.
+    static constexpr qint64 DefaultDownloadLimit = qint64(256) * 1024 * 1024;
     // A name listing is held in memory: a longer one is refused.
     static constexpr qint64 DefaultListingLimit = 1024 * 1024;
+    // The close of a session (QUIT and its reply) takes at most this long.
+    static constexpr int QuitTimeoutMs = 1000;
 
     explicit FtpClientThread(QObject* parent = nullptr);
     ~FtpClientThread() override;
@@ -52,14 +62,24 @@ public:
     void setPacingMs(int ms) { m_pacingMs = qMax(0, ms); }
     // Safe from any thread; used by the next request.
     void setStallTimeoutS(int s) { m_stallTimeoutS = qMax(1, s); }
+    // Safe from any thread; used by the next transfer.
+    void setRateFloor(qint64 bytes, int periodMs)
+    {
+        m_rateFloorBytes = qMax<qint64>(0, bytes);
+        m_ratePeriodMs = qMax(1, periodMs);
+    }
+    // Safe from any thread; used by the next download.
+    void setDownloadLimit(qint64 bytes) { m_downloadLimit = qMax<qint64>(1, bytes); }
     // Safe from any thread; used by the next listing.
     void setListingLimit(qint64 bytes) { m_listingLimit = qMax<qint64>(1, bytes); }
 
     // Aborts the running transfer, ends the thread and waits at most
-    // timeoutMs for it; false if it is still running afterwards.
+    // timeoutMs for it; false if it is still running afterwards. The thread
+    // ends within about QuitTimeoutMs, whatever the server does.
     bool stop(int timeoutMs = StopWaitMs);
-    // Safe from any thread: ends the request running now with an error.
-    void abortRequest() { m_abortRequest = true; }
+    // Safe from any thread: ends the request running now with an error,
+    // within a fraction of a second whatever the server sends.
+    void abortRequest();
 
     // The log name of a command code; empty outside the table.
     static QString commandName(int command);
@@ -100,16 +120,24 @@ private slots:
 private:
     struct Client;
     struct Outcome;
+    struct Watch;
 
     // One libcurl run on the session; the reply and command seen last are kept
     // for the error text.
     Outcome perform(Command command, const QString& remotePath, const QStringList& quote);
+    QString failureText(int code) const;
     bool ready();
     bool refuseUnsafe(const QString& prefix, std::initializer_list<QString> arguments);
     QString masked(QString text) const;
     // Every failure leaves through here, the password masked.
     void report(const QString& text, bool timedOut = false);
     void closeSession(bool announce);
+    // The watch thread: judges the running request by its rules (and the
+    // close by its limit) from outside libcurl's loop, and breaks the
+    // connection when one is broken.
+    void watchLoop();
+    enum class WatchMode { Off, Request, Closing };
+    void setWatched(WatchMode mode);
     void setState(State state);
     void pace();
     void finishCommand(Command command, const Outcome& outcome, const QString& prefix);
@@ -117,6 +145,7 @@ private:
     void putFile(const QByteArray& fileData, const QString& dir, const QString& fileFullName);
     QString url(const QString& remotePath) const;
 
+    std::unique_ptr<Watch> m_watch;
     std::unique_ptr<Client> m_client;
     QString m_host;
     QString m_user;
@@ -130,6 +159,9 @@ private:
     std::atomic<int> m_pacingMs { DefaultPacingMs };
     std::atomic<int> m_stallTimeoutS { DefaultStallTimeoutS };
     std::atomic<qint64> m_listingLimit { DefaultListingLimit };
+    std::atomic<qint64> m_downloadLimit { DefaultDownloadLimit };
+    std::atomic<qint64> m_rateFloorBytes { DefaultRateFloorBytes };
+    std::atomic<int> m_ratePeriodMs { DefaultRatePeriodMs };
     std::atomic<int> m_state { Unconnected };
     std::atomic<bool> m_abort { false };
     std::atomic<bool> m_abortRequest { false };

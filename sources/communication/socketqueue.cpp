@@ -309,6 +309,18 @@ void closeDescriptor(qintptr descriptor, bool reset)
     closeWatchDescriptor(descriptor);
 }
 
+void breakConnection(qintptr descriptor)
+{
+    if (descriptor < 0)
+        return;
+    setZeroLinger(descriptor);
+#if defined(Q_OS_WIN)
+    ::shutdown(Descriptor(descriptor), SD_BOTH);
+#elif defined(Q_OS_UNIX)
+    ::shutdown(Descriptor(descriptor), SHUT_RDWR);
+#endif
+}
+
 void resetConnection(QAbstractSocket& socket, qintptr watch)
 {
     // The option belongs to the connection, whichever descriptor sets it;

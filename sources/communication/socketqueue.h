@@ -80,6 +80,10 @@ void endSending(qintptr descriptor);
 // Closes a descriptor; with reset, the connection ends with a reset and the
 // bytes still queued are dropped.
 void closeDescriptor(qintptr descriptor, bool reset);
+// Ends a descriptor's connection both ways from any thread, so a call
+// waiting on it returns at once; the descriptor stays open for its owner,
+// whose close then resets the connection.
+void breakConnection(qintptr descriptor);
 
 // Ends the connection now with a reset, so the bytes still queued are
 // dropped, not sent; closes watch (a descriptor of the same connection) too.

@@ -124,6 +124,7 @@ DeviceBackup::DeviceBackup(QWidget* parent)
     connect(&m_restartTimer, &QTimer::timeout, this, &DeviceBackup::requestRestart);
 
     m_ftpThread = new FtpClientThread();
+    m_ftpThread->setDownloadLimit(MaxBackupBytes);
     connect(m_ftpThread, &FtpClientThread::timedOut, this, [this] { m_requestTimedOut = true; });
     connect(m_ftpThread, &FtpClientThread::error, this, &DeviceBackup::onError);
     connect(m_ftpThread, &FtpClientThread::connected, this, &DeviceBackup::onConnected);

@@ -59,8 +59,8 @@ public:
     // processor's packing, or a transfer moving no byte.
     static constexpr int WatchdogMs = 180000;
     static constexpr int RestartDelayMs = 5000;
-    // The largest backup file restored: a processor's archive of its
-    // settings and presets is far smaller.
+    // The largest backup file restored or downloaded: a processor's archive
+    // of its settings and presets is far smaller.
     static constexpr qint64 MaxBackupBytes = qint64(256) * 1024 * 1024;
 
     explicit DeviceBackup(QWidget* parent = nullptr);

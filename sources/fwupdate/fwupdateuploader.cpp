@@ -25,6 +25,9 @@ FwUpdateUploader::FwUpdateUploader(QObject* parent)
     connect(m_worker, &FtpClientThread::actionFinished, this, &FwUpdateUploader::onActionFinished,
             Qt::QueuedConnection);
     connect(m_worker, &FtpClientThread::fileRemoved, this, &FwUpdateUploader::onFileRemoved, Qt::QueuedConnection);
+    // The share of the image the processor has acknowledged.
+    connect(m_worker, &FtpClientThread::dataTransferProgress, this, &FwUpdateUploader::onProgress,
+            Qt::QueuedConnection);
     connect(this, &FwUpdateUploader::connectToHost, m_worker, &FtpClientThread::onConnectToHost, Qt::QueuedConnection);
     connect(this, &FwUpdateUploader::disconnectFromHost, m_worker, &FtpClientThread::onDisconnectFromHost,
             Qt::QueuedConnection);
@@ -158,6 +161,7 @@ void FwUpdateUploader::start(BoundedFile& file, const QString& path)
         return;
     }
     m_address = address;
+    setProgress(0);
     setStep(Step::Connecting);
     emit connectToHost(address, USER, settings.ftpPassword());
 }
@@ -203,6 +207,21 @@ void FwUpdateUploader::onError(const QString& errorString)
         emit removeFile(kRemoteDir, kRemoteName);
     }
     fail(errorString);
+}
+
+void FwUpdateUploader::onProgress(qint64 done, qint64 total)
+{
+    if (m_step != Step::Storing || total <= 0)
+        return;
+    setProgress(float(double(qMin(done, total)) * 100.0 / double(total)));
+}
+
+void FwUpdateUploader::setProgress(float progress)
+{
+    if (progress == m_progress)
+        return;
+    m_progress = progress;
+    emit progressChanged(m_progress);
 }
 
 void FwUpdateUploader::onFileRemoved()

@@ -28,6 +28,7 @@ public:
     bool uploadInProgress() const { return m_uploadInProgress; }
     // A load runs: from its connect to its end.
     bool loading() const { return m_step != Step::Idle; }
+    // The running or last load's share acknowledged by the processor, 0 to 100.
     float progress() const { return m_progress; }
 
     // One load at a time: while one runs, another is refused (refused(),
@@ -65,6 +66,7 @@ private slots:
     void onError(const QString& errorString);
     void onActionFinished();
     void onFileRemoved();
+    void onProgress(qint64 done, qint64 total);
 
 private:
     static qint64 imageLimit();
@@ -73,6 +75,7 @@ private:
     void start(BoundedFile& file, const QString& path);
     void fail(const QString& errorString);
     bool refuseWhileLoading();
+    void setProgress(float progress);
 
     FtpClientThread* m_worker = nullptr;
     QByteArray m_image;

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -302,14 +303,29 @@ Item {
         QCOMPARE(rig.backup.operation(), int(DeviceBackup::Idle));
     }
 
-    // The time-out aborts the hanging download, so a new backup runs at once.
+    // The time-out aborts the hanging download, also one whose server talks
+    // without end before its final reply, so a new backup runs at once.
+    void timeOutFreesTheWorker_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("RETR never answered") << "stall RETR";
+        QTest::newRow("reply in continuation lines") << "chatter 226";
+    }
+
     void timeOutFreesTheWorker()
     {
+        QFETCH(QString, fault);
         Rig rig;
-        QVERIFY(rig.ftp.command(QStringLiteral("stall RETR")));
+        QVERIFY(rig.ftp.command(fault));
+        qint64 received = 0;
+        connect(rig.backup.ftpWorker(), &FtpClientThread::dataTransferProgress, &rig.backup,
+                [&received](qint64 done, qint64) { received = done; });
         rig.dialogs->saveName = rig.file(QStringLiteral("mybox"));
         rig.backup.askBackup();
         QVERIFY(rig.ftp.waitForCommand(QStringLiteral("RETR backup.tar.zip")));
+        // Wholly received: the final reply is awaited.
+        if (fault == QLatin1String("chatter 226"))
+            QTRY_COMPARE(received, QFileInfo(rig.ftp.path(Archive)).size());
         QVERIFY(rig.timeOut());
         QVERIFY(rig.oneError());
         QCOMPARE(rig.errors.at(0).at(1).toString(), QStringLiteral("FTP Timedout, try again."));
@@ -395,6 +411,18 @@ Item {
                                        << true;
         QTest::newRow("transfer hangs") << "pack" << "hang RETR" << QByteArray() << "" << 2 << 1 << timedOut << true
                                         << true;
+        // The worker's rules end what a hostile server sends; the partial
+        // file goes.
+        QTest::newRow("archive without end") << "pack" << "endless RETR" << QByteArray() << "" << 2 << 1
+                                             << "File download failed: The file is larger than 1 MiB; the transfer was stopped."
+                                             << true << true;
+        QTest::newRow("archive trickled") << "pack" << "trickle RETR" << QByteArray() << "" << 2 << 1 << timedOut
+                                          << true << true;
+        QTest::newRow("reply in continuation lines") << "pack" << "chatter 226" << QByteArray() << "" << 2 << 1
+                                                     << timedOut << true << true;
+        QTest::newRow("restore trickled") << "restore" << "trickle STOR"
+                                          << BackupPacker::storedZip({ { QStringLiteral("a"), QByteArray(1024 * 1024, 'b') } })
+                                          << "" << 2 << 2 << timedOut << true << true;
         QTest::newRow("password echoed") << "pack" << "echo PASS" << QByteArray() << "" << 0 << 1 << "Login failed: "
                                          << true << false;
         QTest::newRow("never packed") << "pack" << "no packer" << QByteArray() << "packing" << 0 << 1 << timedOut << false
@@ -423,8 +451,11 @@ Item {
         QFETCH(bool, connects);
         QFETCH(bool, cleanUp);
         Rig rig;
-        if (stallS)
+        if (stallS) {
             rig.backup.ftpWorker()->setStallTimeoutS(stallS);
+            rig.backup.ftpWorker()->setRateFloor(64 * 1024, stallS * 1000);
+            rig.backup.ftpWorker()->setDownloadLimit(1024 * 1024);
+        }
         if (fault == QLatin1String("no packer"))
             QObject::disconnect(rig.sim.get(), nullptr, &rig.packer, nullptr);
         else if (fault == QLatin1String("no address"))
@@ -466,6 +497,10 @@ Item {
         QVERIFY2(!shown.contains(AUTHENTICATION), qPrintable(shown));
         QCOMPARE(rig.done.count() + rig.restored.count(), 0);
         QCOMPARE(readFile(earlier), QByteArray("earlier good backup"));
+        QStringList left { QStringLiteral("mybox.back") };
+        if (operation == QLatin1String("restore") && restoreFile != "-")
+            left << QStringLiteral("restore.back");
+        QCOMPARE(QDir(rig.local.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), left);
         QCOMPARE(rig.ftp.commands("STOR").isEmpty(), operation != QLatin1String("restore") || !connects);
         QCOMPARE(rig.ftp.commands("USER").isEmpty(), !connects);
         if (cleanUp) {

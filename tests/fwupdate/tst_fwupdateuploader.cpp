@@ -93,6 +93,11 @@ private slots:
         QTest::newRow("wrong password") << "password" << "1.2.3" << "Login failed: " << false;
         QTest::newRow("dropped transfer") << "drop STOR" << "1.2.3" << "File upload failed: " << true;
         QTest::newRow("stalled server") << "stall STOR" << "1.2.3" << "File upload failed: " << true;
+        QTest::newRow("reply in continuation lines")
+            << "chatter 226" << "1.2.3" << "File upload failed: No reply and no data moved for 2 seconds." << true;
+        QTest::newRow("trickled load") << "trickle STOR" << "1.2.3"
+                                       << "File upload failed: The transfer stalled: less than 64 KiB moved in 2 seconds."
+                                       << true;
     }
     void failures()
     {
@@ -105,8 +110,11 @@ private slots:
             QVERIFY(ftp.command(fault));
         FwUpdateUploader loader;
         loader.ftpWorker()->setPacingMs(0);
-        if (fault.startsWith(QLatin1String("stall")))
+        if (fault.startsWith(QLatin1String("stall")) || fault.startsWith(QLatin1String("chatter"))
+            || fault.startsWith(QLatin1String("trickle"))) {
             loader.ftpWorker()->setStallTimeoutS(2);
+            loader.ftpWorker()->setRateFloor(64 * 1024, 2000);
+        }
         QSignalSpy done(&loader, &FwUpdateUploader::uploadDone);
         QSignalSpy errors(&loader, &FwUpdateUploader::error);
         loader.upload(version);
@@ -122,6 +130,34 @@ private slots:
         QVERIFY(roundTrip(loader.ftpWorker()));
         QCOMPARE(errors.count(), 1);
         QCOMPARE(done.count(), 0);
+    }
+
+    // An image the processor has wholly taken reads 100 % while the load
+    // waits for its final reply, however the server talks meanwhile.
+    void wholeImageShownWhileTheReplyIsAwaited()
+    {
+        FtpServer ftp(DeviceAddress, AUTHENTICATION);
+        QVERIFY(ftp.command(QStringLiteral("chatter 226")));
+        FwUpdateUploader loader;
+        loader.ftpWorker()->setPacingMs(0);
+        loader.ftpWorker()->setStallTimeoutS(3);
+        QSignalSpy errors(&loader, &FwUpdateUploader::error);
+        loader.upload(QStringLiteral("1.2.3"));
+        QTRY_COMPARE(QFileInfo(ftp.path(kRemote)).size(), qint64(300000));
+        QTRY_COMPARE(loader.progress(), 100.0f);
+        QCOMPARE(errors.count(), 0);
+        QVERIFY(loader.loading());
+        QTRY_COMPARE(errors.count(), 1);
+        // The next load starts at nothing.
+        QVERIFY(ftp.command(QStringLiteral("clear")));
+        QTRY_VERIFY(!ftp.commands("DELE").isEmpty());
+        QSignalSpy progress(&loader, &FwUpdateUploader::progressChanged);
+        QSignalSpy done(&loader, &FwUpdateUploader::uploadDone);
+        loader.upload(QStringLiteral("1.2.3"));
+        QCOMPARE(loader.progress(), 0.0f);
+        QTRY_COMPARE(done.count(), 1);
+        QCOMPARE(loader.progress(), 100.0f);
+        QCOMPARE(progress.first().first().toFloat(), 0.0f);
     }
 
     // A single-link image in a folder elsewhere, reached through a link at the
@@ -204,14 +240,18 @@ private slots:
     void sessionEndEndsTheLoad_data()
     {
         QTest::addColumn<bool>("storing");
-        QTest::newRow("while connecting") << false;
-        QTest::newRow("while storing") << true;
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("while connecting") << false << "slow STOR";
+        QTest::newRow("while storing") << true << "slow STOR";
+        // The image wholly taken, the server talking without end before its reply.
+        QTest::newRow("while the reply comes in continuation lines") << true << "chatter 226";
     }
     void sessionEndEndsTheLoad()
     {
         QFETCH(bool, storing);
+        QFETCH(QString, fault);
         FtpServer ftp(DeviceAddress, AUTHENTICATION);
-        QVERIFY(ftp.command(QStringLiteral("slow STOR")));
+        QVERIFY(ftp.command(fault));
         FwUpdateUploader loader;
         // Connecting, the worker pauses a second before it connects, as in
         // the application.
@@ -220,7 +260,9 @@ private slots:
         QSignalSpy errors(&loader, &FwUpdateUploader::error);
         loader.upload(QStringLiteral("1.2.3"));
         QVERIFY(loader.loading());
-        if (storing)
+        if (fault == QLatin1String("chatter 226"))
+            QTRY_COMPARE(loader.progress(), 100.0f);
+        else if (storing)
             QTRY_VERIFY(QFileInfo(ftp.path(kRemote)).size() > 0);
         const QString interrupted = QStringLiteral("Firmware Uploading to %1 was interrupted.").arg(DeviceAddress);
         QCOMPARE(loader.endSession(), interrupted);

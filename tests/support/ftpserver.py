@@ -16,6 +16,15 @@ each answered with "ok <command>":
                           more on a data connection kept open; once the client
                           ends that connection, say "hung STOR closed"
   mute <code>             never send a reply with this code ("mute 226")
+  chatter <code>          instead of a reply with this code, send its
+                          continuation line ("226-Still working.") every 0.5 s
+  drip <code>             instead of a reply with this code, send one byte of
+                          it every 0.5 s, never a line's end
+  endless RETR            answer RETR with a file without end (cut at 1 GiB)
+  trickle RETR|STOR       trickle the transfer: RETR sends 2 bytes, STOR reads
+                          2 KiB (what the system needs to acknowledge bytes
+                          at all), every 0.5 s
+  deaf QUIT               never answer QUIT, and keep the connection open
   more RETR               SIZE announces 1000 bytes fewer than RETR sends
   fewer RETR              SIZE announces 1000 bytes more than RETR sends
   echo PASS|RETR          refuse the command with a reply holding the password
@@ -39,7 +48,7 @@ from pyftpdlib.servers import FTPServer
 
 faults = {"refuse": set(), "drop": set(), "stall": set(), "slow": set(), "hang": set(),
           "more": set(), "fewer": set(), "echo": set(), "flood": set(), "hold": set(), "deaf": set(),
-          "mute": set()}
+          "mute": set(), "chatter": set(), "drip": set(), "endless": set(), "trickle": set()}
 PASSWORD = os.environ.get("FTP_TEST_PASSWORD", "")
 lock = threading.Lock()
 hung = []
@@ -69,6 +78,17 @@ class SlowDTPHandler(ThrottledDTPHandler):
         self.del_channel()
         self._cancel_throttler()
         self._throttler = self.ioloop.call_later(len_chunk / max_speed, resume, _errback=self.handle_error)
+
+
+class TrickleDTPHandler(SlowDTPHandler):
+    """Sends 2 bytes, reads 2 KiB, every 0.5 s."""
+    read_limit = 4096
+    write_limit = 4
+
+    def __init__(self, sock, cmd_channel):
+        super().__init__(sock, cmd_channel)
+        self.ac_in_buffer_size = 2048
+        self.ac_out_buffer_size = 2
 
 
 class SmallBufferPassiveDTP(PassiveDTP):
@@ -120,6 +140,21 @@ class Flood:
         return chunk
 
 
+class Endless:
+    """A file without end, cut at 1 GiB."""
+    limit = 1024 * 1024 * 1024
+    chunk = bytes(range(256)) * 256
+
+    def __init__(self):
+        self.sent = 0
+
+    def more(self):
+        if self.sent >= self.limit:
+            return b""
+        self.sent += len(self.chunk)
+        return self.chunk
+
+
 class ProcessorHandler(FTPHandler):
     def pre_process_command(self, line, cmd, arg):
         say("cmd " + ("PASS ******" if cmd == "PASS" else line))
@@ -139,7 +174,10 @@ class ProcessorHandler(FTPHandler):
             self.respond("227 Entering passive mode (%s,%d,%d)." % (address.replace(".", ","), port >> 8, port & 255))
             return None
         self.passive_dtp = FTPHandler.passive_dtp
-        if any(self.fault(kind, cmd) for kind in ("drop", "slow") for cmd in ("RETR", "STOR")):
+        if any(self.fault("trickle", cmd) for cmd in ("RETR", "STOR")):
+            self.dtp_handler = TrickleDTPHandler
+            self.passive_dtp = SmallBufferPassiveDTP
+        elif any(self.fault(kind, cmd) for kind in ("drop", "slow") for cmd in ("RETR", "STOR")):
             self.dtp_handler = SlowDTPHandler
             self.passive_dtp = SmallBufferPassiveDTP
         elif self.fault("hang", "STOR"):
@@ -150,6 +188,12 @@ class ProcessorHandler(FTPHandler):
 
     def respond(self, resp, logfun=None):
         if self.fault("mute", resp[:3]):
+            return None
+        if self.fault("chatter", resp[:3]):
+            self.babble(resp[:3] + "-Still working.\r\n")
+            return None
+        if self.fault("drip", resp[:3]):
+            self.babble(resp[:1])
             return None
         if logfun is None:
             return super().respond(resp)
@@ -164,6 +208,9 @@ class ProcessorHandler(FTPHandler):
         if self.fault("echo", cmd):
             self.echo()
             return None
+        if cmd == "RETR" and self.fault("endless", cmd):
+            self.push_dtp_data(Endless(), isproducer=True, cmd="RETR")
+            return path
         if cmd == "RETR" and self.fault("hang", cmd):
             self.respond("150 File status okay. About to open data connection.")
             self.hang(path)
@@ -191,6 +238,21 @@ class ProcessorHandler(FTPHandler):
         channel.socket.setblocking(True)
         # One byte: the client's average speed drops below a byte a second at once.
         channel.socket.sendall(data[:1])
+
+    def babble(self, data):
+        # Sent every 0.5 s for as long as the connection stands.
+        if not self.connected or self._closed:
+            return
+        try:
+            self.push(data)
+        except OSError:
+            return
+        self.ioloop.call_later(0.5, self.babble, data)
+
+    def ftp_QUIT(self, line):
+        if self.fault("deaf", "QUIT"):
+            return None
+        return super().ftp_QUIT(line)
 
     def drop(self):
         if self.data_channel is not None:
