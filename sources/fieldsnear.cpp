@@ -1,5 +1,6 @@
 #include "fieldsnear.h"
 
+#include <QHash>
 #include <QQuickItem>
 
 #include <utility>
@@ -12,12 +13,12 @@ bool hasProperty(const QObject* object, const char* name)
     return object->metaObject()->indexOfProperty(name) >= 0;
 }
 
-// A field a person can type in or toggle.
-bool isField(const QQuickItem* item)
+// What a type of item may be.
+struct Kind
 {
-    return (hasProperty(item, "cursorPosition") && !item->property("readOnly").toBool())
-        || (item->activeFocusOnTab() && hasProperty(item, "checkable"));
-}
+    bool typed = false;
+    bool checkable = false;
+};
 
 struct Walk
 {
@@ -28,6 +29,17 @@ struct Walk
     std::vector<std::pair<QQuickItem*, QRectF>> panels;
     QVariantList found;
     int visited = 0;
+    // Looked up once a type in a walk (a type goes with its engine).
+    QHash<const QMetaObject*, Kind> kinds;
+
+    // A field a person can type in or toggle.
+    bool isField(const QQuickItem* item)
+    {
+        auto it = kinds.constFind(item->metaObject());
+        if (it == kinds.constEnd())
+            it = kinds.insert(item->metaObject(), Kind{hasProperty(item, "cursorPosition"), hasProperty(item, "checkable")});
+        return (it->typed && !item->property("readOnly").toBool()) || (item->activeFocusOnTab() && it->checkable);
+    }
 
     // Whether item (at r) lies under one of the panels, not on it.
     bool hiddenUnder(const QQuickItem* item, const QRectF& r) const
@@ -46,8 +58,7 @@ struct Walk
         return false;
     }
 
-    // area: where a field under root may meet the hint, cut by the clipping
-    // items around.
+    // The fields under root that meet area.
     void under(const QQuickItem* root, const QRectF& area)
     {
         const auto children = root->childItems();
@@ -57,15 +68,18 @@ struct Walk
             if (!item->isVisible() || !item->isEnabled() || item == field || item == skip || item->width() <= 0
                 || item->height() <= 0)
                 continue;
-            const QRectF r = item->mapRectToItem(host, QRectF(0, 0, item->width(), item->height()));
-            const bool meets = r.intersects(area);
-            if (meets && isField(item) && !hiddenUnder(item, r))
-                found.append(r);
-            // A clipping item shows nothing of its children outside itself.
-            if (!item->clip())
-                under(item, area);
-            else if (meets)
-                under(item, area & r);
+            // Only a field and a clipping item need their place.
+            const bool takesKeys = isField(item);
+            if (takesKeys || item->clip()) {
+                const QRectF r = item->mapRectToItem(host, QRectF(0, 0, item->width(), item->height()));
+                const bool meets = r.intersects(area);
+                if (takesKeys && meets && !hiddenUnder(item, r))
+                    found.append(r);
+                // A clipping item shows nothing of its children outside itself.
+                if (!meets && item->clip())
+                    continue;
+            }
+            under(item, area);
         }
     }
 };
@@ -82,7 +96,7 @@ QVariantList FieldsNear::find(QQuickItem* root, QQuickItem* host, const QRectF& 
 {
     if (!root || !host)
         return {};
-    Walk walk{host, field, skip, {}, {}, 0};
+    Walk walk{host, field, skip, {}, {}, 0, {}};
     for (QQuickItem* p = field ? field->parentItem() : nullptr; p && p != root; p = p->parentItem()) {
         if (p->isVisible() && hasProperty(p, "color") && p->width() > 0 && p->height() > 0)
             walk.panels.emplace_back(p, p->mapRectToItem(host, QRectF(0, 0, p->width(), p->height())));
