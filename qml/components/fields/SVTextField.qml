@@ -416,9 +416,14 @@ TextInput {
     }
     // A later hint (a cut told, a write not taken) goes once the person
     // moves on.
-    Window.onActiveFocusItemChanged: {
-        if (hintShown && !activeFocus && Window.activeFocusItem !== hintFocus)
-            hintShown = false
+    // Only a field whose hint shows follows the window's focus: a focus move
+    // runs no handler of every field in the window.
+    Connections {
+        target: field.hintShown ? field.Window.window : null
+        function onActiveFocusItemChanged() {
+            if (field.hintShown && !field.activeFocus && field.Window.activeFocusItem !== field.hintFocus)
+                field.hintShown = false
+        }
     }
     TabEntry {
         item: field
