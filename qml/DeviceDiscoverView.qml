@@ -363,9 +363,11 @@ Rectangle {
                             maximumLength = Math.max(20, deviceName.length)
                             text = deviceName
                         }
+                        // Sent without the spaces around it, as every name.
                         function sendName() {
-                            if (edited && text !== "" && text !== deviceName && text.length <= 20)
-                                searchListModel.changeIntoName(IPAddress, text)
+                            var name = text.trim()
+                            if (edited && name !== "" && name !== deviceName && name.length <= 20)
+                                searchListModel.changeIntoName(IPAddress, name)
                             revert()
                         }
                         onPressed: deviceList.currentIndex = index

@@ -217,6 +217,11 @@ PageShell {
                 ask("rename", "Renaming profile - Please enter valid profile name.", true, input, dialog.hint)
                 return
             }
+            // The same name: nothing to send, nothing to wait for.
+            if (input === page.deviceName) {
+                dialog.forceClose()
+                return
+            }
             showBusy("rename", "Renaming profile")
             deviceModel.rename(dialog.hint, input)
             actionDone()
@@ -242,8 +247,7 @@ PageShell {
             if (input === "") {
                 ask("localRename", "Renaming profile - Please enter valid profile name.", true, input, dialog.hint)
             } else if (input === dialog.hint) {
-                showBusy("localRename", "Renaming profile")
-                actionDone()
+                dialog.forceClose()
             } else if (fsModel.availablePresetName(input) === input) {
                 var from = dialog.hint
                 showBusy("localRename", "Renaming profile")

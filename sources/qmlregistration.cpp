@@ -23,6 +23,7 @@
 #include "model/signalgeneratormodel.h"
 #include "model/systemtuningmodel.h"
 #include "model/usereqmodel.h"
+#include "fieldsnear.h"
 #include "localfilechooser.h"
 #include "outsidepress.h"
 #include "tabentry.h"
@@ -66,5 +67,7 @@ void registerQmlTypes()
     qmlRegisterType<LineValidator>("TextRules", 1, 0, "LineValidator");
     qmlRegisterSingletonType<TextRules>("TextRules", 1, 0, "TextRules",
                                         [](QQmlEngine*, QJSEngine*) -> QObject* { return new TextRules(); });
+    qmlRegisterSingletonType<FieldsNear>("FieldsNear", 1, 0, "FieldsNear",
+                                         [](QQmlEngine*, QJSEngine*) -> QObject* { return new FieldsNear(); });
     registerDeviceLinkMetaTypes();
 }

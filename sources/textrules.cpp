@@ -44,18 +44,27 @@ QString TextRules::clipboardText() const
     return clipboard ? clipboard->text() : QString();
 }
 
-int TextRules::firstRefused(QObject* validator, const QString& text, int from, int to, const QString& inserted) const
+int TextRules::firstRefused(QObject* validator, const QString& text, int from, int to, const QString& inserted,
+                            int room) const
 {
     const auto* rule = qobject_cast<const QValidator*>(validator);
     if (!rule)
         return -1;
     from = qBound(0, from, text.size());
     to = qBound(from, to, text.size());
-    for (int i = 1; i <= inserted.size(); ++i) {
+    const int length = room < 0 ? inserted.size() : qMin(room, inserted.size());
+    const auto refuses = [&](int i) {
         QString candidate = text.left(from) + inserted.left(i) + text.mid(to);
         int pos = from + i;
-        if (rule->validate(candidate, pos) == QValidator::Invalid)
+        return rule->validate(candidate, pos) == QValidator::Invalid;
+    };
+    // What the field would take whole needs one check; a refusal is then
+    // found prefix by prefix.
+    if (length == 0 || !refuses(length))
+        return -1;
+    for (int i = 1; i < length; ++i) {
+        if (refuses(i))
             return i - 1;
     }
-    return -1;
+    return length - 1;
 }

@@ -42,7 +42,10 @@ public:
     Q_INVOKABLE QString clipboardText() const;
     // The index in inserted of the first character that the validator
     // refuses once text from..to is replaced by inserted up to it; -1 when it
-    // takes the whole of it (or there is no validator).
+    // takes the whole of it (or there is no validator). Only the first room
+    // characters count when room is not negative (what a field with a length
+    // limit takes of a paste): the work is bounded by them, whatever the
+    // length of inserted.
     Q_INVOKABLE int firstRefused(QObject* validator, const QString& text, int from, int to,
-                                 const QString& inserted) const;
+                                 const QString& inserted, int room = -1) const;
 };

@@ -518,6 +518,12 @@ private slots:
         QCOMPARE(text(field), QStringLiteral("Lobby West wall unit"));
         QTest::qWait(100);
         QCOMPARE(udpLines(*controllerB, SET_SORELLANDCNAME).size(), 1);
+
+        // Sent without the spaces around it, as every name.
+        QVERIFY(typeSlowly(field, QStringLiteral("  Desk C  ")));
+        QTest::keyClick(window(), Qt::Key_Return);
+        QTRY_COMPARE(udpLines(*controllerB, SET_SORELLANDCNAME),
+                     QStringList({ setLine(SET_SORELLANDCNAME, "Lobby West wall unit"), setLine(SET_SORELLANDCNAME, "Desk C") }));
     }
 
     // A name longer than the field shows its start; at the length limit a

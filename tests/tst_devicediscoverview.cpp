@@ -148,6 +148,10 @@ private slots:
         QQuickItem* entry = page()->findChild<QQuickItem*>("manualEntryDialog");
         QTRY_VERIFY(entry->isVisible());
         QCOMPARE(entry->property("userInput").toString(), Persistency().value(IPADDRESS).toString());
+        // Selected, as Tab leaves a field: what is typed or pasted replaces it.
+        QQuickItem* field = findItem(entry, "dialogTextField");
+        QTRY_VERIFY(field->hasActiveFocus());
+        QCOMPARE(field->property("selectedText").toString(), Persistency().value(IPADDRESS).toString());
         entry->setProperty("userInput", typed);
         clickItem(shell->view.get(), findItem(entry, "dialogOkButton"));
         QQuickItem* dialog = page()->findChild<QQuickItem*>("notificationDialog");
@@ -241,6 +245,17 @@ private slots:
         QTRY_VERIFY(open->receivedDatagramLines().contains(R"(set "\\Node\AT\Instance_Name" "Stage 2")"));
         QTRY_COMPARE(open->value(NameSv), QStringLiteral("Stage 2"));
         QCOMPARE(open->receivedDatagramLines().filter("Instance_Name\" ").size(), 1);
+
+        // Sent without the spaces around it, as every name.
+        clickItem(shell->view.get(), name);
+        QTRY_VERIFY(name && name->hasActiveFocus());
+        QTest::keyClick(shell->view.get(), Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : QStringLiteral("  Stage 3  ")) {
+            QTest::keyClick(shell->view.get(), c.toLatin1());
+            QTest::qWait(120);
+        }
+        QTest::keyClick(shell->view.get(), Qt::Key_Return);
+        QTRY_VERIFY(open->receivedDatagramLines().contains(R"(set "\\Node\AT\Instance_Name" "Stage 3")"));
         open->setValue(NameSv, "Room A");
     }
 

@@ -23,6 +23,13 @@ QString stripSv(const QString& strip, const char* name)
 }
 const char* const BandParameters[] = {"Frequency", "Gain", "Q", "Slope", "Type"};
 
+// Whether the tuning slider named shows (it is built at its field's first edit).
+bool sliderShown(QQuickItem* page, const QString& name)
+{
+    QQuickItem* slider = findItem(page, name);
+    return slider && slider->isVisible();
+}
+
 } // namespace
 
 // The user EQ, room EQ and signal generator pages driven like a user
@@ -253,11 +260,11 @@ private slots:
 
         QQuickItem* level = findItem(page, "levelControlField");
         typeInto(level, "-10");
-        QTRY_VERIFY(findItem(page, "levelControlSlider"));
+        QTRY_VERIFY(sliderShown(page, "levelControlSlider"));
         saveScreenshot(shell->view.get(), "system_tuning_level_popup");
         QTest::keyClick(shell->view.get(), Qt::Key_Return);
         QVERIFY(waitForLine(*sim, setLine(stripSv(strip, "SpeakerLevelGain") + "\\f", "-10")));
-        QTRY_VERIFY(!findItem(page, "levelControlSlider"));
+        QTRY_VERIFY(!sliderShown(page, "levelControlSlider"));
 
         typeInto(findItem(page, "delayControlField"), "12.5");
         QTest::keyClick(shell->view.get(), Qt::Key_Return);
@@ -315,7 +322,7 @@ private slots:
         QQuickItem* level = findItem(page, "levelControlField");
         click(level);
         QTRY_VERIFY(level->hasActiveFocus());
-        QTRY_VERIFY(findItem(page, "levelControlSlider"));
+        QTRY_VERIFY(sliderShown(page, "levelControlSlider"));
         QTest::keyClick(shell->view.get(), Qt::Key_A, Qt::ControlModifier);
         int tick = 0;
         for (const QChar c : QStringLiteral("-20")) {
@@ -329,9 +336,17 @@ private slots:
                           graph->mapToScene(QPointF(8, graph->height() - 8)).toPoint());
         const QString levelSet = setLine(stripSv(strip, "SpeakerLevelGain") + "\\f", "-20");
         QVERIFY(waitForLine(*sim, levelSet));
-        QTRY_VERIFY(!findItem(page, "levelControlSlider"));
+        QTRY_VERIFY(!sliderShown(page, "levelControlSlider"));
         QVERIFY(!level->hasActiveFocus());
         QTRY_COMPARE(level->property("text").toString(), QStringLiteral("-20.0"));
+        // The slider is built once: the next edit shows the same one.
+        const QPointer<QQuickItem> levelSlider = findItem(page, "levelControlSlider");
+        QVERIFY(levelSlider);
+        click(level);
+        QTRY_VERIFY(sliderShown(page, "levelControlSlider"));
+        QCOMPARE(findItem(page, "levelControlSlider"), levelSlider.data());
+        QTest::keyClick(shell->view.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!sliderShown(page, "levelControlSlider"));
 
         // Tab sends and moves on to the next tuning field, which opens its popup.
         QQuickItem* delay = findItem(page, "delayControlField");
@@ -340,8 +355,8 @@ private slots:
         QVERIFY(waitForLine(*sim, setLine(stripSv(strip, "RoomDelayTime") + "\\f", "33.5")));
         QQuickItem* limiter = findItem(page, "limiterControlField");
         QTRY_VERIFY(limiter->hasActiveFocus());
-        QTRY_VERIFY(findItem(page, "limiterControlSlider"));
-        QVERIFY(!findItem(page, "delayControlSlider"));
+        QTRY_VERIFY(sliderShown(page, "limiterControlSlider"));
+        QVERIFY(!sliderShown(page, "delayControlSlider"));
         saveScreenshot(shell->view.get(), "system_tuning_tab_to_limiter");
 
         // Emptied, then a click on Copy Band: the popup closes, the button acts
@@ -349,7 +364,7 @@ private slots:
         QTest::keyClick(shell->view.get(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(shell->view.get(), Qt::Key_Backspace);
         click(findItem(page, "copyBandButton"));
-        QTRY_VERIFY(!findItem(page, "limiterControlSlider"));
+        QTRY_VERIFY(!sliderShown(page, "limiterControlSlider"));
         QTRY_COMPARE(int(Controller::instance()->clipboard()->clipType()), 3);
         QCOMPARE(limiter->property("text").toString(), QStringLiteral("-60.0"));
         QTest::qWait(300);
@@ -391,7 +406,7 @@ private slots:
             for (int i = 0; i < tabs; ++i)
                 QTest::keyClick(window, Qt::Key_Tab);
             QTRY_VERIFY(field->hasActiveFocus());
-            QTRY_VERIFY(findItem(page, control + "Slider"));
+            QTRY_VERIFY(sliderShown(page, control + "Slider"));
         };
         // Each band field, slider and button the slider lies over, pressed
         // where both are.
@@ -412,7 +427,7 @@ private slots:
             if (qstrcmp(name, "qRowField") == 0)
                 saveScreenshot(window, "system_tuning_tab_to_" + control);
             QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, both.center().toPoint());
-            QTRY_VERIFY2(!findItem(page, control + "Slider"), name);
+            QTRY_VERIFY2(!sliderShown(page, control + "Slider"), name);
             QVERIFY2(!field->hasActiveFocus(), name);
             // The next click reaches the field.
             if (target->property("cursorPosition").isValid()) {

@@ -218,6 +218,48 @@ private slots:
         sim->setValue(slotNamePath(2), "Session 2");
     }
 
+    // OK on the name shown, spaces around it too, closes the box at once: no
+    // wait is shown and nothing is sent or renamed.
+    void renameToTheSameName_data()
+    {
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("on the processor") << false << "Session 2";
+        QTest::newRow("on the processor, spaces around") << false << " Session 2 ";
+        QTest::newRow("local") << true << "Old";
+    }
+    void renameToTheSameName()
+    {
+        QFETCH(bool, local);
+        QFETCH(QString, typed);
+        if (local) {
+            QVERIFY(QDir().mkpath(storeFolder() + "/Old"));
+            openPage();
+            QTRY_COMPARE(propertyOf(page, "localRow_name_0", "text").toString(), QStringLiteral("Old"));
+            click("localRow_0");
+            click("renameLocalButton");
+        } else {
+            click("deviceRow_1");
+            click("renameDeviceButton");
+        }
+        QTRY_VERIFY(dialogShown());
+        typeSlowly(typed);
+        settleAndClear(*sim);
+        QStringList shown;
+        connect(dialog, SIGNAL(messageTextChanged()), this, SLOT(noteMessage()));
+        messages = &shown;
+        clickDialog("dialogOkButton");
+        const bool closed = !dialogShown();
+        messages = nullptr;
+        disconnect(dialog, SIGNAL(messageTextChanged()), this, SLOT(noteMessage()));
+        QVERIFY(closed);
+        QVERIFY2(shown.isEmpty(), qPrintable(shown.join(QLatin1String(" | "))));
+        QVERIFY(sessionRoundTrip());
+        QVERIFY2(sim->receivedLines().filter(QStringLiteral("set ")).isEmpty(), qPrintable(sim->receivedLines().join('\n')));
+        if (local)
+            QVERIFY(QDir(storeFolder() + "/Old").exists());
+    }
+
     // An action the store refuses says why until OK: the wait of the action
     // never closes its message.
     void refusedLocalRenameIsTold()

@@ -24,7 +24,7 @@ Item {
             parent = popupHost
             // The move takes the focus the field took on showing.
             if (textField.visible)
-                textField.forceActiveFocus()
+                _focusField()
         } else if (!visible && _home) {
             parent = _home
             _home = null
@@ -37,6 +37,12 @@ Item {
         _hostWhileShown()
     }
     onPopupHostChanged: _hostWhileShown()
+    // The field takes the cursor with its text selected, as Tab leaves it:
+    // what is typed or pasted replaces the text shown.
+    function _focusField() {
+        textField.forceActiveFocus()
+        textField.selectAll()
+    }
 
     property string headingText: "Sorellan"
     property string titleText: ""
@@ -284,13 +290,15 @@ Item {
                 // refused, whatever the dialog's own rule.
                 validator: LineValidator { rule: dialog.textFieldValidator }
                 // A key or paste the length or the validator drops is told
-                // where errors show, until the next refusal, OK or Cancel.
+                // where errors show, until the next refusal, a paste taken,
+                // OK or Cancel.
                 Keys.onPressed: function(event) {
                     var paste = event.matches(StandardKey.Paste)
                     if (paste && dialog.pasteTrimmed && DroppedKey.pasteTrimmed(textField, event))
                         return
                     DroppedKey.watch(textField, event, paste, maximumLength,
-                                     function(words) { dialog.errorText = words })
+                                     function(words) { dialog.errorText = words },
+                                     function() { dialog.errorText = "" })
                 }
                 placeholderText: dialog.placeholderText
                 placeholderTextColor: "#8a8a8a"
@@ -312,7 +320,7 @@ Item {
                 }
                 onVisibleChanged: {
                     if (visible)
-                        forceActiveFocus()
+                        dialog._focusField()
                 }
                 Keys.onReturnPressed: dialog._accept()
                 Keys.onEnterPressed: dialog._accept()

@@ -5,7 +5,7 @@ import "../theme"
 import "../../other/CorvaneConst.js" as PR
 
 // One tuning value of a strip: label and field; while the field has the
-// cursor a vertical slider floats above it, and it closes when the edit ends.
+// cursor a vertical slider floats above it, and it hides when the edit ends.
 // It lies over other fields: reached by Tab, it takes a press only once the
 // field has been pressed.
 // An emptied field sends the whole part of the SV's minimum, and nothing while
@@ -59,12 +59,19 @@ Item {
             popups: [popup]
             font.pixelSize: Theme.dpY(12)
             onCommitted: control.write(text)
+            onActiveFocusChanged: {
+                if (activeFocus)
+                    popup.active = true
+            }
         }
     }
+    // Built at the first edit and kept: a focus that moves on by Tab only
+    // shows and hides it.
     Loader {
         id: popup
         objectName: control.objectName + "Popup"
-        active: field.activeFocus
+        active: false
+        visible: field.activeFocus
         anchors.bottom: fieldBox.top
         anchors.horizontalCenter: fieldBox.horizontalCenter
         width: fieldBox.width

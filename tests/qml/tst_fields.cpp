@@ -166,6 +166,23 @@ void endEdit(QWindow* window, const QString& how)
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(500, 350));
 }
 
+// A rule that refuses a double quote and keeps what it was given to check.
+class CountingRule : public QValidator
+{
+    Q_OBJECT
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        longest = qMax(longest, int(input.size()));
+        checked += input.size();
+        return input.contains(QLatin1Char('"')) ? Invalid : Acceptable;
+    }
+    static void reset() { longest = 0, checked = 0; }
+    static inline int longest = 0;
+    static inline qint64 checked = 0;
+};
+
 } // namespace
 
 class TestFields : public QObject
@@ -176,6 +193,7 @@ private slots:
     {
         ApplicationSetup::initResources();
         registerQmlTypes();
+        qmlRegisterType<CountingRule>("FieldTests", 1, 0, "CountingRule");
     }
 
     void widgetsLoadWithoutTheMainWindow()
@@ -774,6 +792,134 @@ private slots:
         QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
     }
 
+    // A long paste costs what the field can take, not what the clipboard
+    // holds: its refusal is found in the part the field would take, and the
+    // words are the same as for a short one.
+    void aLongPasteChecksWhatTheFieldTakes_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<bool>("refusedEarly");
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("text");
+        const QByteArray name = R"(NameField {
+            objectName: "name"; width: 200; height: 30; value: "Lead"; maximumLength: 15; validator: CountingRule {}
+        })";
+        const QByteArray dialog = R"(CustomDialog {
+            objectName: "dialog"; showTextField: true; showOK: true; showCancel: true; maxLength: 24
+            textFieldValidator: CountingRule {}
+            Component.onCompleted: show()
+        })";
+        const QByteArray password = R"(PasswordField { objectName: "password"; width: 400; validator: CountingRule {} })";
+        const QString refused = QString::fromUtf8("The pasted text is not taken: it holds “\"”");
+        QTest::newRow("a name refused") << name << "name" << 15 << true << refused << "Lead";
+        QTest::newRow("a name cut") << name << "name" << 15 << false << "At most 15 characters" << QString(15, 'a');
+        QTest::newRow("a dialog text refused") << dialog << "dialogTextField" << 24 << true << refused << "";
+        QTest::newRow("a dialog text cut") << dialog << "dialogTextField" << 24 << false << "At most 24 characters" << QString(24, 'a');
+        QTest::newRow("a password refused") << password << "passwordInput" << 16 << true
+                                            << "The pasted text is not taken: it holds a character that is not taken" << "";
+        QTest::newRow("a password cut") << password << "passwordInput" << 16 << false << "At most 16 characters" << QString(16, 'a');
+    }
+    void aLongPasteChecksWhatTheFieldTakes()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(QString, field);
+        QFETCH(int, limit);
+        QFETCH(bool, refusedEarly);
+        QFETCH(QString, words);
+        QFETCH(QString, text);
+        Bare b(document, "import \"qrc:/qml/settings\"\nimport FieldTests 1.0\n");
+        QVERIFY(b.root);
+        QQuickItem* input = selectAllIn(b, field);
+        QVERIFY(input);
+        // 20 000 characters with a double quote near the start, or at the end
+        // where the field cuts the paste.
+        const int length = 20000;
+        const QString pasted = refusedEarly ? QStringLiteral("ab\"") + QString(length - 3, 'c')
+                                            : QString(length - 1, 'a') + QLatin1Char('"');
+        CountingRule::reset();
+        typeOrPaste(&b.window, pasted, true);
+        QTRY_VERIFY(showsWords(b.window.contentItem(), words));
+        QCOMPARE(input->property("text").toString(), text);
+        QVERIFY2(CountingRule::longest <= limit, qPrintable(QString::number(CountingRule::longest)));
+        QVERIFY2(CountingRule::checked <= limit * (limit + 2), qPrintable(QString::number(CountingRule::checked)));
+        QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
+    }
+
+    // A dialog's field opens with its text selected, as Tab leaves it, so a
+    // paste replaces it; a paste its rule takes alone but not beside the text
+    // kept is told by that cause; the words go once a paste is taken.
+    void dialogPastesOverTheTextShown()
+    {
+        Bare b(R"(CustomDialog {
+            objectName: "dialog"; showTextField: true; showOK: true; showCancel: true
+            textFieldText: "10.77.0.4"
+            textFieldValidator: RegExpValidator {
+                regExp: /^((25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])\.){3}(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])$/
+            }
+            Component.onCompleted: show()
+        })");
+        QVERIFY(b.root);
+        QQuickItem* input = nullptr;
+        QTRY_VERIFY((input = b.item(QStringLiteral("dialogTextField"))) && input->hasActiveFocus());
+        QQuickItem* error = b.item(QStringLiteral("dialogError"));
+        QCOMPARE(input->property("selectedText").toString(), QStringLiteral("10.77.0.4"));
+        typeOrPaste(&b.window, QStringLiteral("10.77.0.5"), true);
+        QCOMPARE(input->property("text").toString(), QStringLiteral("10.77.0.5"));
+
+        b.key(Qt::Key_End);
+        typeOrPaste(&b.window, QStringLiteral("10.77.0.6"), true);
+        QTRY_COMPARE(error->property("text").toString(),
+                     QStringLiteral("The pasted text is not taken beside the text in the field: select that text to paste over it"));
+        QVERIFY(error->isVisible());
+        QCOMPARE(input->property("text").toString(), QStringLiteral("10.77.0.5"));
+        // A refusal of its own is still named by its character.
+        b.key(Qt::Key_A, Qt::ControlModifier);
+        typeOrPaste(&b.window, QStringLiteral("10.77.0.x"), true);
+        QTRY_COMPARE(error->property("text").toString(), QString::fromUtf8("The pasted text is not taken: it holds “x”"));
+
+        b.key(Qt::Key_A, Qt::ControlModifier);
+        typeOrPaste(&b.window, QStringLiteral("10.77.0.6"), true);
+        QCOMPARE(input->property("text").toString(), QStringLiteral("10.77.0.6"));
+        QTRY_VERIFY(!error->isVisible());
+        QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
+    }
+
+    // A name is sent without the spaces around it; spaces alone, or the same
+    // name with spaces, send nothing.
+    void namesAreSentTrimmed_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("spaces around") << "  Desk B  " << "Desk B;" << "Desk B";
+        QTest::newRow("spaces inside stay") << "Desk  B" << "Desk  B;" << "Desk  B";
+        QTest::newRow("spaces alone") << "   " << "" << "Lead";
+        QTest::newRow("the same name with spaces") << " Lead " << "" << "Lead";
+    }
+    void namesAreSentTrimmed()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, sent);
+        QFETCH(QString, shown);
+        Bare b(R"(
+            property string sent: ""
+            NameField {
+                objectName: "name"; width: 200; height: 30; value: "Lead"; maximumLength: 15
+                onCommitted: root.sent += text + ";"
+            })");
+        QVERIFY(b.root);
+        QQuickItem* input = selectAllIn(b, QStringLiteral("name"));
+        QVERIFY(input);
+        typeText(&b.window, typed);
+        b.key(Qt::Key_Return);
+        QTRY_VERIFY(!input->hasActiveFocus());
+        QCOMPARE(b.root->property("sent").toString(), sent);
+        QCOMPARE(input->property("text").toString(), shown);
+        QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
+    }
+
     // A copied address with spaces or a line break around it is read as the
     // address, with nothing to tell.
     void aCopiedAddressIsReadWithoutWhatIsAround_data()
@@ -913,6 +1059,66 @@ private slots:
         QCOMPARE(field->property("text").toString(), QStringLiteral("500.0"));
         QVERIFY(!follow->property("running").toBool());
         QCOMPARE(b.root->property("sent").toString(), QStringLiteral("300;500;"));
+        QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
+    }
+
+    // The hint of a number field looks for other fields only where they can
+    // show and take a key: a page that takes none is not walked. It still
+    // lies clear of the fields shown under and over the field. A press on the hint
+    // reaches nothing it hides, and ends it.
+    void theHintLooksWhereFieldsCanBe()
+    {
+        Bare b(R"(
+            property int visited: FieldsNear.visited
+            property int pressed: 0
+            SVTextField {
+                objectName: "gain"; x: 10; y: 100; width: 100; height: 30
+                value: "0.0"; minimum: -120; maximum: 12
+            }
+            TextInput { objectName: "under"; x: 10; y: 130; width: 100; height: 30 }
+            TextInput { objectName: "over"; x: 10; y: 70; width: 100; height: 30 }
+            Item {
+                objectName: "idlePage"
+                enabled: false
+                width: 600; height: 400
+                Repeater { model: 400; TextInput { x: index; width: 50; height: 20 } }
+            }
+            Rectangle {
+                objectName: "button"
+                x: 150; y: 100; width: 300; height: 100
+                MouseArea { anchors.fill: parent; onPressed: root.pressed += 1 }
+            })",
+               "import FieldsNear 1.0\n");
+        QVERIFY(b.root);
+        QQuickItem* gain = b.item(QStringLiteral("gain"));
+        clickItem(&b.window, gain);
+        QTRY_VERIFY(gain->hasActiveFocus());
+        b.key(Qt::Key_A, Qt::ControlModifier);
+        typeText(&b.window, QStringLiteral("1a"));
+        QQuickItem* hint = b.item(QStringLiteral("gainHint"));
+        QTRY_VERIFY(hint && hint->isVisible());
+        const int visited = b.root->property("visited").toInt();
+        QVERIFY2(visited > 0 && visited < 100, qPrintable(QString::number(visited)));
+        const QRectF box = hint->mapRectToScene(QRectF(0, 0, hint->width(), hint->height()));
+        QQuickItem* under = b.item(QStringLiteral("under"));
+        QVERIFY(!box.intersects(under->mapRectToScene(QRectF(0, 0, under->width(), under->height()))));
+        // Beside the field, over the button: a press there ends the hint only.
+        QVERIFY(box.left() >= 110);
+        QTest::mouseClick(&b.window, Qt::LeftButton, Qt::NoModifier, box.center().toPoint());
+        QTRY_VERIFY(!hint->isVisible());
+        QCOMPARE(b.root->property("pressed").toInt(), 0);
+        QVERIFY(!gain->hasActiveFocus());
+        // So does a press on a cut told after the edit.
+        clickItem(&b.window, gain);
+        QTRY_VERIFY(gain->hasActiveFocus());
+        b.key(Qt::Key_A, Qt::ControlModifier);
+        typeText(&b.window, QStringLiteral("50"));
+        b.key(Qt::Key_Return);
+        QTRY_VERIFY(!gain->hasActiveFocus() && hint->isVisible());
+        const QRectF told = hint->mapRectToScene(QRectF(0, 0, hint->width(), hint->height()));
+        QTest::mouseClick(&b.window, Qt::LeftButton, Qt::NoModifier, told.center().toPoint());
+        QTRY_VERIFY(!hint->isVisible());
+        QCOMPARE(b.root->property("pressed").toInt(), 0);
         QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
     }
 

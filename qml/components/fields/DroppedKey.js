@@ -1,36 +1,33 @@
 .pragma library
 .import TextRules 1.0 as Rules
+.import "NumberText.js" as NumberText
 
 // Tells a key or a paste that a text input drops (past its length limit, or
 // refused by its validator), which would otherwise vanish in silence and
 // leave other text than the person typed.
 
-// A refused character in words, as "it holds ..." ends.
-function named(c) {
-    if (c === "\n" || c === "\r" || c === "\u2028" || c === "\u2029")
-        return "a line break"
-    if (c === " " || c === "\u00a0")
-        return "a space"
-    if (c === "\t")
-        return "a tab"
-    if (c < " " || c === "\u007f")
-        return "a control character"
-    return "\u201c" + c + "\u201d"
-}
-
 // Why the input refuses the paste of text over its selection: the first
 // character its validator refuses, in words (a password's by its kind only).
+// Only what the input takes counts (it cuts a paste at its length limit), so
+// a long paste costs no more than that.
 function pasteRefusal(input, text) {
     var refused = "The pasted text is not taken"
-    var at = Rules.TextRules.firstRefused(input.validator, input.text, input.selectionStart, input.selectionEnd, text)
+    var from = input.selectionStart, to = input.selectionEnd
+    var room = Math.max(0, input.maximumLength - (input.text.length - (to - from)))
+    var at = Rules.TextRules.firstRefused(input.validator, input.text, from, to, text, room)
     if (at < 0)
         return refused
+    // Taken alone, refused beside the text kept (a second address after the
+    // one shown): that text is the cause.
+    if (input.text.length > to - from
+            && Rules.TextRules.firstRefused(input.validator, "", 0, 0, text, input.maximumLength) < 0)
+        return refused + " beside the text in the field: select that text to paste over it"
     var c = text.charAt(at)
     var code = c.charCodeAt(0)
     // A character beyond the first plane comes whole.
     if (code >= 0xd800 && code < 0xdc00 && at + 1 < text.length)
         c += text.charAt(at + 1)
-    var words = named(c)
+    var words = NumberText.named(c)
     if (input.echoMode && words.charAt(0) === "\u201c")
         return refused + ": it holds a character that is not taken"
     return refused + ": it holds " + words
@@ -55,9 +52,10 @@ function pasteTrimmed(input, event) {
 
 // Call from the input's Keys.onPressed with its key event, before the input
 // takes the key: once the input has handled it, done(words) is called when it
-// dropped the key or part of the paste. paste: the key pastes
-// (event.matches(StandardKey.Paste)); limit: the length the words name.
-function watch(input, event, paste, limit, done) {
+// dropped the key or part of the paste, and taken() (optional) when it took
+// the whole paste. paste: the key pastes (event.matches(StandardKey.Paste));
+// limit: the length the words name.
+function watch(input, event, paste, limit, done, taken) {
     var key = event.text
     var code = key.length > 0 ? key.charCodeAt(0) : 0
     var plain = (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)) === 0
@@ -82,6 +80,8 @@ function watch(input, event, paste, limit, done) {
         else if (paste && input.text.length >= input.maximumLength && pastedText(input).length > room)
             // Filled to the limit with the rest of the paste cut.
             done(length)
+        else if (paste && taken)
+            taken()
     })
 }
 

@@ -6,16 +6,17 @@
 var around = "[ \\t\\u00a0]*"
 var spaces = /[ \t\u00a0]/
 
-// A character of number text in words: what the hint names.
+// A typed or pasted character in words, as a sentence goes on ("a line
+// break", "a space", "“;”"). The one naming of the fields' hints.
 function named(c) {
-    if (c === "\n" || c === "\r" || c === "\u2028" || c === "\u2029" || c === "\u21b5")
-        return "A line break"
+    if (c === "\n" || c === "\r" || c === "\u2028" || c === "\u2029")
+        return "a line break"
     if (c === " " || c === "\u00a0")
-        return "A space"
+        return "a space"
     if (c === "\t")
-        return "A tab"
+        return "a tab"
     if (c < " " || c === "\u007f")
-        return "A control character"
+        return "a control character"
     return "\u201c" + c + "\u201d"
 }
 
@@ -43,7 +44,9 @@ function notTaken(t, signed, decimals) {
         var code = c.charCodeAt(0)
         if (code >= 0xd800 && code < 0xdc00 && i + 1 < end)
             c += s.charAt(i + 1)
-        return named(c)
+        // A number field shows a pasted line break as "\u21b5".
+        var words = named(c === "\u21b5" ? "\n" : c)
+        return words.charAt(0).toUpperCase() + words.slice(1)
     }
     return ""
 }

@@ -3,6 +3,7 @@ import QtQuick.Controls 2.12
 import QtQuick.Window 2.12
 import OutsidePress 1.0
 import TabEntry 1.0
+import FieldsNear 1.0
 import "../../theme"
 import "NumberText.js" as NumberText
 
@@ -274,56 +275,6 @@ TextInput {
         return !!f && f !== field && f.cursorPosition !== undefined
     }
 
-    // The rectangles in popupHost of the fields (text fields, boxes and
-    // buttons that take Tab) shown under root that may meet area: this field
-    // aside, and those hidden under a panel this field lies on (a menu, a
-    // pop-up over the page).
-    function fieldsNear(root, area, panels, found) {
-        var kids = root.children
-        for (var i = 0; i < kids.length; ++i) {
-            var item = kids[i]
-            if (!item.visible || item === field || item === hintBox || item.width <= 0 || item.height <= 0)
-                continue
-            var r = item.mapToItem(popupHost, 0, 0, item.width, item.height)
-            var meets = r.x < area.x + area.width && r.x + r.width > area.x
-                    && r.y < area.y + area.height && r.y + r.height > area.y
-            var editable = item.enabled && ((item.cursorPosition !== undefined && !item.readOnly)
-                                            || (item.activeFocusOnTab === true && item.checkable !== undefined))
-            if (editable && meets && !hiddenUnder(item, r, panels))
-                found.push(r)
-            // A clipping item shows nothing of its children outside itself.
-            if (meets || !item.clip)
-                fieldsNear(item, area, panels, found)
-        }
-        return found
-    }
-
-    // The drawn items this field lies on, up to the window: [item, rect in popupHost].
-    function panelsUnder() {
-        var panels = []
-        for (var p = field.parent; p && p !== Window.contentItem; p = p.parent) {
-            if (p.visible && p.color !== undefined && p.width > 0 && p.height > 0)
-                panels.push([p, p.mapToItem(popupHost, 0, 0, p.width, p.height)])
-        }
-        return panels
-    }
-
-    // Whether item (at r) lies under one of the panels, not on it.
-    function hiddenUnder(item, r, panels) {
-        var cx = r.x + r.width / 2, cy = r.y + r.height / 2
-        for (var k = 0; k < panels.length; ++k) {
-            var pr = panels[k][1]
-            if (cx < pr.x || cx > pr.x + pr.width || cy < pr.y || cy > pr.y + pr.height)
-                continue
-            var on = false
-            for (var q = item.parent; q && !on; q = q.parent)
-                on = q === panels[k][0]
-            if (!on)
-                return true
-        }
-        return false
-    }
-
     // Shows the hint (or other words) by the field: for a moment, or while
     // held. It goes under the field, or above or beside it where that would
     // cover the host's edge or another field (the one that has the focus
@@ -358,7 +309,9 @@ TextInput {
         var avoid = focused && focused !== field && focused.cursorPosition !== undefined
                 ? focused.mapToItem(popupHost, 0, 0, focused.width, focused.height) : null
         var area = Qt.rect(0, f.y - h, popupHost.width, f.height + 2 * h)
-        var others = Window.contentItem ? fieldsNear(Window.contentItem, area, panelsUnder(), []) : []
+        // The fields shown in the band the spots lie in (this one aside, and
+        // those hidden under a menu or pop-up this field lies on).
+        var others = Window.contentItem ? FieldsNear.find(Window.contentItem, popupHost, area, field, hintBox) : []
         function meets(r, a) {
             return !!a && r.x < a.x + a.width && r.x + r.width > a.x && r.y < a.y + a.height && r.y + r.height > a.y
         }
@@ -463,9 +416,14 @@ TextInput {
     }
     // A later hint (a cut told, a write not taken) goes once the person
     // moves on.
-    Window.onActiveFocusItemChanged: {
-        if (hintShown && !activeFocus && Window.activeFocusItem !== hintFocus)
-            hintShown = false
+    // Only a field whose hint shows follows the window's focus: a focus move
+    // runs no handler of every field in the window.
+    Connections {
+        target: field.hintShown ? field.Window.window : null
+        function onActiveFocusItemChanged() {
+            if (field.hintShown && !field.activeFocus && field.Window.activeFocusItem !== field.hintFocus)
+                field.hintShown = false
+        }
     }
     TabEntry {
         item: field
@@ -493,7 +451,8 @@ TextInput {
     OutsidePress {
         active: field.activeFocus
         items: [field].concat(field.keepWith, field.pressedIn ? field.popups : [])
-        shielded: field.pressedIn ? [] : field.popups
+        // The hint hides what lies under it: a press there ends the edit only.
+        shielded: (field.pressedIn ? [] : field.popups).concat([hintBox])
         onPressed: field.end()
     }
     // Sees a press in the field and leaves it to the field.
@@ -542,6 +501,12 @@ TextInput {
         radius: Theme.dpY(3)
         color: "#fff3c4"
         border.color: "#b08a00"
+        // What the hint hides takes no click: a press on it only ends it.
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+            onPressed: field.hintShown = false
+        }
         Text {
             id: hintText
             objectName: field.objectName + "HintText"
