@@ -110,19 +110,20 @@ PageShell {
                         second.reset()
                     }
 
-                    // A click asks for the clicked output's state inverted; a
-                    // bi-amp row sends the other output's state with it.
-                    function toggle(output) {
+                    // Asks for one output's state; a bi-amp row sends the
+                    // other output's state, as the processor holds it, with it.
+                    function request(output, on) {
+                        var state = on ? 1 : 0
                         if (!biAmp) {
-                            ferroModel.setEnable(row, IsEnable1 !== 0 ? 0 : 1)
+                            ferroModel.setEnable(row, state)
                             return
                         }
                         var s1 = IsEnable1 !== 0 ? 1 : 0
                         var s2 = IsEnable2 !== 0 ? 1 : 0
                         if (output === 0)
-                            ferroModel.setEnable(row, 1 - s1, s2)
+                            ferroModel.setEnable(row, state, s2)
                         else
-                            ferroModel.setEnable(row, s1, 1 - s2)
+                            ferroModel.setEnable(row, s1, state)
                     }
 
                     width: rows.width
@@ -217,8 +218,13 @@ PageShell {
                                         width: parent.width * 0.8
                                         height: rowItem.fieldHeight
                                         pixelSize: rootQML.dpY(13)
-                                        outputState: index === 0 ? IsEnable1 : IsEnable2
-                                        onButtonClicked: rowItem.toggle(index)
+                                        checked: enableState.held
+                                        onButtonClicked: enableState.press()
+                                        SVToggle {
+                                            id: enableState
+                                            held: (index === 0 ? IsEnable1 : IsEnable2) !== 0
+                                            onRequested: function(value) { rowItem.request(index, value) }
+                                        }
                                     }
                                 }
                             }

@@ -233,11 +233,15 @@ Item {
                 height: width
                 padding: 0
                 visible: row.valid
-                // The box shows the processor's value and a click never changes
-                // it: it asks for the other value.
-                checked: model.IsLFE !== 0
+                // The box never changes itself (nextCheckState).
+                checked: lfeState.held
                 nextCheckState: function() { return checkState }
-                onClicked: inputModel.setLFE(row.rowIndex, model.IsLFE !== 0 ? 0 : 1)
+                onClicked: lfeState.press()
+                SVToggle {
+                    id: lfeState
+                    held: model.IsLFE !== 0
+                    onRequested: function(value) { inputModel.setLFE(row.rowIndex, value ? 1 : 0) }
+                }
                 // One small box a row: dark and empty when off, green with a mark when on.
                 indicator: Rectangle {
                     anchors.fill: parent

@@ -173,8 +173,13 @@ Item {
                             checkedBGColor: "#e72121"
                             uncheckedBGColor: PR.const_MUTE_SOLO_NORMAL
                             setStateOnClick: false
-                            checked: IsMute !== 0
-                            onButtonClicked: outputModel.setMute(index, checked ? 0 : 1)
+                            checked: muteState.held
+                            onButtonClicked: muteState.press()
+                            SVToggle {
+                                id: muteState
+                                held: IsMute !== 0
+                                onRequested: function(value) { outputModel.setMute(index, value ? 1 : 0) }
+                            }
                         }
                         CustomButton {
                             objectName: "soloButton" + index
@@ -189,8 +194,13 @@ Item {
                             checkedBGColor: "#f3691e"
                             uncheckedBGColor: PR.const_MUTE_SOLO_NORMAL
                             setStateOnClick: false
-                            checked: IsSolo !== 0
-                            onButtonClicked: outputModel.setSolo(index, checked ? 0 : 1)
+                            checked: soloState.held
+                            onButtonClicked: soloState.press()
+                            SVToggle {
+                                id: soloState
+                                held: IsSolo !== 0
+                                onRequested: function(value) { outputModel.setSolo(index, value ? 1 : 0) }
+                            }
                         }
                     }
                 }

@@ -85,6 +85,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
             }
             EqButton {
+                id: polarityButton
                 objectName: "polarityButton"
                 anchors.top: polarityCaption.bottom
                 anchors.topMargin: rootQML.dpY(4)
@@ -93,8 +94,13 @@ Item {
                 height: rootQML.dpY(28)
                 readonly property bool inverted: polarityBinding.svStringValue !== "" && polarityBinding.svFloatValue === 1
                 text: inverted ? "Invert" : "Normal"
-                checked: inverted
-                onClicked: polarityBinding.write(inverted ? "0" : "1", "f")
+                checked: polarityState.held
+                onClicked: polarityState.press()
+                SVToggle {
+                    id: polarityState
+                    held: polarityButton.inverted
+                    onRequested: function(value) { polarityBinding.write(value ? "1" : "0", "f") }
+                }
             }
         }
         TuningControl {

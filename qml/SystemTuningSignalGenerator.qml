@@ -177,8 +177,13 @@ Item {
                     height: outputList.slot * 0.85
                     visible: outputRow.rowData.Valid === 1 && page.generatorOn
                     text: outputRow.rowData.IsMute === 0 ? "On" : "Off"
-                    checked: outputRow.rowData.IsMute === 0
-                    onClicked: generatorModel.setMute(outputRow.row, outputRow.rowData.IsMute === 0 ? 1 : 0)
+                    checked: playState.held
+                    onClicked: playState.press()
+                    SVToggle {
+                        id: playState
+                        held: outputRow.rowData.IsMute === 0
+                        onRequested: function(value) { generatorModel.setMute(outputRow.row, value ? 0 : 1) }
+                    }
                 }
             }
         }

@@ -3,6 +3,7 @@
 #include "communication/tcpclient.h"
 #include "controller.h"
 #include "pagetest.h"
+#include "toggleprobe.h"
 
 #include <QtTest>
 
@@ -238,6 +239,32 @@ private slots:
         shot("autoeq_channel_failure");
         click("stepCancelButton");
         QCOMPARE(step(), QStringLiteral("start"));
+    }
+
+    // The channel ticks and the calibration choices show the processor's
+    // values, whether it takes a write, refuses it or ignores it.
+    void choicesShowTheProcessorsValue_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<bool>("ignored");
+        for (const char* choice : {"channelCheck_2", "checkAutoEq", "checkDelayMatch", "checkLevelMatch"}) {
+            QTest::addRow("%s, refused", choice) << choice << false;
+            QTest::addRow("%s, ignored", choice) << choice << true;
+        }
+    }
+    void choicesShowTheProcessorsValue()
+    {
+        QFETCH(QString, choice);
+        QFETCH(bool, ignored);
+        openWizard();
+        if (choice.startsWith(QLatin1String("check"))) {
+            selectRows({0, 1});
+            click("continueButton");
+            QCOMPARE(step(), QStringLiteral("tuningSelection"));
+        }
+        ToggleProbe probe(shell->view.get(), *sim, [this, choice] { return item(choice); }, choice,
+                          [] { return sessionRoundTrip(); });
+        probe.check(ignored);
     }
 
     // Stop, Restart with another sub: the distance goes to the sub chosen now.

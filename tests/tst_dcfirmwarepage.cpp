@@ -14,6 +14,7 @@
 #include "model/desktopcontrollerlistmodel.h"
 #include "operationends.h"
 #include "pagetest.h"
+#include "toggleprobe.h"
 
 #include <QQmlComponent>
 #include <QQmlProperty>
@@ -1366,6 +1367,39 @@ private slots:
                  QStringList());
         click(item("buttonSettingPopupClose"));
         QTRY_VERIFY(!popup->property("opened").toBool());
+    }
+
+    // A lock button shows the controller's lock, whether the controller takes
+    // a write, refuses it or ignores it, and asks for the other lock than the
+    // controller's.
+    void lockButtonShowsTheControllersLock_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("ignored");
+        for (const char* button : {"bassMgmtLockButton", "soloLockButton", "muteLockButton"}) {
+            QTest::addRow("%s, refused", button) << button << false;
+            QTest::addRow("%s, ignored", button) << button << true;
+        }
+    }
+    void lockButtonShowsTheControllersLock()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, ignored);
+        QVERIFY(openPageWith({ { dc12, "10.0.0" } }));
+        click(item("dcfwConfigure_0"));
+        QTRY_VERIFY(item("buttonSettingPopup")->property("opened").toBool());
+        // Everything sent before has reached the controller, and its answers
+        // the window, once the lock of another button is reported again.
+        const bool markerIsMute = button != QLatin1String("muteLockButton");
+        const auto roundTrip = [this, markerIsMute] {
+            QSignalSpy marker(dcModel, markerIsMute ? &DesktopControllerListModel::controllerMuteChanged
+                                                    : &DesktopControllerListModel::controllerSoloChanged);
+            dcModel->setCurrentController(dc12);
+            return marker.count() > 0 || marker.wait(testsupport::WaitMs);
+        };
+        ToggleProbe probe(shell->view.get(), controllers[0]->device(), [this, button] { return item(button); }, button,
+                          roundTrip);
+        probe.check(ignored);
     }
 
 private:

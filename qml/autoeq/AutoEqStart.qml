@@ -432,13 +432,18 @@ Rectangle {
                 CheckItem {
                     objectName: "checkAutoEq"
                     text: "AutoEq"
-                    checked: autoEq.autoEq !== 0
-                    onClicked: autoEq.setAutoEqEnable(checked ? 0 : 1)
+                    checked: autoEqState.held
+                    onClicked: autoEqState.press()
+                    SVToggle {
+                        id: autoEqState
+                        held: autoEq.autoEq !== 0
+                        onRequested: function(value) { autoEq.setAutoEqEnable(value ? 1 : 0) }
+                    }
                 }
                 CheckItem {
                     objectName: "checkDelayMatch"
                     text: "DelayMatch"
-                    checked: autoEq.delayMatch !== 0
+                    checked: delayState.held
                     opacity: wizard.speakerCount > 1 ? 1 : 0.6
                     boxEnabled: wizard.speakerCount > 1
                     onClicked: {
@@ -447,19 +452,30 @@ Rectangle {
                                               "Delay Match is allowed only if more than 1 speaker is selected.", false)
                             return
                         }
-                        var v = checked ? 0 : 1
-                        autoEq.setAutoDelayEnable(v)
-                        if (v === 0 && autoEq.subAlignment !== 0) {
-                            autoEq.subAlignment = 0
-                            autoEq.setSubAlignmentEnable(0)
+                        delayState.press()
+                    }
+                    SVToggle {
+                        id: delayState
+                        held: autoEq.delayMatch !== 0
+                        onRequested: function(value) {
+                            autoEq.setAutoDelayEnable(value ? 1 : 0)
+                            if (!value && autoEq.subAlignment !== 0) {
+                                autoEq.subAlignment = 0
+                                autoEq.setSubAlignmentEnable(0)
+                            }
                         }
                     }
                 }
                 CheckItem {
                     objectName: "checkLevelMatch"
                     text: "LevelMatch"
-                    checked: autoEq.levelMatch !== 0
-                    onClicked: autoEq.setAutoLevelEnable(checked ? 0 : 1)
+                    checked: levelState.held
+                    onClicked: levelState.press()
+                    SVToggle {
+                        id: levelState
+                        held: autoEq.levelMatch !== 0
+                        onRequested: function(value) { autoEq.setAutoLevelEnable(value ? 1 : 0) }
+                    }
                 }
                 CheckItem {
                     objectName: "checkSubAlignment"
@@ -820,12 +836,17 @@ Rectangle {
                     width: Math.min(parent.height - 4, Theme.dpY(16))
                     height: width
                     visible: channelRow.valid
-                    color: channelRow.selected !== 0 ? "#b7d77e" : "transparent"
+                    color: selectState.held ? "#b7d77e" : "transparent"
                     border.color: "white"
                     border.width: 1
+                    SVToggle {
+                        id: selectState
+                        held: channelRow.selected !== 0
+                        onRequested: function(value) { autoEq.setSelect(channelRow.row, value ? 1 : 0) }
+                    }
                     MouseArea {
                         anchors.fill: parent
-                        onClicked: autoEq.setSelect(channelRow.row, channelRow.selected !== 0 ? 0 : 1)
+                        onClicked: selectState.press()
                     }
                 }
                 Text {

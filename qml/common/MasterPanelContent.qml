@@ -31,7 +31,6 @@ Item {
     SVController {
         id: bassManagement
         svPath: "\\this\\Config\\BassManager\\SV\\IsBassManagementEnabled\\f"
-        onSvFloatValueChanged: bassButton.checked = (svFloatValue === 1.0)
     }
     SVController {
         id: resetGain
@@ -52,12 +51,10 @@ Item {
     SVController {
         id: masterDim
         svPath: "\\this\\Config\\BassManager\\SV\\MasterDim\\f"
-        onSvFloatValueChanged: dimButton.checked = (svFloatValue === 1.0)
     }
     SVController {
         id: masterMute
         svPath: "\\this\\Config\\BassManager\\SV\\MasterMute\\f"
-        onSvFloatValueChanged: muteButton.checked = (svFloatValue === 1.0)
     }
 
     Text {
@@ -142,6 +139,8 @@ Item {
         CustomButton {
             id: bassButton
             objectName: "bassMgmtButton"
+            checked: bassState.held
+            setStateOnClick: false
             width: parent.width
             height: parent.buttonHeight
             checkedText: "Bass Mgmt"
@@ -151,7 +150,12 @@ Item {
             checkedBGColor: "#7cab3f"
             uncheckedBGColor: "#5f5f62"
             pressedBGColor: "#747477"
-            onButtonClicked: bassManagement.write(checked ? "1" : "0")
+            onButtonClicked: bassState.press()
+            SVToggle {
+                id: bassState
+                held: bassManagement.svFloatValue === 1.0
+                onRequested: function(value) { bassManagement.write(value ? "1" : "0") }
+            }
         }
         CustomButton {
             id: resetButton
@@ -170,6 +174,8 @@ Item {
         CustomButton {
             id: dimButton
             objectName: "dimButton"
+            checked: dimState.held
+            setStateOnClick: false
             width: parent.width
             height: parent.buttonHeight
             checkedText: "Dim"
@@ -179,11 +185,18 @@ Item {
             checkedBGColor: "#c72121"
             uncheckedBGColor: "#5f5f62"
             pressedBGColor: "#747477"
-            onButtonClicked: masterDim.write(checked ? "1" : "0")
+            onButtonClicked: dimState.press()
+            SVToggle {
+                id: dimState
+                held: masterDim.svFloatValue === 1.0
+                onRequested: function(value) { masterDim.write(value ? "1" : "0") }
+            }
         }
         CustomButton {
             id: muteButton
             objectName: "muteButton"
+            checked: muteState.held
+            setStateOnClick: false
             width: parent.width
             height: parent.buttonHeight
             checkedText: "Mute"
@@ -193,7 +206,12 @@ Item {
             checkedBGColor: "#b30000"
             uncheckedBGColor: "#5f5f62"
             pressedBGColor: "#747477"
-            onButtonClicked: masterMute.write(checked ? "1" : "0")
+            onButtonClicked: muteState.press()
+            SVToggle {
+                id: muteState
+                held: masterMute.svFloatValue === 1.0
+                onRequested: function(value) { masterMute.write(value ? "1" : "0") }
+            }
         }
         CustomButton {
             objectName: "talkbackButton"

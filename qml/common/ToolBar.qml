@@ -191,7 +191,6 @@ Rectangle {
         SVController {
             id: masterMute
             svPath: "\\this\\Config\\BassManager\\SV\\MasterMute\\f"
-            onSvFloatValueChanged: muteButton.checked = (svFloatValue === 1.0)
         }
 
         CustomButton {
@@ -204,7 +203,14 @@ Rectangle {
             checkedImage: "../../images/mute_icon.png"
             uncheckedImage: "../../images/unmute_icon.png"
             imageStretchable: false
-            onButtonClicked: masterMute.write(checked ? "1" : "0")
+            checked: muteState.held
+            setStateOnClick: false
+            onButtonClicked: muteState.press()
+            SVToggle {
+                id: muteState
+                held: masterMute.svFloatValue === 1.0
+                onRequested: function(value) { masterMute.write(value ? "1" : "0") }
+            }
         }
     }
 }

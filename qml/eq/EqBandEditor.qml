@@ -131,8 +131,13 @@ Item {
             anchors.right: parent.right
             height: parent.height * 0.04
             text: "Bypass All"
-            checked: outputs.isAllBypassed
-            onClicked: outputs.bypassAll(checked ? 0 : 1)
+            checked: bypassAllState.held
+            onClicked: bypassAllState.press()
+            SVToggle {
+                id: bypassAllState
+                held: outputs.isAllBypassed
+                onRequested: function(value) { outputs.bypassAll(value ? 1 : 0) }
+            }
         }
 
         ListView {
@@ -197,8 +202,13 @@ Item {
                     height: rows.slot * 0.8
                     visible: rowItem.rowData.IsMute !== -1
                     text: "M"
-                    checked: rowItem.rowData.IsMute === 1
-                    onClicked: outputs.setMute(rowItem.row, checked ? 0 : 1)
+                    checked: muteState.held
+                    onClicked: muteState.press()
+                    SVToggle {
+                        id: muteState
+                        held: rowItem.rowData.IsMute === 1
+                        onRequested: function(value) { outputs.setMute(rowItem.row, value ? 1 : 0) }
+                    }
                 }
                 EqButton {
                     id: soloButton
@@ -209,8 +219,13 @@ Item {
                     height: rows.slot * 0.8
                     visible: rowItem.rowData.IsSolo !== -1
                     text: "S"
-                    checked: rowItem.rowData.IsSolo === 1
-                    onClicked: outputs.setSolo(rowItem.row, checked ? 0 : 1)
+                    checked: soloState.held
+                    onClicked: soloState.press()
+                    SVToggle {
+                        id: soloState
+                        held: rowItem.rowData.IsSolo === 1
+                        onRequested: function(value) { outputs.setSolo(rowItem.row, value ? 1 : 0) }
+                    }
                 }
                 Text {
                     id: arrow
@@ -491,8 +506,13 @@ Item {
                 width: Theme.dpX(70)
                 height: parent.height
                 text: "Bypass\nEQ"
-                checked: bypassBinding.svStringValue !== "" && bypassBinding.svFloatValue !== 0
-                onClicked: bypassBinding.write(bypassBinding.svFloatValue === 1 ? "0" : "1")
+                checked: bypassState.held
+                onClicked: bypassState.press()
+                SVToggle {
+                    id: bypassState
+                    held: bypassBinding.svStringValue !== "" && bypassBinding.svFloatValue !== 0
+                    onRequested: function(value) { bypassBinding.write(value ? "1" : "0") }
+                }
             }
             Text {
                 visible: editor.flattenPath !== "" || editor.isUserEq

@@ -1,13 +1,11 @@
 import QtQuick 2.12
 import "../components"
 
-// On/Off of one output's bus feed; shows the processor's state and does not
-// toggle by itself.
+// On/Off of one output's bus feed; the owner binds `checked` to the
+// processor's state (SVToggle), and it does not toggle by itself.
 CustomButton {
     id: button
-    property int outputState: 0
 
-    checked: outputState !== 0
     setStateOnClick: false
     checkedText: "On"
     uncheckedText: "Off"

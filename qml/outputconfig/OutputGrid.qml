@@ -229,11 +229,11 @@ Item {
                             anchors.fill: parent
                             visible: Valid === 1 && IsThisSubChannel === 0
                             readonly property var sends: Sub
-                            function states(clicked) {
+                            function states(clicked, value) {
                                 var result = []
                                 for (var i = 0; i < grid.subCount; ++i) {
                                     var on = sends !== undefined && i < sends.length && sends[i] > -120
-                                    result.push(i === clicked ? !on : on)
+                                    result.push(i === clicked ? value : on)
                                 }
                                 return result
                             }
@@ -244,9 +244,14 @@ Item {
                                     width: grid.columnWidth(6) / grid.subCount
                                     height: rowItem.controlHeight
                                     anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-                                    checked: subBoxes.sends !== undefined && index < subBoxes.sends.length
-                                             && subBoxes.sends[index] > -120
-                                    onClicked: grid.applyBassManagement(rowItem.row, subBoxes.states(index))
+                                    checked: sendState.held
+                                    onClicked: sendState.press()
+                                    SVToggle {
+                                        id: sendState
+                                        held: subBoxes.sends !== undefined && index < subBoxes.sends.length
+                                              && subBoxes.sends[index] > -120
+                                        onRequested: function(value) { grid.applyBassManagement(rowItem.row, subBoxes.states(index, value)) }
+                                    }
                                 }
                             }
                         }
@@ -257,8 +262,13 @@ Item {
                         height: rowItem.controlHeight
                         anchors.verticalCenter: parent.verticalCenter
                         visible: Valid === 1
-                        checked: IsControlByMasterVolume !== 0
-                        onClicked: outputModel.setmasterVolumeControl(rowItem.row, checked ? 0 : 1)
+                        checked: masterState.held
+                        onClicked: masterState.press()
+                        SVToggle {
+                            id: masterState
+                            held: IsControlByMasterVolume !== 0
+                            onRequested: function(value) { outputModel.setmasterVolumeControl(rowItem.row, value ? 1 : 0) }
+                        }
                     }
                 }
             }

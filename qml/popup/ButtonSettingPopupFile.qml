@@ -35,10 +35,10 @@ ControlPopupFrame {
     }
 
     // "0" frees a locked button, "1" locks a free one.
-    function toggle(name) {
+    function request(name, lock) {
         if (!popup.controllers)
             return
-        var value = popup.locked(name) ? "0" : "1"
+        var value = lock ? "1" : "0"
         if (name === "bassMgmt")
             popup.controllers.setBassMgmtToDevice(popup.ipaddress, value)
         else if (name === "solo")
@@ -74,14 +74,19 @@ ControlPopupFrame {
                     size_percentage: 100
                     radius: 3
                     setStateOnClick: false
-                    checked: popup.locked(lockRow.modelData.name)
+                    checked: lockState.held
                     checkedText: "Disabled"
                     uncheckedText: "Enabled"
                     checkedBGColor: "#5f5f62"
                     uncheckedBGColor: lockRow.modelData.colour
                     fontColor: PR.const_OFFWHITE
                     fontColorOff: "#1e1e22"
-                    onButtonClicked: popup.toggle(lockRow.modelData.name)
+                    onButtonClicked: lockState.press()
+                    SVToggle {
+                        id: lockState
+                        held: popup.locked(lockRow.modelData.name)
+                        onRequested: function(value) { popup.request(lockRow.modelData.name, value) }
+                    }
                 }
             }
         }
