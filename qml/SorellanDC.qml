@@ -64,6 +64,9 @@ Item {
             if (page.searching)
                 page.endSearch()
         }
+        // A controller answered: the words of a search that found none go
+        // at once, not with the scan's report that lists it.
+        function onControllerAnswered() { page.searchWords = "" }
         function onNoDeviceFound() {
             if (!page.searching)
                 return

@@ -8,10 +8,13 @@
 
 // The ends of the long operations (QML operationReports), kept for the window,
 // which shows them one at a time, oldest first, on whatever page is current:
-// every operation tells its end here and nowhere else, so a page that goes
-// (the processor can replace it under a lock) takes none with it and none is
-// told twice. Beside them, what the end of the processor session interrupted,
-// one line each, for the notice of that loss; a new session starts without.
+// every operation the application runs tells its end here and nowhere else, so
+// a page that goes (the processor can replace it under a lock) takes none with
+// it and none is told twice. The exceptions are the Store/Recall page's preset
+// export and import, run by the page's own models: their success and errors
+// are told on that page, and only an interruption comes here (setRunning).
+// Beside the ends, what the end of the processor session interrupted, one line
+// each, for the notice of that loss; a new session starts without.
 class OperationReports : public QObject
 {
     Q_OBJECT

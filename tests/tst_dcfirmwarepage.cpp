@@ -671,7 +671,8 @@ private slots:
         QTRY_COMPARE(strip->property("uncheckedText").toString(), QStringLiteral("Download v1.0.11"));
         QStringList shown;
         QQuickItem* percent = item("dcfwProgressText");
-        connect(percent, &QQuickItem::visibleChanged, this, [&] {
+        QObject context; // The connections end with the case, also one that fails.
+        connect(percent, &QQuickItem::visibleChanged, &context, [&] {
             if (percent->isVisible())
                 shown << percent->property("text").toString();
         });
@@ -680,7 +681,7 @@ private slots:
         dc->setNoProgressTimeout(500);
         click(strip);
         QTRY_VERIFY(dialogShows("Firmware Download Failed!"));
-        disconnect(percent, nullptr, this, nullptr);
+        disconnect(percent, nullptr, &context, nullptr);
         QStringList taken;
         for (const auto& args : texts)
             taken << args.at(0).toString();

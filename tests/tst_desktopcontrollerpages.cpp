@@ -235,8 +235,9 @@ private slots:
     {
         QTest::addColumn<int>("scanWindowMs");
         QTest::addColumn<int>("timeoutMs");
-        QTest::newRow("no controller answers two scans") << 400 << 60000;
-        QTest::newRow("no report within the time-out") << 60000 << 800;
+        QTest::addColumn<int>("emptyReports");
+        QTest::newRow("no controller answers two scans") << 400 << 60000 << 2;
+        QTest::newRow("no report within the time-out") << 60000 << 800 << 0;
     }
 
     // The search dialog takes the whole window while it is up: it ends when
@@ -245,6 +246,7 @@ private slots:
     {
         QFETCH(int, scanWindowMs);
         QFETCH(int, timeoutMs);
+        QFETCH(int, emptyReports);
         controllerA->device().setUdpSilent(true);
         controllerB->device().setUdpSilent(true);
         openPage();
@@ -252,18 +254,57 @@ private slots:
         model->discovery()->setScanWindow(scanWindowMs);
         page->setProperty("searchTimeoutMs", timeoutMs);
 
-        QElapsedTimer clock;
-        clock.start();
+        // The reports while the dialog was up (all empty: the controllers are
+        // silent). A scan's list comes before its word that nothing answered,
+        // so the report that ends the search is counted when it does.
+        QSignalSpy reports(model->discovery(), &DeviceDiscovery::deviceList);
+        QQuickItem* dialog = findItem(host, "dcSearchDialog");
+        int reportsAtStart = -1;
+        int reportsAtEnd = -1;
+        QObject context; // The connection ends with the case, also one that fails.
+        connect(dialog, &QQuickItem::visibleChanged, &context, [&] {
+            if (dialog->isVisible())
+                reportsAtStart = reports.count();
+            else if (reportsAtStart >= 0 && reportsAtEnd < 0)
+                reportsAtEnd = reports.count();
+        });
         click(pageItem("dcRefreshButton"));
         QVERIFY(shown("dcSearchDialog"));
         QVERIFY(!pageItem("dcSearchResult")->isVisible());
         QTRY_VERIFY(!shown("dcSearchDialog"));
-        QVERIFY(clock.elapsed() >= qMin(2 * scanWindowMs, timeoutMs) - 100);
+        QCOMPARE(reportsAtEnd - reportsAtStart, emptyReports);
         QCOMPARE(model->rowCount(), 0);
         // The empty list says why.
         QVERIFY(pageItem("dcSearchResult")->isVisible());
         QCOMPARE(text(pageItem("dcSearchResult")), QStringLiteral("No controller answered the search."));
         saveScreenshot(window(), "desktop_controller_none_answered");
+    }
+
+    // The words of a search that found nothing go as soon as a controller
+    // answers a scan, not with the report that lists it at the scan's end.
+    void searchWordsGoWhenAControllerAnswers()
+    {
+        controllerA->device().setUdpSilent(true);
+        controllerB->device().setUdpSilent(true);
+        openPage();
+        endOpeningSearch();
+        model->discovery()->setScanWindow(400);
+        page->setProperty("searchTimeoutMs", 60000);
+        click(pageItem("dcRefreshButton"));
+        QTRY_VERIFY(!shown("dcSearchDialog"));
+        QVERIFY(pageItem("dcSearchResult")->isVisible());
+        // The controller answers the scan after the one under way, which ends
+        // long after this case would.
+        model->discovery()->setScanWindow(10 * testsupport::WaitMs);
+        QSignalSpy reports(model->discovery(), &DeviceDiscovery::deviceList);
+        QObject context; // The connection ends with the case, also one that fails.
+        connect(model->discovery(), &DeviceDiscovery::deviceList, &context,
+                [this] { controllerA->device().setUdpSilent(false); });
+        const int answers = controllerA->device().discoveryAnswersSent();
+        QTRY_VERIFY(controllerA->device().discoveryAnswersSent() > answers);
+        QTRY_VERIFY(!pageItem("dcSearchResult")->isVisible());
+        QCOMPARE(reports.count(), 1);
+        QCOMPARE(model->rowCount(), 0);
     }
 
     // A controller that misses a scan is listed by the next: the search

@@ -3,7 +3,7 @@
 #include "desktopcontrollersim.h"
 #include "model/desktopcontrollerlistmodel.h"
 #include "pagetest.h"
-#include "testparts.h"
+#include "testsplit.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

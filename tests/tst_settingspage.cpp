@@ -1261,7 +1261,8 @@ private slots:
         QCOMPARE(dialog()->property("headingText").toString(), QStringLiteral("Restore Device"));
         // The restore's progress may be up for a moment only: its showing is recorded.
         QStringList shown;
-        const auto watch = connect(progress, &QQuickItem::visibleChanged, this, [&] {
+        QObject context; // The connections end with the case, also one that fails.
+        const auto watch = connect(progress, &QQuickItem::visibleChanged, &context, [&] {
             if (progress->isVisible())
                 shown << progress->property("headingText").toString();
         });

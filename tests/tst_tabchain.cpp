@@ -86,6 +86,32 @@ bool loading(QQuickItem* item)
     return std::any_of(children.begin(), children.end(), [](QQuickItem* child) { return loading(child); });
 }
 
+// The first item under root (root included) whose object name matches.
+QQuickItem* findMatching(QQuickItem* root, const QRegularExpression& name)
+{
+    if (name.match(root->objectName()).hasMatch())
+        return root;
+    const auto children = root->childItems();
+    for (QQuickItem* child : children) {
+        if (QQuickItem* found = findMatching(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The first swipe view under root: the pages inside a page.
+QQuickItem* innerPages(QQuickItem* root)
+{
+    if (root->inherits("QQuickSwipeView"))
+        return root;
+    const auto children = root->childItems();
+    for (QQuickItem* child : children) {
+        if (QQuickItem* found = innerPages(child))
+            return found;
+    }
+    return nullptr;
+}
+
 // The text fields a person can type in under item, in view.
 void typableFields(QQuickWindow* window, QQuickItem* item, QList<QQuickItem*>* fields)
 {
@@ -131,6 +157,40 @@ private:
         return pages;
     }
 
+    // Waits until the stop is a visible control at rest: nothing against it
+    // (whyNoStop), and in the same place after a frame drawn (a column may
+    // move a field a polish after it shows). Otherwise, after the long bound,
+    // why it is no stop.
+    QString restingStop(QQuickItem* item, QQuickItem* within)
+    {
+        const QPointer<QQuickItem> stop(item);
+        QString why;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < WaitMs) {
+            if (!stop)
+                return QStringLiteral("was deleted");
+            why = whyNoStop(window(), stop, within);
+            if (!why.isEmpty()) {
+                QTest::qWait(10);
+                continue;
+            }
+            const QRectF before = sceneRect(stop);
+            if (!passFrame(window())) {
+                why = QStringLiteral("is in a window that draws no frame");
+                continue;
+            }
+            if (!stop)
+                return QStringLiteral("was deleted");
+            why = whyNoStop(window(), stop, within);
+            if (why.isEmpty() && sceneRect(stop) == before)
+                return QString();
+            if (why.isEmpty())
+                why = QStringLiteral("kept moving");
+        }
+        return why;
+    }
+
     // Walks Tab from first (by default the window's first stop) round to it
     // again, checking each stop, then Backtab the same stops back; the stops
     // in the order walked. Within: the dialog in front, which holds every stop.
@@ -139,7 +199,7 @@ private:
         QList<QQuickItem*> stops;
         // Checks the stop the focus reached; false (and the case failed) when it is wrong.
         auto arrived = [&](QQuickItem* stop) {
-            const QString why = whyNoStop(window(), stop, within);
+            const QString why = restingStop(stop, within);
             if (!why.isEmpty()) {
                 QTest::qFail(qPrintable(QStringLiteral("Tab stop %1 %2").arg(describe(stop), why)), __FILE__, __LINE__);
                 return false;
@@ -267,12 +327,49 @@ private slots:
                 QTest::newRow(qPrintable(page.second)) << page.first;
         }
     }
+    // Shows the inner page at index of a page of pages, as a click on its
+    // dot does, and waits until it rests in its view with what it asked for.
+    bool showInnerPage(QQuickItem* page, QQuickItem* swipe, int index)
+    {
+        const QRegularExpression dot(QStringLiteral("Dot_?%1$").arg(index));
+        if (!clickItem(window(), [&] { return findMatching(page, dot); }, QStringLiteral("the dot of page %1").arg(index)))
+            return false;
+        auto current = [swipe] { return swipe->property("currentItem").value<QQuickItem*>(); };
+        auto offset = [&] { return current()->mapToScene(QPointF()) - swipe->mapToScene(QPointF()); };
+        const bool rests = QTest::qWaitFor(
+            [&] {
+                if (swipe->property("currentIndex").toInt() != index || !current() || !offset().isNull())
+                    return false;
+                return passFrame(window()) && offset().isNull();
+            },
+            WaitMs);
+        if (!rests) {
+            QTest::qFail(qPrintable(QStringLiteral("page %1 of %2 never came to rest in its view")
+                                        .arg(index).arg(swipe->objectName())), __FILE__, __LINE__);
+            return false;
+        }
+        return shell->waitForIdle() && sessionRoundTrip() && shell->waitForIdle()
+               && QTest::qWaitFor([page] { return !loading(page); }, WaitMs);
+    }
+
+    // The page and each page inside it (a swipe view's).
     void everyPageWalksInReadingOrder()
     {
         QFETCH(int, id);
         QVERIFY(openPage(id));
-        const QList<QQuickItem*> stops = walk();
+        QList<QQuickItem*> stops = walk();
+        if (QTest::currentTestFailed())
+            return;
         qInfo("%d stops", int(stops.size()));
+        QQuickItem* page = shell->currentPage(QStringLiteral("page_%1").arg(id));
+        QQuickItem* swipe = innerPages(page);
+        for (int index = 1; swipe && index < swipe->property("count").toInt(); ++index) {
+            QVERIFY(showInnerPage(page, swipe, index));
+            stops = walk();
+            if (QTest::currentTestFailed())
+                return;
+            qInfo("page %d: %d stops", index, int(stops.size()));
+        }
     }
 
     // A dialog with fields keeps Tab to its own stops while it is in front.

@@ -93,6 +93,11 @@ Item {
         onClicked: combo.openList()
     }
 
+    EscapeShortcut {
+        owner: popup
+        onActivated: popup.close()
+    }
+
     Popup {
         id: popup
         objectName: "comboPopup"
@@ -100,7 +105,8 @@ Item {
         padding: 0
         modal: false
         focus: true
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        // Escape closes it through EscapeShortcut (below), so a dialog over it takes the key first.
+        closePolicy: Popup.CloseOnPressOutside
 
         background: Rectangle {
             color: "#f0f0f0"

@@ -2,13 +2,14 @@ import QtQuick 2.12
 import "escape"
 
 // The Escape key of an item that takes it while shown (a dialog, a menu, a
-// pop-up). The shown items follow EscapeOrder and only the top one's key is
+// pop-up, a Controls pop-up such as a combo box's list: the owner needs only
+// `visible` and `z`). The shown items follow EscapeOrder and only the top one's key is
 // enabled, so two shown at once never make the key ambiguous; one on top that
 // does not take the key (`takes`) keeps it from those below.
 Item {
     id: key
 
-    property Item owner: null
+    property QtObject owner: null
     property bool takes: true
 
     signal activated()

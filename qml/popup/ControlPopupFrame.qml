@@ -27,6 +27,11 @@ Item {
         }
     }
 
+    EscapeShortcut {
+        owner: popup
+        onActivated: popup.close()
+    }
+
     T.Popup {
         id: popup
         objectName: host.objectName + "Popup"
@@ -36,7 +41,8 @@ Item {
         y: (host.height - height) / 2
         padding: 0
         modal: false
-        closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside | T.Popup.CloseOnPressOutsideParent
+        // Escape closes it through EscapeShortcut (below), so a dialog over it takes the key first.
+        closePolicy: T.Popup.CloseOnPressOutside | T.Popup.CloseOnPressOutsideParent
 
         background: Rectangle { color: "#26262c" }
         contentItem: Item {

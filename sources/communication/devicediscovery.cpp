@@ -153,6 +153,8 @@ void DeviceDiscovery::onReadyRead(QObject* sender)
         const qint64 left = qint64(m_scanWindowMs) * MaxWindowsPerCycle - m_cycleClock.elapsed();
         m_scanTimer->start(int(qBound<qint64>(0, left, m_scanWindowMs)));
     }
+    if (answered)
+        emit answerReceived();
 }
 
 bool DeviceDiscovery::takeAnswer(const QNetworkDatagram& datagram)

@@ -69,6 +69,8 @@ public:
 signals:
     void deviceList(const QMap<QString, DeviceInfo>& devices);
     void noDeviceFound();
+    // A device answered the scan; it is reported with the window's end.
+    void answerReceived();
     void deviceConfirmed(const QString& deviceType);
     void invalidIP();
 

@@ -41,6 +41,7 @@ DesktopControllerListModel::DesktopControllerListModel(QObject* parent)
     connect(ClientConnectionWatchDog::instance(), &ClientConnectionWatchDog::networkAvailableChanged, this,
             &DesktopControllerListModel::onNetworkAvailableChanged);
     connect(m_discovery, &DeviceDiscovery::noDeviceFound, this, &DesktopControllerListModel::noDeviceFound);
+    connect(m_discovery, &DeviceDiscovery::answerReceived, this, &DesktopControllerListModel::controllerAnswered);
     connect(m_discovery, &DeviceDiscovery::deviceConfirmed, this, &DesktopControllerListModel::deviceConfirmed);
     connect(m_discovery, &DeviceDiscovery::invalidIP, this, &DesktopControllerListModel::invalidIP);
     TCPClient* session = TCPClient::instance();

@@ -182,6 +182,8 @@ signals:
     void authenticated(bool status);
     void connectionTimeOut();
     void controllerDiscovered();
+    // A controller answered the scan under way; it is listed at the scan's report.
+    void controllerAnswered();
     void dcDisconnected(const QString& host);
     // The processor session ended: every transfer bound to it ends.
     void processorSessionEnded();

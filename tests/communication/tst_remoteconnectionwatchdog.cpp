@@ -45,7 +45,8 @@ private slots:
         QSignalSpy lost(dog, &RemoteConnectionWatchDog::connectionLost);
         QElapsedTimer clock;
         QList<qint64> pollTimes;
-        connect(sim.get(), &DeviceSimulator::lineReceived, this, [&](const QString& line) {
+        QObject context; // The connections end with the case, also one that fails.
+        connect(sim.get(), &DeviceSimulator::lineReceived, &context, [&](const QString& line) {
             if (line == PollLine)
                 pollTimes.append(clock.elapsed());
         });
@@ -63,7 +64,6 @@ private slots:
         QTest::qWait(600);
         QCOMPARE(lost.count(), 1);
         QCOMPARE(pollTimes.size(), polls);
-        sim->disconnect(this);
     }
 
     // A processor that keeps the connection open but answers nothing is lost

@@ -178,7 +178,8 @@ private slots:
         TCPClient* session = TCPClient::instance();
         QStringList paths;
         QList<QThread*> threads;
-        connect(session, &TCPClient::dataAvailable, this, [&](const DataFromDevice& data) {
+        QObject context; // The connections end with the case, also one that fails.
+        connect(session, &TCPClient::dataAvailable, &context, [&](const DataFromDevice& data) {
             paths.append(data.path + '=' + data.stringValue);
             threads.append(QThread::currentThread());
         });
@@ -194,7 +195,6 @@ private slots:
         QCOMPARE(paths.last(), QStringLiteral(R"(\\this\Node\AT\Class_Name=Sorellan24)"));
         for (QThread* thread : qAsConst(threads))
             QCOMPARE(thread, QCoreApplication::instance()->thread());
-        session->disconnect(this);
     }
 
     // A connect to another processor while the first one's burst is still being
@@ -220,7 +220,8 @@ private slots:
         TCPClient* session = TCPClient::instance();
         int staleAfterSwitch = 0;
         bool switched = false;
-        connect(session, &TCPClient::dataAvailable, this, [&](const DataFromDevice& d) {
+        QObject context; // The connections end with the case, also one that fails.
+        connect(session, &TCPClient::dataAvailable, &context, [&](const DataFromDevice& d) {
             if (!d.path.startsWith(QLatin1String(R"(\\this\Stale)")))
                 return;
             if (switched) {
@@ -239,7 +240,6 @@ private slots:
         QCOMPARE(session->hostAddress(), SecondDeviceAddress);
         QTest::qWait(300);
         QCOMPARE(staleAfterSwitch, 0);
-        session->disconnect(this);
         QVERIFY(disconnectSession());
     }
 
@@ -271,11 +271,12 @@ private slots:
         TCPClient* session = TCPClient::instance();
         int values = 0;
         int lists = 0;
-        connect(session, &TCPClient::dataAvailable, this, [&](const DataFromDevice& d) {
+        QObject context; // The connections end with the case, also one that fails.
+        connect(session, &TCPClient::dataAvailable, &context, [&](const DataFromDevice& d) {
             if (d.path.startsWith(QLatin1String(R"(\\this\Burst)")))
                 ++values;
         });
-        connect(session, &TCPClient::enumsAvailable, this, [&] { ++lists; });
+        connect(session, &TCPClient::enumsAvailable, &context, [&] { ++lists; });
         QSignalSpy authenticated(session, &TCPClient::authenticated);
         Persistency().setValue(IPADDRESS, address.toString());
         session->doConnect();
@@ -284,7 +285,6 @@ private slots:
         QCOMPARE(values, Burst);
         QCOMPARE(lists, 1);
         QCOMPARE(authenticated.count(), 1);
-        session->disconnect(this);
     }
 
     void limitRepliesArriveTwice()
@@ -292,14 +292,14 @@ private slots:
         QVERIFY(connectSession());
         TCPClient* session = TCPClient::instance();
         QList<DataFromDevice> replies;
-        connect(session, &TCPClient::dataAvailable, this, [&](const DataFromDevice& d) { replies.append(d); });
+        QObject context; // The connections end with the case, also one that fails.
+        connect(session, &TCPClient::dataAvailable, &context, [&](const DataFromDevice& d) { replies.append(d); });
         session->sendRequest(request("get", R"(\\this\Config\BassManager\SV\MasterGain\Min)"));
         QTRY_COMPARE(replies.size(), 2);
         for (const DataFromDevice& d : qAsConst(replies)) {
             QCOMPARE(d.path, QStringLiteral(R"(\\this\Config\BassManager\SV\MasterGain)"));
             QCOMPARE(d.minValue, QStringLiteral("-80"));
         }
-        session->disconnect(this);
     }
 
     void silentProcessorTimesOutAndALateGreetingStillLogsIn()
@@ -342,8 +342,9 @@ private slots:
         QSignalSpy lost(session, &TCPClient::connectionLost);
         QSignalSpy disconnected(session, &TCPClient::disconnected);
         QStringList order;
-        connect(session, &TCPClient::connectionLost, this, [&] { order << "lost"; });
-        connect(session, &TCPClient::disconnected, this, [&] { order << "disconnected"; });
+        QObject context; // The connections end with the case, also one that fails.
+        connect(session, &TCPClient::connectionLost, &context, [&] { order << "lost"; });
+        connect(session, &TCPClient::disconnected, &context, [&] { order << "disconnected"; });
         sim->dropConnections();
         QTRY_COMPARE(lost.count(), 1);
         QTRY_VERIFY(disconnected.count() >= 1);
@@ -351,7 +352,6 @@ private slots:
         QCOMPARE(lost.count(), 1);
         QCOMPARE(order.first(), QStringLiteral("lost"));
         QVERIFY(!session->isAuthenticated());
-        session->disconnect(this);
     }
 
     void nobodyListening()

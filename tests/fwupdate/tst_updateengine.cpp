@@ -1558,14 +1558,15 @@ private slots:
         QCOMPARE(fw->updateState(), UpdateEngine::DownloadUpdate);
 
         QList<float> figures;
-        connect(fw, &UpdateEngine::progressChanged, this, [&figures](float p) { figures << p; });
+        QObject context; // The connections end with the case, also one that fails.
+        connect(fw, &UpdateEngine::progressChanged, &context, [&figures](float p) { figures << p; });
         log.events.clear();
         QElapsedTimer clock;
         clock.start();
         fw->downLoadUpdate();
         QTRY_VERIFY_WITH_TIMEOUT(log.ended(), testsupport::scaledWaitMs(30000));
         const qint64 elapsed = clock.elapsed();
-        disconnect(fw, &UpdateEngine::progressChanged, this, nullptr);
+        disconnect(fw, &UpdateEngine::progressChanged, &context, nullptr);
         QCOMPARE(log.only("downloaded").size(), 1);
         QVERIFY(!figures.isEmpty());
         QCOMPARE(figures.last(), 100.0f);

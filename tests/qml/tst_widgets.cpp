@@ -744,6 +744,8 @@ void TestWidgets::escapeTakesTheTop_data()
     QTest::newRow("a busy box over one that informs") << "showOK" << "showLoadingAnimation" << QStringList();
     QTest::newRow("a question over one that informs") << "showOK" << "showYes showNo" << QStringList{ "second", "first" };
     QTest::newRow("a dialog over a menu") << "menu" << "showOK" << QStringList{ "second", "first" };
+    QTest::newRow("a dialog over a combo box's list") << "combo" << "showOK" << QStringList{ "second", "first" };
+    QTest::newRow("a question over a control pop-up") << "frame" << "showYes showNo" << QStringList{ "second", "first" };
 }
 
 void TestWidgets::escapeTakesTheTop()
@@ -759,16 +761,26 @@ void TestWidgets::escapeTakesTheTop()
             property var closed: []
             function closing(name) { closed = closed.concat([name]) }
             CustomMenu { objectName: "menu"; onVisibleChanged: if (!visible) box.closing("first") }
+            CustomComboBox { objectName: "combo"; width: 120; height: 30; popupHost: box; comboBoxModel: ["a", "b"]
+                             onListOpenChanged: if (!listOpen) box.closing("first") }
+            ControlPopupFrame { objectName: "frame"; onOpenedChanged: if (!opened) box.closing("first") }
             CustomDialog { objectName: "first"; onOkButtonPressed: { box.closing("first"); forceClose() }
                            onNoButtonPressed: { box.closing("first"); forceClose() } }
             CustomDialog { objectName: "second"; onOkButtonPressed: { box.closing("second"); forceClose() }
                            onNoButtonPressed: { box.closing("second"); forceClose() } }
         }
-    )");
+        signal systemPopupVisible(bool state)
+    )", QSize(800, 600), "import \"qrc:/qml/popup\"");
     VERIFY_HARNESS(h);
     const auto prepare = [&h](const QString& name, const QString& switches) {
         if (switches == QLatin1String("menu")) {
             h.object(QStringLiteral("menu"))->setProperty("visible", true);
+            return;
+        }
+        if (switches == QLatin1String("combo") || switches == QLatin1String("frame")) {
+            QObject* popup = h.object(switches);
+            call(popup, switches == QLatin1String("combo") ? "openList" : "open");
+            QTRY_VERIFY(popup->property(switches == QLatin1String("combo") ? "listOpen" : "opened").toBool());
             return;
         }
         QObject* dialog = h.object(name);

@@ -224,6 +224,22 @@ inline QString whyNotClickable(QWindow* window, QQuickItem* item)
     return QString();
 }
 
+// Lets the window draw a frame; false when none was drawn within half a
+// second. A layout is settled once a frame has been drawn after it (the
+// polish runs before each frame); an animation has ticked once the timers had
+// their turn as well.
+inline bool passFrame(QWindow* window)
+{
+    bool drawn = true;
+    if (auto* quick = qobject_cast<QQuickWindow*>(window)) {
+        QSignalSpy swapped(quick, &QQuickWindow::frameSwapped);
+        quick->update();
+        drawn = swapped.wait(500);
+    }
+    QTest::qWait(20);
+    return drawn;
+}
+
 // Clicks the middle of the item that find() returns once it can take the click
 // (whyNotClickable) and has stopped moving. find() runs again at every step, so
 // a delegate rebuilt on the way is found anew. When it never gets there within
@@ -231,17 +247,7 @@ inline QString whyNotClickable(QWindow* window, QQuickItem* item)
 inline QString clickWhenReady(QWindow* window, const std::function<QQuickItem*()>& find, int timeoutMs)
 {
     auto centre = [](QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)); };
-    // A layout is settled once a frame has been drawn after it (the polish
-    // runs before each frame); an animation has ticked once the timers had
-    // their turn as well.
-    auto nextFrame = [window] {
-        if (auto* quick = qobject_cast<QQuickWindow*>(window)) {
-            QSignalSpy swapped(quick, &QQuickWindow::frameSwapped);
-            quick->update();
-            (void)swapped.wait(500);
-        }
-        QTest::qWait(20);
-    };
+    auto nextFrame = [window] { (void)passFrame(window); };
     QString reason = QStringLiteral("is not there");
     QElapsedTimer clock;
     clock.start();
