@@ -1,6 +1,6 @@
 #include "controller.h"
 #include "pagetest.h"
-#include "testparts.h"
+#include "testsplit.h"
 #include "toggleprobe.h"
 
 #include <QtTest>
