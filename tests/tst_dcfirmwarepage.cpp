@@ -311,6 +311,28 @@ private slots:
         QCOMPARE(controllers[0]->imagesReceived(), 0);
     }
 
+    // The local update through its own file dialog: the typed file goes to
+    // the ticked controller whole.
+    void localFileThroughTheDialog()
+    {
+        QVERIFY(openPageWith({ { dc11, "2.0.4" } }));
+        forgetExpectedWarnings();
+        click(rowItem("dcfwTick", dc11));
+        QTRY_VERIFY(rowItem("dcfwTick", dc11)->property("checked").toBool());
+        const QString path = writeImage("typed fw.db", image(9000, 4));
+        click(item("dcfwLocalUpdate"));
+        QFileDialog* chooser = nullptr;
+        QTRY_VERIFY((chooser = fileDialogOnScreen()) != nullptr);
+        QVERIFY(chooseInFileDialog(chooser, path));
+        QTRY_VERIFY(!fileDialogOnScreen());
+        QTRY_VERIFY(dialogShows(uploadedTo(dc11)));
+        QCOMPARE(controllers[0]->imagesReceived(), 1);
+        QCOMPARE(controllers[0]->lastImage(), image(9000, 4));
+        clickOk();
+        QTRY_VERIFY(!dialogUp());
+        QtWarnings::forget(OffscreenDialogWarning);
+    }
+
     // The local update's file dialog open when the processor's
     // reconfiguration replaces the page: it closes, no controller gets an
     // image, nothing is told, and the window takes clicks again.
