@@ -564,7 +564,7 @@ void HttpTransfer::Run::endInsideHeaders(CURLcode code)
     // answered, but no answer came, also where libcurl finds nothing wrong.
     const bool cut = code == CURLE_OK || code == CURLE_GOT_NOTHING || code == CURLE_PARTIAL_FILE
                      || code == CURLE_RECV_ERROR || code == CURLE_SEND_ERROR;
-    if (cut && (reached || head.bytes() > 0)) {
+    if (cut && (reached || code == CURLE_GOT_NOTHING || head.bytes() > 0)) {
         fail(Failure::Protocol, head.bytes() > 0 ? QStringLiteral("the header block ends without its blank line: %1").arg(why)
                                                  : QStringLiteral("no answer: %1").arg(why));
     }
