@@ -716,11 +716,10 @@ FtpClientThread::Outcome FtpClientThread::perform(Command command, const QString
         setState(socket != CURL_SOCKET_BAD ? LoggedIn : Unconnected);
     }
 
-    const bool failed = !outcome.ok() || verdict != Client::None;
+    // A rule broken after libcurl had the final reply ends only the session.
+    const bool failed = !outcome.ok();
     qDebug() << "Command finished:" << commandName(command) << "Is Error -" << (failed ? "true" : "false");
     if (failed) {
-        if (outcome.ok())
-            outcome.code = CURLE_ABORTED_BY_CALLBACK;
         // libcurl's own words go to the log; the person reads ours.
         qWarning().noquote() << "Ftp request failed:" << commandName(command)
                              << masked(c.errorBuffer[0] ? QString::fromUtf8(c.errorBuffer)
@@ -772,7 +771,7 @@ QString FtpClientThread::failureText(int code) const
         return QStringLiteral("Host %1 not found.").arg(m_host);
     case CURLE_COULDNT_CONNECT:
     case CURLE_OPERATION_TIMEDOUT: {
-        const QString how = code == CURLE_COULDNT_CONNECT ? QStringLiteral("the connection was refused")
+        const QString how = code == CURLE_COULDNT_CONNECT ? QStringLiteral("no connection could be made")
                                                           : QStringLiteral("the connection timed out");
         // libcurl names the control connection's port for the data connection too.
         if ((c.lastCode == 227 || c.lastCode == 229) && c.dataPort >= 0)
