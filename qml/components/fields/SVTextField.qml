@@ -420,6 +420,8 @@ TextInput {
     // runs no handler of every field in the window.
     Connections {
         target: field.hintShown ? field.Window.window : null
+        // The field may be between windows while its page goes.
+        ignoreUnknownSignals: true
         function onActiveFocusItemChanged() {
             if (field.hintShown && !field.activeFocus && field.Window.activeFocusItem !== field.hintFocus)
                 field.hintShown = false
