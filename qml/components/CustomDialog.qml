@@ -294,8 +294,10 @@ Item {
                 // OK or Cancel.
                 Keys.onPressed: function(event) {
                     var paste = event.matches(StandardKey.Paste)
-                    if (paste && dialog.pasteTrimmed && DroppedKey.pasteTrimmed(textField, event))
+                    if (paste && dialog.pasteTrimmed && DroppedKey.pasteTrimmed(textField, event)) {
+                        dialog.errorText = ""
                         return
+                    }
                     DroppedKey.watch(textField, event, paste, maximumLength,
                                      function(words) { dialog.errorText = words },
                                      function() { dialog.errorText = "" })

@@ -921,7 +921,7 @@ private slots:
     }
 
     // A copied address with spaces or a line break around it is read as the
-    // address, with nothing to tell.
+    // address, with nothing to tell (an earlier refusal's words go).
     void aCopiedAddressIsReadWithoutWhatIsAround_data()
     {
         QTest::addColumn<QString>("pasted");
@@ -944,6 +944,10 @@ private slots:
         QQuickItem* input = nullptr;
         QTRY_VERIFY((input = b.item(QStringLiteral("dialogTextField"))) && input->hasActiveFocus());
         typeOrPaste(&b.window, QStringLiteral("10.7"), false);
+        // The words of an earlier refusal go with the paste taken.
+        b.key(Qt::Key_A, Qt::ControlModifier);
+        typeOrPaste(&b.window, QStringLiteral("10.77.0.x"), true);
+        QTRY_VERIFY(b.item(QStringLiteral("dialogError"))->isVisible());
         b.key(Qt::Key_A, Qt::ControlModifier);
         typeOrPaste(&b.window, pasted, true);
         QCOMPARE(input->property("text").toString(), QStringLiteral("10.77.0.5"));
