@@ -66,8 +66,12 @@ Item {
         id: face
         objectName: "buttonFace"
         anchors.centerIn: parent
-        width: button.width * (button.size_percentage + (button.buttonPressed ? 1 : 0)) / 100
-        height: button.height * (button.size_percentage + (button.buttonPressed ? 1 : 0)) / 100
+        width: button.width * button.size_percentage / 100
+        height: button.height * button.size_percentage / 100
+        // Pressed, the face grows a little by scale, not by size: the label
+        // is laid out once for its size and draws the same after every press.
+        scale: button.buttonPressed && button.size_percentage > 0
+               ? (button.size_percentage + 1) / button.size_percentage : 1
 
         Rectangle {
             anchors.fill: parent
