@@ -243,12 +243,19 @@ Item {
                     onRequested: function(value) { inputModel.setLFE(row.rowIndex, value ? 1 : 0) }
                 }
                 // One small box a row: dark and empty when off, green with a mark when on.
+                // The frame is the box's own colour around a face inset by a pixel and a
+                // half: a thin border drawn scaled down (a window smaller than the
+                // design) can fall between pixels and lose an edge.
                 indicator: Rectangle {
                     anchors.fill: parent
                     radius: 2
-                    color: lfeBox.checked ? PR.const_HIGHLIGHT : "#3a3a3d"
-                    border.color: lfeBox.checked ? PR.const_HIGHLIGHT : "#9a9a9c"
-                    border.width: 1
+                    color: lfeBox.checked ? PR.const_HIGHLIGHT : "#9a9a9c"
+                    Rectangle {
+                        anchors.fill: parent
+                        anchors.margins: 1.5
+                        radius: 1
+                        color: lfeBox.checked ? PR.const_HIGHLIGHT : "#3a3a3d"
+                    }
                     // The focus mark, as every Tab stop shows one: Space here toggles.
                     Rectangle {
                         objectName: "lfeFocusMark" + index

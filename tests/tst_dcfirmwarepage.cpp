@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -99,6 +100,47 @@ QByteArray catalogue(const QStringList& versions, const HttpServerFixture& serve
 QString lockLine(const QString& path, const QString& value)
 {
     return QStringLiteral("set \"%1\" \"%2\"").arg(path, value);
+}
+
+// The share of places along a box's bottom, left and right edges where the
+// window draws the box's edge unlike the page just outside it (the lowest of
+// the three): 1 when the box's whole outline shows.
+double outlineShown(QQuickWindow* window, QQuickItem* box)
+{
+    const QImage picture = windowPicture(window).convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = window->devicePixelRatio();
+    const QRectF r = box->mapRectToScene(QRectF(0, 0, box->width(), box->height()));
+    const QRect area(qRound(r.x() * ratio), qRound(r.y() * ratio), qRound(r.width() * ratio),
+                     qRound(r.height() * ratio));
+    const auto differs = [](QRgb a, QRgb b) {
+        return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b)) > 30;
+    };
+    // Along an edge: does any pixel of the edge's band (two pixels either
+    // side, for rounding) differ from the page a few pixels outside?
+    const auto share = [&](QPoint from, QPoint step, QPoint inward, QPoint outward, int count) {
+        int shown = 0;
+        int places = 0;
+        for (int i = 4; i < count - 4; ++i) {
+            const QPoint at = from + step * i;
+            const QPoint outside = at + outward * 5;
+            if (!picture.rect().contains(outside))
+                continue;
+            ++places;
+            for (int d = -2; d <= 2; ++d) {
+                const QPoint in = at + inward * d;
+                if (picture.rect().contains(in) && differs(picture.pixel(in), picture.pixel(outside))) {
+                    ++shown;
+                    break;
+                }
+            }
+        }
+        return places ? double(shown) / places : 0.0;
+    };
+    const QPoint down(0, 1), right(1, 0);
+    const double bottom = share(area.bottomLeft(), right, -down, down, area.width());
+    const double left = share(area.topLeft(), down, right, -right, area.height());
+    const double rightSide = share(area.topRight(), down, -right, right, area.height());
+    return std::min({bottom, left, rightSide});
 }
 
 } // namespace
@@ -1386,6 +1428,11 @@ private slots:
         QVERIFY(waitForLine(sim12, lockLine(DC_DISABLE_BASSMGMT, "0")));
         QTRY_COMPARE(text("bassMgmtLockButton", "buttonText"), QStringLiteral("Enabled"));
         saveScreenshot(shell->view.get(), "dc_button_settings_popup");
+        // Its outline shows over the page, as dark as its face.
+        QQuickItem* box = item("buttonSettingPopupBox");
+        QVERIFY(box);
+        const double outline = outlineShown(shell->view.get(), box);
+        QVERIFY2(outline > 0.95, qPrintable(QString::number(outline)));
         QCOMPARE(controllers[0]->device().receivedLines().filter("Disabel").filter(QRegularExpression("^set")),
                  QStringList());
         click(item("buttonSettingPopupClose"));

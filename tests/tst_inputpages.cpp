@@ -17,6 +17,43 @@ QString sv(const QString& format, int input)
     return format.arg(input);
 }
 
+
+// The LFE boxes whose frame the window does not draw whole: each edge, at a
+// quarter, half and three quarters of its length, has a light pixel within
+// two pixels across it (the frame is light on every row colour, the box's
+// face dark).
+QStringList boxesWithoutWholeFrame(QQuickWindow* window, const QList<QQuickItem*>& boxes)
+{
+    const QImage picture = windowPicture(window).convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = window->devicePixelRatio();
+    const auto light = [&](QPoint p) {
+        if (!picture.rect().contains(p))
+            return false;
+        const QRgb c = picture.pixel(p);
+        return qRed(c) >= 0x70 && qGreen(c) >= 0x70 && qBlue(c) >= 0x70;
+    };
+    const auto edgeShown = [&](QPointF from, QPointF to, QPoint across) {
+        for (const qreal t : {0.25, 0.5, 0.75}) {
+            const QPoint at = ((from + (to - from) * t) * ratio).toPoint();
+            bool found = false;
+            for (int d = -2; d <= 2 && !found; ++d)
+                found = light(at + across * d);
+            if (!found)
+                return false;
+        }
+        return true;
+    };
+    QStringList unframed;
+    for (QQuickItem* box : boxes) {
+        const QRectF r = box->mapRectToScene(QRectF(0, 0, box->width(), box->height()));
+        const QPoint down(0, 1), right(1, 0);
+        if (!edgeShown(r.topLeft(), r.topRight(), down) || !edgeShown(r.bottomLeft(), r.bottomRight(), down)
+            || !edgeShown(r.topLeft(), r.bottomLeft(), right) || !edgeShown(r.topRight(), r.bottomRight(), right))
+            unframed << box->objectName();
+    }
+    return unframed;
+}
+
 } // namespace
 
 // The inputs and system setup pages in the real main window, driven like a
@@ -205,6 +242,20 @@ private slots:
 
     // The LFE box writes the other value than the processor's, by mouse or
     // Space, and twice in a row; the box shows the processor's value.
+    // Each row's LFE box shows its whole frame, wherever its row falls
+    // between the window's pixels.
+    void lfeBoxesDrawTheirWholeFrame()
+    {
+        open(3, "InputSetup.qml");
+        QList<QQuickItem*> boxes;
+        QTRY_VERIFY(item("lfeBox23") && item("lfeBox23")->isVisible());
+        for (int row = 0; row < 24; ++row)
+            boxes << item(QStringLiteral("lfeBox%1").arg(row));
+        QStringList unframed;
+        QTRY_VERIFY2((unframed = boxesWithoutWholeFrame(shell->view.get(), boxes)).isEmpty(),
+                     qPrintable(unframed.join(QLatin1String(", "))));
+    }
+
     void lfeBoxWritesTheOtherValue_data()
     {
         QTest::addColumn<QString>("reported");

@@ -160,8 +160,11 @@ private slots:
         // Modal: it dims the whole window, sits in its middle, and the menu
         // button under it opens nothing.
         QQuickItem* dim = findItem(dialog, "dialogDimLayer");
-        QCOMPARE(dim->mapToScene(QPointF(0, 0)), QPointF(0, 0));
-        QCOMPARE(QSizeF(dim->width(), dim->height()), QSizeF(shell->view->size()));
+        const QRectF dimmed = dim->mapRectToScene(QRectF(0, 0, dim->width(), dim->height()));
+        QVERIFY2(qAbs(dimmed.left()) < 0.5 && qAbs(dimmed.top()) < 0.5
+                     && qAbs(dimmed.right() - shell->view->width()) < 0.5
+                     && qAbs(dimmed.bottom() - shell->view->height()) < 0.5,
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(dimmed.x()).arg(dimmed.y()).arg(dimmed.width()).arg(dimmed.height())));
         QQuickItem* box = findItem(dialog, "dialogBox");
         const QPointF middle = box->mapToScene(QPointF(box->width() / 2, box->height() / 2));
         QVERIFY(qAbs(middle.x() - shell->view->width() / 2.0) < 2 && qAbs(middle.y() - shell->view->height() / 2.0) < 2);

@@ -19,14 +19,16 @@ QRectF sceneRect(QQuickItem* item)
 // The drawn part of a text: a word too long to wrap runs past its item.
 QRectF textRect(QQuickItem* text)
 {
-    const QRectF r = sceneRect(text);
+    // In the text's own units, then in the window's (a window smaller than
+    // the design draws the content scaled down).
+    const qreal width = text->width();
     const qreal w = text->property("contentWidth").toReal();
     const qreal h = text->property("contentHeight").toReal();
     const int align = text->property("horizontalAlignment").toInt();
-    const qreal x = align == Qt::AlignHCenter ? r.x() + (r.width() - w) / 2
-                    : align == Qt::AlignRight ? r.right() - w
-                                              : r.x();
-    return QRectF(x, r.y(), qMax<qreal>(w, 1), h);
+    const qreal x = align == Qt::AlignHCenter ? (width - w) / 2
+                    : align == Qt::AlignRight ? width - w
+                                              : 0;
+    return text->mapRectToScene(QRectF(x, 0, qMax<qreal>(w, 1), h));
 }
 
 bool inside(const QRectF& inner, const QRectF& outer)

@@ -24,6 +24,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace testsupport;
 
 namespace {
@@ -92,6 +95,46 @@ private:
     }
     bool dialogShown() const { return dialog()->isVisible(); }
     bool shown(const QString& name) const { return pageItem(name) && pageItem(name)->isVisible(); }
+    // How far a label's words stand out from what is behind them as drawn:
+    // the luminance ratio of the most distinct pixel of the words' area to
+    // its commonest one.
+    double labelContrast(QQuickItem* label) const
+    {
+        const qreal ratio = shell->view->devicePixelRatio();
+        // Where the words are drawn (centred), not the frame around them.
+        const qreal w = std::min(label->width(), label->property("contentWidth").toReal());
+        const qreal h = std::min(label->height(), label->property("contentHeight").toReal());
+        const QRectF area = label->mapRectToScene(
+            QRectF((label->width() - w) / 2, (label->height() - h) / 2, w, h).adjusted(1, 1, -1, -1));
+        const QImage picture = windowPicture(shell->view.get())
+                                   .copy(QRect(qRound(area.x() * ratio), qRound(area.y() * ratio),
+                                               qRound(area.width() * ratio), qRound(area.height() * ratio)))
+                                   .convertToFormat(QImage::Format_RGB32);
+        const auto luminance = [](QRgb c) {
+            const auto channel = [](int v) {
+                const double s = v / 255.0;
+                return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+        };
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                ++counts[picture.pixel(x, y)];
+        if (counts.isEmpty())
+            return 0;
+        QRgb behind = counts.constBegin().key();
+        for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+            if (it.value() > counts.value(behind))
+                behind = it.key();
+        const double back = luminance(behind);
+        double best = 1;
+        for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+            const double l = luminance(it.key());
+            best = std::max(best, (std::max(l, back) + 0.05) / (std::min(l, back) + 0.05));
+        }
+        return best;
+    }
     QString buttonText(const QString& prefix) const
     {
         return pageItem(prefix + "UpdaterStrip")->property("buttonText").toString();
@@ -678,6 +721,34 @@ private slots:
         QVERIFY(page->property("menuEnabled").toBool());
         QVERIFY(panel->isVisible());
         forgetExpectedWarnings();
+    }
+
+    // While a download locks the strips, each locked button still reads:
+    // its words stand out from the strip (dimmer than when it may be
+    // pressed, not gone).
+    void lockedStripButtonsStayReadable()
+    {
+        serve(QStringLiteral("1.3.0"), QStringLiteral("1.2.13"), HttpServerFixture::Mode::Stall);
+        checkFirmware();
+        QTRY_COMPARE(buttonText("firmware"), QStringLiteral("Download v1.3.0"));
+        click("fwButton");
+        QTRY_VERIFY(shown("fwCancel"));
+        const auto cancel = qScopeGuard([this] {
+            click("fwCancel");
+            QTRY_VERIFY(shown("fwButton"));
+            forgetExpectedWarnings();
+        });
+        QStringList faint;
+        for (const char* name : {"appButton", "fwLocalButton", "passwordApply", "backupButton", "restoreButton"}) {
+            QQuickItem* button = pageItem(QLatin1String(name));
+            QVERIFY2(button && button->isVisible(), name);
+            QQuickItem* label = findItem(button, QStringLiteral("buttonText"));
+            QVERIFY2(label && !label->property("text").toString().isEmpty(), name);
+            const double contrast = labelContrast(label);
+            if (contrast < 3.0)
+                faint << QStringLiteral("%1 (%2)").arg(QLatin1String(name)).arg(contrast, 0, 'f', 2);
+        }
+        QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QLatin1String(", "))));
     }
 
     void serverErrorWhileWaiting()

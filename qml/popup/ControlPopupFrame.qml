@@ -44,7 +44,13 @@ Item {
         // Escape closes it through EscapeShortcut (below), so a dialog over it takes the key first.
         closePolicy: T.Popup.CloseOnPressOutside | T.Popup.CloseOnPressOutsideParent
 
-        background: Rectangle { color: "#26262c" }
+        // Outlined: the pages under it are as dark as its face.
+        background: Rectangle {
+            objectName: host.objectName + "Box"
+            color: "#26262c"
+            border.color: "#8a8a8e"
+            border.width: Math.max(1, Math.round(rootQML.dpY(1)))
+        }
         contentItem: Item {
             Rectangle {
                 id: headingBar

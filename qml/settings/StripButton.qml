@@ -4,8 +4,10 @@ import "../theme"
 import "../../other/CorvaneConst.js" as PR
 
 // The buttons of the Settings strips: outlined, light green while pressed.
+// Locked, their words stay readable on the dark strip, only dimmer.
 CustomButton {
     setStateOnClick: false
+    disbledfontColor: "#c8c8c8"
     uncheckedBGColor: "transparent"
     pressedBGColor: "#d4e8b1"
     borderColor: PR.const_HIGHLIGHT
