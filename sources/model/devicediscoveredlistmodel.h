@@ -11,9 +11,8 @@ class DeviceDiscovery;
 
 // The processors found on the network, in IP-text order, for the discovery
 // page. Merges each scan result row by row (at most DiscoveryRowCap::MaxRows
-// rows), flags rows that share a node
-// address, follows the network watchdog and relays the session events the
-// page needs after a connect.
+// rows), flags rows that share a node address, follows the network watchdog
+// and relays the session events the page needs after a connect.
 class DeviceDiscoveredListModel : public QAbstractListModel
 {
     Q_OBJECT
