@@ -4,6 +4,7 @@
 // cost of the same number of bare signal emissions measured in the same run.
 
 #include "base/constants.h"
+#include "communication/curlglobal.h"
 #include "controller.h"
 #include "model/controlsinputmodel.h"
 #include "model/controlsoutputmodel.h"
@@ -107,6 +108,7 @@ BENCHMARK(BM_ControlsPolling)->Arg(1)->Arg(5)->Iterations(3)->UseManualTime()->U
 
 int main(int argc, char** argv)
 {
+    initialiseCurl(); // before any thread starts
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

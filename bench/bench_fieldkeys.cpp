@@ -8,8 +8,7 @@
 
 #include "controller.h"
 #include "fieldsnear.h"
-#include "quicktestsupport.h"
-#include "sessionfixture.h"
+#include "pagemain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,9 +19,6 @@
 #include <memory>
 
 namespace {
-
-std::unique_ptr<DeviceSimulator> g_sim;
-std::unique_ptr<testsupport::Shell> g_shell;
 
 constexpr int Keys = 20;
 
@@ -137,20 +133,4 @@ void BM_TabBetweenFields(benchmark::State& state)
 BENCHMARK(BM_NumberFieldKey)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TabBetweenFields)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_QUICK_BACKEND", "software");
-    QApplication app(argc, argv);
-    Persistency().setValue(CHECK_APP_UPDATES_ONSTART, false);
-    Persistency().setValue(CHECK_FW_UPDATES_ONSTART, false);
-    g_sim = testsupport::startSimulator();
-    g_shell = std::make_unique<testsupport::Shell>();
-    (void)QTest::qWaitFor([] { return g_shell->screenId() == 1; }, 5000);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_shell.reset();
-    g_sim.reset();
-    return 0;
-}
+SORELLAN_PAGE_BENCHMARK_MAIN()

@@ -399,7 +399,7 @@ private slots:
         QVERIFY(!fileDialogOnScreen());
         QQuickItem* current = nullptr;
         QTRY_VERIFY((current = shell->currentPage(QStringLiteral("page_6"))) != nullptr);
-        QVERIFY(menuOpens(current));
+        QVERIFY(menuOpens(shell->view.get(), current));
         QCOMPARE(controllers[0]->imagesReceived(), 0);
         QCOMPARE(told.count(), 0);
         QtWarnings::forget(OffscreenDialogWarning);
@@ -1067,7 +1067,7 @@ private slots:
         clickOk();
         QTRY_VERIFY(!dialogUp());
         QCOMPARE(messages.titles, QStringList{ uploadedTo(dc11) });
-        QVERIFY(menuOpens(host));
+        QVERIFY(menuOpens(shell->view.get(), host));
     }
 
     // A row's load whose page goes while it runs (the window moved on, the
@@ -1104,7 +1104,7 @@ private slots:
         click(findItem(told, QStringLiteral("dialogOkButton")));
         QTRY_VERIFY(!told->isVisible());
         QVERIFY(DCFirmwareUpdater::instance()->isIdle());
-        QVERIFY(menuOpens(controls));
+        QVERIFY(menuOpens(shell->view.get(), controls));
     }
 
     // A row's load, a queue and a download whose page is replaced while they run, by the
@@ -1195,7 +1195,7 @@ private slots:
         QCOMPARE(told.count(), 1);
         QCOMPARE(Controller::instance()->reports()->count(), 0);
         QVERIFY(DCFirmwareUpdater::instance()->isIdle());
-        QVERIFY(menuOpens(current));
+        QVERIFY(menuOpens(shell->view.get(), current));
         // A stalled download is logged as a warning; it is expected.
         forgetExpectedWarnings();
     }
@@ -1678,19 +1678,6 @@ private:
         dialog->setProperty("fileUrls", QVariantList{ QUrl::fromLocalFile(path) });
         QMetaObject::invokeMethod(dialog, "accepted");
         return true;
-    }
-    // The menu of the screen opens on a click and closes on another beside it.
-    bool menuOpens(QQuickItem* screen) const
-    {
-        QQuickItem* button = findItem(screen, QStringLiteral("menuButton"));
-        QQuickItem* menu = findItem(screen, QStringLiteral("cvMenuBar"));
-        if (!button || !menu)
-            return false;
-        clickItem(shell->view.get(), button);
-        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, testsupport::WaitMs))
-            return false;
-        clickItem(shell->view.get(), findItem(menu, QStringLiteral("menuDimLayer")));
-        return QTest::qWaitFor([menu] { return !menu->isVisible(); }, testsupport::WaitMs);
     }
     void clickOk() const
     {

@@ -233,28 +233,26 @@ private slots:
         QVERIFY(open->receivedDatagramLines().filter("Instance_Name\" ").isEmpty());
         QCOMPARE(open->value(NameSv), longName);
 
-        // Typed at a person's pace while the scans go on.
-        clickItem(shell->view.get(), name);
-        QTRY_VERIFY(name && name->hasActiveFocus());
-        QTest::keyClick(shell->view.get(), Qt::Key_A, Qt::ControlModifier);
-        for (const QChar c : QStringLiteral("Stage 2")) {
-            QTest::keyClick(shell->view.get(), c.toLatin1());
-            QTest::qWait(120);
-        }
-        QTest::keyClick(shell->view.get(), Qt::Key_Return);
+        // Typed at a person's pace while the scans go on, then Enter.
+        const auto typeName = [&](const QString& text) {
+            clickItem(shell->view.get(), name);
+            if (!QTest::qWaitFor([&] { return name && name->hasActiveFocus(); }, testsupport::WaitMs))
+                return false;
+            QTest::keyClick(shell->view.get(), Qt::Key_A, Qt::ControlModifier);
+            for (const QChar c : text) {
+                QTest::keyClick(shell->view.get(), c.toLatin1());
+                QTest::qWait(120);
+            }
+            QTest::keyClick(shell->view.get(), Qt::Key_Return);
+            return true;
+        };
+        QVERIFY(typeName(QStringLiteral("Stage 2")));
         QTRY_VERIFY(open->receivedDatagramLines().contains(R"(set "\\Node\AT\Instance_Name" "Stage 2")"));
         QTRY_COMPARE(open->value(NameSv), QStringLiteral("Stage 2"));
         QCOMPARE(open->receivedDatagramLines().filter("Instance_Name\" ").size(), 1);
 
         // Sent without the spaces around it, as every name.
-        clickItem(shell->view.get(), name);
-        QTRY_VERIFY(name && name->hasActiveFocus());
-        QTest::keyClick(shell->view.get(), Qt::Key_A, Qt::ControlModifier);
-        for (const QChar c : QStringLiteral("  Stage 3  ")) {
-            QTest::keyClick(shell->view.get(), c.toLatin1());
-            QTest::qWait(120);
-        }
-        QTest::keyClick(shell->view.get(), Qt::Key_Return);
+        QVERIFY(typeName(QStringLiteral("  Stage 3  ")));
         QTRY_VERIFY(open->receivedDatagramLines().contains(R"(set "\\Node\AT\Instance_Name" "Stage 3")"));
         open->setValue(NameSv, "Room A");
     }

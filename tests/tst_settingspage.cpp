@@ -230,22 +230,6 @@ private:
         return 6;
     }
 
-    // The menu of the current screen opens on a click and closes on another
-    // beside it: the window takes the person's clicks.
-    bool menuOpens(int screen) const
-    {
-        QQuickItem* current = shell->currentPage(QStringLiteral("page_%1").arg(screen));
-        QQuickItem* button = findItem(current, QStringLiteral("menuButton"));
-        QQuickItem* menu = findItem(current, QStringLiteral("cvMenuBar"));
-        if (!button || !menu)
-            return false;
-        clickItem(shell->view.get(), button);
-        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, testsupport::WaitMs))
-            return false;
-        clickItem(shell->view.get(), findItem(menu, QStringLiteral("menuDimLayer")));
-        return QTest::qWaitFor([menu] { return !menu->isVisible(); }, testsupport::WaitMs);
-    }
-
     // "Local Firmware Update" through its file dialog: the dialog opens in
     // Documents, the name of a file it lists there is typed and Open clicked,
     // and the dialog goes.
@@ -574,7 +558,7 @@ private slots:
         QTRY_VERIFY(!shown || !shown->isVisible());
         QVERIFY(!fileDialogOnScreen());
         QVERIFY(!messageBoxOnScreen());
-        QVERIFY(menuOpens(6));
+        QVERIFY(menuOpens(shell->view.get(), shell->currentPage(QStringLiteral("page_6"))));
         // Nothing started: no packing asked of the processor, nothing on its
         // FTP server, the kept file as it was, nothing to tell.
         QVERIFY(sessionRoundTrip());

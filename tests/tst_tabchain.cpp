@@ -86,30 +86,10 @@ bool loading(QQuickItem* item)
     return std::any_of(children.begin(), children.end(), [](QQuickItem* child) { return loading(child); });
 }
 
-// The first item under root (root included) whose object name matches.
-QQuickItem* findMatching(QQuickItem* root, const QRegularExpression& name)
-{
-    if (name.match(root->objectName()).hasMatch())
-        return root;
-    const auto children = root->childItems();
-    for (QQuickItem* child : children) {
-        if (QQuickItem* found = findMatching(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 // The first swipe view under root: the pages inside a page.
 QQuickItem* innerPages(QQuickItem* root)
 {
-    if (root->inherits("QQuickSwipeView"))
-        return root;
-    const auto children = root->childItems();
-    for (QQuickItem* child : children) {
-        if (QQuickItem* found = innerPages(child))
-            return found;
-    }
-    return nullptr;
+    return firstItem(root, [](QQuickItem* at) { return at->inherits("QQuickSwipeView"); });
 }
 
 // The text fields a person can type in under item, in view.
@@ -332,7 +312,8 @@ private slots:
     bool showInnerPage(QQuickItem* page, QQuickItem* swipe, int index)
     {
         const QRegularExpression dot(QStringLiteral("Dot_?%1$").arg(index));
-        if (!clickItem(window(), [&] { return findMatching(page, dot); }, QStringLiteral("the dot of page %1").arg(index)))
+        const auto isDot = [&](QQuickItem* at) { return dot.match(at->objectName()).hasMatch(); };
+        if (!clickItem(window(), [&] { return firstItem(page, isDot); }, QStringLiteral("the dot of page %1").arg(index)))
             return false;
         auto current = [swipe] { return swipe->property("currentItem").value<QQuickItem*>(); };
         auto offset = [&] { return current()->mapToScene(QPointF()) - swipe->mapToScene(QPointF()); };

@@ -92,20 +92,7 @@ private:
     }
 
     // The item shown by that name (a closed panel keeps its own, hidden).
-    QQuickItem* item(const QString& name) const { return shownItem(shell->view->contentItem(), name); }
-    static QQuickItem* shownItem(QQuickItem* root, const QString& name)
-    {
-        if (!root || !root->isVisible())
-            return nullptr;
-        if (root->objectName() == name)
-            return root;
-        const auto children = root->childItems();
-        for (QQuickItem* child : children) {
-            if (QQuickItem* found = shownItem(child, name))
-                return found;
-        }
-        return nullptr;
-    }
+    QQuickItem* item(const QString& name) const { return visualItem(shell->view->contentItem(), name, true); }
 
     bool arrives(const char* what, const std::function<bool()>& condition) const
     {

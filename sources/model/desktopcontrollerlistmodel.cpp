@@ -130,6 +130,7 @@ bool DesktopControllerListModel::hasLiveSession(const QString& host) const
 void DesktopControllerListModel::startScanning()
 {
     clear();
+    m_cap.startSearch();
     if (!ClientConnectionWatchDog::instance()->networkAvailable()) {
         // Nothing will be found: the search ends at once.
         emit noDeviceFound();
@@ -174,6 +175,7 @@ void DesktopControllerListModel::onDeviceList(const QMap<QString, DeviceInfo>& d
     // lost answer does not take its row (and an edit in it) away.
     QSet<QString> missed;
     const QStringList addresses = m_rows.keys();
+    m_cap.sync(addresses);
     for (const QString& ip : addresses) {
         if (devices.contains(ip) || hasLiveSession(ip))
             continue;
@@ -182,7 +184,6 @@ void DesktopControllerListModel::onDeviceList(const QMap<QString, DeviceInfo>& d
         else
             missed.insert(ip);
     }
-    m_missedOnce = missed;
     for (auto it = m_written.begin(); it != m_written.end();) {
         if (m_rows.contains(it.key()))
             ++it;
@@ -193,9 +194,17 @@ void DesktopControllerListModel::onDeviceList(const QMap<QString, DeviceInfo>& d
     for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
         const auto row = m_rows.find(it.key());
         if (row == m_rows.end()) {
+            QString replaced;
+            if (!m_cap.placeFor(m_rows.size(), missed, replaced))
+                continue;
+            if (!replaced.isEmpty()) {
+                removeRecord(replaced);
+                m_written.remove(replaced);
+            }
             DeviceInfo record = *it;
             record.IPAddress = it.key();
             insertRecord(record);
+            m_cap.listed(it.key());
         } else {
             // A renamed or re-addressed controller shows its new values.
             const QSet<int> newer = m_newerThanReport.value(it.key());
@@ -206,6 +215,7 @@ void DesktopControllerListModel::onDeviceList(const QMap<QString, DeviceInfo>& d
         }
         emit controllerDiscovered();
     }
+    m_missedOnce = missed;
     m_newerThanReport.clear();
     // A row the report missed takes part with its last node address.
     nodeIdCoflictResolve();
@@ -215,6 +225,7 @@ void DesktopControllerListModel::onNetworkAvailableChanged(bool bAvailable)
 {
     qDebug() << Q_FUNC_INFO << bAvailable;
     if (bAvailable) {
+        m_cap.startSearch();
         emit scanningForDevices();
         m_discovery->startScanning();
         return;

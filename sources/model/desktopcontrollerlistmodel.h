@@ -2,6 +2,7 @@
 
 #include "communication/datafromdevice.h"
 #include "model/deviceinfolistmodel.h"
+#include "model/discoveryrowcap.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -244,6 +245,7 @@ private:
     QMultiMap<QString, QString> m_nodeAddressMap;
     // Rows the last report missed.
     QSet<QString> m_missedOnce;
+    DiscoveryRowCap m_cap{ QStringLiteral("the desktop controllers'") };
     // Names and ids the list took from a session since the
     // report under way was asked: that report may hold an older answer, so
     // it does not undo them (the reports after it do).

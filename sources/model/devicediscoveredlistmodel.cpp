@@ -68,6 +68,7 @@ void DeviceDiscoveredListModel::removeAllRows()
 void DeviceDiscoveredListModel::startScanning()
 {
     removeAllRows();
+    m_cap.startSearch();
     if (!ClientConnectionWatchDog::instance()->networkAvailable())
         return;
     emit scanningForDevices();
@@ -120,10 +121,19 @@ void DeviceDiscoveredListModel::changeNodeAddress(const QString& ipAddress, cons
     nodeIdCoflictResolve();
 }
 
+void DeviceDiscoveredListModel::removeKey(const QString& key)
+{
+    const int row = rowOf(key);
+    beginRemoveRows(QModelIndex(), row, row);
+    m_rows.remove(key);
+    endRemoveRows();
+}
+
 void DeviceDiscoveredListModel::onDeviceList(const QMap<QString, DeviceInfo>& devices)
 {
     QSet<QString> missed;
     const QStringList keys = m_rows.keys();
+    m_cap.sync(keys);
     for (const QString& key : keys) {
         if (devices.contains(key))
             continue;
@@ -131,25 +141,28 @@ void DeviceDiscoveredListModel::onDeviceList(const QMap<QString, DeviceInfo>& de
             missed.insert(key);
             continue;
         }
-        const int row = rowOf(key);
-        beginRemoveRows(QModelIndex(), row, row);
-        m_rows.remove(key);
-        endRemoveRows();
+        removeKey(key);
     }
-    m_missedOnce = missed;
 
     for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
         const auto existing = m_rows.find(it.key());
         if (existing != m_rows.end()) {
             existing->InstanceName = it->InstanceName;
             existing->NodeAddress = it->NodeAddress;
-        } else {
-            const int row = rowOf(it.key());
-            beginInsertRows(QModelIndex(), row, row);
-            m_rows.insert(it.key(), *it);
-            endInsertRows();
+            continue;
         }
+        QString replaced;
+        if (!m_cap.placeFor(m_rows.size(), missed, replaced))
+            continue;
+        if (!replaced.isEmpty())
+            removeKey(replaced);
+        const int row = rowOf(it.key());
+        beginInsertRows(QModelIndex(), row, row);
+        m_rows.insert(it.key(), *it);
+        endInsertRows();
+        m_cap.listed(it.key());
     }
+    m_missedOnce = missed;
 
     // A row the report missed takes part with its last node address.
     m_conflicts.clear();
@@ -177,6 +190,7 @@ void DeviceDiscoveredListModel::nodeIdCoflictResolve()
 void DeviceDiscoveredListModel::onNetworkAvailableChanged(bool bAvailable)
 {
     if (bAvailable) {
+        m_cap.startSearch();
         emit scanningForDevices();
         m_discovery->startScanning();
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "communication/deviceinfo.h"
+#include "model/discoveryrowcap.h"
 
 #include <QAbstractListModel>
 #include <QSet>
@@ -9,9 +10,9 @@
 class DeviceDiscovery;
 
 // The processors found on the network, in IP-text order, for the discovery
-// page. Merges each scan result row by row, flags rows that share a node
-// address, follows the network watchdog and relays the session events the
-// page needs after a connect.
+// page. Merges each scan result row by row (at most DiscoveryRowCap::MaxRows
+// rows), flags rows that share a node address, follows the network watchdog
+// and relays the session events the page needs after a connect.
 class DeviceDiscoveredListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -60,6 +61,7 @@ signals:
 
 private:
     int rowOf(const QString& key) const;
+    void removeKey(const QString& key);
     void removeAllRows();
     void markNodeAddress(const QString& nodeAddress);
     void nodeIdCoflictResolve();
@@ -69,6 +71,7 @@ private:
     // Rows the last report missed: a row goes when two reports in a row
     // miss it, so one late answer does not move the rows under the pointer.
     QSet<QString> m_missedOnce;
+    DiscoveryRowCap m_cap{ QStringLiteral("the processors'") };
     // Node address -> 1 when two or more rows carry it.
     QMap<QString, char> m_conflicts;
 };

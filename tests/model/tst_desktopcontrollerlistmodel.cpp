@@ -8,6 +8,7 @@
 #include "desktopcontrollersim.h"
 #include "communication/discovercontroller.h"
 #include "communication/metatypes.h"
+#include "rotatingsenders.h"
 
 #include <QAbstractItemModelTester>
 #include <QElapsedTimer>
@@ -419,6 +420,55 @@ private slots:
         QTRY_VERIFY(!model.handleFor(dc11));
         QCOMPARE(model.connectedController()->rowCount(), 0);
         QTRY_COMPARE(rebound->device().connectionCount(), 0);
+    }
+
+    // A sender answers every scan from two hundred addresses it never used
+    // before, beside a controller that answers every scan: the list never
+    // holds more than 256 rows, and the controller and every sender of the
+    // last report stay listed.
+    void rowsStayCappedAgainstRotatingSenders()
+    {
+        auto desk = startController(dc11, QStringLiteral("Desk"), QStringLiteral("3"));
+        const QString fault = rotateThroughReports<Model>(TARGET_CONTROLLER_CLASS_NAME, dc11);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+
+    // A full list whose rows all answered the last report or hold a session
+    // lists no newcomer, and says so once a search.
+    void fullListRefusesNewcomersAndSaysSoOnce()
+    {
+        auto desk = startController(dc11, QStringLiteral("Desk"), QStringLiteral("3"));
+        auto model = modelWith({ desk.get() });
+        QVERIFY(model);
+        const auto report = [](int first) {
+            DeviceInfoMap found;
+            for (int i = first; i < first + DiscoveryRowCap::MaxRows; ++i) {
+                const QString ip = RotatingSenders::address(i);
+                found.insert(ip, device(ip, QStringLiteral("Spoof"), QStringLiteral("9")));
+            }
+            return found;
+        };
+        static QStringList refusals;
+        refusals.clear();
+        static QtMessageHandler previous = nullptr;
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (text.contains(QStringLiteral("new devices are not listed")))
+                refusals << text;
+            else if (previous)
+                previous(type, context, text);
+        });
+        // The session's row stays though no report names it; the first
+        // report's rows give way to the next report's senders, as they missed it.
+        model->onDeviceList(report(0));
+        model->onDeviceList(report(1000));
+        qInstallMessageHandler(previous);
+        QCOMPARE(model->rowCount(), DiscoveryRowCap::MaxRows);
+        QCOMPARE(roleOf(*model, dc11, Model::Connected), QVariant(true));
+        QCOMPARE(roleOf(*model, RotatingSenders::address(1000), Model::IPAddress).toString(),
+                 RotatingSenders::address(1000));
+        QCOMPARE(roleOf(*model, RotatingSenders::address(0), Model::IPAddress).toString(),
+                 QStringLiteral("no row for ") + RotatingSenders::address(0));
+        QCOMPARE(refusals.size(), 1);
     }
 
     // A controller renamed on the network shows its new name in the list of

@@ -7,6 +7,7 @@
 #include "devicesimulator.h"
 #include "communication/metatypes.h"
 #include "communication/tcpclient.h"
+#include "rotatingsenders.h"
 
 #include <QAbstractItemModelTester>
 #include <QNetworkDatagram>
@@ -309,6 +310,17 @@ private slots:
         QCOMPARE(scanning.count(), 2);
         QCOMPARE(model.rowCount(), 0);
         QCOMPARE(reset.count(), 0);
+    }
+
+    // A sender answers every scan from two hundred addresses it never used
+    // before, beside a processor that answers every scan: the list never
+    // holds more than 256 rows, and the processor and every sender of the
+    // last report stay listed.
+    void rowsStayCappedAgainstRotatingSenders()
+    {
+        auto stage = startDevice(dev10, TARGET_HARDWARE_CLASS_NAME);
+        const QString fault = testsupport::rotateThroughReports<Model>(TARGET_HARDWARE_CLASS_NAME, dev10);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     void changeNodeAddress()

@@ -13,22 +13,6 @@ using namespace testsupport;
 
 namespace {
 
-// Searches the visual tree: pop-up contents and list delegates are not
-// QObject children of the items that show them.
-QQuickItem* findVisual(QQuickItem* item, const QString& name, bool visibleOnly = false)
-{
-    if (!item || (visibleOnly && !item->isVisible()))
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    const QList<QQuickItem*> children = item->childItems();
-    for (QQuickItem* child : children) {
-        if (QQuickItem* found = findVisual(child, name, visibleOnly))
-            return found;
-    }
-    return nullptr;
-}
-
 QPoint centreOf(QQuickItem* item)
 {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
@@ -85,7 +69,7 @@ public:
 
     ~Harness() { root.reset(); }
 
-    QQuickItem* item(const QString& name) const { return findVisual(window.contentItem(), name); }
+    QQuickItem* item(const QString& name) const { return visualItem(window.contentItem(), name); }
     QObject* object(const QString& name) const { return root->findChild<QObject*>(name); }
     void click(QQuickItem* target) { QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, centreOf(target)); }
     void click(const QPoint& at) { QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, at); }
@@ -685,7 +669,7 @@ void TestWidgets::dialogButtonLabels()
 
     const auto label = [&](const char* button) {
         QQuickItem* b = h.item(QLatin1String(button));
-        return b->isVisible() ? findVisual(b, QStringLiteral("buttonText"))->property("text").toString() : QString();
+        return b->isVisible() ? visualItem(b, QStringLiteral("buttonText"))->property("text").toString() : QString();
     };
     QCOMPARE(label("dialogOkButton"), left);
     QCOMPARE(label("dialogCancelButton"), right);
@@ -879,7 +863,7 @@ void TestWidgets::comboListPlacementAndClosing()
         QTRY_VERIFY(combo->property("listOpen").toBool());
     };
     auto listRect = [&]() {
-        QQuickItem* list = findVisual(h.window.contentItem(), QStringLiteral("comboList"), true);
+        QQuickItem* list = visualItem(h.window.contentItem(), QStringLiteral("comboList"), true);
         return QRectF(list->mapToScene(QPointF(0, 0)), list->size());
     };
 
@@ -965,8 +949,8 @@ void TestWidgets::buttonExclusiveGroupAndDisabled()
     b->setEnabled(false);
     h.click(b);
     QCOMPARE(clicked.count(), 2);
-    QCOMPARE(findVisual(b, QStringLiteral("buttonText"))->property("color").value<QColor>(), QColor(0x12, 0x34, 0x56));
-    QVERIFY(findVisual(b, QStringLiteral("buttonDisabledVeil"))->isVisible());
+    QCOMPARE(visualItem(b, QStringLiteral("buttonText"))->property("color").value<QColor>(), QColor(0x12, 0x34, 0x56));
+    QVERIFY(visualItem(b, QStringLiteral("buttonDisabledVeil"))->isVisible());
     VERIFY_NO_WARNINGS(h);
 }
 

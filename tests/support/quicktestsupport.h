@@ -116,6 +116,29 @@ inline QQuickItem* findItem(QQuickItem* root, const QString& objectName)
 
 // A property of the item of that name under root, invalid while there is none:
 // a QTRY_COMPARE on it waits for the item and its value alike.
+// The first item of the visual tree under root (root included, depth first)
+// that match takes; with shownOnly, hidden items and what they hold are passed over.
+inline QQuickItem* firstItem(QQuickItem* root, const std::function<bool(QQuickItem*)>& match, bool shownOnly = false)
+{
+    if (!root || (shownOnly && !root->isVisible()))
+        return nullptr;
+    if (match(root))
+        return root;
+    const auto children = root->childItems();
+    for (QQuickItem* child : children) {
+        if (QQuickItem* found = firstItem(child, match, shownOnly))
+            return found;
+    }
+    return nullptr;
+}
+
+// The item of that name in the visual tree under root alone (pop-up contents
+// and list delegates are not object children of the items that show them).
+inline QQuickItem* visualItem(QQuickItem* root, const QString& objectName, bool shownOnly = false)
+{
+    return firstItem(root, [&](QQuickItem* at) { return at->objectName() == objectName; }, shownOnly);
+}
+
 inline QVariant propertyOf(QQuickItem* root, const QString& objectName, const char* property)
 {
     QQuickItem* item = findItem(root, objectName);
@@ -292,6 +315,21 @@ inline bool clickItem(QWindow* window, QQuickItem* item)
     const QPointer<QQuickItem> target(item);
     const QString what = item ? QLatin1Char('"') + item->objectName() + QLatin1Char('"') : QStringLiteral("a null item");
     return clickItem(window, [&target] { return target.data(); }, what);
+}
+
+// The menu of a screen opens on a click on its button and closes on a click
+// beside it: the window takes the person's clicks.
+inline bool menuOpens(QWindow* window, QQuickItem* screen)
+{
+    QQuickItem* button = findItem(screen, QStringLiteral("menuButton"));
+    QQuickItem* menu = findItem(screen, QStringLiteral("cvMenuBar"));
+    if (!button || !menu)
+        return false;
+    clickItem(window, button);
+    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, WaitMs))
+        return false;
+    clickItem(window, findItem(menu, QStringLiteral("menuDimLayer")));
+    return QTest::qWaitFor([menu] { return !menu->isVisible(); }, WaitMs);
 }
 
 // Fires a QML Timer now, as if its interval had passed; false when it is not
