@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QMutex>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -143,6 +144,22 @@ private:
                 + finished.count();
         }
     };
+
+    // A socket of this namespace is opening a connection to the address (as
+    // /proc/net/tcp writes it) and has no answer yet.
+    static bool connectionBeingOpened(const QString& remote)
+    {
+        QFile table(QStringLiteral("/proc/net/tcp"));
+        if (!table.open(QIODevice::ReadOnly))
+            return false;
+        const QStringList lines = QString::fromLatin1(table.readAll()).split(QLatin1Char('\n'));
+        for (const QString& line : lines) {
+            const QStringList fields = line.simplified().split(QLatin1Char(' '));
+            if (fields.size() > 3 && fields.at(2) == remote && fields.at(3) == QLatin1String("02"))
+                return true;
+        }
+        return false;
+    }
 
 private slots:
     void initTestCase()
@@ -788,6 +805,43 @@ private slots:
             QVERIFY(!w.thread.isConnected());
         }
         QCOMPARE(QDir(local.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // An abort or stop while the connection is still being opened (nobody
+    // answers at that address) ends it as promptly as any other wait.
+    void abortWhileConnecting_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("abort") << "abort";
+        QTest::newRow("stop") << "stop";
+    }
+
+    void abortWhileConnecting()
+    {
+        QFETCH(QString, end);
+        const int promisedMs = testsupport::scaledWaitMs(2000);
+        // No host holds this address: the connection waits for an answer
+        // the network never gives.
+        const QString nobody = QStringLiteral("10.77.0.200");
+        Worker w;
+        w.request([nobody](FtpClientThread& t) { t.onConnectToHost(nobody, USER, Password); });
+        QVERIFY2(QTest::qWaitFor([] { return connectionBeingOpened(QStringLiteral("C8004D0A:0015")); },
+                                 testsupport::WaitMs),
+                 "the worker never started to connect");
+        QElapsedTimer clock;
+        clock.start();
+        if (end == QLatin1String("abort")) {
+            w.thread.abortRequest();
+            QVERIFY(w.error.wait(testsupport::WaitMs));
+            QVERIFY2(clock.elapsed() < promisedMs, qPrintable(QString::number(clock.elapsed())));
+            QCOMPARE(w.error.count(), 1);
+            QCOMPARE(w.error.at(0).at(0).toString(), QStringLiteral("Connection failed: Operation aborted."));
+            QCOMPARE(w.connected.count(), 0);
+        } else {
+            QVERIFY(w.thread.stop());
+            QVERIFY2(clock.elapsed() < promisedMs, qPrintable(QString::number(clock.elapsed())));
+            QVERIFY(w.thread.isFinished());
+        }
     }
 
     void commandNames()
