@@ -4,7 +4,6 @@
 #include <QQuickItem>
 
 #include <algorithm>
-#include <functional>
 #include <utility>
 
 namespace {
@@ -31,6 +30,22 @@ struct Kind
     bool noControl = false;
 };
 
+// Marks the kept walk stale at any signal connected to it; its connections
+// go with it.
+class Watch : public QObject
+{
+public:
+    Watch(bool* stale, QObject* parent)
+        : QObject(parent)
+        , m_stale(stale)
+    {
+    }
+    void changed() { *m_stale = true; }
+
+private:
+    bool* m_stale;
+};
+
 struct Walk
 {
     QQuickItem* host;
@@ -38,8 +53,7 @@ struct Walk
     QQuickItem* skip;
     QRectF fieldRect;
     // Told of every change that may move, show, hide, add or remove a control.
-    QObject* watch;
-    std::function<void()> changed;
+    Watch* watch;
     // The drawn items field lies on, with their rectangles in host.
     std::vector<std::pair<QQuickItem*, QRectF>> panels;
     std::vector<std::pair<QRectF, bool>> found;
@@ -77,18 +91,18 @@ struct Walk
     {
         if (!watch)
             return;
-        QObject::connect(item, &QQuickItem::visibleChanged, watch, changed);
-        QObject::connect(item, &QQuickItem::enabledChanged, watch, changed);
+        QObject::connect(item, &QQuickItem::visibleChanged, watch, &Watch::changed);
+        QObject::connect(item, &QQuickItem::enabledChanged, watch, &Watch::changed);
     }
     void watchPlace(QQuickItem* item)
     {
         if (!watch)
             return;
-        QObject::connect(item, &QQuickItem::xChanged, watch, changed);
-        QObject::connect(item, &QQuickItem::yChanged, watch, changed);
-        QObject::connect(item, &QQuickItem::widthChanged, watch, changed);
-        QObject::connect(item, &QQuickItem::heightChanged, watch, changed);
-        QObject::connect(item, &QQuickItem::scaleChanged, watch, changed);
+        QObject::connect(item, &QQuickItem::xChanged, watch, &Watch::changed);
+        QObject::connect(item, &QQuickItem::yChanged, watch, &Watch::changed);
+        QObject::connect(item, &QQuickItem::widthChanged, watch, &Watch::changed);
+        QObject::connect(item, &QQuickItem::heightChanged, watch, &Watch::changed);
+        QObject::connect(item, &QQuickItem::scaleChanged, watch, &Watch::changed);
     }
 
     // The controls under root that meet area.
@@ -114,7 +128,7 @@ struct Walk
             const bool holds = !item->childItems().isEmpty();
             // An item may be given children later (a loader, a repeater's parent).
             if (watch)
-                QObject::connect(item, &QQuickItem::childrenChanged, watch, changed);
+                QObject::connect(item, &QQuickItem::childrenChanged, watch, &Watch::changed);
             if (takesKeys || pressed || item->clip() || holds)
                 watchPlace(item);
             if ((takesKeys || pressed) && sized) {
@@ -170,11 +184,12 @@ const std::vector<FieldsNear::Control>& FieldsNear::controls(QQuickItem* root, Q
         return m_controls;
     }
     delete m_watch;
-    m_watch = m_reuse ? new QObject(this) : nullptr;
+    auto* watch = m_reuse ? new Watch(&m_stale, this) : nullptr;
+    m_watch = watch;
     m_stale = false;
     const QRectF fieldRect =
         field ? field->mapRectToItem(host, QRectF(0, 0, field->width(), field->height())) : QRectF();
-    Walk walk{host, field, skip, fieldRect, m_watch, [this] { m_stale = true; }, {}, {}, 0, {}};
+    Walk walk{host, field, skip, fieldRect, watch, {}, {}, 0, {}};
     for (QQuickItem* p = field ? field->parentItem() : nullptr; p && p != root; p = p->parentItem()) {
         if (p->isVisible() && hasProperty(p, "color") && p->width() > 0 && p->height() > 0)
             walk.panels.emplace_back(p, p->mapRectToItem(host, QRectF(0, 0, p->width(), p->height())));
@@ -182,8 +197,8 @@ const std::vector<FieldsNear::Control>& FieldsNear::controls(QQuickItem* root, Q
     // The field's own place decides what lies around it.
     if (field)
         walk.watchPlace(field);
-    if (m_watch)
-        connect(root, &QQuickItem::childrenChanged, m_watch, walk.changed);
+    if (watch)
+        connect(root, &QQuickItem::childrenChanged, watch, &Watch::changed);
     walk.under(root, area);
     m_controls.clear();
     for (const auto& [rect, takesKeys] : walk.found)
