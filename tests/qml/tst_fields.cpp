@@ -1130,6 +1130,57 @@ private slots:
         QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
     }
 
+    // Words and an area that takes presses all around the field (a row a
+    // click selects) are no control the hint must keep clear of: it stays
+    // right under the field. A button there sends it beside the field, in
+    // two lines where one would reach the next field (and every other place
+    // in one line covers a field).
+    void theHintKeepsClearOfButtons()
+    {
+        Bare b(R"(
+            property int pressed: 0
+            MouseArea {
+                objectName: "row"; x: 0; y: 80; width: 600; height: 120
+                onPressed: root.pressed += 1
+                SVTextField {
+                    objectName: "gain"; x: 10; y: 20; width: 100; height: 30
+                    value: "0.0"; minimum: -120; maximum: 12
+                }
+                Text { objectName: "words"; x: 10; y: 50; width: 300; height: 30; text: "Level" }
+            }
+            Rectangle {
+                objectName: "button"; visible: false
+                x: 10; y: 130; width: 100; height: 30
+                MouseArea { anchors.fill: parent; onPressed: root.pressed += 1 }
+            }
+            TextInput { objectName: "over"; x: 10; y: 60; width: 590; height: 30 }
+            TextInput { objectName: "next"; x: 300; y: 100; width: 300; height: 60 })");
+        QVERIFY(b.root);
+        QQuickItem* gain = b.item(QStringLiteral("gain"));
+        const auto shown = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+        const auto tell = [&] {
+            clickItem(&b.window, gain);
+            QTRY_VERIFY(gain->hasActiveFocus());
+            b.key(Qt::Key_A, Qt::ControlModifier);
+            typeText(&b.window, QStringLiteral("50"));
+            b.key(Qt::Key_Return);
+        };
+        tell();
+        QQuickItem* hint = b.item(QStringLiteral("gainHint"));
+        QTRY_VERIFY(hint && hint->isVisible());
+        QCOMPARE(shown(hint).topLeft(), QPointF(10, 130));
+        b.item(QStringLiteral("button"))->setVisible(true);
+        tell();
+        QTRY_VERIFY(hint->isVisible());
+        const QRectF beside = shown(hint);
+        QVERIFY(!beside.intersects(shown(b.item(QStringLiteral("button")))));
+        QVERIFY(!beside.intersects(shown(b.item(QStringLiteral("next")))));
+        QVERIFY(!beside.intersects(shown(b.item(QStringLiteral("over")))));
+        QVERIFY(!beside.intersects(shown(gain)));
+        QVERIFY2(beside.left() >= 110 && beside.height() > shown(gain).height(), qPrintable(QString::number(beside.left())));
+        QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
+    }
+
     // A key typed while the hint shows reuses the last look around the field
     // while nothing moved; a field that moves into the hint's place, one that
     // shows there and one made there are each seen at the next key.
