@@ -98,6 +98,21 @@ void BM_NumberFieldKey(benchmark::State& state)
     state.counters["items_visited"] = near ? near->visited() : -1;
 }
 
+// The same no-number keys with every look walking the window's items anew
+// (the hint's placement before it kept its last look while the layout stays):
+// today's cost against that one, side by side in one run.
+void BM_NumberFieldKeyEveryLookWalks(benchmark::State& state)
+{
+    auto* near = g_shell->view->engine()->singletonInstance<FieldsNear*>(qmlTypeId("FieldsNear", 1, 0, "FieldsNear"));
+    if (!near) {
+        state.SkipWithError("no FieldsNear");
+        return;
+    }
+    near->setReuse(false);
+    BM_NumberFieldKey(state);
+    near->setReuse(true);
+}
+
 void BM_TabBetweenFields(benchmark::State& state)
 {
     if (!openScreen(7)) {
@@ -131,6 +146,7 @@ void BM_TabBetweenFields(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_NumberFieldKey)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NumberFieldKeyEveryLookWalks)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TabBetweenFields)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 SORELLAN_PAGE_BENCHMARK_MAIN()

@@ -1,6 +1,9 @@
 #include "controller.h"
+#include "fieldsnear.h"
 #include "pagetest.h"
 
+#include <QQmlEngine>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace testsupport;
@@ -311,6 +314,95 @@ private slots:
         }
         sim->setKeepsValue(lfe, false);
         sim->setValue(lfe, "1");
+    }
+
+    // At 1024 x 768 a trim cut to its limit is told where it covers no
+    // control of the rows around it (in two lines beside the field where one
+    // line would), so the row's connector button still opens its menu while
+    // the cut shows.
+    void cutToldCoversNoControl()
+    {
+        open(4, "InputSetup.qml");
+        QQuickWindow* window = shell->view.get();
+        const QSize before = window->size();
+        window->resize(1024, 768);
+        const auto restore = qScopeGuard([&] { window->resize(before); });
+        QTRY_VERIFY(item("trimField22") && item("trimField22")->isVisible() && item("connectorButton23"));
+        // The pages are scaled to the window.
+        QTRY_COMPARE(shell->root()->mapRectToScene(QRectF(0, 0, shell->root()->width(), shell->root()->height())).size(),
+                     QSizeF(1024, 768));
+        // Row 9 by Tab and by Enter, the first and the last rows.
+        const QList<QPair<int, bool>> rows{{8, true}, {8, false}, {0, true}, {21, false}, {22, true}};
+        for (const auto& [row, byTab] : rows) {
+            const QString trim = QStringLiteral("trimField%1").arg(row);
+            const QByteArray what = trim.toUtf8() + (byTab ? " by Tab" : " by Enter");
+            clickItem(window, item(trim));
+            QTRY_VERIFY(item(trim)->hasActiveFocus());
+            QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+            typeText(window, "1000");
+            QTest::keyClick(window, byTab ? Qt::Key_Tab : Qt::Key_Return);
+            QVERIFY2(waitForLine(*sim, setLine(sv(INPUT_TRIM_SV_PATH_FORMAT, row + 1), "12")), what);
+            QQuickItem* hint = item(trim + "Hint");
+            QTRY_VERIFY2(hint && hint->isVisible(), what);
+            QCOMPARE(findItem(hint, trim + "HintText")->property("text").toString(),
+                     QString::fromUtf8("Allowed: -120 to 12 \u2014 1000 was set to 12"));
+            const QRectF told = hint->mapRectToScene(QRectF(0, 0, hint->width(), hint->height()));
+            QVERIFY2(QRectF(0, 0, 1024, 768).contains(told), what);
+            saveScreenshot(window, QStringLiteral("input_trim_cut_told_row_%1").arg(row + 1));
+            for (int other = 0; other < 24; ++other) {
+                for (const char* control : {"connectorButton", "groupCombo", "nameField", "lfeBox", "trimField"}) {
+                    QQuickItem* shown = item(QStringLiteral("%1%2").arg(control).arg(other));
+                    if (!shown || !shown->isVisible() || shown == item(trim))
+                        continue;
+                    QVERIFY2(!told.intersects(shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height()))),
+                             what + " covers " + shown->objectName().toUtf8());
+                }
+            }
+            // The connector buttons around the field take their click while
+            // the cut shows (it goes when the click ends the edit Tab began
+            // in the next field).
+            for (int other : {row, row + 1}) {
+                QQuickItem* menu = item(QStringLiteral("sourceMenu%1").arg(other));
+                if (!menu || other == 23)
+                    continue;
+                clickItem(window, item(QStringLiteral("connectorButton%1").arg(other)));
+                QTRY_VERIFY2(menu->isVisible(), what);
+                QVERIFY2(hint->isVisible() != byTab, what);
+                QTest::keyClick(window, Qt::Key_Escape);
+                QTRY_VERIFY(!menu->isVisible());
+            }
+        }
+    }
+
+    // A key typed while the hint shows looks at no item again while the
+    // layout stays, also while the processor's values arrive.
+    void hintKeysWalkOnlyOnce()
+    {
+        open(4, "InputSetup.qml");
+        QQuickWindow* window = shell->view.get();
+        auto* near = shell->view->engine()->singletonInstance<FieldsNear*>(qmlTypeId("FieldsNear", 1, 0, "FieldsNear"));
+        QVERIFY(near);
+        QTRY_VERIFY(item("trimField8") && item("trimField8")->isVisible() && item("connectorButton23"));
+        clickItem(window, item("trimField8"));
+        QTRY_VERIFY(item("trimField8")->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        typeText(window, "1a");
+        QQuickItem* hint = item("trimField8Hint");
+        QTRY_VERIFY(hint && hint->isVisible());
+        QVERIFY(near->visited() > 100);
+        QStringList walked;
+        for (int key = 0; key < 8; ++key) {
+            sim->setValue(sv(INPUT_TRIM_SV_PATH_FORMAT, 2), QString::number(-key));
+            sim->setValue(sv(INPUT_CHANNELNAME_SV_PATH_FORMAT, 3), QStringLiteral("Name %1").arg(key));
+            QTRY_COMPARE(text("trimField1"), QString::number(-key) + ".0");
+            QTest::keyClick(window, Qt::Key_A);
+            QVERIFY(hint->isVisible());
+            if (near->visited() != 0)
+                walked << QString::number(near->visited());
+        }
+        QVERIFY2(walked.isEmpty(), qPrintable(walked.join(' ')));
+        QCOMPARE(text("trimField8"), QStringLiteral("1aaaaaaaaa"));
+        QTest::keyClick(window, Qt::Key_Escape);
     }
 
     void systemPageShowsTheProcessorsSettings_data()

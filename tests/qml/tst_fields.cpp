@@ -1068,8 +1068,9 @@ private slots:
 
     // The hint of a number field looks for other fields only where they can
     // show and take a key: a page that takes none is not walked. It still
-    // lies clear of the fields shown under and over the field. A press on the hint
-    // reaches nothing it hides, and ends it.
+    // lies clear of the fields shown under and over the field, over a button
+    // where nothing else is clear. A press on the hint reaches nothing it
+    // hides, and ends it.
     void theHintLooksWhereFieldsCanBe()
     {
         Bare b(R"(
@@ -1089,7 +1090,7 @@ private slots:
             }
             Rectangle {
                 objectName: "button"
-                x: 150; y: 100; width: 300; height: 100
+                x: 150; y: 40; width: 450; height: 200
                 MouseArea { anchors.fill: parent; onPressed: root.pressed += 1 }
             })",
                "import FieldsNear 1.0\n");
@@ -1106,8 +1107,11 @@ private slots:
         const QRectF box = hint->mapRectToScene(QRectF(0, 0, hint->width(), hint->height()));
         QQuickItem* under = b.item(QStringLiteral("under"));
         QVERIFY(!box.intersects(under->mapRectToScene(QRectF(0, 0, under->width(), under->height()))));
-        // Beside the field, over the button: a press there ends the hint only.
+        // Nothing beside the field is clear of the button: the hint covers
+        // it rather than a field, and a press there ends the hint only.
         QVERIFY(box.left() >= 110);
+        QQuickItem* button = b.item(QStringLiteral("button"));
+        QVERIFY(box.intersects(button->mapRectToScene(QRectF(0, 0, button->width(), button->height()))));
         QTest::mouseClick(&b.window, Qt::LeftButton, Qt::NoModifier, box.center().toPoint());
         QTRY_VERIFY(!hint->isVisible());
         QCOMPARE(b.root->property("pressed").toInt(), 0);
@@ -1123,6 +1127,117 @@ private slots:
         QTest::mouseClick(&b.window, Qt::LeftButton, Qt::NoModifier, told.center().toPoint());
         QTRY_VERIFY(!hint->isVisible());
         QCOMPARE(b.root->property("pressed").toInt(), 0);
+        QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
+    }
+
+    // Words and an area that takes presses all around the field (a row a
+    // click selects) are no control the hint must keep clear of: it stays
+    // right under the field. A button there sends it beside the field, in
+    // two lines where one would reach the next field (and every other place
+    // in one line covers a field).
+    void theHintKeepsClearOfButtons()
+    {
+        Bare b(R"(
+            property int pressed: 0
+            MouseArea {
+                objectName: "row"; x: 0; y: 80; width: 600; height: 120
+                onPressed: root.pressed += 1
+                SVTextField {
+                    objectName: "gain"; x: 10; y: 20; width: 100; height: 30
+                    value: "0.0"; minimum: -120; maximum: 12
+                }
+                Text { objectName: "words"; x: 10; y: 50; width: 300; height: 30; text: "Level" }
+            }
+            Rectangle {
+                objectName: "button"; visible: false
+                x: 10; y: 130; width: 100; height: 30
+                MouseArea { anchors.fill: parent; onPressed: root.pressed += 1 }
+            }
+            TextInput { objectName: "over"; x: 10; y: 60; width: 590; height: 30 }
+            TextInput { objectName: "next"; x: 300; y: 100; width: 300; height: 60 })");
+        QVERIFY(b.root);
+        QQuickItem* gain = b.item(QStringLiteral("gain"));
+        const auto shown = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+        const auto tell = [&] {
+            clickItem(&b.window, gain);
+            QTRY_VERIFY(gain->hasActiveFocus());
+            b.key(Qt::Key_A, Qt::ControlModifier);
+            typeText(&b.window, QStringLiteral("50"));
+            b.key(Qt::Key_Return);
+        };
+        tell();
+        QQuickItem* hint = b.item(QStringLiteral("gainHint"));
+        QTRY_VERIFY(hint && hint->isVisible());
+        QCOMPARE(shown(hint).topLeft(), QPointF(10, 130));
+        b.item(QStringLiteral("button"))->setVisible(true);
+        tell();
+        QTRY_VERIFY(hint->isVisible());
+        const QRectF beside = shown(hint);
+        QVERIFY(!beside.intersects(shown(b.item(QStringLiteral("button")))));
+        QVERIFY(!beside.intersects(shown(b.item(QStringLiteral("next")))));
+        QVERIFY(!beside.intersects(shown(b.item(QStringLiteral("over")))));
+        QVERIFY(!beside.intersects(shown(gain)));
+        QVERIFY2(beside.left() >= 110 && beside.height() > shown(gain).height(), qPrintable(QString::number(beside.left())));
+        QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
+    }
+
+    // A key typed while the hint shows reuses the last look around the field
+    // while nothing moved; a field that moves into the hint's place, one that
+    // shows there and one made there are each seen at the next key.
+    void theHintFollowsTheLayout()
+    {
+        Bare b(R"(
+            property int visited: FieldsNear.visited
+            property real moverY: 300
+            SVTextField {
+                objectName: "gain"; x: 10; y: 100; width: 100; height: 30
+                value: "0.0"; minimum: -120; maximum: 12
+            }
+            TextInput { objectName: "mover"; x: 10; y: root.moverY; width: 100; height: 30 }
+            Item {
+                objectName: "later"; visible: false
+                x: 10; y: 70; width: 100; height: 30
+                TextInput { anchors.fill: parent }
+            }
+            Column { id: rows; objectName: "rows"; x: 300; y: 100 }
+            function addRow() {
+                Qt.createQmlObject("import QtQuick 2.12; TextInput { objectName: 'made'; width: 250; height: 60 }", rows)
+            })",
+               "import FieldsNear 1.0\n");
+        QVERIFY(b.root);
+        QQuickItem* gain = b.item(QStringLiteral("gain"));
+        clickItem(&b.window, gain);
+        QTRY_VERIFY(gain->hasActiveFocus());
+        b.key(Qt::Key_A, Qt::ControlModifier);
+        typeText(&b.window, QStringLiteral("1a"));
+        QQuickItem* hint = b.item(QStringLiteral("gainHint"));
+        QTRY_VERIFY(hint && hint->isVisible());
+        const auto shown = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+        // Under the field; the next key looks at nothing.
+        QCOMPARE(shown(hint).top(), 130.0);
+        b.key(Qt::Key_A);
+        QCOMPARE(b.root->property("visited").toInt(), 0);
+        QCOMPARE(shown(hint).top(), 130.0);
+
+        const auto change = [&](const char* what) -> QQuickItem* {
+            if (qstrcmp(what, "moved") == 0) {
+                b.root->setProperty("moverY", 130);
+                return b.item(QStringLiteral("mover"));
+            }
+            if (qstrcmp(what, "shown") == 0) {
+                b.item(QStringLiteral("later"))->setVisible(true);
+                return b.item(QStringLiteral("later"));
+            }
+            QMetaObject::invokeMethod(b.root.get(), "addRow");
+            return b.item(QStringLiteral("made"));
+        };
+        for (const char* what : {"moved", "shown", "made"}) {
+            QQuickItem* other = change(what);
+            QVERIFY2(other && shown(hint).intersects(shown(other)), what);
+            b.key(Qt::Key_A);
+            QVERIFY2(b.root->property("visited").toInt() > 0, what);
+            QVERIFY2(hint->isVisible() && !shown(hint).intersects(shown(other)), what);
+        }
         QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
     }
 

@@ -100,6 +100,8 @@ TextInput {
     // The item that had the focus when the hint showed: the hint goes once
     // another takes it.
     property Item hintFocus: null
+    // The hint is in two lines (its one line would cover a control).
+    property bool hintNarrow: false
 
     // Emitted once per edit with the text to send (also when binding writes it).
     signal committed(string text)
@@ -286,54 +288,26 @@ TextInput {
         hintWords = words
         hintHeld = !!held
         hintTold = !!told
-        hintFocus = placeHint()
+        // In its host before the look around it, which then stays valid.
         hintShown = true
+        hintFocus = placeHint()
         if (held)
             hintTimer.stop()
         else
             hintTimer.restart()
     }
 
-    // Places the hint box; returns the item that has the focus.
+    // Places the hint box; returns the item that has the focus. In two
+    // lines where its one line would cover a control and two cover none.
     function placeHint() {
-        var w = hintBox.width, h = hintBox.height, gap = Theme.dpX(4)
-        var f = field.mapToItem(popupHost, 0, 0, field.width, field.height)
-        var x = Math.max(0, Math.min(f.x, popupHost.width - w))
-        // Under, above, beside; then under or above further right or left.
-        var spots = [Qt.rect(x, f.y + f.height, w, h), Qt.rect(x, f.y - h, w, h),
-                     Qt.rect(f.x + f.width + gap, f.y, w, h), Qt.rect(f.x - w - gap, f.y, w, h)]
-        var xs = [f.x + f.width - w, popupHost.width - w, f.x + f.width + gap, 0]
-        for (var j = 0; j < xs.length; ++j)
-            spots.push(Qt.rect(xs[j], f.y + f.height, w, h), Qt.rect(xs[j], f.y - h, w, h))
         var focused = Window.activeFocusItem
         var avoid = focused && focused !== field && focused.cursorPosition !== undefined
-                ? focused.mapToItem(popupHost, 0, 0, focused.width, focused.height) : null
-        var area = Qt.rect(0, f.y - h, popupHost.width, f.height + 2 * h)
-        // The fields shown in the band the spots lie in (this one aside, and
-        // those hidden under a menu or pop-up this field lies on).
-        var others = Window.contentItem ? FieldsNear.find(Window.contentItem, popupHost, area, field, hintBox) : []
-        function meets(r, a) {
-            return !!a && r.x < a.x + a.width && r.x + r.width > a.x && r.y < a.y + a.height && r.y + r.height > a.y
-        }
-        function clearOf(r, list) {
-            for (var k = 0; k < list.length; ++k) {
-                if (meets(r, list[k]))
-                    return false
-            }
-            return true
-        }
-        // Clear of every field first, else of the focused one.
-        var spot = null
-        for (var pass = 0; pass < 2 && !spot; ++pass) {
-            for (var i = 0; i < spots.length && !spot; ++i) {
-                var r = spots[i]
-                var inside = r.x >= 0 && r.y >= 0 && r.x + r.width <= popupHost.width && r.y + r.height <= popupHost.height
-                if (inside && !meets(r, avoid) && (pass > 0 || clearOf(r, others)))
-                    spot = r
-            }
-        }
-        if (!spot)
-            spot = spots[f.y + f.height + h > popupHost.height ? 1 : 0]
+                ? focused.mapToItem(popupHost, 0, 0, focused.width, focused.height) : Qt.rect(0, 0, 0, 0)
+        var pad = Theme.dpX(12), padY = Theme.dpY(8)
+        var sizes = [Qt.size(hintLine.implicitWidth + pad, hintLine.implicitHeight + padY),
+                     Qt.size(hintLines.contentWidth + pad, hintLines.implicitHeight + padY)]
+        var spot = FieldsNear.place(Window.contentItem, popupHost, field, hintBox, sizes, avoid, Theme.dpX(4))
+        hintNarrow = spot.height > sizes[0].height
         hintBox.x = spot.x
         hintBox.y = spot.y
         return focused
@@ -498,8 +472,8 @@ TextInput {
         // Not over a menu or pop-up the field closed with, but for a cut told.
         visible: field.hintShown && (field.visible || field.hintTold)
         z: 1000
-        width: hintText.implicitWidth + Theme.dpX(12)
-        height: hintText.implicitHeight + Theme.dpY(8)
+        width: (field.hintNarrow ? hintLines.contentWidth : hintLine.implicitWidth) + Theme.dpX(12)
+        height: (field.hintNarrow ? hintLines.implicitHeight : hintLine.implicitHeight) + Theme.dpY(8)
         radius: Theme.dpY(3)
         color: "#fff3c4"
         border.color: "#b08a00"
@@ -513,10 +487,30 @@ TextInput {
             id: hintText
             objectName: field.objectName + "HintText"
             anchors.centerIn: parent
+            width: field.hintNarrow ? hintLines.width : Math.ceil(hintLine.implicitWidth) + 1
             text: field.hintWords
             textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
             color: "#202020"
+            font: hintLine.font
+        }
+        // The words' sizes in one line and in two.
+        Text {
+            id: hintLine
+            visible: false
+            text: field.hintShown ? field.hintWords : ""
+            textFormat: Text.PlainText
             font.pixelSize: Theme.dpY(12)
+        }
+        Text {
+            id: hintLines
+            visible: false
+            width: Math.ceil(hintLine.implicitWidth * 0.55)
+            text: field.hintShown ? field.hintWords : ""
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            font: hintLine.font
         }
     }
 }
