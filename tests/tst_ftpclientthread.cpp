@@ -740,7 +740,9 @@ private slots:
     void abortAndStopHonoured_data()
     {
         QTest::addColumn<QStringList>("faults");
-        QTest::addColumn<QString>("request"); // "put", "get" or "" (only logged in)
+        // "put", "get", "" (only logged in) or "connect" (the connection is
+        // still being opened: nobody answers at that address)
+        QTest::addColumn<QString>("request");
         QTest::addColumn<QString>("end"); // "abort", "stop", or "stall" (then stop)
         QTest::newRow("abort while the reply comes in continuation lines")
             << QStringList { "chatter 226" } << "put" << "abort";
@@ -751,6 +753,8 @@ private slots:
         QTest::newRow("stop a session whose QUIT is never answered") << QStringList { "deaf QUIT" } << "" << "stop";
         QTest::newRow("stop after a stall, QUIT never answered")
             << QStringList { "deaf QUIT", "chatter 226" } << "put" << "stall";
+        QTest::newRow("abort while the connection is being opened") << QStringList {} << "connect" << "abort";
+        QTest::newRow("stop while the connection is being opened") << QStringList {} << "connect" << "stop";
     }
 
     void abortAndStopHonoured()
@@ -765,7 +769,14 @@ private slots:
         QTemporaryDir local;
         Worker w;
         w.thread.setStallTimeoutS(2);
-        QVERIFY(w.login());
+        if (request == QLatin1String("connect")) {
+            w.request([](FtpClientThread& t) { t.onConnectToHost(QStringLiteral("10.77.0.200"), USER, Password); });
+            QVERIFY2(QTest::qWaitFor([] { return connectionBeingOpened(QStringLiteral("C8004D0A:0015")); },
+                                     testsupport::WaitMs),
+                     "the worker never started to connect");
+        } else {
+            QVERIFY(w.login());
+        }
         for (const QString& fault : faults)
             QVERIFY(server.command(fault));
         if (request == QLatin1String("put")) {
@@ -789,10 +800,12 @@ private slots:
             QVERIFY(w.error.wait(testsupport::WaitMs));
             QVERIFY2(clock.elapsed() < promisedMs, qPrintable(QString::number(clock.elapsed())));
             QCOMPARE(w.error.count(), 1);
-            QCOMPARE(w.error.at(0).at(0).toString(),
-                     (request == QLatin1String("put") ? QStringLiteral("File upload failed: ")
-                                                      : QStringLiteral("File download failed: "))
-                         + QStringLiteral("Operation aborted."));
+            const QString failed = request == QLatin1String("connect") ? QStringLiteral("Connection failed: ")
+                : request == QLatin1String("put")                        ? QStringLiteral("File upload failed: ")
+                                                                         : QStringLiteral("File download failed: ");
+            QCOMPARE(w.error.at(0).at(0).toString(), failed + QStringLiteral("Operation aborted."));
+            if (request == QLatin1String("connect"))
+                QVERIFY(w.login());
             // The worker serves the next request.
             QVERIFY(server.command(QStringLiteral("clear")));
             w.request([](FtpClientThread& t) { t.onRequestFileList(QStringLiteral("/")); });
@@ -805,43 +818,6 @@ private slots:
             QVERIFY(!w.thread.isConnected());
         }
         QCOMPARE(QDir(local.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
-    }
-
-    // An abort or stop while the connection is still being opened (nobody
-    // answers at that address) ends it as promptly as any other wait.
-    void abortWhileConnecting_data()
-    {
-        QTest::addColumn<QString>("end");
-        QTest::newRow("abort") << "abort";
-        QTest::newRow("stop") << "stop";
-    }
-
-    void abortWhileConnecting()
-    {
-        QFETCH(QString, end);
-        const int promisedMs = testsupport::scaledWaitMs(2000);
-        // No host holds this address: the connection waits for an answer
-        // the network never gives.
-        const QString nobody = QStringLiteral("10.77.0.200");
-        Worker w;
-        w.request([nobody](FtpClientThread& t) { t.onConnectToHost(nobody, USER, Password); });
-        QVERIFY2(QTest::qWaitFor([] { return connectionBeingOpened(QStringLiteral("C8004D0A:0015")); },
-                                 testsupport::WaitMs),
-                 "the worker never started to connect");
-        QElapsedTimer clock;
-        clock.start();
-        if (end == QLatin1String("abort")) {
-            w.thread.abortRequest();
-            QVERIFY(w.error.wait(testsupport::WaitMs));
-            QVERIFY2(clock.elapsed() < promisedMs, qPrintable(QString::number(clock.elapsed())));
-            QCOMPARE(w.error.count(), 1);
-            QCOMPARE(w.error.at(0).at(0).toString(), QStringLiteral("Connection failed: Operation aborted."));
-            QCOMPARE(w.connected.count(), 0);
-        } else {
-            QVERIFY(w.thread.stop());
-            QVERIFY2(clock.elapsed() < promisedMs, qPrintable(QString::number(clock.elapsed())));
-            QVERIFY(w.thread.isFinished());
-        }
     }
 
     void commandNames()

@@ -44,6 +44,17 @@ struct Bare
 
     QQuickItem* item(const QString& name) const { return findItem(window.contentItem(), name); }
     void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(&window, k, m); }
+    // Clicks field and types text over what it shows; false when the field
+    // never took the focus.
+    bool retype(QQuickItem* field, const QString& text)
+    {
+        clickItem(&window, field);
+        if (!QTest::qWaitFor([field] { return field->hasActiveFocus(); }, WaitMs))
+            return false;
+        key(Qt::Key_A, Qt::ControlModifier);
+        typeText(&window, text);
+        return true;
+    }
 
     QQmlEngine engine;
     QmlWarnings warnings;
@@ -1096,10 +1107,7 @@ private slots:
                "import FieldsNear 1.0\n");
         QVERIFY(b.root);
         QQuickItem* gain = b.item(QStringLiteral("gain"));
-        clickItem(&b.window, gain);
-        QTRY_VERIFY(gain->hasActiveFocus());
-        b.key(Qt::Key_A, Qt::ControlModifier);
-        typeText(&b.window, QStringLiteral("1a"));
+        QVERIFY(b.retype(gain, QStringLiteral("1a")));
         QQuickItem* hint = b.item(QStringLiteral("gainHint"));
         QTRY_VERIFY(hint && hint->isVisible());
         const int visited = b.root->property("visited").toInt();
@@ -1117,10 +1125,7 @@ private slots:
         QCOMPARE(b.root->property("pressed").toInt(), 0);
         QVERIFY(!gain->hasActiveFocus());
         // So does a press on a cut told after the edit.
-        clickItem(&b.window, gain);
-        QTRY_VERIFY(gain->hasActiveFocus());
-        b.key(Qt::Key_A, Qt::ControlModifier);
-        typeText(&b.window, QStringLiteral("50"));
+        QVERIFY(b.retype(gain, QStringLiteral("50")));
         b.key(Qt::Key_Return);
         QTRY_VERIFY(!gain->hasActiveFocus() && hint->isVisible());
         const QRectF told = hint->mapRectToScene(QRectF(0, 0, hint->width(), hint->height()));
@@ -1206,10 +1211,7 @@ private slots:
                "import FieldsNear 1.0\n");
         QVERIFY(b.root);
         QQuickItem* gain = b.item(QStringLiteral("gain"));
-        clickItem(&b.window, gain);
-        QTRY_VERIFY(gain->hasActiveFocus());
-        b.key(Qt::Key_A, Qt::ControlModifier);
-        typeText(&b.window, QStringLiteral("1a"));
+        QVERIFY(b.retype(gain, QStringLiteral("1a")));
         QQuickItem* hint = b.item(QStringLiteral("gainHint"));
         QTRY_VERIFY(hint && hint->isVisible());
         const auto shown = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
