@@ -383,6 +383,9 @@ private slots:
         auto* near = shell->view->engine()->singletonInstance<FieldsNear*>(qmlTypeId("FieldsNear", 1, 0, "FieldsNear"));
         QVERIFY(near);
         QTRY_VERIFY(item("trimField8") && item("trimField8")->isVisible() && item("connectorButton23"));
+        // The rows' group boxes load on their own time: the page is at rest
+        // once every one has.
+        QTRY_VERIFY_WITH_TIMEOUT(groupBoxesLoaded(24), WaitMs);
         clickItem(window, item("trimField8"));
         QTRY_VERIFY(item("trimField8")->hasActiveFocus());
         QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
@@ -512,6 +515,17 @@ private:
         QTRY_VERIFY(!item("bgLoading")->isVisible());
         item("cvViewLoader")->setProperty("source", QUrl(QStringLiteral("qrc:/qml/") + page));
         QTRY_VERIFY(item("cvViewLoader")->property("status").toInt() == 1);
+    }
+
+    // Every row's group box has loaded.
+    bool groupBoxesLoaded(int rows) const
+    {
+        for (int row = 0; row < rows; ++row) {
+            QQuickItem* loader = item(QStringLiteral("groupLoader%1").arg(row));
+            if (!loader || loader->property("status").toInt() != 1)
+                return false;
+        }
+        return true;
     }
 
     // Pop-ups live in the window's overlay, beside the main window item.
