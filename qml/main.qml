@@ -169,6 +169,18 @@ Item {
         autoEqLoader.source = ""
     }
 
+    // A reconfiguration ends the calibration: what it measured belongs to the
+    // old layout. The run is stopped on the processor, the wizard goes and
+    // the window tells it once.
+    function endAutoEqForReconfiguration() {
+        if (autoEqLoader.source.toString() === "")
+            return
+        if (autoEqLoader.item)
+            autoEqLoader.item.stopRun()
+        unLoadAutoEq()
+        operationReports.tell("System Calibration", "", "System Calibration stopped: the speaker layout changed")
+    }
+
     function closeAppUpdate() {
         appUpdateRect.visible = false
         checkAppUpdate = false
@@ -460,6 +472,7 @@ Item {
         target: ctrl
         function onReconfigInProgressChanged(reconfigInProgress) {
             if (reconfigInProgress) {
+                rootQML.endAutoEqForReconfiguration()
                 if (rootQML.appState === AppState.userState || rootQML.role === RoleType.user) {
                     rootQML.appState = AppState.readingConfig
                     rootQML.role = RoleType.user

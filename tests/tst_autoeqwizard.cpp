@@ -2,6 +2,7 @@
 #include "base/constants.h"
 #include "communication/tcpclient.h"
 #include "controller.h"
+#include "operationends.h"
 #include "pagetest.h"
 #include "toggleprobe.h"
 
@@ -53,6 +54,7 @@ private slots:
         engine->setScript(AutoEqEngine::Script::Success);
         engine->holdStepEnds(false);
         sim->setValue(Block + QStringLiteral("Status"), QStringLiteral("Idle"));
+        sim->setValue(ReconfigSv, QStringLiteral("0"));
         sim->setValue(ConfigurationSv, QStringLiteral("1"));
         settleAndClear(*sim);
         QVERIFY(shell->enter(2, DeviceAddress));
@@ -380,6 +382,57 @@ private slots:
         QCOMPARE(step(), QStringLiteral("start"));
         QVERIFY(waitForLine(*sim, CommandPrefix + QStringLiteral("9\"")));
         QCOMPARE(commands(*sim), (QStringList{"1", "9"}));
+    }
+
+    // The processor reconfigures while the wizard measures two outputs: the
+    // run is cancelled on the processor, the wizard goes, and the window tells
+    // it once; nothing of the old run is written under the new layout.
+    void reconfigurationEndsTheRun()
+    {
+        Told told;
+        engine->setStepDelay(400);
+        openWizard();
+        selectRows({0, 1});
+        click("continueButton");
+        click("checkAutoEq");
+        QTRY_VERIFY(item("continueButton")->isVisible());
+        click("continueButton");
+        click("continueButton");
+        click("startButton");
+        QVERIFY(waitForLine(*sim, CommandPrefix + QStringLiteral("1\"")));
+        QCOMPARE(step(), QStringLiteral("measuring"));
+        sim->clearReceivedLines();
+
+        sim->setValue(ReconfigSv, QStringLiteral("1"));
+        QTRY_VERIFY(!wizard());
+        QVERIFY(waitForLine(*sim, CommandPrefix + QStringLiteral("9\"")));
+        QTRY_VERIFY(item("reconfigDailog")->isVisible());
+        sim->setValue(ConfigurationSv, QStringLiteral("3"));
+        sim->setValue(ReconfigSv, QStringLiteral("0"));
+        QTRY_VERIFY(!item("reconfigDailog")->isVisible());
+        QTRY_COMPARE(Controller::instance()->config(), 3);
+        // The processor's calibration at rest: a step the wizard would take next is in.
+        QTRY_COMPARE(sim->value(Block + QStringLiteral("Command")), QStringLiteral("NoCommand"));
+        QVERIFY(sessionRoundTrip());
+        for (const QString& command : commands(*sim))
+            QVERIFY2(command == QLatin1String("9") || command == QLatin1String("0"), qPrintable(command));
+        QCOMPARE(countLines(*sim, CommandPrefix + QStringLiteral("9\"")), 1);
+        QCOMPARE(countLines(*sim, setLine(AUTOEQ_APPLY_CALIBRATION_SV_PATH_FORMAT, QStringLiteral("1"))), 0);
+        QVERIFY(!wizard());
+
+        QCOMPARE(told.titles, QStringList{QStringLiteral("System Calibration stopped: the speaker layout changed")});
+        QQuickItem* end = item("operationEndDialog");
+        QTRY_VERIFY(end->isVisible());
+        QCOMPARE(findItem(end, "dialogMessage")->property("text").toString(),
+                 QStringLiteral("System Calibration stopped: the speaker layout changed"));
+        shot("autoeq_reconfiguration");
+        clickItem(shell->view.get(), findItem(end, "dialogOkButton"));
+        QTRY_VERIFY(!end->isVisible());
+        // The window answers: the layout page, and a page chosen after it.
+        QCOMPARE(shell->screenId(), 6);
+        shell->call("viewTransition", {2});
+        QTRY_VERIFY(shell->currentPage("page_2"));
+        QCOMPARE(told.count(), 1);
     }
 
     void lostConnectionUnloadsTheWizard()

@@ -86,6 +86,28 @@ Rectangle {
         stepLoader.errorNotes = code === "LowSignal" || code === "NoSignal" ? entry[1] + channelName : entry[1]
     }
 
+    // Set once the window ends the wizard: nothing the processor reports
+    // afterwards moves it, and nothing more is written.
+    property bool stopped: false
+    readonly property bool runStarted: ["start", "tuningSelection", "tuningStart"].indexOf(step) < 0
+
+    // The window ends the wizard (the processor reconfigures): a run under
+    // way is cancelled on the processor, and the wizard goes quiet until unloaded.
+    function stopRun() {
+        if (stopped)
+            return
+        stopped = true
+        calculationTimer.stop()
+        applyTimer.stop()
+        autoEq.stopTimer()
+        noteDialog.forceClose()
+        waitDialog.forceClose()
+        if (runStarted || deviceState !== AutoEQModel.NoCommand || applying)
+            autoEq.setCommand(AutoEQModel.Cancel)
+        deviceState = AutoEQModel.NoCommand
+        applying = false
+    }
+
     function cancelRun() {
         deviceState = AutoEQModel.NoCommand
         autoEq.setStatusToString("")
@@ -262,6 +284,7 @@ Rectangle {
 
     Connections {
         target: autoEq
+        enabled: !wizard.stopped
         function onCurrentCommandChanged(currentCommand) {
             var previous = wizard.lastCommand
             wizard.lastCommand = currentCommand
