@@ -62,17 +62,30 @@ Item {
     // Pages an engineer may see; every other page needs the administrator.
     function pageAllowed(id) { return ScreenIds.allowed(id, role === RoleType.user) }
 
+    // While the processor reconfigures, only Speaker Layout (and the initial
+    // setup, which waits for the reconfiguration's end) may show; Device
+    // Discovery ends the session, and with it the reconfiguration here.
+    function pageLocked(id) {
+        return ctrl.reconfigInProgress !== 0 && id !== ScreenIds.speakerLayout && id !== ScreenIds.initialSetup
+                && id !== ScreenIds.deviceDiscovery
+    }
+
+    // Every page change goes through here: true when the page is shown.
     function viewTransition(id) {
+        if (pageLocked(id)) {
+            console.log("viewTransition: page " + id + " refused while the processor reconfigures")
+            return false
+        }
         masterPanel.expanded = false
         masterPanel.visible = false
         var page = ScreenIds.page(id)
         if (page === undefined) {
             cvViewLoader.screenId = -1
-            return
+            return false
         }
         if (!pageAllowed(id)) {
             console.log("viewTransition: page " + id + " needs the administrator role")
-            return
+            return false
         }
         console.log("viewTransition start: " + page.name + " " + Qt.formatTime(new Date(), "hh:mm:ss.zzz"))
         var samePage = cvViewLoader.screenId === id && cvViewLoader.status === Loader.Ready
@@ -92,6 +105,7 @@ Item {
         cvViewLoader.source = page.file
         masterControlVisibility(page.panel)
         console.log("viewTransition end: " + page.name + " " + Qt.formatTime(new Date(), "hh:mm:ss.zzz"))
+        return true
     }
 
     function masterControlVisibility(status) {
@@ -159,6 +173,9 @@ Item {
     function closeLoading() { bgLoading.close() }
 
     function loadAutoEq() {
+        // The wizard covers the window as a page does: none while the processor reconfigures.
+        if (ctrl.reconfigInProgress !== 0)
+            return
         if (autoEqLoader.source.toString() === "")
             autoEqLoader.source = "./autoeq/AutoEqStart.qml"
     }
@@ -299,6 +316,12 @@ Item {
                 rootQML.checkAppUpdate = true
                 applicationUpdater.checkForUpdate()
             } else if (nickname === "FWVersionPopup") {
+                // Refused while the processor reconfigures: the offer stays
+                // for the end of it.
+                if (rootQML.pageLocked(ScreenIds.setting)) {
+                    errorText = "Settings opens once the reconfiguration has ended."
+                    return
+                }
                 rootQML.viewTransition(ScreenIds.setting)
                 rootQML.downloadFWFromCloud()
             }
@@ -511,6 +534,9 @@ Item {
         function onSessionEnded() {
             svCurrConfig.reset()
             rootQML.unLoadAutoEq()
+            // The processor's firmware offer goes with its session.
+            if (notificationDialog.nickname === "FWVersionPopup")
+                notificationDialog.forceClose()
             // The updaters' reset at a session's end says nothing: an update
             // the person waits for has ended with it (the notice of a loss
             // names a download).

@@ -1,5 +1,6 @@
 #include "communication/clientconnectionwatchdog.h"
 #include "fwupdate/applicationupdater.h"
+#include "fwupdate/firmwareupdater.h"
 #include "controller.h"
 #include "model/controlsoutputmodel.h"
 #include "model/outputconfiguration.h"
@@ -34,6 +35,23 @@ bool serveInstaller(HttpServerFixture& http, HttpServerFixture::Mode mode)
                    .arg(http.url("/installer.dmg"))
                    .toUtf8());
     http.serve(QStringLiteral("/installer.dmg"), QByteArray(50000, 'd'), mode);
+    return true;
+}
+
+// A newer processor firmware on a local update server that "Update/Host" names.
+bool serveFirmware(HttpServerFixture& http)
+{
+    if (!http.listen())
+        return false;
+    Persistency().setValue(UPDATE_HOST, http.hostAndPort());
+    http.serve(QStringLiteral("/velmor-sorellan24-update-test/updateSorellan.xml"),
+               QStringLiteral("<Config><Brand Name=\"Velmor\"><Family Name=\"Tessaline\">"
+                              "<Product Name=\"Sorellan24\" ProductID=\"0x1\"><Revisions>"
+                              "<Revision Version=\"1.10.0\" ImageUrl=\"%1\" SpecialPostInstructions=\"notes\"/>"
+                              "</Revisions></Product></Family></Brand></Config>")
+                   .arg(http.url("/firmware.tar"))
+                   .toUtf8());
+    http.serve(QStringLiteral("/firmware.tar"), QByteArray(50000, 'f'));
     return true;
 }
 }
@@ -399,6 +417,88 @@ private slots:
         sim->setValue(R"(\\this\Node\SV\ReconfigInProcess)", "0");
         QTRY_VERIFY(!dialogVisible("reconfigDailog"));
         QCOMPARE(rootProperty("appState").toInt(), 2);
+    }
+
+    // While the processor reconfigures, no road shows a page but Speaker
+    // Layout: the firmware offer's Update stays refused (the offer up, saying
+    // why), the menu's pages and the calibration wizard likewise, a told end's
+    // OK changes no page. Nothing refused is done later: the layout page stays
+    // after the reconfiguration, and the offer goes with the session.
+    void reconfigurationLocksThePages_data()
+    {
+        QTest::addColumn<bool>("sessionEnds");
+        QTest::newRow("reconfiguration ends") << false;
+        QTest::newRow("a told restart ends the session") << true;
+    }
+    void reconfigurationLocksThePages()
+    {
+        QFETCH(bool, sessionEnds);
+        HttpServerFixture http;
+        QVERIFY(serveFirmware(http));
+        enter(2);
+        QTRY_COMPARE(shell->screenId(), 2);
+        QVERIFY(shell->waitForIdle());
+        sim->setValue(ReconfigSv, "1");
+        QTRY_COMPARE(shell->screenId(), 6);
+        QTRY_VERIFY(dialogVisible("reconfigDailog"));
+
+        // The offer as the start-up check's answer to the processor's version.
+        Persistency().setValue(CHECK_FW_UPDATES_ONSTART, true);
+        Controller::instance()->setFwVersion(QString());
+        Controller::instance()->getSoftwareVersion();
+        QQuickItem* offer = shell->item("updateOfferDialog");
+        QTRY_VERIFY(offer->isVisible());
+        Persistency().setValue(CHECK_FW_UPDATES_ONSTART, false);
+        QCOMPARE(offer->property("headingText").toString(), QStringLiteral("Firmware Update Available"));
+        clickItem(shell->view.get(), findItem(offer, "dialogOkButton"));
+        QTRY_COMPARE(findItem(offer, "dialogError")->property("text").toString(),
+                     QStringLiteral("Settings opens once the reconfiguration has ended."));
+        QVERIFY(offer->isVisible());
+        QCOMPARE(shell->screenId(), 6);
+        saveScreenshot(shell->view.get(), "reconfiguration_offer_refused");
+
+        // The menu's rows change the page through viewTransition.
+        for (int id : {2, 3, 4, 5, 7, 8, 9, 10}) {
+            QVERIFY2(!shell->call("viewTransition", {id}).toBool(), qPrintable(QString::number(id)));
+            QCOMPARE(shell->screenId(), 6);
+        }
+        shell->call("loadAutoEq");
+        QVERIFY(shell->item("autoEqLoader")->property("source").toString().isEmpty());
+        QVERIFY(shell->currentPage("page_6"));
+
+        QQuickItem* end = shell->item("operationEndDialog");
+        if (!sessionEnds) {
+            Controller::instance()->reports()->tell(QStringLiteral("Device Backup"), QString(), QStringLiteral("Done."));
+            QTRY_VERIFY(end->isVisible());
+            clickItem(shell->view.get(), findItem(end, "dialogOkButton"));
+            QTRY_VERIFY(!end->isVisible());
+            QCOMPARE(shell->screenId(), 6);
+            sim->setValue(ReconfigSv, "0");
+            QTRY_VERIFY(!dialogVisible("reconfigDailog"));
+            QVERIFY(sessionRoundTrip());
+            QCOMPARE(shell->screenId(), 6);
+            // Over, the offer's Update opens Settings.
+            QVERIFY(offer->isVisible());
+            clickItem(shell->view.get(), findItem(offer, "dialogOkButton"));
+            QTRY_COMPARE(shell->screenId(), 10);
+            QTRY_VERIFY(!offer->isVisible());
+            QVERIFY(shell->waitForIdle());
+        } else {
+            Controller::instance()->reports()->tell({QStringLiteral("Sorellan"),
+                                                     QStringLiteral("Firmware Uploaded Successfully!"),
+                                                     QStringLiteral("The processor restarts."), false,
+                                                     QStringLiteral("restartDevice")});
+            QTRY_VERIFY(end->isVisible());
+            clickItem(shell->view.get(), findItem(end, "dialogOkButton"));
+            QVERIFY(waitForLine(*sim, R"(set "\\this\Node\SV\Shutdown\$" "1")"));
+            QTRY_COMPARE(shell->screenId(), 1);
+            QTRY_VERIFY(!TCPClient::instance()->isConnected());
+            QVERIFY(!offer->isVisible());
+            QVERIFY(!dialogVisible("reconfigDailog"));
+            sim->setValue(ReconfigSv, "0");
+        }
+        FirmwareUpdater::instance()->resetAll();
+        FirmwareUpdater::instance()->clearCache();
     }
 
     void busyProcessor()
