@@ -46,8 +46,10 @@ QString failedFor(const QString& host)
 {
     return QStringLiteral("Firmware Uploading Failed for %1.").arg(host);
 }
-// The last word of a queue in which a controller failed.
+// The last word of a queue in which a controller failed, and of one in which
+// none failed but one was skipped.
 const QString queueFailed = QStringLiteral("Firmware Uploaded Failed!");
+const QString queueSkipped = QStringLiteral("Firmware Upload Skipped!");
 const QString uploadedMessage = QStringLiteral(
     "Please don't reboot the controller. Follow instructions on the controller front panel to complete the firmware "
     "update process. This process might take several minutes.");
@@ -1354,8 +1356,9 @@ private slots:
     }
 
     // A queue reaching a controller that a row's load holds skips it and
-    // names it, with why, in its summary; the row load ends on its own, and
-    // the controller gets one image.
+    // names it, with why, in its summary, titled as skipped (not failed: the
+    // row load takes it); the row load ends on its own, and the controller
+    // gets one image.
     void queueSkipsAControllerARowLoadHolds()
     {
         server.serve(controllerCatalogue, catalogue({ "1.0.41" }, server));
@@ -1380,9 +1383,9 @@ private slots:
             QCOMPARE(controllers[other]->lastImage(), image(12000, 5));
         }
         QVERIFY(told.titles.contains(uploadedTo(dc12)));
-        QVERIFY(told.titles.contains(queueFailed));
+        QVERIFY(told.titles.contains(queueSkipped));
         for (const OperationReports::Report& end : Controller::instance()->reports()->reports()) {
-            if (end.title == queueFailed)
+            if (end.title == queueSkipped)
                 QCOMPARE(end.message,
                          queueSummary({ failedLine(dc12, "A firmware load to this controller from its row was under way.") },
                                       dc11 + ", " + dc13));
