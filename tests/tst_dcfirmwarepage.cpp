@@ -1398,6 +1398,47 @@ private slots:
         QTRY_VERIFY(!dialogUp());
     }
 
+    // The busy box names the controllers taking an image now through every
+    // change, in any order: the queue joining a row load, that load ending
+    // while the queue runs, the queue moving on, a row load starting and
+    // ending while it runs, the queue's end.
+    void busyBoxFollowsEveryChange()
+    {
+        server.serve(controllerCatalogue, catalogue({ "1.0.43" }, server));
+        server.serve("/dc/1.0.43", image(60000, 43));
+        QVERIFY(openPageWith({ { dc11, "1.0.9" }, { dc12, "1.0.9" }, { dc13, "1.0.9" } },
+                             [](DesktopControllerSim& sim) { sim.setImageReadPace(2048, 20); }));
+        QVERIFY(offerServerImage());
+        QSignalSpy shown(page, SIGNAL(messageShown(QString,QString)));
+        Told told;
+        click(rowItem("dcfwLoad", dc13));
+        QTRY_VERIFY(controllers[2]->imageBytesTaken() > 0);
+        // The row's busy box covers the page: the list is given the queue.
+        for (const QString& ip : { dc11, dc12 })
+            dcModel->setForFWUpload(ip, true);
+        QVERIFY(dcModel->uploadFWFileToController(writeImage("queue.db", image(300000, 7))));
+        QTRY_COMPARE(dcModel->queueCurrent(), dc12);
+        QVERIFY(loads()->load(dc11, QStringLiteral("1.0.43")));
+        QTRY_VERIFY(!dcModel->queueRunning() && !loads()->busy());
+        QTRY_VERIFY(!item("dcfwDialog")->isVisible());
+        QStringList headings;
+        for (const auto& args : qAsConst(shown)) {
+            if (args.at(0).toString() == QLatin1String("dcfwupload"))
+                headings << args.at(1).toString();
+        }
+        for (int i = 0; i < 3; ++i) {
+            QTRY_VERIFY(dialogUp());
+            clickOk();
+        }
+        QTRY_VERIFY(!dialogUp());
+        const auto uploading = [](const QString& hosts) {
+            return QStringLiteral("Firmware Uploading to %1.").arg(hosts);
+        };
+        QCOMPARE(headings, QStringList({ uploading(dc13), uploading(dc13 + ", " + dc11), uploading(dc11),
+                                         uploading(dc12), uploading(dc11 + ", " + dc12), uploading(dc12) }));
+        QCOMPARE(told.titles, QStringList({ uploadedTo(dc13), uploadedTo(dc11), uploadedTo(dc11 + ", " + dc12) }));
+    }
+
     // Button settings need controller firmware 2.0.0 or later, compared as
     // numbers; each lock button asks for the opposite of what it shows.
     void buttonSettings()
