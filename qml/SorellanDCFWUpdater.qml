@@ -131,23 +131,25 @@ Item {
             page.parentArea.menuEnabled = !locked
     }
 
-    // The controllers taking an image now: the row loads' and the queue's.
-    function busyControllers() {
+    // The busy box's heading: the controllers taking an image now, the row
+    // loads' and the queue's; empty when none does. A binding, so it follows
+    // every change of either, in any order.
+    readonly property string busyHeading: {
         var busy = controllerLoads.loading.slice()
         var current = desktopController.queueCurrent
         if (current !== "" && busy.indexOf(current) < 0)
             busy.push(current)
-        return busy
+        return busy.length > 0 ? "Firmware Uploading to " + busy.join(", ") + "." : ""
     }
+    onBusyHeadingChanged: page.followTransfers()
 
     // Navigation locked and the master panel hidden exactly while a transfer
     // or a download runs, the busy box up while a controller takes an image.
     function followTransfers() {
         page.lockNavigation(page.locked)
         rootQML.masterControlVisibility(!page.locked)
-        var busy = page.busyControllers()
-        if (busy.length > 0)
-            page.showLoading("dcfwupload", "Firmware Uploading to " + busy.join(", ") + ".")
+        if (page.busyHeading !== "")
+            page.showLoading("dcfwupload", page.busyHeading)
         else
             page.closeLoading()
     }
@@ -230,21 +232,10 @@ Item {
 
     Connections {
         target: desktopController
-        // The busy box follows the queue from controller to controller.
-        function onQueueChanged() { page.followTransfers() }
         // The queue's end (the window tells it, and every failure in it).
         function onAllUploadDone() { page.endLocalTransfer() }
         function onUploadsFailed(failed, uploaded) { page.endLocalTransfer() }
         function onDcDisconnected(host) { page.forget(host) }
-    }
-
-    // The busy box names every controller loading.
-    Connections {
-        target: controllerLoads
-        function onLoadingChanged() {
-            if (controllerLoads.busy)
-                page.followTransfers()
-        }
     }
 
     // The page's own end of a failed check or download (the strip shows the failure).

@@ -46,8 +46,10 @@ QString failedFor(const QString& host)
 {
     return QStringLiteral("Firmware Uploading Failed for %1.").arg(host);
 }
-// The last word of a queue in which a controller failed.
+// The last word of a queue in which a controller failed, and of one in which
+// none failed but one was skipped.
 const QString queueFailed = QStringLiteral("Firmware Uploaded Failed!");
+const QString queueSkipped = QStringLiteral("Firmware Upload Skipped!");
 const QString uploadedMessage = QStringLiteral(
     "Please don't reboot the controller. Follow instructions on the controller front panel to complete the firmware "
     "update process. This process might take several minutes.");
@@ -1354,8 +1356,9 @@ private slots:
     }
 
     // A queue reaching a controller that a row's load holds skips it and
-    // names it, with why, in its summary; the row load ends on its own, and
-    // the controller gets one image.
+    // names it, with why, in its summary, titled as skipped (not failed: the
+    // row load takes it); the row load ends on its own, and the controller
+    // gets one image.
     void queueSkipsAControllerARowLoadHolds()
     {
         server.serve(controllerCatalogue, catalogue({ "1.0.41" }, server));
@@ -1380,9 +1383,9 @@ private slots:
             QCOMPARE(controllers[other]->lastImage(), image(12000, 5));
         }
         QVERIFY(told.titles.contains(uploadedTo(dc12)));
-        QVERIFY(told.titles.contains(queueFailed));
+        QVERIFY(told.titles.contains(queueSkipped));
         for (const OperationReports::Report& end : Controller::instance()->reports()->reports()) {
-            if (end.title == queueFailed)
+            if (end.title == queueSkipped)
                 QCOMPARE(end.message,
                          queueSummary({ failedLine(dc12, "A firmware load to this controller from its row was under way.") },
                                       dc11 + ", " + dc13));
@@ -1393,6 +1396,47 @@ private slots:
             clickOk();
         }
         QTRY_VERIFY(!dialogUp());
+    }
+
+    // The busy box names the controllers taking an image now through every
+    // change, in any order: the queue joining a row load, that load ending
+    // while the queue runs, the queue moving on, a row load starting and
+    // ending while it runs, the queue's end.
+    void busyBoxFollowsEveryChange()
+    {
+        server.serve(controllerCatalogue, catalogue({ "1.0.43" }, server));
+        server.serve("/dc/1.0.43", image(60000, 43));
+        QVERIFY(openPageWith({ { dc11, "1.0.9" }, { dc12, "1.0.9" }, { dc13, "1.0.9" } },
+                             [](DesktopControllerSim& sim) { sim.setImageReadPace(2048, 20); }));
+        QVERIFY(offerServerImage());
+        QSignalSpy shown(page, SIGNAL(messageShown(QString,QString)));
+        Told told;
+        click(rowItem("dcfwLoad", dc13));
+        QTRY_VERIFY(controllers[2]->imageBytesTaken() > 0);
+        // The row's busy box covers the page: the list is given the queue.
+        for (const QString& ip : { dc11, dc12 })
+            dcModel->setForFWUpload(ip, true);
+        QVERIFY(dcModel->uploadFWFileToController(writeImage("queue.db", image(300000, 7))));
+        QTRY_COMPARE(dcModel->queueCurrent(), dc12);
+        QVERIFY(loads()->load(dc11, QStringLiteral("1.0.43")));
+        QTRY_VERIFY(!dcModel->queueRunning() && !loads()->busy());
+        QTRY_VERIFY(!item("dcfwDialog")->isVisible());
+        QStringList headings;
+        for (const auto& args : qAsConst(shown)) {
+            if (args.at(0).toString() == QLatin1String("dcfwupload"))
+                headings << args.at(1).toString();
+        }
+        for (int i = 0; i < 3; ++i) {
+            QTRY_VERIFY(dialogUp());
+            clickOk();
+        }
+        QTRY_VERIFY(!dialogUp());
+        const auto uploading = [](const QString& hosts) {
+            return QStringLiteral("Firmware Uploading to %1.").arg(hosts);
+        };
+        QCOMPARE(headings, QStringList({ uploading(dc13), uploading(dc13 + ", " + dc11), uploading(dc11),
+                                         uploading(dc12), uploading(dc11 + ", " + dc12), uploading(dc12) }));
+        QCOMPARE(told.titles, QStringList({ uploadedTo(dc13), uploadedTo(dc11), uploadedTo(dc11 + ", " + dc12) }));
     }
 
     // Button settings need controller firmware 2.0.0 or later, compared as

@@ -146,20 +146,42 @@ void ControllerHandle::connect(const QString& hostAddress, qint16 messagePort)
 {
     if (m_connectTimer->isActive())
         return;
-    const auto state = m_socket->state();
-    if (state == QAbstractSocket::ClosingState) {
-        m_socket->waitForDisconnected(CloseWaitMs);
-    } else if (state != QAbstractSocket::UnconnectedState) {
-        m_socket->disconnectFromHost();
-        if (m_socket->state() != QAbstractSocket::UnconnectedState)
-            m_socket->waitForDisconnected(CloseWaitMs);
-    }
+    closeWithoutWaiting();
     m_hostAddress = hostAddress;
     m_port = messagePort;
     m_sentOnConnection = 0;
     m_connectTimer->start(ConnectTimeoutMs);
     qDebug().noquote() << QStringLiteral("Connecting to %1: %2").arg(m_hostAddress).arg(quint16(m_port));
     m_socket->connectToHost(m_hostAddress, quint16(m_port), QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+}
+
+void ControllerHandle::closeWithoutWaiting()
+{
+    // The close of a connection (its input dropped, a running transfer
+    // failed and reset) as disconnectFromHost makes it.
+    if (m_socket->state() == QAbstractSocket::ConnectedState)
+        disconnectFromHost();
+    // Still closing: what the system takes now goes out, and the close ends
+    // there once nothing is left to write.
+    if (m_socket->state() == QAbstractSocket::ClosingState)
+        m_socket->flush();
+    switch (m_socket->state()) {
+    case QAbstractSocket::UnconnectedState:
+        return;
+    case QAbstractSocket::ClosingState:
+        // A controller that stopped reading never lets the rest out: those
+        // requests are dropped rather than waited for. What the system holds
+        // still goes out before its close, and input is dropped first, so
+        // that close is no reset either.
+        qWarning().noquote() << "The connection to" << m_hostAddress << "could not close in order;"
+                             << m_socket->bytesToWrite() << "bytes of requests were dropped unsent";
+        dropPendingInput(*m_socket, MaxPendingBytes);
+        break;
+    default:
+        // Looking up the host or connecting: nothing went out yet.
+        break;
+    }
+    m_socket->abort();
 }
 
 void ControllerHandle::disconnectFromHost()

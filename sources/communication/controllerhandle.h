@@ -34,7 +34,6 @@ public:
     static constexpr int ConnectTimeoutMs = 5000;
     static constexpr int PollIntervalMs = 5000;
     static constexpr int MissedPollLimit = PollWatch::MissedLimit;
-    static constexpr int CloseWaitMs = 30000;
     static constexpr qint64 PieceSize = 8192;
     // Bytes kept while waiting for a line feed; a longer line is dropped.
     static constexpr int MaxPendingBytes = 64 * 1024;
@@ -198,6 +197,9 @@ private:
     void noteReceived(const ConnectionView& view, qint64 now);
     void startSettle(const ConnectionView& view, qint64 now);
     bool settled(const ConnectionView& view, qint64 now) const;
+    // Ends the present connection without waiting on it: in order where the
+    // system takes what is left to write, else dropping that.
+    void closeWithoutWaiting();
     void holdRequest(const DataFromDevice& request);
     void endPendingDisconnect();
     void sendHeld();

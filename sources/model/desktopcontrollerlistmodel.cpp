@@ -251,7 +251,7 @@ void DesktopControllerListModel::connectToDC(int index, const QString& hostAddre
     m_sessions.insert(hostAddress, record);
 
     ControllerHandle* handle = record->handle;
-    handle->setPollsHeld(m_pollHolds.contains(hostAddress));
+    handle->setPollsHeld(pollHeld(hostAddress));
     const QPointer<ControllerHandle> guard(handle);
     // Queued reports may arrive after their session was replaced: each
     // counts only while its handle is still the host's.
@@ -487,7 +487,7 @@ void DesktopControllerListModel::holdPolls(const QString& host, bool held)
     if (holds == 0)
         m_pollHolds.remove(host);
     if (ControllerHandle* handle = handleFor(host))
-        handle->setPollsHeld(m_pollHolds.contains(host));
+        handle->setPollsHeld(pollHeld(host));
 }
 
 QString DesktopControllerListModel::interruptedText(const QString& host)
@@ -509,6 +509,16 @@ QString DesktopControllerListModel::queueHoldsText()
 QString DesktopControllerListModel::rowLoadHoldsText()
 {
     return QStringLiteral("A firmware load to this controller from its row was under way.");
+}
+
+QString DesktopControllerListModel::queueFailedTitle()
+{
+    return QStringLiteral("Firmware Uploaded Failed!");
+}
+
+QString DesktopControllerListModel::queueSkippedTitle()
+{
+    return QStringLiteral("Firmware Upload Skipped!");
 }
 
 QString DesktopControllerListModel::notLoadedText(const QString& host)
@@ -759,6 +769,7 @@ bool DesktopControllerListModel::uploadFWFileToController(const QString& filePat
     m_queueUploaded.clear();
     m_queueFailed.clear();
     m_queueFailures.clear();
+    m_queueWorst = Outcome::Uploaded;
     uploadToNextController();
     return true;
 }
@@ -769,9 +780,9 @@ void DesktopControllerListModel::uploadToNextController()
         const QString next = m_queue.takeFirst();
         qDebug() << "controller IP :- " << next << m_queue.size() << m_queue;
         // One image to a controller at a time: a row's load has it.
-        if (rowLoadRunning(next)) {
+        if (pollHeld(next)) {
             m_currentFWUpdatingController = next;
-            failCurrentUpload(rowLoadHoldsText());
+            failCurrentUpload(rowLoadHoldsText(), Outcome::Skipped);
             continue;
         }
         if (ControllerHandle* handle = handleFor(next)) {
@@ -815,12 +826,13 @@ void DesktopControllerListModel::announceQueue()
     emit queueChanged();
 }
 
-void DesktopControllerListModel::failCurrentUpload(const QString& reason)
+void DesktopControllerListModel::failCurrentUpload(const QString& reason, Outcome outcome)
 {
     const QString failed = m_currentFWUpdatingController;
     m_currentFWUpdatingController.clear();
     m_queueFailed << failed;
     m_queueFailures.insert(failed, reason);
+    m_queueWorst = qMax(m_queueWorst, outcome);
     // Told once, in the queue's summary.
     emit error(reason, failed);
 }
@@ -842,6 +854,7 @@ void DesktopControllerListModel::endQueue()
     const QStringList failed = std::exchange(m_queueFailed, {});
     const QStringList uploaded = std::exchange(m_queueUploaded, {});
     const QHash<QString, QString> reasons = std::exchange(m_queueFailures, {});
+    const Outcome worst = std::exchange(m_queueWorst, Outcome::Uploaded);
     qDebug() << "firmware queue ended; failed:" << failed << "uploaded:" << uploaded;
     // The queue ends on its worst result.
     if (failed.isEmpty())
@@ -850,7 +863,7 @@ void DesktopControllerListModel::endQueue()
         emit uploadsFailed(failed, uploaded);
     if (m_processorEnding)
         return;
-    if (failed.isEmpty()) {
+    if (worst == Outcome::Uploaded) {
         emit told(true, uploadedToText(uploaded.join(QStringLiteral(", "))), uploadedMessage());
         return;
     }
@@ -860,7 +873,8 @@ void DesktopControllerListModel::endQueue()
         lines << failedLine(host, reasons.value(host));
     if (!uploaded.isEmpty())
         lines << uploadedToText(uploaded.join(QStringLiteral(", "))) + QLatin1Char(' ') + uploadedMessage();
-    emit told(false, QStringLiteral("Firmware Uploaded Failed!"), lines.join(QLatin1Char('\n')));
+    emit told(false, worst == Outcome::Failed ? queueFailedTitle() : queueSkippedTitle(),
+              lines.join(QLatin1Char('\n')));
 }
 
 bool DesktopControllerListModel::fromCurrentUpload(const char* what) const

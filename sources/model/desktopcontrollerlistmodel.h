@@ -120,15 +120,16 @@ public:
     // took it, otherwise with uploadsFailed(); false when nothing was selected
     // or a queue runs already (refused in words: told, the selection kept).
     // One image to a controller at a time: a controller a row's load holds
-    // when its turn comes is skipped, and named failed with the reason.
+    // when its turn comes is skipped, and named with the reason.
     Q_INVOKABLE bool uploadFWFileToController(const QString& filePath);
     bool queueRunning() const { return m_queueRunning; }
     QString queueCurrent() const { return m_currentFWUpdatingController; }
     QStringList queueHeld() const;
     // Whether the running queue holds host (taking the file or waiting).
     bool queueHolds(const QString& host) const;
-    // A row's load to host runs (its loader holds the session's polls).
-    bool rowLoadRunning(const QString& host) const { return m_pollHolds.contains(host); }
+    // A poll hold of host exists: a row's load to host runs (its loader
+    // holds the session's polls).
+    bool pollHeld(const QString& host) const { return m_pollHolds.contains(host); }
     // Ends everything that belongs to the processor connection; harmless to
     // repeat. A queue transfer running then fails as interrupted.
     Q_INVOKABLE void processorDisconnected();
@@ -150,6 +151,10 @@ public:
     static QString rowLoadHoldsText();
     // What a controller that took an image must do now.
     static QString uploadedMessage();
+    // The title of a queue's end where a controller did not take the file:
+    // one failed, or, where none failed, one was skipped (a row's load held it).
+    static QString queueFailedTitle();
+    static QString queueSkippedTitle();
     // A transfer to host outside the queue (a row's load) that the end of the
     // processor session interrupted: told with the queue's. takenWhole: the
     // controller had acknowledged every byte of its image.
@@ -198,8 +203,9 @@ signals:
     // The queue ended and these controllers did not take it (each was
     // reported by error()); uploaded took it.
     void uploadsFailed(const QStringList& failed, const QStringList& uploaded);
-    // The queue's end as the person is told it, once: its worst result,
-    // naming each controller (a failed one with its reason); and a file
+    // The queue's end as the person is told it, once: its worst result (a
+    // failure, else a skip, else success), naming each controller (one that
+    // did not take the file with its reason); and a file
     // refused while a queue runs. Not while the processor session ends,
     // whose notice tells them.
     void told(bool done, const QString& title, const QString& message);
@@ -225,8 +231,17 @@ private:
     // false when the row shows it already.
     bool showAttribute(const QString& host, DeviceInfo& row, int role, const QString& value);
     void uploadToNextController();
-    // Reports the transfer running now as failed; the queue does not move yet.
-    void failCurrentUpload(const QString& reason);
+    // What became of a controller in the queue, from best to worst: the
+    // queue's end is told by the worst.
+    enum class Outcome
+    {
+        Uploaded,
+        Skipped,
+        Failed
+    };
+    // Reports the transfer running now as failed (or skipped); the queue does
+    // not move yet.
+    void failCurrentUpload(const QString& reason, Outcome outcome = Outcome::Failed);
     // Tells the queue that host's session ended under its transfer, and goes on.
     void sessionEndedUnderUpload(const QString& host);
     void endQueue();
@@ -281,6 +296,7 @@ private:
     QStringList m_queueFailed;
     // The reason of each failed controller, told in the queue's summary.
     QHash<QString, QString> m_queueFailures;
+    Outcome m_queueWorst = Outcome::Uploaded;
     // What queueChanged last announced.
     QStringList m_queueAnnounced;
     bool m_queueRunningAnnounced = false;

@@ -519,6 +519,43 @@ private slots:
         QCOMPARE(before - pending(), limit);
     }
 
+    // A reconnect while the old connection cannot close (the controller
+    // stopped reading, requests still to go out) returns at once and never
+    // holds the loop: the old connection goes without waiting, the new
+    // session comes up.
+    void reconnectDoesNotWaitForTheOldConnection()
+    {
+        DesktopControllerSim controller(QHostAddress(controllerAddress), QStringLiteral("Desk"), QStringLiteral("3"));
+        controller.device().setReceiveBuffer(4096);
+        QVERIFY(controller.start());
+        ControllerHandle handle;
+        QVERIFY(connectTo(handle));
+        QTRY_COMPARE(controller.device().connectionCount(), 1);
+        controller.goSilent();
+        // Far more than the systems hold for a peer that reads nothing.
+        handle.send(request(SET, DC_LABEL_BRIGHTNESS, QString(8 << 20, QLatin1Char('x'))));
+        handle.disconnectFromHost();
+        auto* socket = handle.findChild<QTcpSocket*>();
+        QVERIFY(socket);
+        socket->flush();
+        QCOMPARE(socket->state(), QAbstractSocket::ClosingState);
+        QVERIFY(socket->bytesToWrite() > 0);
+
+        QSignalSpy closed(&handle, &ControllerHandle::disconnected);
+        QSignalSpy connected(&handle, &ControllerHandle::connected);
+        QSignalSpy failed(&handle, &ControllerHandle::error);
+        QSignalSpy timedOut(&handle, &ControllerHandle::timedOut);
+        testsupport::LoopProbe probe(50);
+        QElapsedTimer call;
+        call.start();
+        handle.connect(controllerAddress, controllerPort);
+        QVERIFY2(call.elapsed() < 1000, qPrintable(QString::number(call.elapsed())));
+        QTRY_VERIFY(connected.count() + failed.count() + timedOut.count() > 0);
+        QCOMPARE(connected.count(), 1);
+        QCOMPARE(closed.count(), 1); // the old connection's end, reported once
+        QVERIFY2(probe.longestMs() < 1000, qPrintable(QString::number(probe.longestMs())));
+    }
+
     void pollsNameExceptDuringTransfer()
     {
         FakeController fake;

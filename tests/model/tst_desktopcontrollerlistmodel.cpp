@@ -734,6 +734,55 @@ private slots:
         QCOMPARE(first->imagesReceived(), 1);
     }
 
+    // The queue's end is titled by its worst outcome, whatever the order: a
+    // failure beats a controller skipped (a row's load held it), which beats
+    // success; each controller not served is named with why.
+    void queueTitleIsTheWorstOutcome_data()
+    {
+        QTest::addColumn<QStringList>("ticks");
+        QTest::addColumn<QString>("title");
+        const QString skipped = QStringLiteral("Firmware Upload Skipped!");
+        const QString failed = QStringLiteral("Firmware Uploaded Failed!");
+        QTest::newRow("skipped, then uploaded") << QStringList{ dc11, dc12 } << skipped;
+        QTest::newRow("skipped, then failed") << QStringList{ dc11, dc13 } << failed;
+        QTest::newRow("failed, then skipped") << QStringList{ dc13, dc11 } << failed;
+    }
+    void queueTitleIsTheWorstOutcome()
+    {
+        QFETCH(QStringList, ticks);
+        QFETCH(QString, title);
+        // dc11 is held by a row's load, dc12 takes the file, dc13 has no session.
+        auto second = startController(dc12, QStringLiteral("B"), QStringLiteral("4"));
+        auto model = modelWith({ second.get() });
+        QVERIFY(model);
+        model->holdPolls(dc11, true);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("fw.db")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(3000, 'x')) == 3000);
+        file.close();
+
+        QSignalSpy told(model.get(), &Model::told);
+        for (const QString& ip : ticks)
+            model->setForFWUpload(ip, true);
+        QVERIFY(model->uploadFWFileToController(QUrl::fromLocalFile(file.fileName()).toString()));
+        QTRY_VERIFY(!model->queueRunning());
+        QCOMPARE(told.count(), 1);
+        QCOMPARE(told.first().at(0).toBool(), false);
+        QCOMPARE(told.first().at(1).toString(), title);
+        QStringList lines;
+        for (const QString& ip : ticks) {
+            if (ip == dc11)
+                lines << Model::failedLine(dc11, Model::rowLoadHoldsText());
+            else if (ip == dc13)
+                lines << Model::failedLine(dc13, QStringLiteral("The controller is not connected"));
+        }
+        if (ticks.contains(dc12))
+            lines << Model::uploadedToText(dc12) + QLatin1Char(' ') + Model::uploadedMessage();
+        QCOMPARE(told.first().at(2).toString(), lines.join(QLatin1Char('\n')));
+        QCOMPARE(second->imagesReceived(), ticks.contains(dc12) ? 1 : 0);
+        model->holdPolls(dc11, false);
+    }
+
     void firmwareQueueFailures()
     {
         auto first = startController(dc11, QStringLiteral("A"), QStringLiteral("3"));
