@@ -1387,7 +1387,8 @@ private slots:
         for (const OperationReports::Report& end : Controller::instance()->reports()->reports()) {
             if (end.title == queueSkipped)
                 QCOMPARE(end.message,
-                         queueSummary({ failedLine(dc12, "A firmware load to this controller from its row was under way.") },
+                         queueSummary({ QStringLiteral("Firmware Upload Skipped for %1. A firmware load to this "
+                                                       "controller from its row was under way.").arg(dc12) },
                                       dc11 + ", " + dc13));
         }
         QTRY_VERIFY(host->property("menuEnabled").toBool());

@@ -463,7 +463,7 @@ void DesktopControllerListModel::processorDisconnected()
         for (const QString& host : qAsConst(m_queueUploaded))
             emit interrupted(uploadedToText(host));
         for (const QString& host : qAsConst(m_queueFailed))
-            emit interrupted(failedLine(host, m_queueFailures.value(host)));
+            emit interrupted(unservedLine(host, m_queueFailures, m_queueSkipped));
         if (!cut.isEmpty())
             noteInterruption(cut, cutTakenWhole);
         for (const QString& host : qAsConst(m_queue))
@@ -545,6 +545,23 @@ QString DesktopControllerListModel::failedForText(const QString& host)
 QString DesktopControllerListModel::failedLine(const QString& host, const QString& reason)
 {
     return reason.isEmpty() ? failedForText(host) : failedForText(host) + QLatin1Char(' ') + reason;
+}
+
+QString DesktopControllerListModel::skippedForText(const QString& host)
+{
+    return QStringLiteral("Firmware Upload Skipped for %1.").arg(host);
+}
+
+QString DesktopControllerListModel::skippedLine(const QString& host, const QString& reason)
+{
+    return reason.isEmpty() ? skippedForText(host) : skippedForText(host) + QLatin1Char(' ') + reason;
+}
+
+QString DesktopControllerListModel::unservedLine(const QString& host, const QHash<QString, QString>& reasons,
+                                                const QSet<QString>& skipped)
+{
+    const QString reason = reasons.value(host);
+    return skipped.contains(host) ? skippedLine(host, reason) : failedLine(host, reason);
 }
 
 bool DesktopControllerListModel::logReport()
@@ -769,6 +786,7 @@ bool DesktopControllerListModel::uploadFWFileToController(const QString& filePat
     m_queueUploaded.clear();
     m_queueFailed.clear();
     m_queueFailures.clear();
+    m_queueSkipped.clear();
     m_queueWorst = Outcome::Uploaded;
     uploadToNextController();
     return true;
@@ -832,6 +850,8 @@ void DesktopControllerListModel::failCurrentUpload(const QString& reason, Outcom
     m_currentFWUpdatingController.clear();
     m_queueFailed << failed;
     m_queueFailures.insert(failed, reason);
+    if (outcome == Outcome::Skipped)
+        m_queueSkipped.insert(failed);
     m_queueWorst = qMax(m_queueWorst, outcome);
     // Told once, in the queue's summary.
     emit error(reason, failed);
@@ -854,6 +874,7 @@ void DesktopControllerListModel::endQueue()
     const QStringList failed = std::exchange(m_queueFailed, {});
     const QStringList uploaded = std::exchange(m_queueUploaded, {});
     const QHash<QString, QString> reasons = std::exchange(m_queueFailures, {});
+    const QSet<QString> skipped = std::exchange(m_queueSkipped, {});
     const Outcome worst = std::exchange(m_queueWorst, Outcome::Uploaded);
     qDebug() << "firmware queue ended; failed:" << failed << "uploaded:" << uploaded;
     // The queue ends on its worst result.
@@ -867,10 +888,10 @@ void DesktopControllerListModel::endQueue()
         emit told(true, uploadedToText(uploaded.join(QStringLiteral(", "))), uploadedMessage());
         return;
     }
-    // One line for each failed controller, with its reason.
+    // One line for each controller not served, with its reason.
     QStringList lines;
     for (const QString& host : failed)
-        lines << failedLine(host, reasons.value(host));
+        lines << unservedLine(host, reasons, skipped);
     if (!uploaded.isEmpty())
         lines << uploadedToText(uploaded.join(QStringLiteral(", "))) + QLatin1Char(' ') + uploadedMessage();
     emit told(false, worst == Outcome::Failed ? queueFailedTitle() : queueSkippedTitle(),

@@ -143,6 +143,9 @@ public:
     static QString failedForText(const QString& host);
     // A failed controller's line: failedForText and the reason.
     static QString failedLine(const QString& host, const QString& reason);
+    // A skipped controller's line: skippedForText and the reason.
+    static QString skippedForText(const QString& host);
+    static QString skippedLine(const QString& host, const QString& reason);
     // A transfer whose image the controller had taken whole when the
     // processor session ended, before its end was proven.
     static QString unconfirmedText(const QString& host);
@@ -242,6 +245,9 @@ private:
     // Reports the transfer running now as failed (or skipped); the queue does
     // not move yet.
     void failCurrentUpload(const QString& reason, Outcome outcome = Outcome::Failed);
+    // The line that tells what became of a controller the queue did not serve.
+    static QString unservedLine(const QString& host, const QHash<QString, QString>& reasons,
+                                const QSet<QString>& skipped);
     // Tells the queue that host's session ended under its transfer, and goes on.
     void sessionEndedUnderUpload(const QString& host);
     void endQueue();
@@ -296,6 +302,8 @@ private:
     QStringList m_queueFailed;
     // The reason of each failed controller, told in the queue's summary.
     QHash<QString, QString> m_queueFailures;
+    // The controllers of m_queueFailed the queue skipped rather than failed.
+    QSet<QString> m_queueSkipped;
     Outcome m_queueWorst = Outcome::Uploaded;
     // What queueChanged last announced.
     QStringList m_queueAnnounced;

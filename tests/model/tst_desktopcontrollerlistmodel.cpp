@@ -772,7 +772,7 @@ private slots:
         QStringList lines;
         for (const QString& ip : ticks) {
             if (ip == dc11)
-                lines << Model::failedLine(dc11, Model::rowLoadHoldsText());
+                lines << QStringLiteral("Firmware Upload Skipped for %1. ").arg(dc11) + Model::rowLoadHoldsText();
             else if (ip == dc13)
                 lines << Model::failedLine(dc13, QStringLiteral("The controller is not connected"));
         }
