@@ -1,5 +1,6 @@
 #include "communication/ftpclientthread.h"
 #include "communication/curlglobal.h"
+#include "communication/ftpwatch.h"
 #include "communication/socketqueue.h"
 
 #include <QDebug>
@@ -13,10 +14,7 @@
 
 #include <curl/curl.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -26,15 +24,7 @@ constexpr long ConnectTimeoutMs = 10000;
 // only backs it up.
 constexpr long ReplyBackstopS = 24 * 3600;
 constexpr qint64 ProgressIntervalMs = 100;
-// How often the watch looks at a request when nothing wakes it.
-constexpr int WatchTickMs = 100;
 const QString PasswordMask = QStringLiteral("******");
-
-qint64 nowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // "256 MiB", "64 KiB" or "1000 bytes".
 QString sizeText(qint64 bytes)
@@ -80,22 +70,10 @@ int passivePort(const QString& reply)
 
 } // namespace
 
-// The watch thread's side: it looks at the watched client under the lock.
-struct FtpClientThread::Watch
-{
-    std::mutex lock;
-    std::condition_variable wake;
-    std::thread thread;
-    bool ending = false;
-    WatchMode mode = WatchMode::Off;
-    Client* client = nullptr;
-    qint64 closeDeadlineMs = 0;
-};
-
 // The libcurl handle of the session and what one run of it saw. libcurl keeps
 // the control connection open between runs, so a session logs in once. The
 // fields the watch reads too are marked; they are used under its lock.
-struct FtpClientThread::Client
+struct FtpClientThread::Client : FtpWatched
 {
     // How a rule ended the run, if one did.
     enum Verdict { None, Aborted, Stalled, TooSlow, TooLarge };
@@ -143,17 +121,19 @@ struct FtpClientThread::Client
     curl_socket_t dataSocket = CURL_SOCKET_BAD;
     curl_socket_t keptDataSocket = CURL_SOCKET_BAD;
 
-    ~Client()
+    ~Client() override
     {
         if (handle)
             curl_easy_cleanup(handle);
     }
 
-    std::mutex& lock() { return owner->m_watch->lock; }
+    std::mutex& lock() { return owner->m_watch->lock(); }
     qint64 done() const;
     qint64 total() const;
     void observe(qint64 now, bool judge = true);
-    void breakAll();
+    void judge(qint64 now) override { observe(now); }
+    void breakAll() override;
+    bool isBroken() const override { return broken; }
 
     static size_t onReply(char* data, size_t size, size_t count, void* user);
     static size_t onData(char* data, size_t size, size_t count, void* user);
@@ -256,7 +236,7 @@ size_t FtpClientThread::Client::onReply(char* data, size_t size, size_t count, v
     if (line.size() >= 3 && line.at(0).isDigit() && line.at(1).isDigit() && line.at(2).isDigit()
         && (line.size() == 3 || line.at(3) == QLatin1Char(' '))) {
         std::lock_guard<std::mutex> lock(client->lock());
-        client->lastActivityMs = nowMs();
+        client->lastActivityMs = FtpWatch::nowMs();
         client->lastCode = line.leftRef(3).toInt();
         client->lastReply = line;
         client->answered = true;
@@ -337,7 +317,7 @@ int FtpClientThread::Client::onProgress(void* user, curl_off_t, curl_off_t, curl
     std::lock_guard<std::mutex> lock(client->lock());
     if (client->source)
         client->handed = qint64(upNow);
-    client->observe(nowMs());
+    client->observe(FtpWatch::nowMs());
     return client->verdict != None ? 1 : 0;
 }
 
@@ -388,24 +368,18 @@ int FtpClientThread::Client::onSocketClose(void* user, curl_socket_t socket)
 
 FtpClientThread::FtpClientThread(QObject* parent)
     : QThread(parent)
-    , m_watch(std::make_unique<Watch>())
+    , m_watch(std::make_unique<FtpWatch>())
 {
     Q_ASSERT_X(isCurlInitialised(), "FtpClientThread", "initialiseCurl() was not called by the program first");
     moveToThread(this);
     connect(this, &QThread::started, this, &FtpClientThread::onStarted, Qt::DirectConnection);
     connect(this, &QThread::finished, this, &FtpClientThread::onFinished, Qt::DirectConnection);
-    m_watch->thread = std::thread([this] { watchLoop(); });
 }
 
 FtpClientThread::~FtpClientThread()
 {
     stop();
-    {
-        std::lock_guard<std::mutex> lock(m_watch->lock);
-        m_watch->ending = true;
-    }
-    m_watch->wake.notify_all();
-    m_watch->thread.join();
+    m_watch.reset();
 }
 
 bool FtpClientThread::isConnected() const
@@ -425,7 +399,7 @@ bool FtpClientThread::stop(int timeoutMs)
     if (!isRunning())
         return true;
     m_abort = true;
-    m_watch->wake.notify_all();
+    m_watch->wake();
     quit();
     return wait(unsigned(qMax(0, timeoutMs)));
 }
@@ -433,36 +407,7 @@ bool FtpClientThread::stop(int timeoutMs)
 void FtpClientThread::abortRequest()
 {
     m_abortRequest = true;
-    m_watch->wake.notify_all();
-}
-
-void FtpClientThread::watchLoop()
-{
-    std::unique_lock<std::mutex> lock(m_watch->lock);
-    while (!m_watch->ending) {
-        m_watch->wake.wait_for(lock, std::chrono::milliseconds(WatchTickMs));
-        Client* client = m_watch->client;
-        if (!client)
-            continue;
-        const qint64 now = nowMs();
-        if (m_watch->mode == WatchMode::Request)
-            client->observe(now);
-        else if (m_watch->mode == WatchMode::Closing && now >= m_watch->closeDeadlineMs && !client->broken)
-            client->breakAll();
-    }
-}
-
-// The watch looks at the client from now on (Off: no longer).
-void FtpClientThread::setWatched(WatchMode mode)
-{
-    {
-        std::lock_guard<std::mutex> lock(m_watch->lock);
-        m_watch->mode = mode;
-        m_watch->client = mode == WatchMode::Off ? nullptr : m_client.get();
-        if (mode == WatchMode::Closing)
-            m_watch->closeDeadlineMs = nowMs() + QuitTimeoutMs;
-    }
-    m_watch->wake.notify_all();
+    m_watch->wake();
 }
 
 QString FtpClientThread::commandName(int command)
@@ -595,7 +540,7 @@ FtpClientThread::Outcome FtpClientThread::perform(Command command, const QString
     c.sourceOffset = 0;
     c.errorBuffer[0] = 0;
     {
-        std::lock_guard<std::mutex> lock(m_watch->lock);
+        std::lock_guard<std::mutex> lock(m_watch->lock());
         c.verdict = Client::None;
         c.broken = false;
         c.transfer = command == Get || command == Put || command == NameList;
@@ -606,7 +551,7 @@ FtpClientThread::Outcome FtpClientThread::perform(Command command, const QString
         c.stallMs = qint64(m_stallTimeoutS.load()) * 1000;
         c.floorBytes = m_rateFloorBytes.load();
         c.periodMs = m_ratePeriodMs.load();
-        const qint64 now = nowMs();
+        const qint64 now = FtpWatch::nowMs();
         c.lastActivityMs = now;
         c.periodStartMs = -1;
         c.periodStartDone = 0;
@@ -684,17 +629,17 @@ FtpClientThread::Outcome FtpClientThread::perform(Command command, const QString
 
     if (!isConnected())
         setState(Connecting);
-    setWatched(WatchMode::Request);
+    m_watch->watch(FtpWatch::Mode::Request, &c);
     outcome.code = curl_easy_perform(h);
-    setWatched(WatchMode::Off);
+    m_watch->watch(FtpWatch::Mode::Off, nullptr);
     curl_slist_free_all(quoteList);
     curl_slist_free_all(preQuote);
     Client::Verdict verdict;
     {
-        std::lock_guard<std::mutex> lock(m_watch->lock);
+        std::lock_guard<std::mutex> lock(m_watch->lock());
         // The last word on progress, and the end of the data connection.
         if (c.verdict == Client::None)
-            c.observe(nowMs(), false);
+            c.observe(FtpWatch::nowMs(), false);
         verdict = c.verdict;
         c.dataSocket = CURL_SOCKET_BAD;
         if (c.keptDataSocket != CURL_SOCKET_BAD) {
@@ -816,9 +761,9 @@ void FtpClientThread::closeSession(bool announce)
     // Cleaning the handle up sends QUIT on a live connection and waits for
     // its reply inside libcurl: the watch breaks the connection once the
     // close has taken its time.
-    setWatched(WatchMode::Closing);
+    m_watch->watch(FtpWatch::Mode::Closing, m_client.get(), QuitTimeoutMs);
     curl_easy_cleanup(m_client->handle);
-    setWatched(WatchMode::Off);
+    m_watch->watch(FtpWatch::Mode::Off, nullptr);
     m_client->handle = nullptr;
     if (announce)
         setState(Unconnected);

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 
+class FtpWatch;
 class QSaveFile;
 
 // The FTP worker: a thread of its own that serialises the FTP requests of one
@@ -120,7 +121,6 @@ private slots:
 private:
     struct Client;
     struct Outcome;
-    struct Watch;
 
     // One libcurl run on the session; the reply and command seen last are kept
     // for the error text.
@@ -132,12 +132,6 @@ private:
     // Every failure leaves through here, the password masked.
     void report(const QString& text, bool timedOut = false);
     void closeSession(bool announce);
-    // The watch thread: judges the running request by its rules (and the
-    // close by its limit) from outside libcurl's loop, and breaks the
-    // connection when one is broken.
-    void watchLoop();
-    enum class WatchMode { Off, Request, Closing };
-    void setWatched(WatchMode mode);
     void setState(State state);
     void pace();
     void finishCommand(Command command, const Outcome& outcome, const QString& prefix);
@@ -145,7 +139,10 @@ private:
     void putFile(const QByteArray& fileData, const QString& dir, const QString& fileFullName);
     QString url(const QString& remotePath) const;
 
-    std::unique_ptr<Watch> m_watch;
+    // Judges the running request by its rules (and the close by its
+    // limit) from a thread of its own, and breaks the connection when one
+    // is broken.
+    std::unique_ptr<FtpWatch> m_watch;
     std::unique_ptr<Client> m_client;
     QString m_host;
     QString m_user;
