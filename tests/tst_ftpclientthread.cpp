@@ -668,7 +668,8 @@ private slots:
     }
 
     // Whatever the server sends, a request ends by its rules and says how in
-    // words of its own: lines before the final reply and bytes without a
+    // words of its own: lines before the final reply, lines libcurl does not
+    // take for one (a bare code, a code after a blank) and bytes without a
     // line's end are no progress, a trickle is a stall, a file without end
     // is refused at the limit. Nothing is left on disk, and the worker
     // serves the next request.
@@ -680,6 +681,15 @@ private slots:
         QTest::addColumn<bool>("timedOut");
         const QString silent = QStringLiteral("No reply and no data moved for 3 seconds.");
         const QString slow = QStringLiteral("The transfer stalled: less than 64 KiB moved in 3 seconds.");
+        // Each step's reply as a bare code ("226") and after a blank (" 226 ok").
+        const QList<QPair<QString, QString>> steps { { "226", "put" }, { "226", "get" }, { "213", "get" },
+                                                     { "227", "get" }, { "227", "put" } };
+        for (const auto& step : steps) {
+            for (const QString& form : { QStringLiteral("bare"), QStringLiteral("blank") }) {
+                QTest::addRow("%s's %s answered %s", qPrintable(step.second), qPrintable(step.first), qPrintable(form))
+                    << QStringList { form + QLatin1Char(' ') + step.first } << step.second << silent << true;
+            }
+        }
         QTest::newRow("upload's reply in continuation lines") << QStringList { "chatter 226" } << "put" << silent << true;
         QTest::newRow("download's reply in continuation lines") << QStringList { "chatter 226" } << "get" << silent << true;
         QTest::newRow("upload's reply a byte at a time") << QStringList { "drip 226" } << "put" << silent << true;

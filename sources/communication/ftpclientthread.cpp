@@ -230,11 +230,10 @@ size_t FtpClientThread::Client::onReply(char* data, size_t size, size_t count, v
 {
     auto* client = static_cast<FtpClientThread::Client*>(user);
     const size_t length = size * count;
-    const QString line = QString::fromUtf8(data, int(length)).trimmed();
-    // A final reply line is three digits and a blank; the lines before it
-    // are no progress.
-    if (line.size() >= 3 && line.at(0).isDigit() && line.at(1).isDigit() && line.at(2).isDigit()
-        && (line.size() == 3 || line.at(3) == QLatin1Char(' '))) {
+    // Only a line that ends libcurl's wait is an answer; every other line
+    // is no progress.
+    if (FtpWatch::isFinalReply(data, length)) {
+        const QString line = QString::fromUtf8(data, int(length)).trimmed();
         std::lock_guard<std::mutex> lock(client->lock());
         client->lastActivityMs = FtpWatch::nowMs();
         client->lastCode = line.leftRef(3).toInt();

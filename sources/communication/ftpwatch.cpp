@@ -44,6 +44,12 @@ void FtpWatch::run()
     }
 }
 
+bool FtpWatch::isFinalReply(const char* line, std::size_t length)
+{
+    const auto digit = [line](std::size_t i) { return line[i] >= '0' && line[i] <= '9'; };
+    return length > 3 && digit(0) && digit(1) && digit(2) && line[3] == ' ';
+}
+
 qint64 FtpWatch::nowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <condition_variable>
+#include <cstddef>
 #include <mutex>
 #include <thread>
 
@@ -40,6 +41,11 @@ public:
     void watch(Mode mode, FtpWatched* target, int closeLimitMs = 0);
     // Looks at the target now (an abort has been asked for).
     void wake() { m_wake.notify_all(); }
+
+    // A line that ends libcurl's wait for a reply: three digits and a blank
+    // at the fourth byte, nothing trimmed (the line as libcurl hands it
+    // over, up to and with its LF). Every other line is no answer.
+    static bool isFinalReply(const char* line, std::size_t length);
     static qint64 nowMs();
 
 private:

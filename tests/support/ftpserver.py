@@ -20,6 +20,10 @@ each answered with "ok <command>":
                           continuation line ("226-Still working.") every 0.5 s
   drip <code>             instead of a reply with this code, send one byte of
                           it every 0.5 s, never a line's end
+  bare <code>             instead of a reply with this code, send the code
+                          alone on a line ("226") every 0.5 s
+  blank <code>            instead of a reply with this code, send it after a
+                          blank (" 226 ok") every 0.5 s
   endless RETR            answer RETR with a file without end (cut at 1 GiB)
   trickle RETR|STOR       trickle the transfer: RETR sends 2 bytes, STOR reads
                           2 KiB (what the system needs to acknowledge bytes
@@ -48,7 +52,8 @@ from pyftpdlib.servers import FTPServer
 
 faults = {"refuse": set(), "drop": set(), "stall": set(), "slow": set(), "hang": set(),
           "more": set(), "fewer": set(), "echo": set(), "flood": set(), "hold": set(), "deaf": set(),
-          "mute": set(), "chatter": set(), "drip": set(), "endless": set(), "trickle": set()}
+          "mute": set(), "chatter": set(), "drip": set(), "endless": set(), "trickle": set(),
+          "bare": set(), "blank": set()}
 PASSWORD = os.environ.get("FTP_TEST_PASSWORD", "")
 lock = threading.Lock()
 hung = []
@@ -194,6 +199,12 @@ class ProcessorHandler(FTPHandler):
             return None
         if self.fault("drip", resp[:3]):
             self.babble(resp[:1])
+            return None
+        if self.fault("bare", resp[:3]):
+            self.babble(resp[:3] + "\r\n")
+            return None
+        if self.fault("blank", resp[:3]):
+            self.babble(" " + resp[:3] + " ok\r\n")
             return None
         if logfun is None:
             return super().respond(resp)
