@@ -670,15 +670,16 @@ private slots:
     // Whatever the server sends, a request ends by its rules and says how in
     // words of its own: lines before the final reply, lines libcurl does not
     // take for one (a bare code, a code after a blank) and bytes without a
-    // line's end are no progress, a trickle is a stall, a file without end
-    // is refused at the limit. Nothing is left on disk, and the worker
-    // serves the next request.
+    // line's end are no progress, a trickle is a stall also past the length
+    // announced, a file without end is refused at the limit. Nothing is left
+    // on disk, and the worker serves the next request.
     void hostileServerEnds_data()
     {
         QTest::addColumn<QStringList>("faults");
         QTest::addColumn<QString>("request");
         QTest::addColumn<QString>("words");
         QTest::addColumn<bool>("timedOut");
+        QTest::addColumn<QByteArray>("file"); // what the download fetches; empty: 256 KiB
         const QString silent = QStringLiteral("No reply and no data moved for 3 seconds.");
         const QString slow = QStringLiteral("The transfer stalled: less than 64 KiB moved in 3 seconds.");
         // Each step's reply as a bare code ("226") and after a blank (" 226 ok").
@@ -687,22 +688,36 @@ private slots:
         for (const auto& step : steps) {
             for (const QString& form : { QStringLiteral("bare"), QStringLiteral("blank") }) {
                 QTest::addRow("%s's %s answered %s", qPrintable(step.second), qPrintable(step.first), qPrintable(form))
-                    << QStringList { form + QLatin1Char(' ') + step.first } << step.second << silent << true;
+                    << QStringList { form + QLatin1Char(' ') + step.first } << step.second << silent << true
+                    << QByteArray();
             }
         }
-        QTest::newRow("upload's reply in continuation lines") << QStringList { "chatter 226" } << "put" << silent << true;
-        QTest::newRow("download's reply in continuation lines") << QStringList { "chatter 226" } << "get" << silent << true;
-        QTest::newRow("upload's reply a byte at a time") << QStringList { "drip 226" } << "put" << silent << true;
-        QTest::newRow("download's reply a byte at a time") << QStringList { "drip 226" } << "get" << silent << true;
-        QTest::newRow("trickled upload") << QStringList { "trickle STOR" } << "put" << slow << true;
-        QTest::newRow("trickled download") << QStringList { "trickle RETR" } << "get" << slow << true;
+        QTest::newRow("trickled past the announced length")
+            << QStringList { "short RETR" } << "get" << "The server sent more than the 1 byte it announced." << false
+            << QByteArray();
+        // The download's bytes have all come (its data connection ended) when
+        // the rate floor breaks.
+        QTest::newRow("trickled download without SIZE whose final reply never comes")
+            << QStringList { "refuse SIZE", "trickle RETR", "mute 226" } << "get"
+            << "All the data moved, but the server's final reply did not come." << true << QByteArray("abcd");
+        QTest::newRow("upload's reply in continuation lines")
+            << QStringList { "chatter 226" } << "put" << silent << true << QByteArray();
+        QTest::newRow("download's reply in continuation lines")
+            << QStringList { "chatter 226" } << "get" << silent << true << QByteArray();
+        QTest::newRow("upload's reply a byte at a time")
+            << QStringList { "drip 226" } << "put" << silent << true << QByteArray();
+        QTest::newRow("download's reply a byte at a time")
+            << QStringList { "drip 226" } << "get" << silent << true << QByteArray();
+        QTest::newRow("trickled upload") << QStringList { "trickle STOR" } << "put" << slow << true << QByteArray();
+        QTest::newRow("trickled download") << QStringList { "trickle RETR" } << "get" << slow << true << QByteArray();
         QTest::newRow("download without end") << QStringList { "endless RETR" } << "get"
-                                              << "The file is larger than 1 MiB; the transfer was stopped." << false;
+                                              << "The file is larger than 1 MiB; the transfer was stopped." << false
+                                              << QByteArray();
         // The refusal of the SIZE before is not the end of the RETR.
         QTest::newRow("silent download after a refused SIZE") << QStringList { "refuse SIZE", "stall RETR" } << "get"
-                                                               << silent << true;
+                                                               << silent << true << QByteArray();
         QTest::newRow("dropped upload") << QStringList { "drop STOR" } << "put"
-                                        << "The server closed the connection before the end." << false;
+                                        << "The server closed the connection before the end." << false << QByteArray();
     }
 
     void hostileServerEnds()
@@ -711,9 +726,10 @@ private slots:
         QFETCH(QString, request);
         QFETCH(QString, words);
         QFETCH(bool, timedOut);
+        QFETCH(QByteArray, file);
         const QByteArray data = randomBytes(256 * 1024);
         FtpServer& server = freshServer();
-        server.write(QStringLiteral("x.bin"), data);
+        server.write(QStringLiteral("x.bin"), file.isEmpty() ? data : file);
         server.write(QStringLiteral("a"), "1");
         QTemporaryDir local;
         Worker w;

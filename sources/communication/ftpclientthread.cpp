@@ -14,6 +14,7 @@
 
 #include <curl/curl.h>
 
+#include <limits>
 #include <mutex>
 
 namespace {
@@ -26,9 +27,11 @@ constexpr long ReplyBackstopS = 24 * 3600;
 constexpr qint64 ProgressIntervalMs = 100;
 const QString PasswordMask = QStringLiteral("******");
 
-// "256 MiB", "64 KiB" or "1000 bytes".
+// "256 MiB", "64 KiB", "1000 bytes" or "1 byte".
 QString sizeText(qint64 bytes)
 {
+    if (bytes == 1)
+        return QStringLiteral("1 byte");
     if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0)
         return QStringLiteral("%1 MiB").arg(bytes / (1024 * 1024));
     if (bytes >= 1024 && bytes % 1024 == 0)
@@ -76,7 +79,7 @@ int passivePort(const QString& reply)
 struct FtpClientThread::Client : FtpWatched
 {
     // How a rule ended the run, if one did.
-    enum Verdict { None, Aborted, Stalled, TooSlow, TooLarge };
+    enum Verdict { None, Aborted, Stalled, TooSlow, NoFinalReply, TooLarge, LongerThanAnnounced };
 
     CURL* handle = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -100,6 +103,7 @@ struct FtpClientThread::Client : FtpWatched
     Verdict verdict = None;
     bool broken = false; // every socket of the session is to be broken
     bool transfer = false; // the rate floor applies
+    bool dataEnded = false; // the data connection has ended
     qint64 announced = -1; // by the SIZE reply
     qint64 announcedOnOpen = -1; // by the reply that opens the transfer
     qint64 received = 0;
@@ -130,6 +134,16 @@ struct FtpClientThread::Client : FtpWatched
     std::mutex& lock() { return owner->m_watch->lock(); }
     qint64 done() const;
     qint64 total() const;
+    // The shortest length the server announced; the largest number without one.
+    qint64 announcedLength() const
+    {
+        qint64 shortest = std::numeric_limits<qint64>::max();
+        for (const qint64 length : { announced, announcedOnOpen }) {
+            if (length >= 0)
+                shortest = qMin(shortest, length);
+        }
+        return shortest;
+    }
     void observe(qint64 now, bool judge = true);
     void judge(qint64 now) override { observe(now); }
     void breakAll() override;
@@ -187,9 +201,12 @@ void FtpClientThread::Client::observe(qint64 now, bool judge)
     }
     if (judge && verdict == None) {
         const qint64 size = total();
-        // An upload's bytes are due till the server has them all; a
-        // download's as long as its announced length has not come.
-        const bool due = transfer && (size <= 0 || moved < size);
+        // Once an upload's server has every byte, or a download's data
+        // connection has ended or its announced length has come, only the
+        // final reply is due. The rate floor holds either way, till the
+        // final reply, whatever length was announced.
+        const bool replyDue
+            = transfer && (source ? moved >= size : dataEnded || (size > 0 && moved >= size));
         if (owner->m_abort || owner->m_abortRequest) {
             verdict = Aborted;
         } else if (now - lastActivityMs >= stallMs) {
@@ -199,8 +216,8 @@ void FtpClientThread::Client::observe(qint64 now, bool judge)
             if (moved > 0)
                 periodStartMs = now;
         } else if (now - periodStartMs >= periodMs) {
-            if (due && moved - periodStartDone < floorBytes) {
-                verdict = TooSlow;
+            if (transfer && moved - periodStartDone < floorBytes) {
+                verdict = replyDue ? NoFinalReply : TooSlow;
             } else {
                 periodStartMs = now;
                 periodStartDone = moved;
@@ -285,6 +302,12 @@ size_t FtpClientThread::Client::onData(char* data, size_t size, size_t count, vo
             client->breakAll();
             return 0;
         }
+        // More than the server announced is refused at once.
+        if (client->received + qint64(length) > client->announcedLength()) {
+            client->verdict = LongerThanAnnounced;
+            client->breakAll();
+            return 0;
+        }
     }
     // A short write ends the transfer with an error.
     const qint64 written = client->sink->write(data, qint64(length));
@@ -354,6 +377,7 @@ int FtpClientThread::Client::onSocketClose(void* user, curl_socket_t socket)
     std::lock_guard<std::mutex> lock(client->lock());
     if (socket == client->dataSocket) {
         client->dataSocket = CURL_SOCKET_BAD;
+        client->dataEnded = true;
         if (client->source && client->keptDataSocket == CURL_SOCKET_BAD && !client->broken) {
             endSending(qintptr(socket));
             client->keptDataSocket = socket;
@@ -543,6 +567,7 @@ FtpClientThread::Outcome FtpClientThread::perform(Command command, const QString
         c.verdict = Client::None;
         c.broken = false;
         c.transfer = command == Get || command == Put || command == NameList;
+        c.dataEnded = false;
         c.announced = -1;
         c.announcedOnOpen = -1;
         c.received = 0;
@@ -677,6 +702,12 @@ FtpClientThread::Outcome FtpClientThread::perform(Command command, const QString
                                .arg(sizeText(c.floorBytes))
                                .arg(c.periodMs / 1000.0);
             break;
+        case Client::NoFinalReply:
+            outcome.text = QStringLiteral("All the data moved, but the server's final reply did not come.");
+            break;
+        case Client::LongerThanAnnounced:
+            outcome.text = QStringLiteral("The server sent more than the %1 it announced.").arg(sizeText(c.announcedLength()));
+            break;
         case Client::TooLarge:
             outcome.text = QStringLiteral("The file is larger than %1; the transfer was stopped.")
                                .arg(sizeText(m_downloadLimit.load()));
@@ -691,7 +722,7 @@ FtpClientThread::Outcome FtpClientThread::perform(Command command, const QString
                 outcome.text += QLatin1Char('\n') + c.lastReply;
             break;
         }
-        outcome.timedOut = verdict == Client::Stalled || verdict == Client::TooSlow
+        outcome.timedOut = verdict == Client::Stalled || verdict == Client::TooSlow || verdict == Client::NoFinalReply
             || (verdict == Client::None && outcome.code == CURLE_OPERATION_TIMEDOUT);
     } else if (command == Get) {
         // Whole only when every length the server announced was received.

@@ -35,14 +35,18 @@ public:
     // A request during which no final reply line came and no byte moved
     // (what an upload's server has acknowledged counts) for this long ends
     // with an error; every final reply and every byte moved starts the count
-    // again. The lines of a reply before its final one count for nothing.
+    // again. A final reply line is one that ends libcurl's wait (three
+    // digits and a blank at the fourth byte): every other line counts for
+    // nothing.
     static constexpr int DefaultStallTimeoutS = 60;
     // A transfer (download, upload, listing) that moves fewer bytes than this
-    // in a period (counted from its first byte), while bytes are still due,
-    // ends as stalled too.
+    // in a period (counted from its first byte) ends as stalled too: the
+    // floor holds till the transfer's final reply, whatever length was
+    // announced.
     static constexpr qint64 DefaultRateFloorBytes = 1024;
     static constexpr int DefaultRatePeriodMs = 60000;
-    // A download longer than this is refused and its partial file removed.
+    // A download longer than this, or than the length the server announced,
+    // is refused at once and its partial file removed.
     static constexpr qint64 DefaultDownloadLimit = qint64(256) * 1024 * 1024;
     // A name listing is held in memory: a longer one is refused.
     static constexpr qint64 DefaultListingLimit = 1024 * 1024;
