@@ -642,6 +642,30 @@ private slots:
             QVERIFY(!server.waitForOutput(QStringLiteral("hung STOR closed")).isEmpty());
     }
 
+    // The watch thread sleeps while no request runs (here through the pause
+    // before one), and judges a request as soon as it starts.
+    void watchSleepsWhileIdle()
+    {
+        FtpServer& server = freshServer();
+        server.write(QStringLiteral("x.bin"), "abc");
+        QVERIFY(server.command(QStringLiteral("hold DELE")));
+        Worker w;
+        QVERIFY(w.login());
+        QVERIFY(w.quiet());
+        w.thread.setPacingMs(1000);
+        w.thread.setStallTimeoutS(1);
+        const int before = w.thread.watchWakes();
+        w.request([](FtpClientThread& t) { t.onRemoveFile(QStringLiteral("/"), QStringLiteral("x.bin")); });
+        QVERIFY(server.waitForCommand(QStringLiteral("DELE x.bin")));
+        // Woken by the request's start, and perhaps a tick of the request.
+        const int idleWakes = w.thread.watchWakes() - before;
+        QVERIFY2(idleWakes <= 3, qPrintable(QString::number(idleWakes)));
+        QVERIFY(w.error.wait(testsupport::WaitMs));
+        QCOMPARE(w.error.at(0).at(0).toString(),
+                 QStringLiteral("File remove failed: No reply and no data moved for 1 seconds."));
+        QCOMPARE(w.timedOut.count(), 1);
+    }
+
     // Stopping aborts a transfer that hangs, within the bound.
     void stopAbortsStalledTransfer()
     {

@@ -433,6 +433,11 @@ void FtpClientThread::abortRequest()
     m_watch->wake();
 }
 
+int FtpClientThread::watchWakes() const
+{
+    return m_watch->wakes();
+}
+
 QString FtpClientThread::commandName(int command)
 {
     const char* name = QMetaEnum::fromType<Command>().valueToKey(command);

@@ -85,6 +85,8 @@ public:
     // Safe from any thread: ends the request running now with an error,
     // within a fraction of a second whatever the server sends.
     void abortRequest();
+    // Safe from any thread: how often the watch thread has woken so far.
+    int watchWakes() const;
 
     // The log name of a command code; empty outside the table.
     static QString commandName(int command);

@@ -33,7 +33,11 @@ void FtpWatch::run()
 {
     std::unique_lock<std::mutex> lock(m_lock);
     while (!m_ending) {
-        m_wake.wait_for(lock, std::chrono::milliseconds(TickMs));
+        if (m_target)
+            m_wake.wait_for(lock, std::chrono::milliseconds(TickMs));
+        else
+            m_wake.wait(lock);
+        ++m_wakes;
         if (!m_target)
             continue;
         const qint64 now = nowMs();

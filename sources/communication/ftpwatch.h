@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -21,7 +22,8 @@ public:
 };
 
 // The watch thread of an FTP worker: it judges the running request (and
-// the close by its limit) from outside libcurl's loop.
+// the close by its limit) from outside libcurl's loop. With nothing to
+// watch it sleeps until it is given something.
 class FtpWatch
 {
 public:
@@ -41,6 +43,8 @@ public:
     void watch(Mode mode, FtpWatched* target, int closeLimitMs = 0);
     // Looks at the target now (an abort has been asked for).
     void wake() { m_wake.notify_all(); }
+    // How often the thread has woken so far.
+    int wakes() const { return m_wakes.load(); }
 
     // A line that ends libcurl's wait for a reply: three digits and a blank
     // at the fourth byte, nothing trimmed (the line as libcurl hands it
@@ -57,5 +61,6 @@ private:
     Mode m_mode = Mode::Off;
     FtpWatched* m_target = nullptr;
     qint64 m_closeDeadlineMs = 0;
+    std::atomic<int> m_wakes { 0 };
     std::thread m_thread;
 };
