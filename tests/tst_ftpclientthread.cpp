@@ -642,6 +642,30 @@ private slots:
             QVERIFY(!server.waitForOutput(QStringLiteral("hung STOR closed")).isEmpty());
     }
 
+    // The watch thread sleeps while no request runs (here through the pause
+    // before one), and judges a request as soon as it starts.
+    void watchSleepsWhileIdle()
+    {
+        FtpServer& server = freshServer();
+        server.write(QStringLiteral("x.bin"), "abc");
+        QVERIFY(server.command(QStringLiteral("hold DELE")));
+        Worker w;
+        QVERIFY(w.login());
+        QVERIFY(w.quiet());
+        w.thread.setPacingMs(1000);
+        w.thread.setStallTimeoutS(1);
+        const int before = w.thread.watchWakes();
+        w.request([](FtpClientThread& t) { t.onRemoveFile(QStringLiteral("/"), QStringLiteral("x.bin")); });
+        QVERIFY(server.waitForCommand(QStringLiteral("DELE x.bin")));
+        // Woken by the request's start, and perhaps a tick of the request.
+        const int idleWakes = w.thread.watchWakes() - before;
+        QVERIFY2(idleWakes <= 3, qPrintable(QString::number(idleWakes)));
+        QVERIFY(w.error.wait(testsupport::WaitMs));
+        QCOMPARE(w.error.at(0).at(0).toString(),
+                 QStringLiteral("File remove failed: No reply and no data moved for 1 seconds."));
+        QCOMPARE(w.timedOut.count(), 1);
+    }
+
     // Stopping aborts a transfer that hangs, within the bound.
     void stopAbortsStalledTransfer()
     {
@@ -668,31 +692,56 @@ private slots:
     }
 
     // Whatever the server sends, a request ends by its rules and says how in
-    // words of its own: lines before the final reply and bytes without a
-    // line's end are no progress, a trickle is a stall, a file without end
-    // is refused at the limit. Nothing is left on disk, and the worker
-    // serves the next request.
+    // words of its own: lines before the final reply, lines libcurl does not
+    // take for one (a bare code, a code after a blank) and bytes without a
+    // line's end are no progress, a trickle is a stall also past the length
+    // announced, a file without end is refused at the limit. Nothing is left
+    // on disk, and the worker serves the next request.
     void hostileServerEnds_data()
     {
         QTest::addColumn<QStringList>("faults");
         QTest::addColumn<QString>("request");
         QTest::addColumn<QString>("words");
         QTest::addColumn<bool>("timedOut");
+        QTest::addColumn<QByteArray>("file"); // what the download fetches; empty: 256 KiB
         const QString silent = QStringLiteral("No reply and no data moved for 3 seconds.");
         const QString slow = QStringLiteral("The transfer stalled: less than 64 KiB moved in 3 seconds.");
-        QTest::newRow("upload's reply in continuation lines") << QStringList { "chatter 226" } << "put" << silent << true;
-        QTest::newRow("download's reply in continuation lines") << QStringList { "chatter 226" } << "get" << silent << true;
-        QTest::newRow("upload's reply a byte at a time") << QStringList { "drip 226" } << "put" << silent << true;
-        QTest::newRow("download's reply a byte at a time") << QStringList { "drip 226" } << "get" << silent << true;
-        QTest::newRow("trickled upload") << QStringList { "trickle STOR" } << "put" << slow << true;
-        QTest::newRow("trickled download") << QStringList { "trickle RETR" } << "get" << slow << true;
+        // Each step's reply as a bare code ("226") and after a blank (" 226 ok").
+        const QList<QPair<QString, QString>> steps { { "226", "put" }, { "226", "get" }, { "213", "get" },
+                                                     { "227", "get" }, { "227", "put" } };
+        for (const auto& step : steps) {
+            for (const QString& form : { QStringLiteral("bare"), QStringLiteral("blank") }) {
+                QTest::addRow("%s's %s answered %s", qPrintable(step.second), qPrintable(step.first), qPrintable(form))
+                    << QStringList { form + QLatin1Char(' ') + step.first } << step.second << silent << true
+                    << QByteArray();
+            }
+        }
+        QTest::newRow("trickled past the announced length")
+            << QStringList { "short RETR" } << "get" << "The server sent more than the 1 byte it announced." << false
+            << QByteArray();
+        // The download's bytes have all come (its data connection ended) when
+        // the rate floor breaks.
+        QTest::newRow("trickled download without SIZE whose final reply never comes")
+            << QStringList { "refuse SIZE", "trickle RETR", "mute 226" } << "get"
+            << "All the data moved, but the server's final reply did not come." << true << QByteArray("abcd");
+        QTest::newRow("upload's reply in continuation lines")
+            << QStringList { "chatter 226" } << "put" << silent << true << QByteArray();
+        QTest::newRow("download's reply in continuation lines")
+            << QStringList { "chatter 226" } << "get" << silent << true << QByteArray();
+        QTest::newRow("upload's reply a byte at a time")
+            << QStringList { "drip 226" } << "put" << silent << true << QByteArray();
+        QTest::newRow("download's reply a byte at a time")
+            << QStringList { "drip 226" } << "get" << silent << true << QByteArray();
+        QTest::newRow("trickled upload") << QStringList { "trickle STOR" } << "put" << slow << true << QByteArray();
+        QTest::newRow("trickled download") << QStringList { "trickle RETR" } << "get" << slow << true << QByteArray();
         QTest::newRow("download without end") << QStringList { "endless RETR" } << "get"
-                                              << "The file is larger than 1 MiB; the transfer was stopped." << false;
+                                              << "The file is larger than 1 MiB; the transfer was stopped." << false
+                                              << QByteArray();
         // The refusal of the SIZE before is not the end of the RETR.
         QTest::newRow("silent download after a refused SIZE") << QStringList { "refuse SIZE", "stall RETR" } << "get"
-                                                               << silent << true;
+                                                               << silent << true << QByteArray();
         QTest::newRow("dropped upload") << QStringList { "drop STOR" } << "put"
-                                        << "The server closed the connection before the end." << false;
+                                        << "The server closed the connection before the end." << false << QByteArray();
     }
 
     void hostileServerEnds()
@@ -701,9 +750,10 @@ private slots:
         QFETCH(QString, request);
         QFETCH(QString, words);
         QFETCH(bool, timedOut);
+        QFETCH(QByteArray, file);
         const QByteArray data = randomBytes(256 * 1024);
         FtpServer& server = freshServer();
-        server.write(QStringLiteral("x.bin"), data);
+        server.write(QStringLiteral("x.bin"), file.isEmpty() ? data : file);
         server.write(QStringLiteral("a"), "1");
         QTemporaryDir local;
         Worker w;

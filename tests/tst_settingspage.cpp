@@ -1330,6 +1330,27 @@ private slots:
         QCOMPARE(countLines(*sim, ShutdownSet), 1);
     }
 
+    // A backup whose server announces a shorter archive than it then
+    // trickles ends at once, told in the window; no file is left.
+    void backupTrickledPastItsAnnouncedLength()
+    {
+        QVERIFY(ftp->command("short RETR"));
+        const auto clear = qScopeGuard([this] { ftp->command("clear"); });
+        dialogs->saveName = local.filePath(QStringLiteral("short"));
+        click("backupButton");
+        QQuickItem* progress = pageItem("backupDialog");
+        QTRY_VERIFY(progress->isVisible());
+        QVERIFY(waitDialogClosed(progress));
+        QTRY_VERIFY(dialogShown());
+        QCOMPARE(dialog()->property("headingText").toString(), QStringLiteral("Device Backup"));
+        QCOMPARE(dialogText("dialogMessage"),
+                 QStringLiteral("File download failed: The server sent more than the 1 byte it announced."));
+        clickDialog(dialog(), "dialogOkButton");
+        QTRY_VERIFY(!dialogShown());
+        QCOMPARE(QDir(local.path()).entryList({ QStringLiteral("short*") }, QDir::Files | QDir::Hidden), QStringList());
+        forgetExpectedWarnings();
+    }
+
     // The session is lost while the processor packs: the backup ends with a
     // message, and in the next session Backup works again.
     void backupAfterSessionLostWhilePacking()

@@ -1,5 +1,6 @@
 #include "communication/ftpclientthread.h"
 #include "communication/curlglobal.h"
+#include "communication/ftpwatch.h"
 #include "communication/socketqueue.h"
 
 #include <QDebug>
@@ -13,10 +14,8 @@
 
 #include <curl/curl.h>
 
-#include <chrono>
-#include <condition_variable>
+#include <limits>
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -26,19 +25,13 @@ constexpr long ConnectTimeoutMs = 10000;
 // only backs it up.
 constexpr long ReplyBackstopS = 24 * 3600;
 constexpr qint64 ProgressIntervalMs = 100;
-// How often the watch looks at a request when nothing wakes it.
-constexpr int WatchTickMs = 100;
 const QString PasswordMask = QStringLiteral("******");
 
-qint64 nowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// "256 MiB", "64 KiB" or "1000 bytes".
+// "256 MiB", "64 KiB", "1000 bytes" or "1 byte".
 QString sizeText(qint64 bytes)
 {
+    if (bytes == 1)
+        return QStringLiteral("1 byte");
     if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0)
         return QStringLiteral("%1 MiB").arg(bytes / (1024 * 1024));
     if (bytes >= 1024 && bytes % 1024 == 0)
@@ -80,25 +73,13 @@ int passivePort(const QString& reply)
 
 } // namespace
 
-// The watch thread's side: it looks at the watched client under the lock.
-struct FtpClientThread::Watch
-{
-    std::mutex lock;
-    std::condition_variable wake;
-    std::thread thread;
-    bool ending = false;
-    WatchMode mode = WatchMode::Off;
-    Client* client = nullptr;
-    qint64 closeDeadlineMs = 0;
-};
-
 // The libcurl handle of the session and what one run of it saw. libcurl keeps
 // the control connection open between runs, so a session logs in once. The
 // fields the watch reads too are marked; they are used under its lock.
-struct FtpClientThread::Client
+struct FtpClientThread::Client : FtpWatched
 {
     // How a rule ended the run, if one did.
-    enum Verdict { None, Aborted, Stalled, TooSlow, TooLarge };
+    enum Verdict { None, Aborted, Stalled, TooSlow, NoFinalReply, TooLarge, LongerThanAnnounced };
 
     CURL* handle = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -122,6 +103,7 @@ struct FtpClientThread::Client
     Verdict verdict = None;
     bool broken = false; // every socket of the session is to be broken
     bool transfer = false; // the rate floor applies
+    bool dataEnded = false; // the data connection has ended
     qint64 announced = -1; // by the SIZE reply
     qint64 announcedOnOpen = -1; // by the reply that opens the transfer
     qint64 received = 0;
@@ -143,17 +125,29 @@ struct FtpClientThread::Client
     curl_socket_t dataSocket = CURL_SOCKET_BAD;
     curl_socket_t keptDataSocket = CURL_SOCKET_BAD;
 
-    ~Client()
+    ~Client() override
     {
         if (handle)
             curl_easy_cleanup(handle);
     }
 
-    std::mutex& lock() { return owner->m_watch->lock; }
+    std::mutex& lock() { return owner->m_watch->lock(); }
     qint64 done() const;
     qint64 total() const;
+    // The shortest length the server announced; the largest number without one.
+    qint64 announcedLength() const
+    {
+        qint64 shortest = std::numeric_limits<qint64>::max();
+        for (const qint64 length : { announced, announcedOnOpen }) {
+            if (length >= 0)
+                shortest = qMin(shortest, length);
+        }
+        return shortest;
+    }
     void observe(qint64 now, bool judge = true);
-    void breakAll();
+    void judge(qint64 now) override { observe(now); }
+    void breakAll() override;
+    bool isBroken() const override { return broken; }
 
     static size_t onReply(char* data, size_t size, size_t count, void* user);
     static size_t onData(char* data, size_t size, size_t count, void* user);
@@ -207,9 +201,12 @@ void FtpClientThread::Client::observe(qint64 now, bool judge)
     }
     if (judge && verdict == None) {
         const qint64 size = total();
-        // An upload's bytes are due till the server has them all; a
-        // download's as long as its announced length has not come.
-        const bool due = transfer && (size <= 0 || moved < size);
+        // Once an upload's server has every byte, or a download's data
+        // connection has ended or its announced length has come, only the
+        // final reply is due. The rate floor holds either way, till the
+        // final reply, whatever length was announced.
+        const bool replyDue
+            = transfer && (source ? moved >= size : dataEnded || (size > 0 && moved >= size));
         if (owner->m_abort || owner->m_abortRequest) {
             verdict = Aborted;
         } else if (now - lastActivityMs >= stallMs) {
@@ -219,8 +216,8 @@ void FtpClientThread::Client::observe(qint64 now, bool judge)
             if (moved > 0)
                 periodStartMs = now;
         } else if (now - periodStartMs >= periodMs) {
-            if (due && moved - periodStartDone < floorBytes) {
-                verdict = TooSlow;
+            if (transfer && moved - periodStartDone < floorBytes) {
+                verdict = replyDue ? NoFinalReply : TooSlow;
             } else {
                 periodStartMs = now;
                 periodStartDone = moved;
@@ -250,13 +247,12 @@ size_t FtpClientThread::Client::onReply(char* data, size_t size, size_t count, v
 {
     auto* client = static_cast<FtpClientThread::Client*>(user);
     const size_t length = size * count;
-    const QString line = QString::fromUtf8(data, int(length)).trimmed();
-    // A final reply line is three digits and a blank; the lines before it
-    // are no progress.
-    if (line.size() >= 3 && line.at(0).isDigit() && line.at(1).isDigit() && line.at(2).isDigit()
-        && (line.size() == 3 || line.at(3) == QLatin1Char(' '))) {
+    // Only a line that ends libcurl's wait is an answer; every other line
+    // is no progress.
+    if (FtpWatch::isFinalReply(data, length)) {
+        const QString line = QString::fromUtf8(data, int(length)).trimmed();
         std::lock_guard<std::mutex> lock(client->lock());
-        client->lastActivityMs = nowMs();
+        client->lastActivityMs = FtpWatch::nowMs();
         client->lastCode = line.leftRef(3).toInt();
         client->lastReply = line;
         client->answered = true;
@@ -306,6 +302,12 @@ size_t FtpClientThread::Client::onData(char* data, size_t size, size_t count, vo
             client->breakAll();
             return 0;
         }
+        // More than the server announced is refused at once.
+        if (client->received + qint64(length) > client->announcedLength()) {
+            client->verdict = LongerThanAnnounced;
+            client->breakAll();
+            return 0;
+        }
     }
     // A short write ends the transfer with an error.
     const qint64 written = client->sink->write(data, qint64(length));
@@ -337,7 +339,7 @@ int FtpClientThread::Client::onProgress(void* user, curl_off_t, curl_off_t, curl
     std::lock_guard<std::mutex> lock(client->lock());
     if (client->source)
         client->handed = qint64(upNow);
-    client->observe(nowMs());
+    client->observe(FtpWatch::nowMs());
     return client->verdict != None ? 1 : 0;
 }
 
@@ -375,6 +377,7 @@ int FtpClientThread::Client::onSocketClose(void* user, curl_socket_t socket)
     std::lock_guard<std::mutex> lock(client->lock());
     if (socket == client->dataSocket) {
         client->dataSocket = CURL_SOCKET_BAD;
+        client->dataEnded = true;
         if (client->source && client->keptDataSocket == CURL_SOCKET_BAD && !client->broken) {
             endSending(qintptr(socket));
             client->keptDataSocket = socket;
@@ -388,24 +391,18 @@ int FtpClientThread::Client::onSocketClose(void* user, curl_socket_t socket)
 
 FtpClientThread::FtpClientThread(QObject* parent)
     : QThread(parent)
-    , m_watch(std::make_unique<Watch>())
+    , m_watch(std::make_unique<FtpWatch>())
 {
     Q_ASSERT_X(isCurlInitialised(), "FtpClientThread", "initialiseCurl() was not called by the program first");
     moveToThread(this);
     connect(this, &QThread::started, this, &FtpClientThread::onStarted, Qt::DirectConnection);
     connect(this, &QThread::finished, this, &FtpClientThread::onFinished, Qt::DirectConnection);
-    m_watch->thread = std::thread([this] { watchLoop(); });
 }
 
 FtpClientThread::~FtpClientThread()
 {
     stop();
-    {
-        std::lock_guard<std::mutex> lock(m_watch->lock);
-        m_watch->ending = true;
-    }
-    m_watch->wake.notify_all();
-    m_watch->thread.join();
+    m_watch.reset();
 }
 
 bool FtpClientThread::isConnected() const
@@ -425,7 +422,7 @@ bool FtpClientThread::stop(int timeoutMs)
     if (!isRunning())
         return true;
     m_abort = true;
-    m_watch->wake.notify_all();
+    m_watch->wake();
     quit();
     return wait(unsigned(qMax(0, timeoutMs)));
 }
@@ -433,36 +430,12 @@ bool FtpClientThread::stop(int timeoutMs)
 void FtpClientThread::abortRequest()
 {
     m_abortRequest = true;
-    m_watch->wake.notify_all();
+    m_watch->wake();
 }
 
-void FtpClientThread::watchLoop()
+int FtpClientThread::watchWakes() const
 {
-    std::unique_lock<std::mutex> lock(m_watch->lock);
-    while (!m_watch->ending) {
-        m_watch->wake.wait_for(lock, std::chrono::milliseconds(WatchTickMs));
-        Client* client = m_watch->client;
-        if (!client)
-            continue;
-        const qint64 now = nowMs();
-        if (m_watch->mode == WatchMode::Request)
-            client->observe(now);
-        else if (m_watch->mode == WatchMode::Closing && now >= m_watch->closeDeadlineMs && !client->broken)
-            client->breakAll();
-    }
-}
-
-// The watch looks at the client from now on (Off: no longer).
-void FtpClientThread::setWatched(WatchMode mode)
-{
-    {
-        std::lock_guard<std::mutex> lock(m_watch->lock);
-        m_watch->mode = mode;
-        m_watch->client = mode == WatchMode::Off ? nullptr : m_client.get();
-        if (mode == WatchMode::Closing)
-            m_watch->closeDeadlineMs = nowMs() + QuitTimeoutMs;
-    }
-    m_watch->wake.notify_all();
+    return m_watch->wakes();
 }
 
 QString FtpClientThread::commandName(int command)
@@ -595,10 +568,11 @@ FtpClientThread::Outcome FtpClientThread::perform(Command command, const QString
     c.sourceOffset = 0;
     c.errorBuffer[0] = 0;
     {
-        std::lock_guard<std::mutex> lock(m_watch->lock);
+        std::lock_guard<std::mutex> lock(m_watch->lock());
         c.verdict = Client::None;
         c.broken = false;
         c.transfer = command == Get || command == Put || command == NameList;
+        c.dataEnded = false;
         c.announced = -1;
         c.announcedOnOpen = -1;
         c.received = 0;
@@ -606,7 +580,7 @@ FtpClientThread::Outcome FtpClientThread::perform(Command command, const QString
         c.stallMs = qint64(m_stallTimeoutS.load()) * 1000;
         c.floorBytes = m_rateFloorBytes.load();
         c.periodMs = m_ratePeriodMs.load();
-        const qint64 now = nowMs();
+        const qint64 now = FtpWatch::nowMs();
         c.lastActivityMs = now;
         c.periodStartMs = -1;
         c.periodStartDone = 0;
@@ -684,17 +658,17 @@ FtpClientThread::Outcome FtpClientThread::perform(Command command, const QString
 
     if (!isConnected())
         setState(Connecting);
-    setWatched(WatchMode::Request);
+    m_watch->watch(FtpWatch::Mode::Request, &c);
     outcome.code = curl_easy_perform(h);
-    setWatched(WatchMode::Off);
+    m_watch->watch(FtpWatch::Mode::Off, nullptr);
     curl_slist_free_all(quoteList);
     curl_slist_free_all(preQuote);
     Client::Verdict verdict;
     {
-        std::lock_guard<std::mutex> lock(m_watch->lock);
+        std::lock_guard<std::mutex> lock(m_watch->lock());
         // The last word on progress, and the end of the data connection.
         if (c.verdict == Client::None)
-            c.observe(nowMs(), false);
+            c.observe(FtpWatch::nowMs(), false);
         verdict = c.verdict;
         c.dataSocket = CURL_SOCKET_BAD;
         if (c.keptDataSocket != CURL_SOCKET_BAD) {
@@ -733,6 +707,12 @@ FtpClientThread::Outcome FtpClientThread::perform(Command command, const QString
                                .arg(sizeText(c.floorBytes))
                                .arg(c.periodMs / 1000.0);
             break;
+        case Client::NoFinalReply:
+            outcome.text = QStringLiteral("All the data moved, but the server's final reply did not come.");
+            break;
+        case Client::LongerThanAnnounced:
+            outcome.text = QStringLiteral("The server sent more than the %1 it announced.").arg(sizeText(c.announcedLength()));
+            break;
         case Client::TooLarge:
             outcome.text = QStringLiteral("The file is larger than %1; the transfer was stopped.")
                                .arg(sizeText(m_downloadLimit.load()));
@@ -747,7 +727,7 @@ FtpClientThread::Outcome FtpClientThread::perform(Command command, const QString
                 outcome.text += QLatin1Char('\n') + c.lastReply;
             break;
         }
-        outcome.timedOut = verdict == Client::Stalled || verdict == Client::TooSlow
+        outcome.timedOut = verdict == Client::Stalled || verdict == Client::TooSlow || verdict == Client::NoFinalReply
             || (verdict == Client::None && outcome.code == CURLE_OPERATION_TIMEDOUT);
     } else if (command == Get) {
         // Whole only when every length the server announced was received.
@@ -816,9 +796,9 @@ void FtpClientThread::closeSession(bool announce)
     // Cleaning the handle up sends QUIT on a live connection and waits for
     // its reply inside libcurl: the watch breaks the connection once the
     // close has taken its time.
-    setWatched(WatchMode::Closing);
+    m_watch->watch(FtpWatch::Mode::Closing, m_client.get(), QuitTimeoutMs);
     curl_easy_cleanup(m_client->handle);
-    setWatched(WatchMode::Off);
+    m_watch->watch(FtpWatch::Mode::Off, nullptr);
     m_client->handle = nullptr;
     if (announce)
         setState(Unconnected);

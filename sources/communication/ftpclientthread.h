@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 
+class FtpWatch;
 class QSaveFile;
 
 // The FTP worker: a thread of its own that serialises the FTP requests of one
@@ -34,14 +35,18 @@ public:
     // A request during which no final reply line came and no byte moved
     // (what an upload's server has acknowledged counts) for this long ends
     // with an error; every final reply and every byte moved starts the count
-    // again. The lines of a reply before its final one count for nothing.
+    // again. A final reply line is one that ends libcurl's wait (three
+    // digits and a blank at the fourth byte): every other line counts for
+    // nothing.
     static constexpr int DefaultStallTimeoutS = 60;
     // A transfer (download, upload, listing) that moves fewer bytes than this
-    // in a period (counted from its first byte), while bytes are still due,
-    // ends as stalled too.
+    // in a period (counted from its first byte) ends as stalled too: the
+    // floor holds till the transfer's final reply, whatever length was
+    // announced.
     static constexpr qint64 DefaultRateFloorBytes = 1024;
     static constexpr int DefaultRatePeriodMs = 60000;
-    // A download longer than this is refused and its partial file removed.
+    // A download longer than this, or than the length the server announced,
+    // is refused at once and its partial file removed.
     static constexpr qint64 DefaultDownloadLimit = qint64(256) * 1024 * 1024;
     // A name listing is held in memory: a longer one is refused.
     static constexpr qint64 DefaultListingLimit = 1024 * 1024;
@@ -80,6 +85,8 @@ public:
     // Safe from any thread: ends the request running now with an error,
     // within a fraction of a second whatever the server sends.
     void abortRequest();
+    // Safe from any thread: how often the watch thread has woken so far.
+    int watchWakes() const;
 
     // The log name of a command code; empty outside the table.
     static QString commandName(int command);
@@ -120,7 +127,6 @@ private slots:
 private:
     struct Client;
     struct Outcome;
-    struct Watch;
 
     // One libcurl run on the session; the reply and command seen last are kept
     // for the error text.
@@ -132,12 +138,6 @@ private:
     // Every failure leaves through here, the password masked.
     void report(const QString& text, bool timedOut = false);
     void closeSession(bool announce);
-    // The watch thread: judges the running request by its rules (and the
-    // close by its limit) from outside libcurl's loop, and breaks the
-    // connection when one is broken.
-    void watchLoop();
-    enum class WatchMode { Off, Request, Closing };
-    void setWatched(WatchMode mode);
     void setState(State state);
     void pace();
     void finishCommand(Command command, const Outcome& outcome, const QString& prefix);
@@ -145,7 +145,10 @@ private:
     void putFile(const QByteArray& fileData, const QString& dir, const QString& fileFullName);
     QString url(const QString& remotePath) const;
 
-    std::unique_ptr<Watch> m_watch;
+    // Judges the running request by its rules (and the close by its
+    // limit) from a thread of its own, and breaks the connection when one
+    // is broken.
+    std::unique_ptr<FtpWatch> m_watch;
     std::unique_ptr<Client> m_client;
     QString m_host;
     QString m_user;

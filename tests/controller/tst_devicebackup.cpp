@@ -420,6 +420,9 @@ Item {
                                           << true << true;
         QTest::newRow("reply in continuation lines") << "pack" << "chatter 226" << QByteArray() << "" << 2 << 1
                                                      << timedOut << true << true;
+        QTest::newRow("archive trickled past the length announced")
+            << "pack" << "short RETR" << QByteArray() << "" << 2 << 1
+            << "File download failed: The server sent more than the 1 byte it announced." << true << true;
         QTest::newRow("restore trickled") << "restore" << "trickle STOR"
                                           << BackupPacker::storedZip({ { QStringLiteral("a"), QByteArray(1024 * 1024, 'b') } })
                                           << "" << 2 << 2 << timedOut << true << true;

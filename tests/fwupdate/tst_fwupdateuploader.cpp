@@ -95,6 +95,10 @@ private slots:
         QTest::newRow("stalled server") << "stall STOR" << "1.2.3" << "File upload failed: " << true;
         QTest::newRow("reply in continuation lines")
             << "chatter 226" << "1.2.3" << "File upload failed: No reply and no data moved for 2 seconds." << true;
+        QTest::newRow("final reply a bare code")
+            << "bare 226" << "1.2.3" << "File upload failed: No reply and no data moved for 2 seconds." << true;
+        QTest::newRow("final reply after a blank")
+            << "blank 226" << "1.2.3" << "File upload failed: No reply and no data moved for 2 seconds." << true;
         QTest::newRow("trickled load") << "trickle STOR" << "1.2.3"
                                        << "File upload failed: The transfer stalled: less than 64 KiB moved in 2 seconds."
                                        << true;
@@ -111,7 +115,8 @@ private slots:
         FwUpdateUploader loader;
         loader.ftpWorker()->setPacingMs(0);
         if (fault.startsWith(QLatin1String("stall")) || fault.startsWith(QLatin1String("chatter"))
-            || fault.startsWith(QLatin1String("trickle"))) {
+            || fault.startsWith(QLatin1String("trickle")) || fault.startsWith(QLatin1String("bare"))
+            || fault.startsWith(QLatin1String("blank"))) {
             loader.ftpWorker()->setStallTimeoutS(2);
             loader.ftpWorker()->setRateFloor(64 * 1024, 2000);
         }

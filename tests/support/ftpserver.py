@@ -20,13 +20,20 @@ each answered with "ok <command>":
                           continuation line ("226-Still working.") every 0.5 s
   drip <code>             instead of a reply with this code, send one byte of
                           it every 0.5 s, never a line's end
-  endless RETR            answer RETR with a file without end (cut at 1 GiB)
+  bare <code>             instead of a reply with this code, send the code
+                          alone on a line ("226") every 0.5 s
+  blank <code>            instead of a reply with this code, send it after a
+                          blank (" 226 ok") every 0.5 s
+  endless RETR            answer RETR with a file without end (cut at 1 GiB),
+                          and SIZE with 550 (such a file has no size)
   trickle RETR|STOR       trickle the transfer: RETR sends 2 bytes, STOR reads
                           2 KiB (what the system needs to acknowledge bytes
                           at all), every 0.5 s
   deaf QUIT               never answer QUIT, and keep the connection open
   more RETR               SIZE announces 1000 bytes fewer than RETR sends
   fewer RETR              SIZE announces 1000 bytes more than RETR sends
+  short RETR              SIZE announces 1 byte, and RETR trickles the whole
+                          file as "trickle RETR" does
   echo PASS|RETR          refuse the command with a reply holding the password
   flood NLST              answer NLST with an endless listing (it stops at 64 MiB)
   hold DELE               answer DELE only once the hold is lifted
@@ -48,7 +55,8 @@ from pyftpdlib.servers import FTPServer
 
 faults = {"refuse": set(), "drop": set(), "stall": set(), "slow": set(), "hang": set(),
           "more": set(), "fewer": set(), "echo": set(), "flood": set(), "hold": set(), "deaf": set(),
-          "mute": set(), "chatter": set(), "drip": set(), "endless": set(), "trickle": set()}
+          "mute": set(), "chatter": set(), "drip": set(), "endless": set(), "trickle": set(),
+          "bare": set(), "blank": set(), "short": set()}
 PASSWORD = os.environ.get("FTP_TEST_PASSWORD", "")
 lock = threading.Lock()
 hung = []
@@ -174,7 +182,7 @@ class ProcessorHandler(FTPHandler):
             self.respond("227 Entering passive mode (%s,%d,%d)." % (address.replace(".", ","), port >> 8, port & 255))
             return None
         self.passive_dtp = FTPHandler.passive_dtp
-        if any(self.fault("trickle", cmd) for cmd in ("RETR", "STOR")):
+        if any(self.fault("trickle", cmd) for cmd in ("RETR", "STOR")) or self.fault("short", "RETR"):
             self.dtp_handler = TrickleDTPHandler
             self.passive_dtp = SmallBufferPassiveDTP
         elif any(self.fault(kind, cmd) for kind in ("drop", "slow") for cmd in ("RETR", "STOR")):
@@ -194,6 +202,12 @@ class ProcessorHandler(FTPHandler):
             return None
         if self.fault("drip", resp[:3]):
             self.babble(resp[:1])
+            return None
+        if self.fault("bare", resp[:3]):
+            self.babble(resp[:3] + "\r\n")
+            return None
+        if self.fault("blank", resp[:3]):
+            self.babble(" " + resp[:3] + " ok\r\n")
             return None
         if logfun is None:
             return super().respond(resp)
@@ -272,8 +286,11 @@ class ProcessorHandler(FTPHandler):
         return super().ftp_PASS(line)
 
     def ftp_SIZE(self, path):
-        if self.fault("refuse", "SIZE"):
+        if self.fault("refuse", "SIZE") or self.fault("endless", "RETR"):
             self.respond("550 Refused by the test.")
+            return None
+        if self.fault("short", "RETR") and self.fs.isfile(self.fs.realpath(path)):
+            self.respond("213 1")
             return None
         shift = 1000 if self.fault("fewer", "RETR") else -1000 if self.fault("more", "RETR") else 0
         if shift and self.fs.isfile(self.fs.realpath(path)):
