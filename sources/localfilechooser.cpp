@@ -1,5 +1,7 @@
 #include "localfilechooser.h"
 
+#include "controller/retiredialog.h"
+
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QWindow>
@@ -53,7 +55,6 @@ void LocalFileChooser::close()
     QPointer<QFileDialog> open = std::exchange(m_dialog, nullptr);
     if (!open)
         return;
-    open->hide();
-    open->deleteLater();
+    retireDialog(open);
     emit visibleChanged();
 }
