@@ -13,9 +13,10 @@ LocalFileChooser::LocalFileChooser(QObject* parent)
 {
 }
 
+// No visibleChanged from here: a binding would read a half-destroyed object.
 LocalFileChooser::~LocalFileChooser()
 {
-    close();
+    takeDown();
 }
 
 void LocalFileChooser::open()
@@ -52,9 +53,15 @@ void LocalFileChooser::open()
 
 void LocalFileChooser::close()
 {
+    if (takeDown())
+        emit visibleChanged();
+}
+
+bool LocalFileChooser::takeDown()
+{
     QPointer<QFileDialog> open = std::exchange(m_dialog, nullptr);
     if (!open)
-        return;
+        return false;
     retireDialog(open);
-    emit visibleChanged();
+    return true;
 }

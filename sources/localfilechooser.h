@@ -49,6 +49,9 @@ signals:
     void rejected();
 
 private:
+    // Retires the open dialog; false when none was open.
+    bool takeDown();
+
     QString m_title;
     QUrl m_startFolder;
     QStringList m_nameFilters;

@@ -15,6 +15,7 @@
 #include "fwupdate/fwupdateuploader.h"
 #include "fwupdate/dcfirmwareuploader.h"
 #include "httpserverfixture.h"
+#include "localfilechooser.h"
 #include "model/connectedcontroller.h"
 #include "model/desktopcontrollerlistmodel.h"
 #include "operationends.h"
@@ -569,6 +570,22 @@ private slots:
         for (const QString& file : kept)
             QFile::remove(file);
         forgetExpectedWarnings();
+    }
+
+    // A chooser that goes with its dialog open says nothing as it goes (a
+    // binding on its visibility would read a half-destroyed object), and
+    // its dialog goes too.
+    void localFileChooserGoesSilently()
+    {
+        auto chooser = std::make_unique<LocalFileChooser>();
+        chooser->open();
+        QPointer<QFileDialog> dialog;
+        QTRY_VERIFY((dialog = fileDialogOnScreen()) != nullptr);
+        QSignalSpy visible(chooser.get(), &LocalFileChooser::visibleChanged);
+        chooser.reset();
+        QCOMPARE(visible.count(), 0);
+        QTRY_VERIFY(!dialog);
+        QtWarnings::forget(OffscreenDialogWarning);
     }
 
     // A local file to a controller that stops reading: the transfer ends with
