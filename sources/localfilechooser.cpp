@@ -1,5 +1,7 @@
 #include "localfilechooser.h"
 
+#include "controller/retiredialog.h"
+
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QWindow>
@@ -11,9 +13,10 @@ LocalFileChooser::LocalFileChooser(QObject* parent)
 {
 }
 
+// No visibleChanged from here: a binding would read a half-destroyed object.
 LocalFileChooser::~LocalFileChooser()
 {
-    close();
+    takeDown();
 }
 
 void LocalFileChooser::open()
@@ -50,10 +53,15 @@ void LocalFileChooser::open()
 
 void LocalFileChooser::close()
 {
+    if (takeDown())
+        emit visibleChanged();
+}
+
+bool LocalFileChooser::takeDown()
+{
     QPointer<QFileDialog> open = std::exchange(m_dialog, nullptr);
     if (!open)
-        return;
-    open->hide();
-    open->deleteLater();
-    emit visibleChanged();
+        return false;
+    retireDialog(open);
+    return true;
 }

@@ -10,7 +10,9 @@
 // Picks one file on this computer for a page (QML `LocalFileDialog`). open()
 // shows the dialog application-modal and returns: the answer comes through
 // the window's loop (accepted() or rejected()), and the dialog goes unanswered
-// with this object, so a page replaced meanwhile starts nothing. Any name is
+// with this object, so a page replaced meanwhile starts nothing; a dialog
+// closed while a window of its own is open inside it (its menu, its delete
+// question) is retired and outlives this object safely. Any name is
 // taken, so the dialog never runs a "file not found" box of its own (an event
 // loop in the window's thread): whoever reads the file says why it cannot.
 class LocalFileChooser : public QObject
@@ -47,6 +49,9 @@ signals:
     void rejected();
 
 private:
+    // Retires the open dialog; false when none was open.
+    bool takeDown();
+
     QString m_title;
     QUrl m_startFolder;
     QStringList m_nameFilters;

@@ -1,15 +1,21 @@
 // The controller firmware page driven like a user: the update server's image
 // loaded from a row, a local file sent to the ticked controllers, and the
-// button settings of a controller.
+// button settings of a controller; and the application's file dialogs (this
+// page's and Settings') closed while a window of their own is open.
 
 #include "communication/controllerhandle.h"
 #include "communication/discovercontroller.h"
+#include "communication/ftpclientthread.h"
 #include "controller.h"
+#include "controller/devicebackup.h"
 #include "desktopcontrollersim.h"
+#include "ftpserverfixture.h"
 #include "fwupdate/controllerloads.h"
 #include "fwupdate/dcfirmwareupdater.h"
+#include "fwupdate/fwupdateuploader.h"
 #include "fwupdate/dcfirmwareuploader.h"
 #include "httpserverfixture.h"
+#include "localfilechooser.h"
 #include "model/connectedcontroller.h"
 #include "model/desktopcontrollerlistmodel.h"
 #include "operationends.h"
@@ -20,6 +26,7 @@
 #include <QQmlProperty>
 #include <QQmlContext>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -67,6 +74,7 @@ QString queueSummary(const QStringList& failedLines, const QString& took = QStri
         text += QStringLiteral("\nFirmware Uploaded Successfully to %1. %2").arg(took, uploadedMessage);
     return text;
 }
+const QString BackupSystemSet = QStringLiteral(R"(set "\\this\Node\SV\BackupSystem\f" "1")");
 const int openingSearchMs = 200;
 // The stall limit for controllers that stop reading for good.
 const int shortStallMs = 300;
@@ -192,6 +200,8 @@ class TestDCFirmwarePage : public PageTest
     QTemporaryDir cache;
     QTemporaryDir files;
     std::vector<std::unique_ptr<DesktopControllerSim>> controllers;
+    // The processor's FTP server: the backup's and the firmware load's.
+    std::unique_ptr<FtpServer> ftp;
     DesktopControllerListModel* dcModel = nullptr;
     QQuickItem* host = nullptr;
     QQuickItem* page = nullptr;
@@ -204,6 +214,7 @@ private slots:
         DCFirmwareUpdater::instance()->setCacheRoot(cache.path());
         ControllerHandle::setStallLimit(1000);
         startPageTest();
+        ftp = std::make_unique<FtpServer>(DeviceAddress, AUTHENTICATION);
         dcModel = qobject_cast<DesktopControllerListModel*>(
             shell->view->rootContext()->contextProperty(QStringLiteral("desktopController")).value<QObject*>());
         QVERIFY(dcModel);
@@ -404,6 +415,178 @@ private slots:
         QVERIFY(menuOpens(shell->view.get(), current));
         QCOMPARE(controllers[0]->imagesReceived(), 0);
         QCOMPARE(told.count(), 0);
+        QtWarnings::forget(OffscreenDialogWarning);
+    }
+
+    // A file dialog closed unanswered while a window of its own runs its
+    // loop (its context menu, its delete confirmation): every file dialog of
+    // a page, the page replaced by the reconfiguration or the session ended.
+    // The process lives, the question closes, nothing is deleted or sent,
+    // and the window answers.
+    void fileDialogWithItsOwnWindowOpenWhenTheQuestionCloses_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QString>("inner");
+        QTest::addColumn<bool>("reconfiguration"); // else the session ends
+        for (const char* which : { "backup file", "restore file", "local firmware file", "controller file" })
+            for (const char* inner : { "context menu", "delete confirmation" })
+                for (bool reconfiguration : { true, false })
+                    QTest::addRow("%s, %s, %s", which, inner, reconfiguration ? "reconfiguration" : "session ended")
+                        << which << inner << reconfiguration;
+    }
+    void fileDialogWithItsOwnWindowOpenWhenTheQuestionCloses()
+    {
+        QFETCH(QString, which);
+        QFETCH(QString, inner);
+        QFETCH(bool, reconfiguration);
+        // The files the dialogs list, one for each filter.
+        const QDir documents(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        const QStringList kept{ documents.filePath(QStringLiteral("kept.back")),
+                                documents.filePath(QStringLiteral("kept.db")) };
+        for (const QString& file : kept)
+            writeFile(file, "kept");
+        QVERIFY(ftp->reset());
+        Told told;
+
+        if (which == "controller file") {
+            QVERIFY(openPageWith({ { dc11, "2.0.4" } }));
+            forgetExpectedWarnings();
+            click(rowItem("dcfwTick", dc11));
+            QTRY_VERIFY(rowItem("dcfwTick", dc11)->property("checked").toBool());
+            click(item("dcfwLocalUpdate"));
+        } else {
+            QVERIFY(openSettingsPage());
+            if (which == "backup file") {
+                click(item("backupButton"));
+            } else if (which == "restore file") {
+                click(item("restoreButton"));
+                QQuickItem* confirm = item("settingsDialog");
+                QTRY_VERIFY(confirm->isVisible());
+                click(findItem(confirm, QStringLiteral("dialogOkButton")));
+            } else {
+                click(item("fwLocalButton"));
+            }
+        }
+        QPointer<QFileDialog> chooser;
+        QTRY_VERIFY((chooser = fileDialogOnScreen()) != nullptr);
+        auto* view = chooser->findChild<QListView*>(QStringLiteral("listView"));
+        QVERIFY(view);
+        QTRY_COMPARE(listedFolder(chooser), documents.absolutePath());
+        QModelIndex file;
+        QTRY_VERIFY((file = keptFileListed(view)).isValid());
+        const QPoint at = view->visualRect(file).center();
+        if (inner == "delete confirmation") {
+            chooser->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(chooser));
+            view->setFocus();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+            QTRY_VERIFY(view->selectionModel()->isSelected(file));
+        }
+        const auto innerOpen = [&inner]() -> QWidget* {
+            if (inner == "context menu")
+                return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return messageBoxOnScreen();
+        };
+
+        // The inner window runs its loop from a queued call; while it does,
+        // the question is ended from a timer. Should the inner window stay
+        // up, the timer takes it down, so the case ends either way.
+        bool returned = false;
+        bool ended = false;
+        bool takenDownHere = false;
+        QElapsedTimer sinceEnd;
+        QTimer watch;
+        watch.setInterval(10);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            QWidget* open = innerOpen();
+            if (!ended && open) {
+                ended = true;
+                sinceEnd.start();
+                if (reconfiguration)
+                    sim->setValue(ReconfigSv, QStringLiteral("1"));
+                else
+                    sim->dropConnections();
+            } else if (ended && open && sinceEnd.elapsed() > testsupport::WaitMs) {
+                takenDownHere = true;
+                open->close();
+            }
+        });
+        watch.start();
+        QTimer::singleShot(0, this, [&] {
+            if (inner == "context menu") {
+                QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+                QApplication::sendEvent(view->viewport(), &event);
+            } else {
+                QTest::keyClick(view, Qt::Key_Delete);
+            }
+            returned = true;
+        });
+        QTRY_VERIFY(returned);
+        watch.stop();
+        QVERIFY2(ended, "the inner window did not open");
+        QVERIFY2(!takenDownHere, "the inner window stayed open");
+
+        page = host = nullptr;
+        if (reconfiguration) {
+            QTRY_COMPARE(shell->screenId(), 6);
+            sim->setValue(ReconfigSv, QStringLiteral("0"));
+            QTRY_VERIFY(!shell->item(QStringLiteral("reconfigDailog"))->isVisible());
+        } else {
+            QTRY_COMPARE(shell->screenId(), 1);
+        }
+        // The dialog closed and, its inner loop over, went.
+        QTRY_VERIFY(!chooser);
+        QVERIFY(!fileDialogOnScreen());
+        QVERIFY(!messageBoxOnScreen());
+        QVERIFY(!QApplication::activePopupWidget());
+        // Nothing deleted, nothing asked of the processor, its FTP server or the controller.
+        for (const QString& name : kept)
+            QCOMPARE(readFile(name), QByteArray("kept"));
+        QCOMPARE(countLines(*sim, BackupSystemSet), 0);
+        QVERIFY(!Controller::instance()->deviceBackup()->isAsking());
+        QCOMPARE(Controller::instance()->deviceBackup()->operation(), int(DeviceBackup::Idle));
+        QVERIFY(!Controller::instance()->firmwareLoader()->loading());
+        if (reconfiguration) { // the session's end stops the FTP workers
+            QVERIFY(roundTrip(Controller::instance()->deviceBackup()->ftpWorker()));
+            QVERIFY(roundTrip(Controller::instance()->firmwareLoader()->ftpWorker()));
+        }
+        QCOMPARE(ftp->commands(), QStringList());
+        for (const auto& controller : controllers)
+            QCOMPARE(controller->imagesReceived(), 0);
+        QCOMPARE(told.count(), 0);
+        // The window answers: the new page's menu opens, or the notice of
+        // the lost session (which names nothing interrupted) goes on Escape.
+        if (reconfiguration) {
+            QQuickItem* current = nullptr;
+            QTRY_VERIFY((current = shell->currentPage(QStringLiteral("page_6"))) != nullptr);
+            QVERIFY(menuOpens(shell->view.get(), current));
+        } else {
+            QQuickItem* notice = nullptr;
+            QTRY_VERIFY((notice = shell->discoveryNotice()) != nullptr);
+            QCOMPARE(notice->property("messageText").toString(), QStringLiteral("Connection to Sorellan was lost!"));
+            shell->view->requestActivate();
+            QVERIFY(QTest::qWaitForWindowActive(shell->view.get()));
+            QTest::keyClick(shell->view.get(), Qt::Key_Escape);
+            QTRY_VERIFY(!notice->isVisible());
+        }
+        for (const QString& file : kept)
+            QFile::remove(file);
+        forgetExpectedWarnings();
+    }
+
+    // A chooser that goes with its dialog open says nothing as it goes (a
+    // binding on its visibility would read a half-destroyed object), and
+    // its dialog goes too.
+    void localFileChooserGoesSilently()
+    {
+        auto chooser = std::make_unique<LocalFileChooser>();
+        chooser->open();
+        QPointer<QFileDialog> dialog;
+        QTRY_VERIFY((dialog = fileDialogOnScreen()) != nullptr);
+        QSignalSpy visible(chooser.get(), &LocalFileChooser::visibleChanged);
+        chooser.reset();
+        QCOMPARE(visible.count(), 0);
+        QTRY_VERIFY(!dialog);
         QtWarnings::forget(OffscreenDialogWarning);
     }
 
@@ -1623,6 +1806,32 @@ private:
             return dcModel->connectedController()->rowCount() == rows
                 && item(QStringLiteral("dcfwRow_%1").arg(rows - 1)) != nullptr;
         }, testsupport::WaitMs);
+    }
+
+    // The Settings page entered from the controls page.
+    bool openSettingsPage()
+    {
+        if (!shell->enter(2, DeviceAddress))
+            return false;
+        Controller::instance()->getSoftwareVersion(); // as the discovery page does after a login
+        if (!QTest::qWaitFor([this] { return shell->screenId() == 2 && shell->waitForIdle(0); }, testsupport::WaitMs))
+            return false;
+        shell->call("viewTransition", { 10 });
+        return QTest::qWaitFor([this] { return (page = shell->currentPage(QStringLiteral("page_10"))) != nullptr; },
+                               testsupport::WaitMs)
+            && shell->waitForIdle();
+    }
+
+    // The row of a file the case made ("kept.*") in a file dialog's list.
+    static QModelIndex keptFileListed(QListView* view)
+    {
+        QAbstractItemModel* model = view->model();
+        for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+            const QModelIndex index = model->index(row, 0, view->rootIndex());
+            if (index.data().toString().startsWith(QStringLiteral("kept.")))
+                return index;
+        }
+        return {};
     }
 
     // The desktop controller screen entered from the controls page, and its

@@ -7,6 +7,7 @@
 #include "communication/ftpclientthread.h"
 #include "communication/tcpclient.h"
 #include "controller/basecontroller.h"
+#include "controller/retiredialog.h"
 
 #include <QDebug>
 #include <QFile>
@@ -29,31 +30,32 @@ const QString SessionLostText = QStringLiteral("Error in connecting to device.")
 
 // The application's own dialogs, application-modal like any question, but
 // shown without an event loop of their own: the answer comes through the
-// window's loop. One is open at a time.
+// window's loop. One is open at a time. They have no parent: a closed one is
+// retired (retireDialog), and goes once the windows open inside it have.
 class WidgetFileDialogs : public BackupFileDialogs
 {
 public:
     ~WidgetFileDialogs() override { close(); }
 
-    void askSaveFile(DeviceBackup* owner, const QString& caption, const QString& dir, const QString& filter,
+    void askSaveFile(DeviceBackup*, const QString& caption, const QString& dir, const QString& filter,
                      FileAnswer answer) override
     {
         // The overwrite question is asked once the suffix is in place.
-        askFile(owner, caption, dir, filter, QFileDialog::AcceptSave, std::move(answer));
+        askFile(caption, dir, filter, QFileDialog::AcceptSave, std::move(answer));
     }
 
-    void askOpenFile(DeviceBackup* owner, const QString& caption, const QString& dir, const QString& filter,
+    void askOpenFile(DeviceBackup*, const QString& caption, const QString& dir, const QString& filter,
                      FileAnswer answer) override
     {
-        askFile(owner, caption, dir, filter, QFileDialog::AcceptOpen, std::move(answer));
+        askFile(caption, dir, filter, QFileDialog::AcceptOpen, std::move(answer));
     }
 
-    void askOverwrite(DeviceBackup* owner, const QString& fileName, ReplaceAnswer answer) override
+    void askOverwrite(DeviceBackup*, const QString& fileName, ReplaceAnswer answer) override
     {
         auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Device backup"),
                                     QStringLiteral("%1 already exists.\nDo you want to replace it?")
                                         .arg(QFileInfo(fileName).fileName()),
-                                    QMessageBox::Yes | QMessageBox::No, owner);
+                                    QMessageBox::Yes | QMessageBox::No);
         box->setDefaultButton(QMessageBox::No);
         box->setEscapeButton(QMessageBox::No);
         show(box, [box, answer = std::move(answer)](int) {
@@ -63,18 +65,14 @@ public:
 
     void close() override
     {
-        QPointer<QDialog> open = std::exchange(m_open, nullptr);
-        if (!open)
-            return;
-        open->hide();
-        open->deleteLater();
+        retireDialog(std::exchange(m_open, nullptr));
     }
 
 private:
-    void askFile(DeviceBackup* owner, const QString& caption, const QString& dir, const QString& filter,
+    void askFile(const QString& caption, const QString& dir, const QString& filter,
                  QFileDialog::AcceptMode mode, FileAnswer answer)
     {
-        auto* dialog = new QFileDialog(owner, caption, dir, filter);
+        auto* dialog = new QFileDialog(nullptr, caption, dir, filter);
         dialog->setAcceptMode(mode);
         if (mode == QFileDialog::AcceptSave)
             dialog->setOption(QFileDialog::DontConfirmOverwrite);
