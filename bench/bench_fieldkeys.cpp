@@ -7,7 +7,7 @@
 // Runs in the private network namespace (tools/netns-run), like the tests.
 
 #include "controller.h"
-#include "fieldsnear.h"
+#include "hintplace.h"
 #include "pagemain.h"
 
 #include <benchmark/benchmark.h>
@@ -94,8 +94,8 @@ void BM_NumberFieldKey(benchmark::State& state)
     state.counters["us_key_no_number"] = noNumber / n * 1e6;
     state.counters["x_in_limits"] = noNumber / inside;
     // The items the hint's last look for fields near it went through.
-    auto* near = g_shell->view->engine()->singletonInstance<FieldsNear*>(qmlTypeId("FieldsNear", 1, 0, "FieldsNear"));
-    state.counters["items_visited"] = near ? near->visited() : -1;
+    auto* place = g_shell->view->engine()->singletonInstance<HintPlace*>(qmlTypeId("HintPlace", 1, 0, "HintPlace"));
+    state.counters["items_visited"] = place ? place->visited() : -1;
 }
 
 // The same no-number keys with every look walking the window's items anew
@@ -103,14 +103,14 @@ void BM_NumberFieldKey(benchmark::State& state)
 // today's cost against that one, side by side in one run.
 void BM_NumberFieldKeyEveryLookWalks(benchmark::State& state)
 {
-    auto* near = g_shell->view->engine()->singletonInstance<FieldsNear*>(qmlTypeId("FieldsNear", 1, 0, "FieldsNear"));
-    if (!near) {
-        state.SkipWithError("no FieldsNear");
+    auto* place = g_shell->view->engine()->singletonInstance<HintPlace*>(qmlTypeId("HintPlace", 1, 0, "HintPlace"));
+    if (!place) {
+        state.SkipWithError("no HintPlace");
         return;
     }
-    near->setReuse(false);
+    place->setReuse(false);
     BM_NumberFieldKey(state);
-    near->setReuse(true);
+    place->setReuse(true);
 }
 
 void BM_TabBetweenFields(benchmark::State& state)

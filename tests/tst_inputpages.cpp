@@ -1,5 +1,5 @@
 #include "controller.h"
-#include "fieldsnear.h"
+#include "hintplace.h"
 #include "pagetest.h"
 
 #include <QQmlEngine>
@@ -375,13 +375,14 @@ private slots:
     }
 
     // A key typed while the hint shows looks at no item again while the
-    // layout stays, also while the processor's values arrive.
+    // layout stays, also while the processor's values arrive: no look
+    // during the keys walks the item tree.
     void hintKeysWalkOnlyOnce()
     {
         open(4, "InputSetup.qml");
         QQuickWindow* window = shell->view.get();
-        auto* near = shell->view->engine()->singletonInstance<FieldsNear*>(qmlTypeId("FieldsNear", 1, 0, "FieldsNear"));
-        QVERIFY(near);
+        auto* place = shell->view->engine()->singletonInstance<HintPlace*>(qmlTypeId("HintPlace", 1, 0, "HintPlace"));
+        QVERIFY(place);
         QTRY_VERIFY(item("trimField8") && item("trimField8")->isVisible() && item("connectorButton23"));
         // The rows' group boxes load on their own time: the page is at rest
         // once every one has.
@@ -392,18 +393,22 @@ private slots:
         typeText(window, "1a");
         QQuickItem* hint = item("trimField8Hint");
         QTRY_VERIFY(hint && hint->isVisible());
-        QVERIFY(near->visited() > 100);
+        QVERIFY(place->visited() > 100);
+        // Every look that walks counts, not only the last one of a key.
+        QSignalSpy walks(place, &HintPlace::walksChanged);
         QStringList walked;
         for (int key = 0; key < 8; ++key) {
             sim->setValue(sv(INPUT_TRIM_SV_PATH_FORMAT, 2), QString::number(-key));
             sim->setValue(sv(INPUT_CHANNELNAME_SV_PATH_FORMAT, 3), QStringLiteral("Name %1").arg(key));
             QTRY_COMPARE(text("trimField1"), QString::number(-key) + ".0");
+            const int before = place->walks();
             QTest::keyClick(window, Qt::Key_A);
             QVERIFY(hint->isVisible());
-            if (near->visited() != 0)
-                walked << QString::number(near->visited());
+            if (place->walks() != before)
+                walked << QStringLiteral("key %1: %2 walks").arg(key).arg(place->walks() - before);
         }
-        QVERIFY2(walked.isEmpty(), qPrintable(walked.join(' ')));
+        walked << QStringLiteral("%1 walks in all").arg(walks.count());
+        QVERIFY2(walks.isEmpty(), qPrintable(walked.join(", ")));
         QCOMPARE(text("trimField8"), QStringLiteral("1aaaaaaaaa"));
         QTest::keyClick(window, Qt::Key_Escape);
     }

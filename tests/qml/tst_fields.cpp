@@ -1085,7 +1085,7 @@ private slots:
     void theHintLooksWhereFieldsCanBe()
     {
         Bare b(R"(
-            property int visited: FieldsNear.visited
+            property int visited: HintPlace.visited
             property int pressed: 0
             SVTextField {
                 objectName: "gain"; x: 10; y: 100; width: 100; height: 30
@@ -1104,7 +1104,7 @@ private slots:
                 x: 150; y: 40; width: 450; height: 200
                 MouseArea { anchors.fill: parent; onPressed: root.pressed += 1 }
             })",
-               "import FieldsNear 1.0\n");
+               "import HintPlace 1.0\n");
         QVERIFY(b.root);
         QQuickItem* gain = b.item(QStringLiteral("gain"));
         QVERIFY(b.retype(gain, QStringLiteral("1a")));
@@ -1192,7 +1192,7 @@ private slots:
     void theHintFollowsTheLayout()
     {
         Bare b(R"(
-            property int visited: FieldsNear.visited
+            property int visited: HintPlace.visited
             property real moverY: 300
             SVTextField {
                 objectName: "gain"; x: 10; y: 100; width: 100; height: 30
@@ -1208,7 +1208,7 @@ private slots:
             function addRow() {
                 Qt.createQmlObject("import QtQuick 2.12; TextInput { objectName: 'made'; width: 250; height: 60 }", rows)
             })",
-               "import FieldsNear 1.0\n");
+               "import HintPlace 1.0\n");
         QVERIFY(b.root);
         QQuickItem* gain = b.item(QStringLiteral("gain"));
         QVERIFY(b.retype(gain, QStringLiteral("1a")));

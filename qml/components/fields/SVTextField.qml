@@ -3,7 +3,7 @@ import QtQuick.Controls 2.12
 import QtQuick.Window 2.12
 import OutsidePress 1.0
 import TabEntry 1.0
-import FieldsNear 1.0
+import HintPlace 1.0
 import "../../theme"
 import "NumberText.js" as NumberText
 
@@ -306,7 +306,7 @@ TextInput {
         var pad = Theme.dpX(12), padY = Theme.dpY(8)
         var sizes = [Qt.size(hintLine.implicitWidth + pad, hintLine.implicitHeight + padY),
                      Qt.size(hintLines.contentWidth + pad, hintLines.implicitHeight + padY)]
-        var spot = FieldsNear.place(Window.contentItem, popupHost, field, hintBox, sizes, avoid, Theme.dpX(4))
+        var spot = HintPlace.place(Window.contentItem, popupHost, field, hintBox, sizes, avoid, Theme.dpX(4))
         hintNarrow = spot.height > sizes[0].height
         hintBox.x = spot.x
         hintBox.y = spot.y
