@@ -642,6 +642,52 @@ private slots:
         QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
     }
 
+    // A number field takes what a number can be and no more, whatever its
+    // page's limit: a key past that bound, or the rest of a long paste, is
+    // refused in words, with what the text kept is due.
+    void numberFieldsRefuseWhatNoNumberNeeds_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("words");
+        const QString ones(32, '1');
+        const QString most = QStringLiteral("At most 32 characters");
+        QTest::newRow("20 000 digits pasted into a trim")
+            << "trim" << QString(20000, '1') << true << ones
+            << most + QString::fromUtf8(". Allowed: -120 to 12 — ") + ones + " is set to 12";
+        QTest::newRow("a pasted number with 20 000 leading zeros")
+            << "channel" << QString(19999, '0') + '9' << true << QString(32, '0') << most;
+        QTest::newRow("20 000 letters pasted into an id")
+            << "id" << QString(20000, 'x') << true << QString(32, 'x')
+            << most + QString::fromUtf8(". “x” is not taken. Whole numbers only: 0 to 65535");
+        QTest::newRow("a key past 32 digits")
+            << "channel" << QString(33, '1') << false << ones
+            << most + QString::fromUtf8(". Allowed: 1 to 256 — ") + ones + " is set to 256";
+        QTest::newRow("a point past 32 characters") << "trim" << QString(32, ' ') + ',' << false << QString(32, ' ') << most;
+    }
+    void numberFieldsRefuseWhatNoNumberNeeds()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(bool, pasted);
+        QFETCH(QString, text);
+        QFETCH(QString, words);
+        Bare b(ColumnDocument);
+        QVERIFY(b.root);
+        QQuickItem* input = b.item(field);
+        QVERIFY(input);
+        clickItem(&b.window, input);
+        QTRY_VERIFY(input->hasActiveFocus());
+        b.key(Qt::Key_A, Qt::ControlModifier);
+        typeOrPaste(&b.window, typed, pasted);
+        QCOMPARE(input->property("text").toString(), text);
+        QTRY_VERIFY2(showsWords(b.window.contentItem(), words),
+                     qPrintable(findItem(b.window.contentItem(), field + "HintText")->property("text").toString()));
+        QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
+    }
+
     // A field reached by Tab or Backtab selects its text, so what is typed
     // replaces it; a click places the cursor (here before the text: "19",
     // which the trim cuts to 12).

@@ -77,7 +77,7 @@ function watch(input, event, paste, limit, done, taken) {
             done(room <= 0 ? length : !typed ? refusal
                  // A password's key is not shown.
                  : input.echoMode ? "That character is not taken" : "\u201c" + key + "\u201d is not taken")
-        else if (paste && input.text.length >= input.maximumLength && pastedText(input).length > room)
+        else if (paste && input.text.length >= input.maximumLength && pastedText(input, room + 1).length > room)
             // Filled to the limit with the rest of the paste cut.
             done(length)
         else if (paste && taken)
@@ -85,10 +85,12 @@ function watch(input, event, paste, limit, done, taken) {
     })
 }
 
-// The text a paste inserts into an input without a limit: the clipboard's,
-// as a text input takes it.
-function pastedText(parent) {
+// The text a paste inserts into an input with a limit of length: the
+// clipboard's, as a text input takes it, up to length characters (a long
+// paste costs no more than that).
+function pastedText(parent, length) {
     var probe = Qt.createQmlObject("import QtQuick 2.12; TextInput { visible: false }", parent)
+    probe.maximumLength = length
     probe.paste()
     var text = probe.text
     probe.destroy()

@@ -6,6 +6,7 @@ import TabEntry 1.0
 import HintPlace 1.0
 import "../../theme"
 import "NumberText.js" as NumberText
+import "DroppedKey.js" as DroppedKey
 
 // A text field showing one value of the processor. While the user edits, the
 // typed text stays whatever the value does. The edit ends the same way on
@@ -17,8 +18,8 @@ import "NumberText.js" as NumberText
 // moment. While the field has the focus, what arrives never touches the
 // text, the selection or the cursor. A number field reads "," as the point
 // and sends the number normalised and rounded to its decimals; every other
-// key is kept as typed, so text that is no number stays so and is never
-// sent. The hint under the field goes when the field loses the focus; a
+// key is kept as typed up to numberLength characters (a key or paste past
+// them is told), so text that is no number stays so and is never sent. The hint under the field goes when the field loses the focus; a
 // number cut to a limit is told then, clear of the field the focus went to.
 // Reached by Tab or Backtab, the field selects its text for typing over.
 TextInput {
@@ -43,11 +44,15 @@ TextInput {
     property bool numeric: isFinite(minimum) || isFinite(maximum)
     // A number is a sign where the minimum allows one ("+" anywhere), digits,
     // and a point ("." or ",") where there are decimals, with spaces around.
-    // The range is the commit's business. Every key is kept as typed, and a
-    // number field has no length limit: a key that breaks the shape makes the
-    // text no number (the hint names it while it is), never joins the digits
-    // around it into another number.
+    // The range is the commit's business. Every key is kept as typed: a key
+    // that breaks the shape makes the text no number (the hint names it while
+    // it is), never joins the digits around it into another number.
     readonly property bool signed: !(isFinite(minimum) && minimum >= 0)
+    // The length of a number field's text, whatever its page gives: room for
+    // any number with spaces, sign and leading zeros, and a long paste costs
+    // what a key does. A key or the part of a paste past it is refused, and
+    // told.
+    readonly property int numberLength: 32
     // Optional function(text) for text that may not be sent as it is (the
     // validator's or accepts' refusal): what to send instead, or "" to go back.
     property var correct: null
@@ -326,10 +331,13 @@ TextInput {
             show(value)
     }
     Component.onCompleted: {
-        // A length limit would drop a key and send another number.
         if (numeric)
-            maximumLength = 32767
+            maximumLength = numberLength
         show(value)
+    }
+    onNumericChanged: {
+        if (numeric)
+            maximumLength = numberLength
     }
     onTextChanged: {
         if (settingText)
@@ -351,9 +359,22 @@ TextInput {
             hintShown = false
     }
 
+    // A key or paste a number field drops past numberLength, in words: held
+    // with what the text is due while that is held.
+    function tellDropped(words) {
+        if (!activeFocus)
+            return
+        if (edited && (noNumber(text) || pastForGood(text)))
+            showHint(true, words + ". " + wordsFor(text))
+        else
+            showHint(false, words)
+    }
+
     // "," puts in the point where a number field has decimals; every other
-    // key goes in as typed.
+    // key goes in as typed, but for what passes numberLength.
     function filterKey(event) {
+        if (numeric)
+            DroppedKey.watch(field, event, event.matches(StandardKey.Paste), numberLength, tellDropped)
         if (!numeric || decimals <= 0 || event.text !== ",")
             return
         if (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
