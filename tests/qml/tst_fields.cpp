@@ -642,6 +642,78 @@ private slots:
         QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
     }
 
+    // A modal box takes the keys before a field under it (the field's edit
+    // and its hint stay as they were, under the box) and leaves them to a
+    // field of its own, whose hint lies over it.
+    void aModalBoxTakesTheKeysOfTheFieldsUnderIt()
+    {
+        Bare b(R"(
+            property string sent: ""
+            SVTextField {
+                objectName: "page"; x: 300; y: 300; width: 100; height: 30
+                value: "5"; minimum: 0; maximum: 10
+                onCommitted: root.sent += "page " + text + ";"
+            }
+            CustomDialog {
+                objectName: "dialog"; messageText: "Sure?"; showOK: true; showCancel: true
+                onCancelButtonPressed: forceClose()
+                SVTextField {
+                    objectName: "inBox"; x: 20; y: 20; width: 100; height: 30
+                    value: "3"; minimum: 0; maximum: 10
+                    onCommitted: root.sent += "box " + text + ";"
+                }
+            }
+        )");
+        QVERIFY(b.root);
+        QQuickItem* page = b.item(QStringLiteral("page"));
+        QObject* dialog = b.root->findChild<QObject*>(QStringLiteral("dialog"));
+        QVERIFY(page && dialog);
+        QVERIFY(b.retype(page, QStringLiteral("abc")));
+        QQuickItem* pageHint = b.item(QStringLiteral("pageHint"));
+        QTRY_VERIFY(pageHint && pageHint->isVisible());
+        const auto face = [&](QQuickItem* hint) {
+            const QImage picture = windowPicture(&b.window).convertToFormat(QImage::Format_RGB32);
+            const QRect r = hint->mapRectToScene(QRectF(0, 0, hint->width(), hint->height())).toAlignedRect();
+            int shown = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                for (int x = r.left(); x <= r.right(); ++x)
+                    shown += picture.pixel(x, y) == qRgb(0xff, 0xf3, 0xc4);
+            }
+            return shown > r.width() * r.height() / 4;
+        };
+        QVERIFY(face(pageHint));
+
+        QMetaObject::invokeMethod(dialog, "show");
+        QTRY_VERIFY(b.item(QStringLiteral("inBox"))->isVisible());
+        QVERIFY(!face(pageHint));
+        // Keys typed under the box are its: the edit under it is kept, and
+        // Escape answers the box.
+        typeText(&b.window, QStringLiteral("1"));
+        b.key(Qt::Key_Tab);
+        b.key(Qt::Key_Return);
+        QCOMPARE(page->property("text").toString(), QStringLiteral("abc"));
+        QVERIFY(page->hasActiveFocus());
+        b.key(Qt::Key_Escape);
+        QTRY_VERIFY(!b.item(QStringLiteral("inBox"))->isVisible());
+        QCOMPARE(page->property("text").toString(), QStringLiteral("abc"));
+        QVERIFY(face(pageHint));
+        b.key(Qt::Key_Escape);
+        QCOMPARE(page->property("text").toString(), QStringLiteral("5"));
+
+        // A field in the box takes its keys, its hint over the box.
+        QMetaObject::invokeMethod(dialog, "show");
+        QQuickItem* inBox = b.item(QStringLiteral("inBox"));
+        QTRY_VERIFY(inBox->isVisible());
+        QVERIFY(b.retype(inBox, QStringLiteral("7x")));
+        QQuickItem* boxHint = b.item(QStringLiteral("inBoxHint"));
+        QTRY_VERIFY(boxHint && boxHint->isVisible());
+        QVERIFY(face(boxHint));
+        b.key(Qt::Key_Backspace);
+        b.key(Qt::Key_Return);
+        QCOMPARE(b.root->property("sent").toString(), QStringLiteral("box 7;"));
+        QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
+    }
+
     // A number field takes what a number can be and no more, whatever its
     // page's limit: a key past that bound, or the rest of a long paste, is
     // refused in words, with what the text kept is due.

@@ -7,6 +7,7 @@ import HintPlace 1.0
 import "../../theme"
 import "NumberText.js" as NumberText
 import "DroppedKey.js" as DroppedKey
+import "../escape"
 
 // A text field showing one value of the processor. While the user edits, the
 // typed text stays whatever the value does. The edit ends the same way on
@@ -19,8 +20,11 @@ import "DroppedKey.js" as DroppedKey
 // text, the selection or the cursor. A number field reads "," as the point
 // and sends the number normalised and rounded to its decimals; every other
 // key is kept as typed up to numberLength characters (a key or paste past
-// them is told), so text that is no number stays so and is never sent. The hint under the field goes when the field loses the focus; a
-// number cut to a limit is told then, clear of the field the focus went to.
+// them is told), so text that is no number stays so and is never sent. The
+// hint under the field goes when the field loses the focus; a number cut to
+// a limit is told then, clear of the field the focus went to. A modal box
+// shown over the field (a dialog) takes every key before it, and the hint
+// lies under such a box.
 // Reached by Tab or Backtab, the field selects its text for typing over.
 TextInput {
     id: field
@@ -245,9 +249,14 @@ TextInput {
             end()
     }
 
+    // A modal box (a dialog) is shown over the field: the keys are its.
+    function covered() {
+        return EscapeOrder.covers(field)
+    }
+
     // Escape: back to the processor's value, sending nothing.
     function cancel() {
-        if (!activeFocus)
+        if (!activeFocus || covered())
             return
         revert()
         hintShown = false
@@ -293,6 +302,7 @@ TextInput {
         hintWords = words
         hintHeld = !!held
         hintTold = !!told
+        hintBox.z = layerZ()
         // In its host before the look around it, which then stays valid.
         hintShown = true
         hintFocus = placeHint()
@@ -300,6 +310,17 @@ TextInput {
             hintTimer.stop()
         else
             hintTimer.restart()
+    }
+
+    // The hint's z in its host: that of the host's item the field lies in (a
+    // dialog, a pop-up), else the page's, 0. Over its own layer, it is under
+    // every box the host shows over that (a dialog shown later or higher).
+    function layerZ() {
+        for (var p = field; p && p.parent; p = p.parent) {
+            if (p.parent === popupHost)
+                return p.z
+        }
+        return 0
     }
 
     // Places the hint box; returns the item that has the focus. In two
@@ -373,6 +394,10 @@ TextInput {
     // "," puts in the point where a number field has decimals; every other
     // key goes in as typed, but for what passes numberLength.
     function filterKey(event) {
+        if (covered()) {
+            event.accepted = true
+            return
+        }
         if (numeric)
             DroppedKey.watch(field, event, event.matches(StandardKey.Paste), numberLength, tellDropped)
         if (!numeric || decimals <= 0 || event.text !== ",")
@@ -433,13 +458,15 @@ TextInput {
     color: activeFocus ? "#ffffff" : "#bbbbbb"
     verticalAlignment: TextInput.AlignVCenter
 
-    Keys.onReturnPressed: enter()
-    Keys.onEnterPressed: enter()
-    Keys.onTabPressed: moveOn(true)
-    Keys.onBacktabPressed: moveOn(false)
+    // Under a modal box these keys are the box's: taken, and nothing done.
+    Keys.onReturnPressed: if (!covered()) enter()
+    Keys.onEnterPressed: if (!covered()) enter()
+    Keys.onTabPressed: if (!covered()) moveOn(true)
+    Keys.onBacktabPressed: if (!covered()) moveOn(false)
     Keys.onEscapePressed: cancel()
     // An Escape shortcut (a menu or dialog closing) comes before the key
-    // reaches the field: the edit goes back first, and the shortcut then acts.
+    // reaches the field: the edit goes back first, and the shortcut then acts
+    // (a modal box over the field keeps the edit).
     Keys.onShortcutOverride: function(event) {
         if (event.key === Qt.Key_Escape)
             cancel()
@@ -492,7 +519,6 @@ TextInput {
         parent: field.hintShown ? field.popupHost : field
         // Not over a menu or pop-up the field closed with, but for a cut told.
         visible: field.hintShown && (field.visible || field.hintTold)
-        z: 1000
         width: (field.hintNarrow ? hintLines.contentWidth : hintLine.implicitWidth) + Theme.dpX(12)
         height: (field.hintNarrow ? hintLines.implicitHeight : hintLine.implicitHeight) + Theme.dpY(8)
         radius: Theme.dpY(3)
