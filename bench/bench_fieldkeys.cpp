@@ -3,16 +3,19 @@
 // the field is placed again at every key) against a key that keeps the text a
 // number inside the limits, on the Inputs page (the window's largest item
 // tree); and Tab between the System Calibration fields against a typed key in
-// the same fields. x_* is the key's time / the baseline's in the same run.
+// the same fields; and a paste of 20 000 digits into the master gain field
+// against a letter typed there. x_* is the key's time / the baseline's in the
+// same run.
 // Runs in the private network namespace (tools/netns-run), like the tests.
 
 #include "controller.h"
-#include "fieldsnear.h"
+#include "hintplace.h"
 #include "pagemain.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QQmlEngine>
 
@@ -34,6 +37,17 @@ double keysSeconds(Qt::Key key, int keys, Qt::KeyboardModifiers modifiers = Qt::
     clock.start();
     for (int i = 0; i < keys; ++i)
         QTest::keyClick(window(), key, modifiers);
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
+// Seconds for one key press and what it leaves for the event loop (a
+// paste's words are told from there).
+double keyAndAfterSeconds(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QTest::keyClick(window(), key, modifiers);
+    QCoreApplication::processEvents();
     return double(clock.nsecsElapsed()) / 1e9;
 }
 
@@ -94,8 +108,8 @@ void BM_NumberFieldKey(benchmark::State& state)
     state.counters["us_key_no_number"] = noNumber / n * 1e6;
     state.counters["x_in_limits"] = noNumber / inside;
     // The items the hint's last look for fields near it went through.
-    auto* near = g_shell->view->engine()->singletonInstance<FieldsNear*>(qmlTypeId("FieldsNear", 1, 0, "FieldsNear"));
-    state.counters["items_visited"] = near ? near->visited() : -1;
+    auto* place = g_shell->view->engine()->singletonInstance<HintPlace*>(qmlTypeId("HintPlace", 1, 0, "HintPlace"));
+    state.counters["items_visited"] = place ? place->visited() : -1;
 }
 
 // The same no-number keys with every look walking the window's items anew
@@ -103,14 +117,55 @@ void BM_NumberFieldKey(benchmark::State& state)
 // today's cost against that one, side by side in one run.
 void BM_NumberFieldKeyEveryLookWalks(benchmark::State& state)
 {
-    auto* near = g_shell->view->engine()->singletonInstance<FieldsNear*>(qmlTypeId("FieldsNear", 1, 0, "FieldsNear"));
-    if (!near) {
-        state.SkipWithError("no FieldsNear");
+    auto* place = g_shell->view->engine()->singletonInstance<HintPlace*>(qmlTypeId("HintPlace", 1, 0, "HintPlace"));
+    if (!place) {
+        state.SkipWithError("no HintPlace");
         return;
     }
-    near->setReuse(false);
+    place->setReuse(false);
     BM_NumberFieldKey(state);
-    near->setReuse(true);
+    place->setReuse(true);
+}
+
+// A paste of 20 000 digits into the master gain field (it takes 32, past
+// the maximum, and tells the rest refused under the field) against a letter
+// typed over the text (no number: told under the field as well): a long
+// paste costs what a key does.
+void BM_NumberFieldLongPaste(benchmark::State& state)
+{
+    if (!openScreen(4)) {
+        state.SkipWithError("no Inputs page");
+        return;
+    }
+    QQuickItem* gain = g_shell->item(QStringLiteral("masterGainField"));
+    if (!gain || !gain->isVisible())
+        testsupport::clickItem(window(), g_shell->item(QStringLiteral("masterPanelTab")));
+    if (!focusField(QStringLiteral("masterGainField"))) {
+        state.SkipWithError("no master gain field");
+        return;
+    }
+    QGuiApplication::clipboard()->setText(QString(20000, QLatin1Char('1')));
+    double pastes = 0, keys = 0;
+    // A number with no hint, selected to be typed over.
+    const auto fresh = [] {
+        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window(), Qt::Key_1);
+        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+    };
+    for (auto _ : state) {
+        fresh();
+        const double key = keyAndAfterSeconds(Qt::Key_X);
+        fresh();
+        const double paste = keyAndAfterSeconds(Qt::Key_V, Qt::ControlModifier);
+        keys += key;
+        pastes += paste;
+        state.SetIterationTime(paste);
+    }
+    QTest::keyClick(window(), Qt::Key_Escape);
+    const double n = double(state.iterations());
+    state.counters["us_paste"] = pastes / n * 1e6;
+    state.counters["us_key"] = keys / n * 1e6;
+    state.counters["x_key"] = pastes / keys;
 }
 
 void BM_TabBetweenFields(benchmark::State& state)
@@ -147,6 +202,7 @@ void BM_TabBetweenFields(benchmark::State& state)
 
 BENCHMARK(BM_NumberFieldKey)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NumberFieldKeyEveryLookWalks)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NumberFieldLongPaste)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TabBetweenFields)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 SORELLAN_PAGE_BENCHMARK_MAIN()

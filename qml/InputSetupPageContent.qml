@@ -111,10 +111,15 @@ Item {
                 anchors.fill: parent
                 color: row.grouped ? PR.input_Body_color[row.group] : "transparent"
             }
+            // A line of a pixel, at a place the page's scale may make
+            // fractional: see-through, so that the software scene graph
+            // repaints what lies under it (opaque, it counts as covering a
+            // pixel row it may leave unpainted, and a hint gone stays there).
             Rectangle {
                 width: parent.width
                 height: 1
                 color: PR.const_CONTROL_LINE_DEVIDER
+                opacity: 0.99
             }
             Rectangle {
                 objectName: "groupStrip" + index

@@ -64,6 +64,7 @@ Item {
     // Escape answers as Cancel does, wherever the keyboard focus is.
     EscapeShortcut {
         owner: dialog
+        modal: true
         onActivated: dialog.close()
     }
 

@@ -23,7 +23,7 @@
 #include "model/signalgeneratormodel.h"
 #include "model/systemtuningmodel.h"
 #include "model/usereqmodel.h"
-#include "fieldsnear.h"
+#include "hintplace.h"
 #include "localfilechooser.h"
 #include "outsidepress.h"
 #include "tabentry.h"
@@ -67,7 +67,7 @@ void registerQmlTypes()
     qmlRegisterType<LineValidator>("TextRules", 1, 0, "LineValidator");
     qmlRegisterSingletonType<TextRules>("TextRules", 1, 0, "TextRules",
                                         [](QQmlEngine*, QJSEngine*) -> QObject* { return new TextRules(); });
-    qmlRegisterSingletonType<FieldsNear>("FieldsNear", 1, 0, "FieldsNear",
-                                         [](QQmlEngine*, QJSEngine*) -> QObject* { return new FieldsNear(); });
+    qmlRegisterSingletonType<HintPlace>("HintPlace", 1, 0, "HintPlace",
+                                         [](QQmlEngine*, QJSEngine*) -> QObject* { return new HintPlace(); });
     registerDeviceLinkMetaTypes();
 }

@@ -38,10 +38,11 @@ TextRules::TextRules(QObject* parent)
 {
 }
 
-QString TextRules::clipboardText() const
+QString TextRules::clipboardText(int length) const
 {
     const QClipboard* clipboard = QGuiApplication::clipboard();
-    return clipboard ? clipboard->text() : QString();
+    const QString text = clipboard ? clipboard->text() : QString();
+    return length < 0 ? text : text.left(length);
 }
 
 int TextRules::firstRefused(QObject* validator, const QString& text, int from, int to, const QString& inserted,

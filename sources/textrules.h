@@ -39,7 +39,9 @@ class TextRules : public QObject
 public:
     explicit TextRules(QObject* parent = nullptr);
 
-    Q_INVOKABLE QString clipboardText() const;
+    // The clipboard's text, its first length characters when length is not
+    // negative (what a field with a length limit can take of a paste).
+    Q_INVOKABLE QString clipboardText(int length = -1) const;
     // The index in inserted of the first character that the validator
     // refuses once text from..to is replaced by inserted up to it; -1 when it
     // takes the whole of it (or there is no validator). Only the first room

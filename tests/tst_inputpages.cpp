@@ -1,8 +1,9 @@
 #include "controller.h"
-#include "fieldsnear.h"
+#include "hintplace.h"
 #include "pagetest.h"
 
 #include <QQmlEngine>
+#include <QScreen>
 #include <QScopeGuard>
 #include <QtTest>
 
@@ -55,6 +56,30 @@ QStringList boxesWithoutWholeFrame(QQuickWindow* window, const QList<QQuickItem*
             unframed << box->objectName();
     }
     return unframed;
+}
+
+// The pixels in area of the hint's face (undimmed, drawn over everything).
+int hintFace(const QImage& picture, const QRect& area)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            count += qAbs(qRed(c) - 0xff) < 8 && qAbs(qGreen(c) - 0xf3) < 8 && qAbs(qBlue(c) - 0xc4) < 8;
+        }
+    }
+    return count;
+}
+
+// What the window shows: its last frame as drawn (the software scene graph
+// draws only what changed since the frame before).
+QImage shown(QQuickWindow* window)
+{
+    QImage picture = window->grabWindow();
+    if (picture.isNull() && window->screen())
+        picture = window->screen()->grabWindow(window->winId()).toImage();
+    return picture;
 }
 
 } // namespace
@@ -375,13 +400,14 @@ private slots:
     }
 
     // A key typed while the hint shows looks at no item again while the
-    // layout stays, also while the processor's values arrive.
+    // layout stays, also while the processor's values arrive: no look
+    // during the keys walks the item tree.
     void hintKeysWalkOnlyOnce()
     {
         open(4, "InputSetup.qml");
         QQuickWindow* window = shell->view.get();
-        auto* near = shell->view->engine()->singletonInstance<FieldsNear*>(qmlTypeId("FieldsNear", 1, 0, "FieldsNear"));
-        QVERIFY(near);
+        auto* place = shell->view->engine()->singletonInstance<HintPlace*>(qmlTypeId("HintPlace", 1, 0, "HintPlace"));
+        QVERIFY(place);
         QTRY_VERIFY(item("trimField8") && item("trimField8")->isVisible() && item("connectorButton23"));
         // The rows' group boxes load on their own time: the page is at rest
         // once every one has.
@@ -392,20 +418,77 @@ private slots:
         typeText(window, "1a");
         QQuickItem* hint = item("trimField8Hint");
         QTRY_VERIFY(hint && hint->isVisible());
-        QVERIFY(near->visited() > 100);
+        QVERIFY(place->visited() > 100);
+        // Every look that walks counts, not only the last one of a key.
+        QSignalSpy walks(place, &HintPlace::walksChanged);
         QStringList walked;
         for (int key = 0; key < 8; ++key) {
             sim->setValue(sv(INPUT_TRIM_SV_PATH_FORMAT, 2), QString::number(-key));
             sim->setValue(sv(INPUT_CHANNELNAME_SV_PATH_FORMAT, 3), QStringLiteral("Name %1").arg(key));
             QTRY_COMPARE(text("trimField1"), QString::number(-key) + ".0");
+            const int before = place->walks();
             QTest::keyClick(window, Qt::Key_A);
             QVERIFY(hint->isVisible());
-            if (near->visited() != 0)
-                walked << QString::number(near->visited());
+            if (place->walks() != before)
+                walked << QStringLiteral("key %1: %2 walks").arg(key).arg(place->walks() - before);
         }
-        QVERIFY2(walked.isEmpty(), qPrintable(walked.join(' ')));
+        walked << QStringLiteral("%1 walks in all").arg(walks.count());
+        QVERIFY2(walks.isEmpty(), qPrintable(walked.join(", ")));
         QCOMPARE(text("trimField8"), QStringLiteral("1aaaaaaaaa"));
         QTest::keyClick(window, Qt::Key_Escape);
+    }
+
+    // A modal box over the page ("Device busy ...") takes the keys before
+    // the field being edited under it: Escape and typed keys leave the edit
+    // as it was, and it goes on once the box has closed. The field's hint
+    // lies under the box, and leaves nothing of itself once it has gone (at
+    // a size that scales the page by no whole number).
+    void aModalBoxIsOverTheFieldUnderIt()
+    {
+        open(4, "InputSetup.qml");
+        QQuickWindow* window = shell->view.get();
+        const QSize before = window->size();
+        window->resize(900, 700);
+        const auto restore = qScopeGuard([&] { window->resize(before); });
+        QTRY_VERIFY(item("trimField8") && item("trimField8")->isVisible() && item("connectorButton23"));
+        QTRY_VERIFY_WITH_TIMEOUT(groupBoxesLoaded(24), WaitMs);
+        // The levels come after the page: it is at rest once they show.
+        QTRY_VERIFY_WITH_TIMEOUT(levelsShown(23), WaitMs);
+        QQuickItem* trim = item("trimField8");
+        const QString value = trim->property("text").toString();
+        settleAndClear(*sim);
+        const QImage bare = shown(window);
+        QVERIFY(!bare.isNull());
+        clickItem(window, trim);
+        QTRY_VERIFY(trim->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        typeText(window, "abc");
+        QQuickItem* hint = item("trimField8Hint");
+        QTRY_VERIFY(hint && hint->isVisible());
+        const QRect hinted = hint->mapRectToScene(QRectF(0, 0, hint->width(), hint->height())).toAlignedRect();
+        QVERIFY(hintFace(shown(window), hinted) > hinted.width() * hinted.height() / 4);
+
+        sim->setValue(BusySv, "1");
+        QQuickItem* busy = item("devBusy");
+        QTRY_VERIFY(busy && busy->isVisible());
+        QCOMPARE(hintFace(shown(window), hinted), 0);
+        QTest::keyClick(window, Qt::Key_Escape);
+        typeText(window, "1");
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(trim->property("text").toString(), QStringLiteral("abc"));
+        QVERIFY(trim->hasActiveFocus());
+        QVERIFY(hint->isVisible());
+
+        sim->setValue(BusySv, "0");
+        QTRY_VERIFY(!busy->isVisible());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QCOMPARE(trim->property("text").toString(), value);
+        QTRY_VERIFY(!hint->isVisible());
+        QCOMPARE(shown(window).copy(hinted), bare.copy(hinted));
+        // Nothing of the edit was sent.
+        QVERIFY(sessionRoundTrip());
+        QVERIFY2(sim->receivedLines().filter(QRegularExpression("^set .*Input_9_Gain")).isEmpty(),
+                 qPrintable(sim->receivedLines().join('\n')));
     }
 
     void systemPageShowsTheProcessorsSettings_data()
@@ -523,6 +606,17 @@ private:
         for (int row = 0; row < rows; ++row) {
             QQuickItem* loader = item(QStringLiteral("groupLoader%1").arg(row));
             if (!loader || loader->property("status").toInt() != 1)
+                return false;
+        }
+        return true;
+    }
+
+    // Every row's level shows the processor's.
+    bool levelsShown(int rows) const
+    {
+        for (int row = 0; row < rows; ++row) {
+            QQuickItem* level = item(QStringLiteral("levelText%1").arg(row));
+            if (!level || !level->property("text").toString().endsWith(QLatin1String("dBFS")))
                 return false;
         }
         return true;

@@ -189,6 +189,7 @@ Item {
     // Escape. Only the top dialog or menu shown takes it (EscapeShortcut).
     EscapeShortcut {
         owner: dialog
+        modal: true
         takes: dialog._rightShown || (dialog._informOnly && !dialog.okStartsAction)
         onActivated: {
             if (dialog._rightShown)

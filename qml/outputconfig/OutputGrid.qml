@@ -106,10 +106,15 @@ Item {
                 readonly property real controlHeight: rows.lineHeight * 0.9
                 color: grouped ? PR.output_Body_Color[SpeakerGroup] : "transparent"
 
+                // A line of a pixel, at a place the page's scale may make
+                // fractional: see-through, so that the software scene graph
+                // repaints what lies under it (opaque, it counts as covering a
+                // pixel row it may leave unpainted, and a hint gone stays there).
                 Rectangle {
                     width: parent.width
                     height: 1
                     color: PR.const_CONTROL_LINE_DEVIDER
+                    opacity: 0.99
                 }
                 Rectangle {
                     width: 4

@@ -642,6 +642,124 @@ private slots:
         QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
     }
 
+    // A modal box takes the keys before a field under it (the field's edit
+    // and its hint stay as they were, under the box) and leaves them to a
+    // field of its own, whose hint lies over it.
+    void aModalBoxTakesTheKeysOfTheFieldsUnderIt()
+    {
+        Bare b(R"(
+            property string sent: ""
+            SVTextField {
+                objectName: "page"; x: 300; y: 300; width: 100; height: 30
+                value: "5"; minimum: 0; maximum: 10
+                onCommitted: root.sent += "page " + text + ";"
+            }
+            CustomDialog {
+                objectName: "dialog"; messageText: "Sure?"; showOK: true; showCancel: true
+                onCancelButtonPressed: forceClose()
+                SVTextField {
+                    objectName: "inBox"; x: 20; y: 20; width: 100; height: 30
+                    value: "3"; minimum: 0; maximum: 10
+                    onCommitted: root.sent += "box " + text + ";"
+                }
+            }
+        )");
+        QVERIFY(b.root);
+        QQuickItem* page = b.item(QStringLiteral("page"));
+        QObject* dialog = b.root->findChild<QObject*>(QStringLiteral("dialog"));
+        QVERIFY(page && dialog);
+        QVERIFY(b.retype(page, QStringLiteral("abc")));
+        QQuickItem* pageHint = b.item(QStringLiteral("pageHint"));
+        QTRY_VERIFY(pageHint && pageHint->isVisible());
+        const auto face = [&](QQuickItem* hint) {
+            const QImage picture = windowPicture(&b.window).convertToFormat(QImage::Format_RGB32);
+            const QRect r = hint->mapRectToScene(QRectF(0, 0, hint->width(), hint->height())).toAlignedRect();
+            int shown = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                for (int x = r.left(); x <= r.right(); ++x)
+                    shown += picture.pixel(x, y) == qRgb(0xff, 0xf3, 0xc4);
+            }
+            return shown > r.width() * r.height() / 4;
+        };
+        QVERIFY(face(pageHint));
+
+        QMetaObject::invokeMethod(dialog, "show");
+        QTRY_VERIFY(b.item(QStringLiteral("inBox"))->isVisible());
+        QVERIFY(!face(pageHint));
+        // Keys typed under the box are its: the edit under it is kept, and
+        // Escape answers the box.
+        typeText(&b.window, QStringLiteral("1"));
+        b.key(Qt::Key_Tab);
+        b.key(Qt::Key_Return);
+        QCOMPARE(page->property("text").toString(), QStringLiteral("abc"));
+        QVERIFY(page->hasActiveFocus());
+        b.key(Qt::Key_Escape);
+        QTRY_VERIFY(!b.item(QStringLiteral("inBox"))->isVisible());
+        QCOMPARE(page->property("text").toString(), QStringLiteral("abc"));
+        QVERIFY(face(pageHint));
+        b.key(Qt::Key_Escape);
+        QCOMPARE(page->property("text").toString(), QStringLiteral("5"));
+
+        // A field in the box takes its keys, its hint over the box.
+        QMetaObject::invokeMethod(dialog, "show");
+        QQuickItem* inBox = b.item(QStringLiteral("inBox"));
+        QTRY_VERIFY(inBox->isVisible());
+        QVERIFY(b.retype(inBox, QStringLiteral("7x")));
+        QQuickItem* boxHint = b.item(QStringLiteral("inBoxHint"));
+        QTRY_VERIFY(boxHint && boxHint->isVisible());
+        QVERIFY(face(boxHint));
+        b.key(Qt::Key_Backspace);
+        b.key(Qt::Key_Return);
+        QCOMPARE(b.root->property("sent").toString(), QStringLiteral("box 7;"));
+        QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
+    }
+
+    // A number field takes what a number can be and no more, whatever its
+    // page's limit: a key past that bound, or the rest of a long paste, is
+    // refused in words, with what the text kept is due.
+    void numberFieldsRefuseWhatNoNumberNeeds_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("words");
+        const QString ones(32, '1');
+        const QString most = QStringLiteral("At most 32 characters");
+        QTest::newRow("20 000 digits pasted into a trim")
+            << "trim" << QString(20000, '1') << true << ones
+            << most + QString::fromUtf8(". Allowed: -120 to 12 — ") + ones + " is set to 12";
+        QTest::newRow("a pasted number with 20 000 leading zeros")
+            << "channel" << QString(19999, '0') + '9' << true << QString(32, '0') << most;
+        QTest::newRow("20 000 letters pasted into an id")
+            << "id" << QString(20000, 'x') << true << QString(32, 'x')
+            << most + QString::fromUtf8(". “x” is not taken. Whole numbers only: 0 to 65535");
+        QTest::newRow("a key past 32 digits")
+            << "channel" << QString(33, '1') << false << ones
+            << most + QString::fromUtf8(". Allowed: 1 to 256 — ") + ones + " is set to 256";
+        QTest::newRow("a point past 32 characters") << "trim" << QString(32, ' ') + ',' << false << QString(32, ' ') << most;
+    }
+    void numberFieldsRefuseWhatNoNumberNeeds()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(bool, pasted);
+        QFETCH(QString, text);
+        QFETCH(QString, words);
+        Bare b(ColumnDocument);
+        QVERIFY(b.root);
+        QQuickItem* input = b.item(field);
+        QVERIFY(input);
+        clickItem(&b.window, input);
+        QTRY_VERIFY(input->hasActiveFocus());
+        b.key(Qt::Key_A, Qt::ControlModifier);
+        typeOrPaste(&b.window, typed, pasted);
+        QCOMPARE(input->property("text").toString(), text);
+        QTRY_VERIFY2(showsWords(b.window.contentItem(), words),
+                     qPrintable(findItem(b.window.contentItem(), field + "HintText")->property("text").toString()));
+        QVERIFY2(b.warnings.messages.isEmpty(), qPrintable(b.warnings.text()));
+    }
+
     // A field reached by Tab or Backtab selects its text, so what is typed
     // replaces it; a click places the cursor (here before the text: "19",
     // which the trim cuts to 12).
@@ -1085,7 +1203,7 @@ private slots:
     void theHintLooksWhereFieldsCanBe()
     {
         Bare b(R"(
-            property int visited: FieldsNear.visited
+            property int visited: HintPlace.visited
             property int pressed: 0
             SVTextField {
                 objectName: "gain"; x: 10; y: 100; width: 100; height: 30
@@ -1104,7 +1222,7 @@ private slots:
                 x: 150; y: 40; width: 450; height: 200
                 MouseArea { anchors.fill: parent; onPressed: root.pressed += 1 }
             })",
-               "import FieldsNear 1.0\n");
+               "import HintPlace 1.0\n");
         QVERIFY(b.root);
         QQuickItem* gain = b.item(QStringLiteral("gain"));
         QVERIFY(b.retype(gain, QStringLiteral("1a")));
@@ -1192,7 +1310,7 @@ private slots:
     void theHintFollowsTheLayout()
     {
         Bare b(R"(
-            property int visited: FieldsNear.visited
+            property int visited: HintPlace.visited
             property real moverY: 300
             SVTextField {
                 objectName: "gain"; x: 10; y: 100; width: 100; height: 30
@@ -1208,7 +1326,7 @@ private slots:
             function addRow() {
                 Qt.createQmlObject("import QtQuick 2.12; TextInput { objectName: 'made'; width: 250; height: 60 }", rows)
             })",
-               "import FieldsNear 1.0\n");
+               "import HintPlace 1.0\n");
         QVERIFY(b.root);
         QQuickItem* gain = b.item(QStringLiteral("gain"));
         QVERIFY(b.retype(gain, QStringLiteral("1a")));

@@ -67,8 +67,9 @@ function watch(input, event, paste, limit, done, taken) {
         return
     var before = input.text
     var room = input.maximumLength - (before.length - input.selectedText.length)
-    // The words for a refused paste are found before the paste lands.
-    var refusal = typed ? "" : pasteRefusal(input, Rules.TextRules.clipboardText())
+    // The words for a refused paste are found before the paste lands, in
+    // what the input can take of it.
+    var refusal = typed ? "" : pasteRefusal(input, Rules.TextRules.clipboardText(input.maximumLength + 1))
     Qt.callLater(function() {
         if (!input)
             return
@@ -77,7 +78,7 @@ function watch(input, event, paste, limit, done, taken) {
             done(room <= 0 ? length : !typed ? refusal
                  // A password's key is not shown.
                  : input.echoMode ? "That character is not taken" : "\u201c" + key + "\u201d is not taken")
-        else if (paste && input.text.length >= input.maximumLength && pastedText(input).length > room)
+        else if (paste && input.text.length >= input.maximumLength && pastedText(room + 1).length > room)
             // Filled to the limit with the rest of the paste cut.
             done(length)
         else if (paste && taken)
@@ -85,12 +86,9 @@ function watch(input, event, paste, limit, done, taken) {
     })
 }
 
-// The text a paste inserts into an input without a limit: the clipboard's,
-// as a text input takes it.
-function pastedText(parent) {
-    var probe = Qt.createQmlObject("import QtQuick 2.12; TextInput { visible: false }", parent)
-    probe.paste()
-    var text = probe.text
-    probe.destroy()
-    return text
+// The text a paste inserts into an input, up to length characters: the
+// clipboard's as it is (a text input changes nothing of it but its length
+// limit), so a long paste costs no more than that.
+function pastedText(length) {
+    return Rules.TextRules.clipboardText(length)
 }

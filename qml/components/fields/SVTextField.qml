@@ -3,9 +3,11 @@ import QtQuick.Controls 2.12
 import QtQuick.Window 2.12
 import OutsidePress 1.0
 import TabEntry 1.0
-import FieldsNear 1.0
+import HintPlace 1.0
 import "../../theme"
 import "NumberText.js" as NumberText
+import "DroppedKey.js" as DroppedKey
+import "../escape"
 
 // A text field showing one value of the processor. While the user edits, the
 // typed text stays whatever the value does. The edit ends the same way on
@@ -17,9 +19,12 @@ import "NumberText.js" as NumberText
 // moment. While the field has the focus, what arrives never touches the
 // text, the selection or the cursor. A number field reads "," as the point
 // and sends the number normalised and rounded to its decimals; every other
-// key is kept as typed, so text that is no number stays so and is never
-// sent. The hint under the field goes when the field loses the focus; a
-// number cut to a limit is told then, clear of the field the focus went to.
+// key is kept as typed up to numberLength characters (a key or paste past
+// them is told), so text that is no number stays so and is never sent. The
+// hint under the field goes when the field loses the focus; a number cut to
+// a limit is told then, clear of the field the focus went to. A modal box
+// shown over the field (a dialog) takes every key before it, and the hint
+// lies under such a box.
 // Reached by Tab or Backtab, the field selects its text for typing over.
 TextInput {
     id: field
@@ -43,11 +48,15 @@ TextInput {
     property bool numeric: isFinite(minimum) || isFinite(maximum)
     // A number is a sign where the minimum allows one ("+" anywhere), digits,
     // and a point ("." or ",") where there are decimals, with spaces around.
-    // The range is the commit's business. Every key is kept as typed, and a
-    // number field has no length limit: a key that breaks the shape makes the
-    // text no number (the hint names it while it is), never joins the digits
-    // around it into another number.
+    // The range is the commit's business. Every key is kept as typed: a key
+    // that breaks the shape makes the text no number (the hint names it while
+    // it is), never joins the digits around it into another number.
     readonly property bool signed: !(isFinite(minimum) && minimum >= 0)
+    // The length of a number field's text, whatever its page gives: room for
+    // any number with spaces, sign and leading zeros, and a long paste costs
+    // what a key does. A key or the part of a paste past it is refused, and
+    // told.
+    readonly property int numberLength: 32
     // Optional function(text) for text that may not be sent as it is (the
     // validator's or accepts' refusal): what to send instead, or "" to go back.
     property var correct: null
@@ -240,9 +249,14 @@ TextInput {
             end()
     }
 
+    // A modal box (a dialog) is shown over the field: the keys are its.
+    function covered() {
+        return EscapeOrder.covers(field)
+    }
+
     // Escape: back to the processor's value, sending nothing.
     function cancel() {
-        if (!activeFocus)
+        if (!activeFocus || covered())
             return
         revert()
         hintShown = false
@@ -288,6 +302,7 @@ TextInput {
         hintWords = words
         hintHeld = !!held
         hintTold = !!told
+        hintBox.z = layerZ()
         // In its host before the look around it, which then stays valid.
         hintShown = true
         hintFocus = placeHint()
@@ -295,6 +310,17 @@ TextInput {
             hintTimer.stop()
         else
             hintTimer.restart()
+    }
+
+    // The hint's z in its host: that of the host's item the field lies in (a
+    // dialog, a pop-up), else the page's, 0. Over its own layer, it is under
+    // every box the host shows over that (a dialog shown later or higher).
+    function layerZ() {
+        for (var p = field; p && p.parent; p = p.parent) {
+            if (p.parent === popupHost)
+                return p.z
+        }
+        return 0
     }
 
     // Places the hint box; returns the item that has the focus. In two
@@ -306,7 +332,7 @@ TextInput {
         var pad = Theme.dpX(12), padY = Theme.dpY(8)
         var sizes = [Qt.size(hintLine.implicitWidth + pad, hintLine.implicitHeight + padY),
                      Qt.size(hintLines.contentWidth + pad, hintLines.implicitHeight + padY)]
-        var spot = FieldsNear.place(Window.contentItem, popupHost, field, hintBox, sizes, avoid, Theme.dpX(4))
+        var spot = HintPlace.place(Window.contentItem, popupHost, field, hintBox, sizes, avoid, Theme.dpX(4))
         hintNarrow = spot.height > sizes[0].height
         hintBox.x = spot.x
         hintBox.y = spot.y
@@ -326,10 +352,13 @@ TextInput {
             show(value)
     }
     Component.onCompleted: {
-        // A length limit would drop a key and send another number.
         if (numeric)
-            maximumLength = 32767
+            maximumLength = numberLength
         show(value)
+    }
+    onNumericChanged: {
+        if (numeric)
+            maximumLength = numberLength
     }
     onTextChanged: {
         if (settingText)
@@ -351,9 +380,26 @@ TextInput {
             hintShown = false
     }
 
+    // A key or paste a number field drops past numberLength, in words: held
+    // with what the text is due while that is held.
+    function tellDropped(words) {
+        if (!activeFocus)
+            return
+        if (edited && (noNumber(text) || pastForGood(text)))
+            showHint(true, words + ". " + wordsFor(text))
+        else
+            showHint(false, words)
+    }
+
     // "," puts in the point where a number field has decimals; every other
-    // key goes in as typed.
+    // key goes in as typed, but for what passes numberLength.
     function filterKey(event) {
+        if (covered()) {
+            event.accepted = true
+            return
+        }
+        if (numeric)
+            DroppedKey.watch(field, event, event.matches(StandardKey.Paste), numberLength, tellDropped)
         if (!numeric || decimals <= 0 || event.text !== ",")
             return
         if (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
@@ -412,13 +458,15 @@ TextInput {
     color: activeFocus ? "#ffffff" : "#bbbbbb"
     verticalAlignment: TextInput.AlignVCenter
 
-    Keys.onReturnPressed: enter()
-    Keys.onEnterPressed: enter()
-    Keys.onTabPressed: moveOn(true)
-    Keys.onBacktabPressed: moveOn(false)
+    // Under a modal box these keys are the box's: taken, and nothing done.
+    Keys.onReturnPressed: if (!covered()) enter()
+    Keys.onEnterPressed: if (!covered()) enter()
+    Keys.onTabPressed: if (!covered()) moveOn(true)
+    Keys.onBacktabPressed: if (!covered()) moveOn(false)
     Keys.onEscapePressed: cancel()
     // An Escape shortcut (a menu or dialog closing) comes before the key
-    // reaches the field: the edit goes back first, and the shortcut then acts.
+    // reaches the field: the edit goes back first, and the shortcut then acts
+    // (a modal box over the field keeps the edit).
     Keys.onShortcutOverride: function(event) {
         if (event.key === Qt.Key_Escape)
             cancel()
@@ -471,7 +519,6 @@ TextInput {
         parent: field.hintShown ? field.popupHost : field
         // Not over a menu or pop-up the field closed with, but for a cut told.
         visible: field.hintShown && (field.visible || field.hintTold)
-        z: 1000
         width: (field.hintNarrow ? hintLines.contentWidth : hintLine.implicitWidth) + Theme.dpX(12)
         height: (field.hintNarrow ? hintLines.implicitHeight : hintLine.implicitHeight) + Theme.dpY(8)
         radius: Theme.dpY(3)

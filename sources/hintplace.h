@@ -9,24 +9,28 @@
 
 class QQuickItem;
 
-// Where a field's hint goes (QML singleton FieldsNear): clear of the controls
+// Where a field's hint goes (QML singleton HintPlace): clear of the controls
 // shown near the field. One walk of the item tree in C++ finds them and
 // leaves out what cannot show one there (hidden or disabled items, what a
 // clipping item cuts away); its result is kept while the layout stays, so a
 // key typed while the hint shows walks nothing.
-class FieldsNear : public QObject
+class HintPlace : public QObject
 {
     Q_OBJECT
     // The items the last look went through (0: it reused the last walk).
     Q_PROPERTY(int visited READ visited NOTIFY visitedChanged)
+    // The looks so far that walked the item tree (every look but one that
+    // reused the last walk).
+    Q_PROPERTY(int walks READ walks NOTIFY walksChanged)
     // Whether a look reuses the last walk while nothing it found may have
     // changed (off: every look walks).
     Q_PROPERTY(bool reuse READ reuse WRITE setReuse NOTIFY reuseChanged)
 
 public:
-    explicit FieldsNear(QObject* parent = nullptr);
+    explicit HintPlace(QObject* parent = nullptr);
 
     int visited() const { return m_visited; }
+    int walks() const { return m_walks; }
     bool reuse() const { return m_reuse; }
     void setReuse(bool reuse);
 
@@ -43,6 +47,7 @@ public:
 
 signals:
     void visitedChanged();
+    void walksChanged();
     void reuseChanged();
 
 private:
@@ -60,6 +65,7 @@ private:
     void setVisited(int visited);
 
     int m_visited = 0;
+    int m_walks = 0;
     bool m_reuse = true;
     // The last walk, and what it was for.
     std::vector<Control> m_controls;

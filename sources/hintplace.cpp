@@ -1,4 +1,4 @@
-#include "fieldsnear.h"
+#include "hintplace.h"
 
 #include <QHash>
 #include <QQuickItem>
@@ -153,12 +153,12 @@ struct Walk
 
 } // namespace
 
-FieldsNear::FieldsNear(QObject* parent)
+HintPlace::HintPlace(QObject* parent)
     : QObject(parent)
 {
 }
 
-void FieldsNear::setReuse(bool reuse)
+void HintPlace::setReuse(bool reuse)
 {
     if (reuse == m_reuse)
         return;
@@ -167,7 +167,7 @@ void FieldsNear::setReuse(bool reuse)
     emit reuseChanged();
 }
 
-void FieldsNear::setVisited(int visited)
+void HintPlace::setVisited(int visited)
 {
     if (visited == m_visited)
         return;
@@ -175,7 +175,7 @@ void FieldsNear::setVisited(int visited)
     emit visitedChanged();
 }
 
-const std::vector<FieldsNear::Control>& FieldsNear::controls(QQuickItem* root, QQuickItem* host, QQuickItem* field,
+const std::vector<HintPlace::Control>& HintPlace::controls(QQuickItem* root, QQuickItem* host, QQuickItem* field,
                                                             QQuickItem* skip, const QRectF& area)
 {
     if (m_reuse && !m_stale && root == m_root && host == m_host && field == m_field && skip == m_skip
@@ -209,10 +209,12 @@ const std::vector<FieldsNear::Control>& FieldsNear::controls(QQuickItem* root, Q
     m_skip = skip;
     m_area = area;
     setVisited(walk.visited);
+    ++m_walks;
+    emit walksChanged();
     return m_controls;
 }
 
-QRectF FieldsNear::place(QQuickItem* root, QQuickItem* host, QQuickItem* field, QQuickItem* skip,
+QRectF HintPlace::place(QQuickItem* root, QQuickItem* host, QQuickItem* field, QQuickItem* skip,
                          const QVariantList& sizes, const QRectF& avoid, qreal gap)
 {
     if (!host || !field || sizes.isEmpty())
