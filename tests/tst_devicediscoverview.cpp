@@ -36,6 +36,7 @@ private slots:
         open->setUnanswered(MasterPasswordSv, false);
         open->setValue(MasterPasswordSv, "0");
         open->setUdpReplyDelay(0);
+        locked->setUdpSilent(false);
         QVERIFY(locked->setListening(true));
         settleAndClear(*open);
         settleAndClear(*locked);
@@ -425,6 +426,34 @@ private slots:
         QTRY_VERIFY(propertyOf(page(), "noDeviceWarning", "visible") == QVariant(false));
     }
 
+    // After a dropped session the page searches again: a processor that
+    // answers is listed as its answer arrives, not when the scan reports,
+    // and "No Device Found!" of an earlier scan that heard none goes with it.
+    void anAnswerAfterADroppedSessionIsListedAtOnce()
+    {
+        clickInRow(DeviceAddress, "connectButton");
+        QTRY_COMPARE(shell->screenId(), 2);
+        // Answers a second late: no scan of 300 ms hears them.
+        open->setUdpReplyDelay(1000);
+        locked->setUdpSilent(true);
+        open->dropConnections();
+        QTRY_COMPARE(shell->screenId(), 1);
+        QTRY_VERIFY(page());
+        fastScans();
+        QTRY_VERIFY(propertyOf(page(), "noDeviceWarning", "visible").toBool());
+        QVERIFY(rowOf(DeviceAddress) < 0);
+
+        // The scan after the one under way hears the answer; it would report
+        // it long after this case ends.
+        QSignalSpy reports(model()->discovery(), &DeviceDiscovery::deviceList);
+        model()->discovery()->setScanWindow(4 * testsupport::WaitMs);
+        QVERIFY(waitForRow(DeviceAddress));
+        for (const QList<QVariant>& report : qAsConst(reports))
+            QVERIFY(!report.first().value<DeviceInfoMap>().contains(DeviceAddress));
+        QVERIFY(!findItem(page(), "noDeviceWarning")->isVisible());
+        QVERIFY(!findItem(page(), "searchingSpinner")->isVisible());
+    }
+
 private:
     std::unique_ptr<DeviceSimulator> startDevice(const QString& address, const QString& name, const QString& password)
     {
@@ -483,11 +512,21 @@ private:
             return reports.count() > reportsThen;
         }, testsupport::WaitMs);
     }
+    // The row the list shows for address: the delegate of its model row,
+    // not that of a row just removed, which lingers until deleted.
     QQuickItem* waitForRow(const QString& address)
     {
         QQuickItem* row = nullptr;
-        (void)QTest::qWaitFor([&] { return (row = findItem(page(), "deviceRow_" + address)) != nullptr; }, testsupport::WaitMs);
-        return row;
+        (void)QTest::qWaitFor([&] {
+            const int at = rowOf(address);
+            row = nullptr;
+            if (at >= 0)
+                QMetaObject::invokeMethod(findItem(page(), "deviceList"), "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row),
+                                          Q_ARG(int, at));
+            // The view takes the model's changes when it next lays out.
+            return row && row->objectName() == "deviceRow_" + address;
+        }, testsupport::WaitMs);
+        return row && row->objectName() == "deviceRow_" + address ? row : nullptr;
     }
     void answerPassword(QQuickItem* dialog, const QString& text)
     {
