@@ -5,6 +5,8 @@
 #include "pagetest.h"
 #include "svpath.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QtTest>
 
 using namespace testsupport;
@@ -164,6 +166,61 @@ private slots:
         QVERIFY(dialog->isVisible());
         QCOMPARE(shell->screenId(), 1);
         QVERIFY(!TCPClient::instance()->isAuthenticated());
+    }
+
+    // A paste Manual Entry refuses is told by its cause, in words shown
+    // whole inside the dialog and the window (1024 x 768 and 150 % too).
+    void manualEntryTellsARefusedPaste_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<bool>("overTheAddress"); // else after it
+        QTest::addColumn<QString>("words");
+        const QString refused = QStringLiteral("The pasted text is not taken");
+        QStringList addresses;
+        for (int i = 0; i < 2000; ++i)
+            addresses << QStringLiteral("10.77.%1.%2").arg(i / 250).arg(1 + i % 250);
+        QTest::newRow("long") << QString(20000, '1') << true << refused + ": it is too long for an address";
+        QTest::newRow("several addresses") << addresses.join(' ') << true
+                                           << refused + ": it holds several addresses, paste one";
+        QTest::newRow("two addresses, a comma between") << "10.77.0.5,10.77.0.6" << true
+                                                        << refused + ": it holds several addresses, paste one";
+        QTest::newRow("a letter") << "10.77.0.x" << true << refused + QString::fromUtf8(": it holds “x”");
+        QTest::newRow("a space inside") << "10.77. 0.5" << true << refused + ": it holds a space";
+        QTest::newRow("beside the address shown")
+            << "10.77.0.6" << false << refused + " beside the text in the field: select that text to paste over it";
+    }
+    void manualEntryTellsARefusedPaste()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(bool, overTheAddress);
+        QFETCH(QString, words);
+        clickItem(shell->view.get(), findItem(page(), "manualEntryButton"));
+        QQuickItem* entry = page()->findChild<QQuickItem*>("manualEntryDialog");
+        QTRY_VERIFY(entry->isVisible());
+        QQuickItem* field = findItem(entry, "dialogTextField");
+        QTRY_VERIFY(field->hasActiveFocus());
+        entry->setProperty("userInput", DeviceAddress);
+        QTest::keyClick(shell->view.get(), overTheAddress ? Qt::Key_A : Qt::Key_End,
+                        overTheAddress ? Qt::ControlModifier : Qt::NoModifier);
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keyClick(shell->view.get(), Qt::Key_V, Qt::ControlModifier);
+        QQuickItem* error = findItem(entry, "dialogError");
+        QTRY_COMPARE(error->property("text").toString(), words);
+        QCOMPARE(field->property("text").toString(), DeviceAddress);
+        QVERIFY(shell->waitForIdle());
+        saveScreenshot(shell->view.get(), QStringLiteral("manual_entry_refused_paste_")
+                                               + QString::fromUtf8(QTest::currentDataTag()).replace(QRegularExpression("\\W+"), "_"));
+        const auto sceneRect = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+        QQuickItem* box = findItem(entry, "dialogBox");
+        const QRectF window(QPointF(0, 0), QSizeF(shell->view->size()));
+        QVERIFY(error->isVisible());
+        QVERIFY(!error->property("truncated").toBool());
+        QVERIFY(error->property("contentWidth").toReal() <= error->width() + 0.5);
+        QVERIFY(error->property("contentHeight").toReal() <= error->height() + 0.5);
+        QVERIFY(sceneRect(box).adjusted(-0.5, -0.5, 0.5, 0.5).contains(sceneRect(error)));
+        QVERIFY(window.adjusted(-0.5, -0.5, 0.5, 0.5).contains(sceneRect(box)));
+        clickItem(shell->view.get(), findItem(entry, "dialogCancelButton"));
+        QTRY_VERIFY(!entry->isVisible());
     }
 
     void silentProcessorFailsTheConnection()
