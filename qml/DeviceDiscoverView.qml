@@ -517,6 +517,9 @@ Rectangle {
         placeholderText: "IP Address"
         inputMethodHints: Qt.ImhPreferNumbers
         pasteTrimmed: true
+        // The longest address, "255.255.255.255".
+        maxLength: 15
+        entryWords: ({ one: "an address", many: "addresses" })
         // Four octets 0..255 without leading zeros.
         textFieldValidator: RegExpValidator {
             regExp: /^((25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])\.){3}(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])$/

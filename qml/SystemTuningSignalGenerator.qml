@@ -214,8 +214,8 @@ Item {
                   + "    \n"
                   + "1. Set Master Volume to -Inf.\n"
                   + "2. Set Signal Generator Level to -20.0 dB.\n"
-                  + "3. Choose Pink Noise for the Signal Type.\n"
-                  + "4. Select a speaker to play the Pink Noise.\n"
+                  + "3. Choose Noise for the Signal Type and Pink for the Noise Type.\n"
+                  + "4. Select a speaker to play the noise.\n"
                   + "5. Bring up the Master Volume until the calibrated SPL meter reads in the range of 75-85 dBSPL.\n"
                   + "6. Adjust the User Calibration control so the Reference Level value matches the reading on the SPL meter."
         }

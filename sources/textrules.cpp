@@ -69,3 +69,13 @@ int TextRules::firstRefused(QObject* validator, const QString& text, int from, i
     }
     return length - 1;
 }
+
+bool TextRules::acceptsWhole(QObject* validator, const QString& text) const
+{
+    const auto* rule = qobject_cast<const QValidator*>(validator);
+    if (!rule)
+        return true;
+    QString candidate = text;
+    int pos = candidate.size();
+    return rule->validate(candidate, pos) == QValidator::Acceptable;
+}

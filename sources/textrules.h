@@ -50,4 +50,7 @@ public:
     // length of inserted.
     Q_INVOKABLE int firstRefused(QObject* validator, const QString& text, int from, int to,
                                  const QString& inserted, int room = -1) const;
+    // Whether the validator takes text as a whole value, not only as the
+    // start of one (true without a validator).
+    Q_INVOKABLE bool acceptsWhole(QObject* validator, const QString& text) const;
 };

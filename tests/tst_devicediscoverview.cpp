@@ -5,6 +5,8 @@
 #include "pagetest.h"
 #include "svpath.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QtTest>
 
 using namespace testsupport;
@@ -36,6 +38,7 @@ private slots:
         open->setUnanswered(MasterPasswordSv, false);
         open->setValue(MasterPasswordSv, "0");
         open->setUdpReplyDelay(0);
+        locked->setUdpSilent(false);
         QVERIFY(locked->setListening(true));
         settleAndClear(*open);
         settleAndClear(*locked);
@@ -163,6 +166,61 @@ private slots:
         QVERIFY(dialog->isVisible());
         QCOMPARE(shell->screenId(), 1);
         QVERIFY(!TCPClient::instance()->isAuthenticated());
+    }
+
+    // A paste Manual Entry refuses is told by its cause, in words shown
+    // whole inside the dialog and the window (1024 x 768 and 150 % too).
+    void manualEntryTellsARefusedPaste_data()
+    {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<bool>("overTheAddress"); // else after it
+        QTest::addColumn<QString>("words");
+        const QString refused = QStringLiteral("The pasted text is not taken");
+        QStringList addresses;
+        for (int i = 0; i < 2000; ++i)
+            addresses << QStringLiteral("10.77.%1.%2").arg(i / 250).arg(1 + i % 250);
+        QTest::newRow("long") << QString(20000, '1') << true << refused + ": it is too long for an address";
+        QTest::newRow("several addresses") << addresses.join(' ') << true
+                                           << refused + ": it holds several addresses, paste one";
+        QTest::newRow("two addresses, a comma between") << "10.77.0.5,10.77.0.6" << true
+                                                        << refused + ": it holds several addresses, paste one";
+        QTest::newRow("a letter") << "10.77.0.x" << true << refused + QString::fromUtf8(": it holds “x”");
+        QTest::newRow("a space inside") << "10.77. 0.5" << true << refused + ": it holds a space";
+        QTest::newRow("beside the address shown")
+            << "10.77.0.6" << false << refused + " beside the text in the field: select that text to paste over it";
+    }
+    void manualEntryTellsARefusedPaste()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(bool, overTheAddress);
+        QFETCH(QString, words);
+        clickItem(shell->view.get(), findItem(page(), "manualEntryButton"));
+        QQuickItem* entry = page()->findChild<QQuickItem*>("manualEntryDialog");
+        QTRY_VERIFY(entry->isVisible());
+        QQuickItem* field = findItem(entry, "dialogTextField");
+        QTRY_VERIFY(field->hasActiveFocus());
+        entry->setProperty("userInput", DeviceAddress);
+        QTest::keyClick(shell->view.get(), overTheAddress ? Qt::Key_A : Qt::Key_End,
+                        overTheAddress ? Qt::ControlModifier : Qt::NoModifier);
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keyClick(shell->view.get(), Qt::Key_V, Qt::ControlModifier);
+        QQuickItem* error = findItem(entry, "dialogError");
+        QTRY_COMPARE(error->property("text").toString(), words);
+        QCOMPARE(field->property("text").toString(), DeviceAddress);
+        QVERIFY(shell->waitForIdle());
+        saveScreenshot(shell->view.get(), QStringLiteral("manual_entry_refused_paste_")
+                                               + QString::fromUtf8(QTest::currentDataTag()).replace(QRegularExpression("\\W+"), "_"));
+        const auto sceneRect = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+        QQuickItem* box = findItem(entry, "dialogBox");
+        const QRectF window(QPointF(0, 0), QSizeF(shell->view->size()));
+        QVERIFY(error->isVisible());
+        QVERIFY(!error->property("truncated").toBool());
+        QVERIFY(error->property("contentWidth").toReal() <= error->width() + 0.5);
+        QVERIFY(error->property("contentHeight").toReal() <= error->height() + 0.5);
+        QVERIFY(sceneRect(box).adjusted(-0.5, -0.5, 0.5, 0.5).contains(sceneRect(error)));
+        QVERIFY(window.adjusted(-0.5, -0.5, 0.5, 0.5).contains(sceneRect(box)));
+        clickItem(shell->view.get(), findItem(entry, "dialogCancelButton"));
+        QTRY_VERIFY(!entry->isVisible());
     }
 
     void silentProcessorFailsTheConnection()
@@ -425,6 +483,34 @@ private slots:
         QTRY_VERIFY(propertyOf(page(), "noDeviceWarning", "visible") == QVariant(false));
     }
 
+    // After a dropped session the page searches again: a processor that
+    // answers is listed as its answer arrives, not when the scan reports,
+    // and "No Device Found!" of an earlier scan that heard none goes with it.
+    void anAnswerAfterADroppedSessionIsListedAtOnce()
+    {
+        clickInRow(DeviceAddress, "connectButton");
+        QTRY_COMPARE(shell->screenId(), 2);
+        // Answers a second late: no scan of 300 ms hears them.
+        open->setUdpReplyDelay(1000);
+        locked->setUdpSilent(true);
+        open->dropConnections();
+        QTRY_COMPARE(shell->screenId(), 1);
+        QTRY_VERIFY(page());
+        fastScans();
+        QTRY_VERIFY(propertyOf(page(), "noDeviceWarning", "visible").toBool());
+        QVERIFY(rowOf(DeviceAddress) < 0);
+
+        // The scan after the one under way hears the answer; it would report
+        // it long after this case ends.
+        QSignalSpy reports(model()->discovery(), &DeviceDiscovery::deviceList);
+        model()->discovery()->setScanWindow(4 * testsupport::WaitMs);
+        QVERIFY(waitForRow(DeviceAddress));
+        for (const QList<QVariant>& report : qAsConst(reports))
+            QVERIFY(!report.first().value<DeviceInfoMap>().contains(DeviceAddress));
+        QVERIFY(!findItem(page(), "noDeviceWarning")->isVisible());
+        QVERIFY(!findItem(page(), "searchingSpinner")->isVisible());
+    }
+
 private:
     std::unique_ptr<DeviceSimulator> startDevice(const QString& address, const QString& name, const QString& password)
     {
@@ -483,11 +569,21 @@ private:
             return reports.count() > reportsThen;
         }, testsupport::WaitMs);
     }
+    // The row the list shows for address: the delegate of its model row,
+    // not that of a row just removed, which lingers until deleted.
     QQuickItem* waitForRow(const QString& address)
     {
         QQuickItem* row = nullptr;
-        (void)QTest::qWaitFor([&] { return (row = findItem(page(), "deviceRow_" + address)) != nullptr; }, testsupport::WaitMs);
-        return row;
+        (void)QTest::qWaitFor([&] {
+            const int at = rowOf(address);
+            row = nullptr;
+            if (at >= 0)
+                QMetaObject::invokeMethod(findItem(page(), "deviceList"), "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row),
+                                          Q_ARG(int, at));
+            // The view takes the model's changes when it next lays out.
+            return row && row->objectName() == "deviceRow_" + address;
+        }, testsupport::WaitMs);
+        return row && row->objectName() == "deviceRow_" + address ? row : nullptr;
     }
     void answerPassword(QQuickItem* dialog, const QString& text)
     {

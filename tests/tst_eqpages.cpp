@@ -3,6 +3,7 @@
 #include "peq/peqcurveplotter.h"
 #include "peq/peqgraphitem.h"
 
+#include <QJSValue>
 #include <QtTest>
 
 using namespace testsupport;
@@ -618,6 +619,31 @@ private slots:
         QVERIFY(!findItem(generatorPage, "signalTypeLabel")->property("text").toString().contains("Muted"));
         QTRY_VERIFY(propertyOf(generatorPage, "measuredSpl", "text").toString().endsWith("dB SPL"));
         Q_UNUSED(page)
+    }
+
+    // The calibration steps name the signal and the noise by the words the
+    // processor's lists offer, and nothing else.
+    void instructionsNameWhatTheListsOffer()
+    {
+        sim->setValue(ConfigurationSv, "4");
+        QVERIFY(openTuning());
+        QQuickItem* generatorPage = showGenerator();
+        QVERIFY(generatorPage);
+        const auto choices = [&](const char* combo) {
+            QVariant list = propertyOf(generatorPage, combo, "comboBoxModel");
+            if (list.userType() == qMetaTypeId<QJSValue>())
+                list = list.value<QJSValue>().toVariant();
+            return list.toStringList();
+        };
+        QTRY_VERIFY(!choices("signalTypeCombo").isEmpty() && !choices("noiseTypeCombo").isEmpty());
+        const QString steps = propertyOf(generatorPage, "splInstructions", "text").toString();
+        const QRegularExpressionMatch signal = QRegularExpression(QStringLiteral("Choose (.+?) for the Signal Type")).match(steps);
+        const QRegularExpressionMatch noise = QRegularExpression(QStringLiteral(R"((\S+) for the Noise Type)")).match(steps);
+        QVERIFY2(signal.hasMatch() && noise.hasMatch(), qPrintable(steps));
+        QVERIFY2(choices("signalTypeCombo").contains(signal.captured(1)), qPrintable(signal.captured(1)));
+        QVERIFY2(choices("noiseTypeCombo").contains(noise.captured(1)), qPrintable(noise.captured(1)));
+        // No other name for a signal: "Pink Noise" is in neither list.
+        QVERIFY2(!steps.contains(QStringLiteral("Pink Noise"), Qt::CaseInsensitive), qPrintable(steps));
     }
 
 private:

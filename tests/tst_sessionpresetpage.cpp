@@ -425,6 +425,69 @@ private slots:
         exchange->setTexts(9, before);
     }
 
+    // An export cut short, by the page's replacement or the session's loss,
+    // before the processor has it ready or between scenes, leaves nothing
+    // that fails the next: a plain export on a new page finishes.
+    void exportAfterAnInterruptedOne_data()
+    {
+        QTest::addColumn<bool>("sessionLost"); // else the page replaced by a reconfiguration
+        QTest::addColumn<bool>("ready");       // the processor had the export ready
+        QTest::newRow("page replaced before the export is ready") << false << false;
+        QTest::newRow("page replaced between scenes") << false << true;
+        QTest::newRow("session lost before the export is ready") << true << false;
+        QTest::newRow("session lost between scenes") << true << true;
+    }
+    void exportAfterAnInterruptedOne()
+    {
+        QFETCH(bool, sessionLost);
+        QFETCH(bool, ready);
+        const QString staging = PresetInFileSystemModel::userPath() + "/LocalPresets/temp";
+        if (ready)
+            exchange->setTextReplyDelay(150);
+        else
+            exchange->setExportDelay(-1);
+        click("deviceRow_5");
+        click("exportButton");
+        QVERIFY(waitForLine(*sim, numberSet(Exchange + "SessionPresetExport", 6)));
+        if (ready)
+            QTRY_VERIFY(QDir(staging).entryList(QDir::Files).size() >= 3);
+        if (sessionLost) {
+            sim->dropConnections();
+            QTRY_COMPARE(shell->screenId(), 1);
+            QVERIFY(shell->enter(2, DeviceAddress));
+            QTRY_COMPARE(shell->screenId(), 2);
+        } else {
+            sim->setValue(ReconfigSv, QStringLiteral("1"));
+            QTRY_COMPARE(shell->screenId(), 6);
+            sim->setValue(ReconfigSv, QStringLiteral("0"));
+            QTRY_VERIFY(!shell->item(QStringLiteral("reconfigDailog"))->isVisible());
+            QQuickItem* end = shell->item(QStringLiteral("operationEndDialog"));
+            QTRY_VERIFY(end->isVisible());
+            clickItem(shell->view.get(), findItem(end, QStringLiteral("dialogOkButton")));
+            QTRY_VERIFY(!end->isVisible());
+        }
+        exchange->setExportDelay(PresetExchange::DefaultExportDelayMs);
+        exchange->setTextReplyDelay(0);
+
+        openPage();
+        // The application's own wait before the first look at the export.
+        auto* model = page->findChild<PresetInDeviceModel*>();
+        model->setTimeLimits(5000, model->replyLimitMs());
+        settleAndClear(*sim);
+        QStringList shown;
+        connect(dialog, SIGNAL(messageTextChanged()), this, SLOT(noteMessage()));
+        messages = &shown;
+        click("deviceRow_1");
+        click("exportButton");
+        QTRY_COMPARE(QDir(storeFolder() + "/Session 2").entryList(QDir::Files).size(), 31);
+        QVERIFY(waitDialogClosed(dialog));
+        messages = nullptr;
+        QVERIFY2(shown.filter(QStringLiteral("did not")).isEmpty(), qPrintable(shown.join(QLatin1String(" | "))));
+        const QStringList texts = exchange->texts(2);
+        for (int i = 0; i < 31; ++i)
+            QCOMPARE(readFile(storeFolder() + "/Session 2/" + QString::number(i)), texts.at(i).toUtf8());
+    }
+
     // A slow processor (each text 120 ms late) takes longer than the page's
     // wait as a whole, but no step takes that long: the export finishes.
     void slowExportFinishes()

@@ -2,6 +2,8 @@
 #include "model/devicediscoveredlistmodel.h"
 #include "pagetest.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QScreen>
@@ -306,6 +308,23 @@ private slots:
         QQuickItem* box = findItem(entry, QStringLiteral("dialogBox"));
         QVERIFY2(window.adjusted(-0.5, -0.5, 0.5, 0.5).contains(sceneRect(box)), qPrintable(describe(sceneRect(box))));
         saveScreenshot(view, QStringLiteral("small_screen_manual_entry_") + shot);
+        // The longest words of a refused paste are shown whole, inside it.
+        QQuickItem* field = findItem(entry, QStringLiteral("dialogTextField"));
+        QTRY_VERIFY(field->hasActiveFocus());
+        entry->setProperty("userInput", DeviceAddress);
+        QTest::keyClick(view, Qt::Key_End);
+        QGuiApplication::clipboard()->setText(QStringLiteral("10.77.0.6"));
+        QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+        QQuickItem* error = findItem(entry, QStringLiteral("dialogError"));
+        QTRY_VERIFY(error->isVisible());
+        QVERIFY(error->property("text").toString().endsWith(QLatin1String("select that text to paste over it")));
+        QVERIFY(!error->property("truncated").toBool());
+        QVERIFY(error->property("contentWidth").toReal() <= error->width() + 0.5);
+        QVERIFY2(sceneRect(box).adjusted(-0.5, -0.5, 0.5, 0.5).contains(sceneRect(error)),
+                 qPrintable(describe(sceneRect(error))));
+        QVERIFY2(window.adjusted(-0.5, -0.5, 0.5, 0.5).contains(sceneRect(box)), qPrintable(describe(sceneRect(box))));
+        QVERIFY(shell->waitForIdle());
+        saveScreenshot(view, QStringLiteral("small_screen_manual_entry_refused_") + shot);
         QVERIFY(clickItem(view, findItem(entry, QStringLiteral("dialogCancelButton"))));
         QTRY_VERIFY(!entry->isVisible());
 

@@ -76,6 +76,9 @@ Item {
     // A paste is read without the spaces and line breaks around it (a copied
     // address).
     property bool pasteTrimmed: false
+    // What the field holds, for the words of a refused paste: { one: "an
+    // address", many: "addresses" }; null: a paste of several is not told so.
+    property var entryWords: null
     property string placeholderText: ""
     property int inputMethodHints: Qt.ImhNone
     property real boxWidth: width * 0.5
@@ -301,7 +304,7 @@ Item {
                     }
                     DroppedKey.watch(textField, event, paste, maximumLength,
                                      function(words) { dialog.errorText = words },
-                                     function() { dialog.errorText = "" })
+                                     function() { dialog.errorText = "" }, dialog.entryWords)
                 }
                 placeholderText: dialog.placeholderText
                 placeholderTextColor: "#8a8a8a"
@@ -372,8 +375,8 @@ Item {
                 color: "#ff6b6b"
                 font.pixelSize: Theme.dpY(14)
                 horizontalAlignment: Text.AlignHCenter
-                maximumLineCount: 1
-                elide: Text.ElideRight
+                // Whole, on as many lines as it takes: its end says what to do.
+                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
             }
 
             Text {

@@ -145,16 +145,30 @@ void DeviceDiscovery::onReadyRead(QObject* sender)
     if (!socket)
         return;
 
-    bool answered = false;
-    while (socket->hasPendingDatagrams())
-        answered = takeAnswer(socket->receiveDatagram(MaxDatagramBytes)) || answered;
+    QStringList answered;
+    while (socket->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = socket->receiveDatagram(MaxDatagramBytes);
+        if (takeAnswer(datagram))
+            answered << datagram.senderAddress().toString();
+    }
+    if (answered.isEmpty())
+        return;
     // Only an accepted answer keeps the window open, and only for so long.
-    if (answered && m_scanTimer->isActive()) {
+    if (m_scanTimer->isActive()) {
         const qint64 left = qint64(m_scanWindowMs) * MaxWindowsPerCycle - m_cycleClock.elapsed();
         m_scanTimer->start(int(qBound<qint64>(0, left, m_scanWindowMs)));
     }
-    if (answered)
-        emit answerReceived();
+    emit answerReceived();
+    // Receivers may stop the scan meanwhile: what it no longer holds is not told.
+    for (const QString& key : qAsConst(answered)) {
+        if (!m_scanning)
+            break;
+        const auto found = m_foundDevices.constFind(key);
+        if (found == m_foundDevices.cend())
+            continue;
+        const DeviceInfo device = *found;
+        emit deviceAnswered(device);
+    }
 }
 
 bool DeviceDiscovery::takeAnswer(const QNetworkDatagram& datagram)

@@ -71,6 +71,9 @@ signals:
     void noDeviceFound();
     // A device answered the scan; it is reported with the window's end.
     void answerReceived();
+    // The record of a device that answered the scan under way, as it stands
+    // now (a device the window's cap drops later is not in the report).
+    void deviceAnswered(const DeviceInfo& device);
     void deviceConfirmed(const QString& deviceType);
     void invalidIP();
 

@@ -15,6 +15,7 @@ DeviceDiscoveredListModel::DeviceDiscoveredListModel(QObject* parent)
     , m_discovery(new DeviceDiscovery(this))
 {
     connect(m_discovery, &DeviceDiscovery::deviceList, this, &DeviceDiscoveredListModel::onDeviceList);
+    connect(m_discovery, &DeviceDiscovery::deviceAnswered, this, &DeviceDiscoveredListModel::onDeviceAnswered);
     connect(ClientConnectionWatchDog::instance(), &ClientConnectionWatchDog::networkAvailableChanged, this,
             &DeviceDiscoveredListModel::onNetworkAvailableChanged);
     connect(m_discovery, &DeviceDiscovery::noDeviceFound, this, &DeviceDiscoveredListModel::noDeviceFound);
@@ -170,6 +171,19 @@ void DeviceDiscoveredListModel::onDeviceList(const QMap<QString, DeviceInfo>& de
         markNodeAddress(record.NodeAddress);
     if (!m_rows.isEmpty())
         emit dataChanged(index(0), index(m_rows.size() - 1), { InstanceName, NodeAddress, IsConflict });
+}
+
+void DeviceDiscoveredListModel::onDeviceAnswered(const DeviceInfo& device)
+{
+    const QString& key = device.IPAddress;
+    if (key.isEmpty() || m_rows.contains(key) || m_rows.size() >= DiscoveryRowCap::MaxRows)
+        return;
+    const int row = rowOf(key);
+    beginInsertRows(QModelIndex(), row, row);
+    m_rows.insert(key, device);
+    endInsertRows();
+    m_cap.listed(key);
+    nodeIdCoflictResolve();
 }
 
 void DeviceDiscoveredListModel::markNodeAddress(const QString& nodeAddress)

@@ -10,9 +10,10 @@
 class DeviceDiscovery;
 
 // The processors found on the network, in IP-text order, for the discovery
-// page. Merges each scan result row by row (at most DiscoveryRowCap::MaxRows
-// rows), flags rows that share a node address, follows the network watchdog
-// and relays the session events the page needs after a connect.
+// page. Lists a processor as soon as it answers, merges each scan result row
+// by row (at most DiscoveryRowCap::MaxRows rows), flags rows that share a
+// node address, follows the network watchdog and relays the session events
+// the page needs after a connect.
 class DeviceDiscoveredListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -49,6 +50,9 @@ public:
 
 public slots:
     void onDeviceList(const QMap<QString, DeviceInfo>& devices);
+    // A processor answered the scan under way: listed at once while there is
+    // room (a full list gives places at the report only).
+    void onDeviceAnswered(const DeviceInfo& device);
     void onNetworkAvailableChanged(bool bAvailable);
 
 signals:

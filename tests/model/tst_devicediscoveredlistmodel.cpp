@@ -268,6 +268,39 @@ private slots:
         }
     }
 
+    // A processor is listed as its answer arrives, once, flagged like a
+    // reported one; the report then inserts nothing again. A full list
+    // lists no answer before the report, which gives the places.
+    void answersAreListedAsTheyArrive()
+    {
+        Model model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        const DeviceInfoMap answers = scan({ "10.0.0.9 C 5", "10.0.0.2 B 5" });
+        for (const char* ip : { "10.0.0.9", "10.0.0.2", "10.0.0.9" })
+            model.onDeviceAnswered(answers.value(QLatin1String(ip)));
+        QCOMPARE(column(model, Model::IPAddress), (QStringList{ "10.0.0.2", "10.0.0.9" }));
+        QCOMPARE(column(model, Model::InstanceName), (QStringList{ "B", "C" }));
+        QCOMPARE(announced(inserted), (QStringList{ "0", "0" }));
+        QCOMPARE(conflicts(model), (QList<int>{ 1, 1 }));
+        inserted.clear();
+        model.onDeviceList(answers);
+        QCOMPARE(inserted.count(), 0);
+        QCOMPARE(model.rowCount(), 2);
+
+        DeviceInfoMap full;
+        for (int i = 0; i < DiscoveryRowCap::MaxRows; ++i) {
+            const QString ip = testsupport::RotatingSenders::address(i);
+            full.unite(scan({ ip + QStringLiteral(" S 9") }));
+        }
+        Model fullModel;
+        fullModel.onDeviceList(full);
+        QCOMPARE(fullModel.rowCount(), DiscoveryRowCap::MaxRows);
+        fullModel.onDeviceAnswered(answers.value(QStringLiteral("10.0.0.2")));
+        QCOMPARE(fullModel.rowCount(), DiscoveryRowCap::MaxRows);
+        QVERIFY(!column(fullModel, Model::IPAddress).contains(QStringLiteral("10.0.0.2")));
+    }
+
     void clearAndNetworkChanges()
     {
         Model model;
@@ -418,7 +451,8 @@ private slots:
         QCOMPARE(column(model, Model::NodeAddress), (QStringList{ "5", "8" }));
         QCOMPARE(column(model, Model::SoftwareVersion), (QStringList{ "1.2.0", "1.2.0" }));
         QCOMPARE(conflicts(model), (QList<int>{ 0, 0 }));
-        QCOMPARE(announced(inserted), (QStringList{ "0", "1", "2" }));
+        // Each listed once, as its answer came.
+        QCOMPARE(inserted.count(), 3);
         QCOMPARE(announced(removed), QStringList{ "2" });
         QCOMPARE(reset.count(), 0);
 

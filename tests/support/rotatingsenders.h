@@ -6,7 +6,6 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractItemModelTester>
-#include <QCoreApplication>
 #include <QHostAddress>
 #include <QNetworkDatagram>
 #include <QSet>
@@ -44,21 +43,31 @@ public:
     int sent() const { return m_sent; }
 
     // Waits for the next query and answers it count times, each from a new
-    // address; false when no query came or an answer could not be sent.
-    bool answerNextQuery(int count)
+    // address, a few at a time: each few once discovery has read the ones
+    // before (they are all waiting when it reads, and it reads all that
+    // wait), so none is lost to a full buffer. False when no query came, an
+    // answer could not be sent or discovery took none.
+    bool answerNextQuery(int count, DeviceDiscovery* discovery)
     {
+        constexpr int Together = 25;
         if (!QTest::qWaitFor([this] { return m_queries.hasPendingDatagrams(); }, WaitMs))
             return false;
         QNetworkDatagram query;
         while (m_queries.hasPendingDatagrams())
             query = m_queries.receiveDatagram();
-        for (int i = 0; i < count; ++i, ++m_sent) {
-            QUdpSocket sender;
-            if (!sender.bind(QHostAddress(address(m_sent)), 0)
-                || sender.writeDatagram(m_answer, query.senderAddress(), quint16(query.senderPort())) < 0)
+        int reads = 0;
+        QObject watch;
+        QObject::connect(discovery, &DeviceDiscovery::answerReceived, &watch, [&reads] { ++reads; });
+        for (int i = 0; i < count;) {
+            const int before = reads;
+            for (const int end = std::min(count, i + Together); i < end; ++i, ++m_sent) {
+                QUdpSocket sender;
+                if (!sender.bind(QHostAddress(address(m_sent)), 0)
+                    || sender.writeDatagram(m_answer, query.senderAddress(), quint16(query.senderPort())) < 0)
+                    return false;
+            }
+            if (!QTest::qWaitFor([&] { return reads > before; }, WaitMs))
                 return false;
-            // The scan reads them as they come: none is lost to a full buffer.
-            QCoreApplication::processEvents();
         }
         return true;
     }
@@ -87,7 +96,7 @@ inline QString rotateThroughReports(RotatingSenders& senders, DeviceDiscovery* d
                      [&] { most = std::max(most, model.rowCount()); });
     QSignalSpy reported(discovery, &DeviceDiscovery::deviceList);
     for (int report = 1; report <= Reports; ++report) {
-        if (!senders.answerNextQuery(PerReport))
+        if (!senders.answerNextQuery(PerReport, discovery))
             return QStringLiteral("no query to answer before report %1").arg(report);
         if (!QTest::qWaitFor([&] { return reported.count() >= report; }, WaitMs))
             return QStringLiteral("no report %1").arg(report);

@@ -6,17 +6,31 @@
 // refused by its validator), which would otherwise vanish in silence and
 // leave other text than the person typed.
 
-// Why the input refuses the paste of text over its selection: the first
-// character its validator refuses, in words (a password's by its kind only).
-// Only what the input takes counts (it cuts a paste at its length limit), so
-// a long paste costs no more than that.
-function pasteRefusal(input, text) {
+// Why the input refuses the paste of text over its selection, in words (a
+// password's by its kind only): several entries where the field holds one
+// (what: { one: "an address", many: "addresses" }, optional), text longer
+// than the field takes whose first refused character the field takes alone,
+// or else that character. Only what the input takes counts (it cuts a paste
+// at its length limit), so a long paste costs no more than that.
+function pasteRefusal(input, text, what) {
     var refused = "The pasted text is not taken"
     var from = input.selectionStart, to = input.selectionEnd
     var room = Math.max(0, input.maximumLength - (input.text.length - (to - from)))
     var at = Rules.TextRules.firstRefused(input.validator, input.text, from, to, text, room)
     if (at < 0)
         return refused
+    var takenAlone = function(part) {
+        return part.length <= input.maximumLength
+                && Rules.TextRules.firstRefused(input.validator, "", 0, 0, part, input.maximumLength) < 0
+    }
+    // Entries one after another (a whole one, then the start of another at
+    // least): only the first two are looked at.
+    if (what) {
+        var parts = text.trim().split(/[\s,;]+/, 2)
+        if (parts.length > 1 && parts[0].length <= input.maximumLength
+                && Rules.TextRules.acceptsWhole(input.validator, parts[0]) && takenAlone(parts[1]))
+            return refused + ": it holds several " + what.many + ", paste one"
+    }
     // Taken alone, refused beside the text kept (a second address after the
     // one shown): that text is the cause.
     if (input.text.length > to - from
@@ -27,6 +41,9 @@ function pasteRefusal(input, text) {
     // A character beyond the first plane comes whole.
     if (code >= 0xd800 && code < 0xdc00 && at + 1 < text.length)
         c += text.charAt(at + 1)
+    // More than the field takes, refused at a character it takes: the length is the cause.
+    if (text.length > room && takenAlone(c))
+        return refused + ": it is too long" + (what ? " for " + what.one : "")
     var words = NumberText.named(c)
     if (input.echoMode && words.charAt(0) === "\u201c")
         return refused + ": it holds a character that is not taken"
@@ -54,8 +71,9 @@ function pasteTrimmed(input, event) {
 // takes the key: once the input has handled it, done(words) is called when it
 // dropped the key or part of the paste, and taken() (optional) when it took
 // the whole paste. paste: the key pastes (event.matches(StandardKey.Paste));
-// limit: the length the words name.
-function watch(input, event, paste, limit, done, taken) {
+// limit: the length the words name; what (optional): what the field holds,
+// as pasteRefusal takes it.
+function watch(input, event, paste, limit, done, taken, what) {
     var key = event.text
     var code = key.length > 0 ? key.charCodeAt(0) : 0
     var plain = (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)) === 0
@@ -68,8 +86,8 @@ function watch(input, event, paste, limit, done, taken) {
     var before = input.text
     var room = input.maximumLength - (before.length - input.selectedText.length)
     // The words for a refused paste are found before the paste lands, in
-    // what the input can take of it.
-    var refusal = typed ? "" : pasteRefusal(input, Rules.TextRules.clipboardText(input.maximumLength + 1))
+    // what the input can take of it and of one more entry.
+    var refusal = typed ? "" : pasteRefusal(input, Rules.TextRules.clipboardText(2 * input.maximumLength + 2), what)
     Qt.callLater(function() {
         if (!input)
             return
