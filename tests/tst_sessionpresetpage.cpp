@@ -1,3 +1,5 @@
+#include "base/constants.h"
+#include "base/persistency.h"
 #include "controller.h"
 #include "fifowriter.h"
 #include "model/presetindevicemodel.h"
@@ -486,6 +488,38 @@ private slots:
         const QStringList texts = exchange->texts(2);
         for (int i = 0; i < 31; ++i)
             QCOMPARE(readFile(storeFolder() + "/Session 2/" + QString::number(i)), texts.at(i).toUtf8());
+    }
+
+    // The stored transfer mode is a setting any instance may write: an
+    // export follows its own step, whatever the setting says meanwhile.
+    void exportFollowsItsOwnStep_data()
+    {
+        QTest::addColumn<bool>("betweenScenes"); // else while the session text is on its way
+        QTest::newRow("session text awaited") << false;
+        QTest::newRow("between scenes") << true;
+    }
+    void exportFollowsItsOwnStep()
+    {
+        QFETCH(bool, betweenScenes);
+        const QString staging = PresetInFileSystemModel::userPath() + "/LocalPresets/temp";
+        exchange->setTextReplyDelay(150);
+        QStringList shown;
+        connect(dialog, SIGNAL(messageTextChanged()), this, SLOT(noteMessage()));
+        messages = &shown;
+        click("deviceRow_3");
+        click("exportButton");
+        QVERIFY(waitForLine(*sim, numberSet(Exchange + "SessionPresetExport", 4)));
+        if (betweenScenes)
+            QTRY_VERIFY(QDir(staging).entryList(QDir::Files).size() >= 3);
+        Persistency().setValue(PRESET_IMPORT_EXPORT, QStringLiteral("addpreset"));
+        QTRY_COMPARE(QDir(storeFolder() + "/Session 4").entryList(QDir::Files).size(), 31);
+        QVERIFY(waitDialogClosed(dialog));
+        messages = nullptr;
+        exchange->setTextReplyDelay(0);
+        QVERIFY2(shown.filter(QStringLiteral("did not")).isEmpty(), qPrintable(shown.join(QLatin1String(" | "))));
+        const QStringList texts = exchange->texts(4);
+        for (int i = 0; i < 31; ++i)
+            QCOMPARE(readFile(storeFolder() + "/Session 4/" + QString::number(i)), texts.at(i).toUtf8());
     }
 
     // A slow processor (each text 120 ms late) takes longer than the page's

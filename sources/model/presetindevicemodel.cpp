@@ -286,12 +286,12 @@ void PresetInDeviceModel::requestScene(int n)
 
 void PresetInDeviceModel::transferProfileData(const QString& text)
 {
-    const QString current = mode();
-    if (current == QLatin1String("Export")) {
+    // The model's own step, not the stored mode, which any instance may write.
+    if (m_step == Step::FetchingSession) {
         setStep(Step::AwaitingScenes);
         m_replyLimit.stop();
         emit presetAvailable(text);
-    } else if (current == QLatin1String("ExportScene")) {
+    } else if (m_step == Step::FetchingScene) {
         const int scene = m_sceneIndex;
         if (scene < 30)
             requestScene(scene + 1);
