@@ -20,6 +20,7 @@
 #include "model/desktopcontrollerlistmodel.h"
 #include "operationends.h"
 #include "pagetest.h"
+#include "testsplit.h"
 #include "toggleprobe.h"
 
 #include <QQmlComponent>
@@ -1976,5 +1977,5 @@ private:
     }
 };
 
-QTEST_MAIN(TestDCFirmwarePage)
+SORELLAN_TEST_MAIN(TestDCFirmwarePage)
 #include "tst_dcfirmwarepage.moc"

@@ -13,6 +13,7 @@
 #include "httpserverfixture.h"
 #include "operationends.h"
 #include "pagetest.h"
+#include "testsplit.h"
 #include "presetlines.h"
 #include "svdefaults_backup.h"
 
@@ -1463,5 +1464,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSettingsPage)
+SORELLAN_TEST_MAIN(TestSettingsPage)
 #include "tst_settingspage.moc"
