@@ -222,14 +222,9 @@ private slots:
     void channelFailure()
     {
         engine->setScript(AutoEqEngine::Script::ChannelFailure);
-        openWizard();
-        selectRows({0, 1});
-        click("continueButton");
-        click("checkAutoEq");
-        QTRY_VERIFY(item("continueButton")->isVisible());
-        click("continueButton");
-        click("continueButton");
-        click("startButton");
+        startAutoEqOnTwoOutputs();
+        if (QTest::currentTestFailed())
+            return;
         QTRY_COMPARE(step(), QStringLiteral("micPosition2"));
         QTRY_COMPARE(model()->property("currentCommand").toInt(), 0);
         click("calculateButton");
@@ -391,14 +386,9 @@ private slots:
     {
         Told told;
         engine->setStepDelay(400);
-        openWizard();
-        selectRows({0, 1});
-        click("continueButton");
-        click("checkAutoEq");
-        QTRY_VERIFY(item("continueButton")->isVisible());
-        click("continueButton");
-        click("continueButton");
-        click("startButton");
+        startAutoEqOnTwoOutputs();
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(waitForLine(*sim, CommandPrefix + QStringLiteral("1\"")));
         QCOMPARE(step(), QStringLiteral("measuring"));
         sim->clearReceivedLines();
@@ -515,6 +505,19 @@ private:
         click("startButton");
         QTRY_COMPARE(step(), QStringLiteral("alignment"));
         sim->clearReceivedLines();
+    }
+
+    // Room EQ on the first two outputs, from the wizard's opening to its Start.
+    void startAutoEqOnTwoOutputs()
+    {
+        openWizard();
+        selectRows({0, 1});
+        click("continueButton");
+        click("checkAutoEq");
+        QTRY_VERIFY(item("continueButton")->isVisible());
+        click("continueButton");
+        click("continueButton");
+        click("startButton");
     }
 
     void startLevelMatch()

@@ -21,38 +21,38 @@ void runIp(const QStringList& args)
     QCOMPARE(QProcess::execute(QStringLiteral("ip"), args), 0);
 }
 
-// A newer Mac installer on a local update server that "Update/Host" names.
-bool serveInstaller(HttpServerFixture& http, HttpServerFixture::Mode mode)
+// A local update server that "Update/Host" names, offering one revision of a
+// product (its catalogue attributes) and its image.
+bool serveUpdate(HttpServerFixture& http, const QString& product, const QString& revision, const QString& image,
+                 const QByteArray& bytes, HttpServerFixture::Mode mode = HttpServerFixture::Mode::Normal)
 {
     if (!http.listen())
         return false;
     Persistency().setValue(UPDATE_HOST, http.hostAndPort());
     http.serve(QStringLiteral("/velmor-sorellan24-update-test/updateSorellan.xml"),
                QStringLiteral("<Config><Brand Name=\"Velmor\"><Family Name=\"Tessaline\">"
-                              "<Product Name=\"Sorellan24\" ProductID=\"0x2\"><Revisions>"
-                              "<Revision Version=\"1.2.14\" Platform=\"Mac\" ReleaseNote=\"Faster.\" "
-                              "ImageUrl=\"%1\"/></Revisions></Product></Family></Brand></Config>")
-                   .arg(http.url("/installer.dmg"))
+                              "<Product Name=\"Sorellan24\" ProductID=\"%1\"><Revisions>"
+                              "<Revision %2 ImageUrl=\"%3\"/></Revisions></Product></Family></Brand></Config>")
+                   .arg(product, revision, http.url(image))
                    .toUtf8());
-    http.serve(QStringLiteral("/installer.dmg"), QByteArray(50000, 'd'), mode);
+    http.serve(image, bytes, mode);
     return true;
 }
 
-// A newer processor firmware on a local update server that "Update/Host" names.
+// A newer Mac installer.
+bool serveInstaller(HttpServerFixture& http, HttpServerFixture::Mode mode)
+{
+    return serveUpdate(http, QStringLiteral("0x2"),
+                       QStringLiteral("Version=\"1.2.14\" Platform=\"Mac\" ReleaseNote=\"Faster.\""),
+                       QStringLiteral("/installer.dmg"), QByteArray(50000, 'd'), mode);
+}
+
+// A newer processor firmware.
 bool serveFirmware(HttpServerFixture& http)
 {
-    if (!http.listen())
-        return false;
-    Persistency().setValue(UPDATE_HOST, http.hostAndPort());
-    http.serve(QStringLiteral("/velmor-sorellan24-update-test/updateSorellan.xml"),
-               QStringLiteral("<Config><Brand Name=\"Velmor\"><Family Name=\"Tessaline\">"
-                              "<Product Name=\"Sorellan24\" ProductID=\"0x1\"><Revisions>"
-                              "<Revision Version=\"1.10.0\" ImageUrl=\"%1\" SpecialPostInstructions=\"notes\"/>"
-                              "</Revisions></Product></Family></Brand></Config>")
-                   .arg(http.url("/firmware.tar"))
-                   .toUtf8());
-    http.serve(QStringLiteral("/firmware.tar"), QByteArray(50000, 'f'));
-    return true;
+    return serveUpdate(http, QStringLiteral("0x1"),
+                       QStringLiteral("Version=\"1.10.0\" SpecialPostInstructions=\"notes\""),
+                       QStringLiteral("/firmware.tar"), QByteArray(50000, 'f'));
 }
 }
 
