@@ -319,7 +319,7 @@ Item {
                 // Refused while the processor reconfigures: the offer stays
                 // for the end of it.
                 if (rootQML.pageLocked(ScreenIds.setting)) {
-                    errorText = "Settings opens once the reconfiguration has ended."
+                    errorText = "Settings cannot open while the processor reconfigures: press Update once it has ended."
                     return
                 }
                 rootQML.viewTransition(ScreenIds.setting)

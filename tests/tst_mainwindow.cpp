@@ -452,7 +452,7 @@ private slots:
         QCOMPARE(offer->property("headingText").toString(), QStringLiteral("Firmware Update Available"));
         clickItem(shell->view.get(), findItem(offer, "dialogOkButton"));
         QTRY_COMPARE(findItem(offer, "dialogError")->property("text").toString(),
-                     QStringLiteral("Settings opens once the reconfiguration has ended."));
+                     QStringLiteral("Settings cannot open while the processor reconfigures: press Update once it has ended."));
         QVERIFY(offer->isVisible());
         QCOMPARE(shell->screenId(), 6);
         saveScreenshot(shell->view.get(), "reconfiguration_offer_refused");
