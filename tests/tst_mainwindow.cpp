@@ -5,6 +5,7 @@
 #include "model/controlsoutputmodel.h"
 #include "model/outputconfiguration.h"
 #include "httpserverfixture.h"
+#include "firmwareoffer.h"
 #include "pagetest.h"
 
 #include <QDesktopServices>
@@ -443,12 +444,8 @@ private slots:
         QTRY_VERIFY(dialogVisible("reconfigDailog"));
 
         // The offer as the start-up check's answer to the processor's version.
-        Persistency().setValue(CHECK_FW_UPDATES_ONSTART, true);
-        Controller::instance()->setFwVersion(QString());
-        Controller::instance()->getSoftwareVersion();
-        QQuickItem* offer = shell->item("updateOfferDialog");
-        QTRY_VERIFY(offer->isVisible());
-        Persistency().setValue(CHECK_FW_UPDATES_ONSTART, false);
+        QQuickItem* offer = firmwareOfferAsAtLogin(*shell);
+        QVERIFY(offer);
         QCOMPARE(offer->property("headingText").toString(), QStringLiteral("Firmware Update Available"));
         clickItem(shell->view.get(), findItem(offer, "dialogOkButton"));
         QTRY_COMPARE(findItem(offer, "dialogError")->property("text").toString(),

@@ -12,6 +12,7 @@
 #include "fwupdate/fwupdateuploader.h"
 #include "httpserverfixture.h"
 #include "operationends.h"
+#include "firmwareoffer.h"
 #include "pagetest.h"
 #include "testsplit.h"
 #include "presetlines.h"
@@ -387,13 +388,9 @@ private slots:
         shell->call("viewTransition", { 2 });
         QTRY_COMPARE(shell->screenId(), 2);
         QVERIFY(shell->waitForIdle());
-        Persistency().setValue(CHECK_FW_UPDATES_ONSTART, true);
-        // The version arrives as after a login.
-        Controller::instance()->setFwVersion(QString());
-        Controller::instance()->getSoftwareVersion();
-        QQuickItem* offer = shell->item("updateOfferDialog");
-        QTRY_VERIFY(offer->isVisible());
-        Persistency().setValue(CHECK_FW_UPDATES_ONSTART, false);
+        // The offer as the start-up check's answer to the processor's version.
+        QQuickItem* offer = firmwareOfferAsAtLogin(*shell);
+        QVERIFY(offer);
         QCOMPARE(offer->property("headingText").toString(), QStringLiteral("Firmware Update Available"));
         QCOMPARE(findItem(offer, "dialogOkButton")->property("uncheckedText").toString(), QStringLiteral("Update"));
         clickDialog(offer, "dialogOkButton");
